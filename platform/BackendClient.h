@@ -1,0 +1,166 @@
+#pragma once
+// Client of the hosted game backend: login with a custom identifier, profile and
+// display name, per-player user data, statistics, leaderboards and purchase
+// validation. Every call returns at once; exactly one of its two callbacks runs
+// later, on the main thread (implementations post through MainThread). After a
+// successful login the client keeps the session, so "the logged-in player" is
+// implied by the later calls.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct BackendError {
+    std::string ErrorMessage;
+};
+using BackendErrorCallback = std::function<void(const BackendError&)>;
+
+struct LoginWithCustomIdRequest {
+    std::string TitleId;
+    bool CreateAccount = false;
+    std::string CustomId;
+};
+struct LoginResult {
+    std::string PlayerId;
+    bool NewlyCreated = false;
+};
+
+struct GetPlayerProfileRequest {
+    std::string PlayerId;
+};
+struct PlayerProfile {
+    std::string PlayerId;
+    std::string DisplayName;  // empty when the player has none
+};
+
+struct UpdateDisplayNameRequest {
+    std::string DisplayName;
+};
+struct UpdateDisplayNameResult {
+    std::string DisplayName;  // as stored by the backend
+};
+
+struct UpdateUserDataRequest {
+    std::map<std::string, std::string> Data;
+};
+struct GetUserDataRequest {
+    std::vector<std::string> Keys;
+};
+struct UserDataRecord {
+    std::string Value;
+};
+struct GetUserDataResult {
+    std::map<std::string, UserDataRecord> Data;
+};
+
+struct StatisticValue {
+    std::string StatisticName;
+    std::int32_t Value = 0;
+};
+struct GetPlayerStatisticsRequest {
+    std::vector<std::string> StatisticNames;
+};
+struct GetPlayerStatisticsResult {
+    std::vector<StatisticValue> Statistics;
+};
+struct UpdatePlayerStatisticsRequest {
+    std::vector<StatisticValue> Statistics;
+};
+
+struct GetLeaderboardRequest {
+    std::string StatisticName;
+    int StartPosition = 0;
+    int MaxResultsCount = 0;
+};
+struct GetLeaderboardAroundPlayerRequest {
+    std::string StatisticName;
+    int MaxResultsCount = 0;
+};
+struct LeaderboardEntry {
+    int Position = 0;  // 0 is the best
+    std::int32_t StatValue = 0;
+    std::string DisplayName;
+    std::string PlayerId;
+};
+struct GetLeaderboardResult {
+    std::vector<LeaderboardEntry> Leaderboard;
+};
+
+struct ValidateGooglePlayPurchaseRequest {
+    std::string CurrencyCode;
+    std::uint32_t PurchasePrice = 0;  // hundredths of the currency
+    std::string ReceiptJson;
+    std::string Signature;
+};
+
+struct EmptyResult {};
+
+template <class T>
+using BackendCallback = std::function<void(const T&)>;
+
+class BackendClient {
+public:
+    virtual ~BackendClient() = default;
+
+    virtual void LoginWithCustomId(const LoginWithCustomIdRequest& request, BackendCallback<LoginResult> onResult,
+                                   BackendErrorCallback onError) = 0;
+    virtual void GetPlayerProfile(const GetPlayerProfileRequest& request, BackendCallback<PlayerProfile> onResult,
+                                  BackendErrorCallback onError) = 0;
+    virtual void UpdateUserTitleDisplayName(const UpdateDisplayNameRequest& request,
+                                            BackendCallback<UpdateDisplayNameResult> onResult,
+                                            BackendErrorCallback onError) = 0;
+    virtual void UpdateUserData(const UpdateUserDataRequest& request, BackendCallback<EmptyResult> onResult,
+                                BackendErrorCallback onError) = 0;
+    virtual void GetUserData(const GetUserDataRequest& request, BackendCallback<GetUserDataResult> onResult,
+                             BackendErrorCallback onError) = 0;
+    virtual void GetPlayerStatistics(const GetPlayerStatisticsRequest& request,
+                                     BackendCallback<GetPlayerStatisticsResult> onResult,
+                                     BackendErrorCallback onError) = 0;
+    virtual void UpdatePlayerStatistics(const UpdatePlayerStatisticsRequest& request,
+                                        BackendCallback<EmptyResult> onResult, BackendErrorCallback onError) = 0;
+    virtual void GetLeaderboard(const GetLeaderboardRequest& request, BackendCallback<GetLeaderboardResult> onResult,
+                                BackendErrorCallback onError) = 0;
+    virtual void GetLeaderboardAroundPlayer(const GetLeaderboardAroundPlayerRequest& request,
+                                            BackendCallback<GetLeaderboardResult> onResult,
+                                            BackendErrorCallback onError) = 0;
+    virtual void ValidateGooglePlayPurchase(const ValidateGooglePlayPurchaseRequest& request,
+                                            BackendCallback<EmptyResult> onResult, BackendErrorCallback onError) = 0;
+};
+
+// Answers every call with an error: the window build's client while no backend is
+// configured; the game goes on with local data.
+class OfflineBackendClient : public BackendClient {
+public:
+    explicit OfflineBackendClient(std::string reason = "The game backend is not available (offline)");
+
+    void LoginWithCustomId(const LoginWithCustomIdRequest&, BackendCallback<LoginResult>,
+                           BackendErrorCallback onError) override;
+    void GetPlayerProfile(const GetPlayerProfileRequest&, BackendCallback<PlayerProfile>,
+                          BackendErrorCallback onError) override;
+    void UpdateUserTitleDisplayName(const UpdateDisplayNameRequest&, BackendCallback<UpdateDisplayNameResult>,
+                                    BackendErrorCallback onError) override;
+    void UpdateUserData(const UpdateUserDataRequest&, BackendCallback<EmptyResult>,
+                        BackendErrorCallback onError) override;
+    void GetUserData(const GetUserDataRequest&, BackendCallback<GetUserDataResult>,
+                     BackendErrorCallback onError) override;
+    void GetPlayerStatistics(const GetPlayerStatisticsRequest&, BackendCallback<GetPlayerStatisticsResult>,
+                             BackendErrorCallback onError) override;
+    void UpdatePlayerStatistics(const UpdatePlayerStatisticsRequest&, BackendCallback<EmptyResult>,
+                                BackendErrorCallback onError) override;
+    void GetLeaderboard(const GetLeaderboardRequest&, BackendCallback<GetLeaderboardResult>,
+                        BackendErrorCallback onError) override;
+    void GetLeaderboardAroundPlayer(const GetLeaderboardAroundPlayerRequest&, BackendCallback<GetLeaderboardResult>,
+                                    BackendErrorCallback onError) override;
+    void ValidateGooglePlayPurchase(const ValidateGooglePlayPurchaseRequest&, BackendCallback<EmptyResult>,
+                                    BackendErrorCallback onError) override;
+
+private:
+    void Fail(BackendErrorCallback onError) const;
+    std::string mReason;
+};
+
+}  // namespace engine

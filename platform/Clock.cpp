@@ -1,0 +1,63 @@
+#include "platform/Clock.h"
+
+#include <ctime>
+#include <mutex>
+
+namespace engine {
+namespace {
+std::mutex gMutex;
+bool gManual = false;
+LocalTime gManualNow{};
+double gCarryMs = 0;
+
+LocalTime RealLocalNow() {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t t = system_clock::to_time_t(now);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    const auto ms = duration_cast<milliseconds>(now.time_since_epoch()) % 1000;
+    return MakeLocalTime(tm.tm_year + 1900, static_cast<unsigned>(tm.tm_mon + 1), static_cast<unsigned>(tm.tm_mday),
+                         tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms.count()));
+}
+}  // namespace
+
+LocalTime Clock::Now() {
+    std::lock_guard lock(gMutex);
+    return gManual ? gManualNow : RealLocalNow();
+}
+
+void Clock::Set(LocalTime now) {
+    std::lock_guard lock(gMutex);
+    gManual = true;
+    gManualNow = now;
+    gCarryMs = 0;
+}
+
+void Clock::Advance(double seconds) {
+    std::lock_guard lock(gMutex);
+    if (!gManual || seconds <= 0) return;
+    gCarryMs += seconds * 1000.0;
+    const auto whole = static_cast<long long>(gCarryMs);
+    gCarryMs -= static_cast<double>(whole);
+    gManualNow += std::chrono::milliseconds{whole};
+}
+
+bool Clock::IsManual() {
+    std::lock_guard lock(gMutex);
+    return gManual;
+}
+
+void Clock::UseRealClock() {
+    std::lock_guard lock(gMutex);
+    gManual = false;
+}
+
+LocalTime MakeLocalTime(int year, unsigned month, unsigned day, int hour, int minute, int second, int millisecond) {
+    using namespace std::chrono;
+    const local_days date{std::chrono::year{year} / std::chrono::month{month} / std::chrono::day{day}};
+    return LocalTime{date.time_since_epoch()} + hours{hour} + minutes{minute} + seconds{second} +
+           milliseconds{millisecond};
+}
+
+}  // namespace engine
