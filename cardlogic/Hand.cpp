@@ -167,11 +167,22 @@ std::vector<Hand> Hand::GetAllDrawOptionalHands() const
 std::vector<std::pair<HandRank, Hand>> Hand::GetBestHandsToHeld() const
 {
     RequireFive(Count());
-    int nums[5];
-    int colors[5];
-    for (std::size_t p = 0; p < 5; ++p) {
-        nums[p] = mCards[p]->Num();
-        colors[p] = mCards[p]->Color();
+    // Sort the five cards by number once; every hold is then a subsequence of
+    // that order, so it needs no sorting of its own.
+    int sortedNums[5];
+    int sortedColors[5];
+    unsigned sortedBit[5];  // the dealt position of each sorted card, as a mask bit
+    for (int p = 0; p < 5; ++p) {
+        const int num = mCards[static_cast<std::size_t>(p)]->Num();
+        int k = p;
+        for (; k > 0 && sortedNums[k - 1] > num; --k) {
+            sortedNums[k] = sortedNums[k - 1];
+            sortedColors[k] = sortedColors[k - 1];
+            sortedBit[k] = sortedBit[k - 1];
+        }
+        sortedNums[k] = num;
+        sortedColors[k] = mCards[static_cast<std::size_t>(p)]->Color();
+        sortedBit[k] = 1u << p;
     }
 
     // Rank the holds on bare numbers and keep the first mask seen per rank;
@@ -183,16 +194,19 @@ std::vector<std::pair<HandRank, Hand>> Hand::GetBestHandsToHeld() const
     HandAnalysis analysis;
     for (unsigned mask : kOptionMasks) {
         int subNums[5];
-        int subColors[5];
         int n = 0;
-        for (int p = 0; p < 5; ++p) {
-            if (mask & (1u << p)) {
-                subNums[n] = nums[p];
-                subColors[n] = colors[p];
-                ++n;
+        int color = 0;
+        bool suited = true;
+        for (int k = 0; k < 5; ++k) {
+            if (mask & sortedBit[k]) {
+                if (n == 0)
+                    color = sortedColors[k];
+                else if (sortedColors[k] != color)
+                    suited = false;
+                subNums[n++] = sortedNums[k];
             }
         }
-        analysis.Analyze(subNums, subColors, n);
+        analysis.AnalyzeSorted(subNums, n, suited);
         const auto slot = static_cast<std::size_t>(static_cast<int>(analysis.RankBeforeDraw()) / 10);
         if (maskByRank[slot] == kNone) {
             maskByRank[slot] = mask;

@@ -7,76 +7,35 @@ namespace {
 
 constexpr int kNoRun = 100000;  // larger than any real sum of gaps
 
-void AddToGroups(SmallVector<HandAnalysis::Group, 5>& groups, int value)
+// Gap between two ascending neighbours, or kNoRun. 64-bit: cards may carry any integers.
+int Gap(int lower, int upper)
 {
-    for (auto& g : groups) {
-        if (g.Value == value) {
-            ++g.Count;
-            return;
-        }
-    }
-    groups.push_back({value, 1});
+    const std::int64_t gap = static_cast<std::int64_t>(upper) - lower - 1;
+    return (gap < 0 || gap > 2) ? kNoRun : static_cast<int>(gap);
 }
 
-}  // namespace
-
-void HandAnalysis::Analyze(const int* nums, const int* colors, int n)
-{
-    mCount = n < 0 ? 0 : n;
-    mGroupColors.clear();
-    mGroupNumbers.clear();
-    mNumberOrdered.clear();
-    for (int i = 0; i < mCount; ++i) AddToGroups(mGroupColors, colors[i]);
-    for (int i = 0; i < mCount; ++i) AddToGroups(mGroupNumbers, nums[i]);
-    for (int i = 0; i < mCount; ++i) {
-        // Insertion sort: hands are short.
-        mNumberOrdered.push_back(nums[i]);
-        for (std::size_t k = mNumberOrdered.size() - 1; k > 0 && mNumberOrdered[k - 1] > mNumberOrdered[k]; --k)
-            std::swap(mNumberOrdered[k - 1], mNumberOrdered[k]);
-    }
-    mSequentialType = IsSequential(NumberOrdered());
-    mIsAllSuited = mGroupColors.size() == 1;
-}
-
-bool HandAnalysis::ContainNumber(int num) const
-{
-    for (const auto& g : mGroupNumbers)
-        if (g.Value == num) return true;
-    return false;
-}
-
-int HandAnalysis::HighCards() const
-{
-    int h = 0;
-    for (int v : mNumberOrdered)
-        if (v > 10) ++h;
-    return h;
-}
-
-int HandAnalysis::NumberOfGaps(std::span<const int> numbers)
+int GapsOf(const int* numbers, std::size_t n)
 {
     int sum = 0;
-    for (std::size_t i = numbers.size(); i-- > 1;) {
-        // 64-bit: cards may carry any integers.
-        const std::int64_t gap = static_cast<std::int64_t>(numbers[i]) - numbers[i - 1] - 1;
-        if (gap < 0 || gap > 2) return kNoRun;
-        sum += static_cast<int>(gap);
+    for (std::size_t i = n; i-- > 1;) {
+        const int gap = Gap(numbers[i - 1], numbers[i]);
+        if (gap == kNoRun) return kNoRun;
+        sum += gap;
     }
     return sum;
 }
 
-SequentialType HandAnalysis::IsSequential(std::span<const int> numbers)
+SequentialType SequentialOf(const int* numbers, std::size_t n)
 {
-    const std::size_t n = numbers.size();
     if (n < 3) return SequentialType::None;
-    int g = NumberOfGaps(numbers);
+    int g = GapsOf(numbers, n);
     if (numbers[n - 1] == 14) {
-        // The ace may also count low, in front of the others.
-        SmallVector<int, 5> low;
-        low.reserve(n);
-        low.push_back(1);
-        for (std::size_t i = 0; i + 1 < n; ++i) low.push_back(numbers[i]);
-        g = std::min(g, NumberOfGaps({low.data(), low.size()}));
+        // The ace counted low: 1 in front of all the others.
+        const int first = Gap(1, numbers[0]);
+        if (first != kNoRun) {
+            const int rest = GapsOf(numbers, n - 1);
+            if (rest != kNoRun) g = std::min(g, first + rest);
+        }
     }
     switch (g) {
     case 0: return SequentialType::Full;
@@ -86,12 +45,80 @@ SequentialType HandAnalysis::IsSequential(std::span<const int> numbers)
     }
 }
 
-bool HandAnalysis::IsPairOf(int low, int high) const
+}  // namespace
+
+void HandAnalysis::Analyze(const int* nums, const int* colors, int n)
 {
-    return mCount == 2 && mNumberOrdered[0] == low && mNumberOrdered[1] == high;
+    mCount = n < 0 ? 0 : n;
+    mIsAllSuited = mCount > 0;
+    for (int i = 1; i < mCount && mIsAllSuited; ++i) mIsAllSuited = colors[i] == colors[0];
+    if (mCount > 5) mOrderedHeap.resize(static_cast<std::size_t>(mCount));
+    int* o = Ordered();
+    for (int i = 0; i < mCount; ++i) {
+        // Insertion sort: hands are short; longer ones are rare.
+        int k = i;
+        const int v = nums[i];
+        for (; k > 0 && o[k - 1] > v; --k) o[k] = o[k - 1];
+        o[k] = v;
+    }
+    Summarize();
 }
 
-bool HandAnalysis::IsSinglePair() const { return mCount == 2 && mGroupNumbers.size() == 1; }
+void HandAnalysis::AnalyzeSorted(const int* sortedNums, int n, bool allSuited)
+{
+    mCount = n < 0 ? 0 : n;
+    mIsAllSuited = allSuited && mCount > 0;
+    if (mCount > 5) mOrderedHeap.resize(static_cast<std::size_t>(mCount));
+    int* o = Ordered();
+    for (int i = 0; i < mCount; ++i) o[i] = sortedNums[i];
+    Summarize();
+}
+
+void HandAnalysis::Summarize()
+{
+    const int* o = Ordered();
+    mNumberGroups = 0;
+    mGroupSizes = 0;
+    mPairs = 0;
+    mPairedNumber = 0;
+    mHighCards = 0;
+    for (int i = 0; i < mCount;) {
+        int j = i + 1;
+        while (j < mCount && o[j] == o[i]) ++j;
+        const int size = j - i;
+        ++mNumberGroups;
+        if (size < 32) mGroupSizes |= 1u << size;
+        if (size == 2) {
+            ++mPairs;
+            mPairedNumber = o[i];
+        }
+        if (o[i] > 10) mHighCards += size;
+        i = j;
+    }
+    mSequentialType = SequentialOf(o, static_cast<std::size_t>(mCount));
+}
+
+bool HandAnalysis::ContainNumber(int num) const
+{
+    const int* o = Ordered();
+    for (int i = 0; i < mCount; ++i)
+        if (o[i] == num) return true;
+    return false;
+}
+
+int HandAnalysis::NumberOfGaps(std::span<const int> numbers) { return GapsOf(numbers.data(), numbers.size()); }
+
+SequentialType HandAnalysis::IsSequential(std::span<const int> numbers)
+{
+    return SequentialOf(numbers.data(), numbers.size());
+}
+
+bool HandAnalysis::IsPairOf(int low, int high) const
+{
+    return mCount == 2 && mOrderedInline[0] == low && mOrderedInline[1] == high;
+}
+
+bool HandAnalysis::IsSinglePair() const { return mCount == 2 && mNumberGroups == 1; }
 
 // Made hands ---------------------------------------------------------------
 
@@ -110,34 +137,29 @@ bool HandAnalysis::IsStraightFlash() const
 
 bool HandAnalysis::IsFourOfAKind() const
 {
-    if (mCount != 4 && mCount != 5) return false;
-    for (const auto& g : mGroupNumbers)
-        if (g.Count == 4) return true;
-    return false;
+    return (mCount == 4 || mCount == 5) && HasGroupOf(4);
 }
 
 bool HandAnalysis::IsFullHouse() const
 {
-    return mCount == 5 && mGroupNumbers.size() == 2 &&
-           (mGroupNumbers[0].Count == 3 || mGroupNumbers[1].Count == 3);
+    return mCount == 5 && mNumberGroups == 2 && HasGroupOf(3);
 }
 
-bool HandAnalysis::Is3OfAKind() const { return mCount == 3 && mGroupNumbers.size() == 1; }
+bool HandAnalysis::Is3OfAKind() const { return mCount == 3 && mNumberGroups == 1; }
 
 bool HandAnalysis::IsTwoPairs() const
 {
-    return mCount == 4 && mGroupNumbers.size() == 2 && mGroupNumbers[0].Count == 2 &&
-           mGroupNumbers[1].Count == 2;
+    return mCount == 4 && mNumberGroups == 2 && mPairs == 2;
 }
 
-bool HandAnalysis::IsHighPair() const { return IsSinglePair() && mGroupNumbers[0].Value > 10; }
-bool HandAnalysis::IsLowPair() const { return IsSinglePair() && mGroupNumbers[0].Value <= 10; }
+bool HandAnalysis::IsHighPair() const { return IsSinglePair() && mOrderedInline[0] > 10; }
+bool HandAnalysis::IsLowPair() const { return IsSinglePair() && mOrderedInline[0] <= 10; }
 
 // Partial hands --------------------------------------------------------------
 
 bool HandAnalysis::Is4ToRoyalStraightFlash() const
 {
-    return Is4ToStraightFlush() && mNumberOrdered[0] >= 10;
+    return Is4ToStraightFlush() && mOrderedInline[0] >= 10;
 }
 
 bool HandAnalysis::Is4ToStraightFlush() const
@@ -148,25 +170,25 @@ bool HandAnalysis::Is4ToStraightFlush() const
 
 bool HandAnalysis::IsThreeToRoyalStraitFlash() const
 {
-    return mCount == 3 && mIsAllSuited && mSequentialType == SequentialType::TwoGaps && mNumberOrdered[0] >= 10;
+    return mCount == 3 && mIsAllSuited && mSequentialType == SequentialType::TwoGaps && mOrderedInline[0] >= 10;
 }
 
 bool HandAnalysis::IsFourToFlush() const { return mCount == 4 && mIsAllSuited; }
 
 bool HandAnalysis::IsUnsuitedTJQK() const
 {
-    return mCount == 4 && !mIsAllSuited && mNumberOrdered[0] == 10 && mSequentialType == SequentialType::Full;
+    return mCount == 4 && !mIsAllSuited && mOrderedInline[0] == 10 && mSequentialType == SequentialType::Full;
 }
 
 bool HandAnalysis::IsFourToOutsideStrait0to2HighCards() const
 {
-    return mCount == 4 && mSequentialType == SequentialType::Full && mNumberOrdered[3] <= 12;
+    return mCount == 4 && mSequentialType == SequentialType::Full && mOrderedInline[3] <= 12;
 }
 
 bool HandAnalysis::IsThreeToStraightFlushType1() const
 {
     return mCount == 3 && mIsAllSuited && mSequentialType != SequentialType::None &&
-           HighCards() >= static_cast<int>(mSequentialType) && mNumberOrdered[0] >= 3;
+           HighCards() >= static_cast<int>(mSequentialType) && mOrderedInline[0] >= 3;
 }
 
 bool HandAnalysis::IsSuitedQJ() const { return mIsAllSuited && IsPairOf(11, 12); }
@@ -180,8 +202,8 @@ bool HandAnalysis::IsSuitedKQorKJ() const { return mIsAllSuited && (IsPairOf(11,
 
 bool HandAnalysis::IsSuitedAKorAQorAJ() const
 {
-    return mCount == 2 && mIsAllSuited && mNumberOrdered[1] == 14 && mNumberOrdered[0] >= 11 &&
-           mNumberOrdered[0] <= 13;
+    return mCount == 2 && mIsAllSuited && mOrderedInline[1] == 14 && mOrderedInline[0] >= 11 &&
+           mOrderedInline[0] <= 13;
 }
 
 bool HandAnalysis::IsFourToInsideStraightThreeHighCard() const
@@ -194,14 +216,14 @@ bool HandAnalysis::IsThreeToStraightFlushType2() const
     if (mCount != 3 || !mIsAllSuited || mSequentialType == SequentialType::None) return false;
     const int h = HighCards();
     return (mSequentialType == SequentialType::OneGap && h == 0) ||
-           (mSequentialType == SequentialType::TwoGaps && h == 1) || mNumberOrdered[2] == 14 ||
-           (mNumberOrdered[0] == 2 && mNumberOrdered[1] == 3 && mNumberOrdered[2] == 4);
+           (mSequentialType == SequentialType::TwoGaps && h == 1) || mOrderedInline[2] == 14 ||
+           (mOrderedInline[0] == 2 && mOrderedInline[1] == 3 && mOrderedInline[2] == 4);
 }
 
 bool HandAnalysis::IsUnsuitedJQK() const
 {
-    return mCount == 3 && !mIsAllSuited && mNumberOrdered[0] == 11 && mNumberOrdered[1] == 12 &&
-           mNumberOrdered[2] == 13;
+    return mCount == 3 && !mIsAllSuited && mOrderedInline[0] == 11 && mOrderedInline[1] == 12 &&
+           mOrderedInline[2] == 13;
 }
 
 bool HandAnalysis::IsUnSuitedJQ() const { return !mIsAllSuited && IsPairOf(11, 12); }
@@ -209,27 +231,27 @@ bool HandAnalysis::IsSuitedTJ() const { return mIsAllSuited && IsPairOf(10, 11);
 
 bool HandAnalysis::IsTwoUnsuitedHighCardsKingHigh() const
 {
-    return mCount == 2 && !mIsAllSuited && mNumberOrdered[1] == 13 &&
-           (mNumberOrdered[0] == 11 || mNumberOrdered[0] == 12);
+    return mCount == 2 && !mIsAllSuited && mOrderedInline[1] == 13 &&
+           (mOrderedInline[0] == 11 || mOrderedInline[0] == 12);
 }
 
 bool HandAnalysis::IsSuitedTQ() const { return mIsAllSuited && IsPairOf(10, 12); }
 
 bool HandAnalysis::IsTwoUnsuitedHighCardsAceHigh() const
 {
-    return mCount == 2 && !mIsAllSuited && mNumberOrdered[1] == 14 && mNumberOrdered[0] >= 11 &&
-           mNumberOrdered[0] <= 13;
+    return mCount == 2 && !mIsAllSuited && mOrderedInline[1] == 14 && mOrderedInline[0] >= 11 &&
+           mOrderedInline[0] <= 13;
 }
 
-bool HandAnalysis::IsJackOnly() const { return mCount == 1 && mNumberOrdered[0] == 11; }
+bool HandAnalysis::IsJackOnly() const { return mCount == 1 && mOrderedInline[0] == 11; }
 bool HandAnalysis::IsSuitedTK() const { return mIsAllSuited && IsPairOf(10, 13); }
-bool HandAnalysis::IsQueenOnly() const { return mCount == 1 && mNumberOrdered[0] == 12; }
-bool HandAnalysis::IsKingOnly() const { return mCount == 1 && mNumberOrdered[0] == 13; }
-bool HandAnalysis::IsAceOnly() const { return mCount == 1 && mNumberOrdered[0] == 14; }
+bool HandAnalysis::IsQueenOnly() const { return mCount == 1 && mOrderedInline[0] == 12; }
+bool HandAnalysis::IsKingOnly() const { return mCount == 1 && mOrderedInline[0] == 13; }
+bool HandAnalysis::IsAceOnly() const { return mCount == 1 && mOrderedInline[0] == 14; }
 
 bool HandAnalysis::IsThreeToStraightFlushType3() const
 {
-    return mCount == 3 && mIsAllSuited && mSequentialType == SequentialType::TwoGaps && mNumberOrdered[2] <= 10;
+    return mCount == 3 && mIsAllSuited && mSequentialType == SequentialType::TwoGaps && mOrderedInline[2] <= 10;
 }
 
 // Ranks ----------------------------------------------------------------------
@@ -243,59 +265,65 @@ HandRank HandAnalysis::RankAfterDraw() const
     if (IsFlush()) return HandRank::Flush;
     if (IsStraight()) return HandRank::Straight;
 
-    const std::size_t distinct = mGroupNumbers.size();
-    int triples = 0;
-    int pairs = 0;
-    int pairedNumber = 0;
-    for (const auto& g : mGroupNumbers) {
-        if (g.Count == 3) ++triples;
-        if (g.Count == 2) {
-            ++pairs;
-            pairedNumber = g.Value;
-        }
-    }
-    if (distinct == 3 && triples == 1) return HandRank::ThreeOfAKind;
-    if (distinct == 3 && pairs == 2) return HandRank::TwoPairs;
-    if (distinct != 4) return HandRank::Garbage;
-    return pairedNumber > 10 ? HandRank::HighPair : HandRank::Garbage;
+    if (mNumberGroups == 3 && HasGroupOf(3)) return HandRank::ThreeOfAKind;
+    if (mNumberGroups == 3 && mPairs == 2) return HandRank::TwoPairs;
+    if (mNumberGroups != 4) return HandRank::Garbage;
+    return mPairs > 0 && mPairedNumber > 10 ? HandRank::HighPair : HandRank::Garbage;
 }
 
+// The strategy list, best first. Every pattern is tied to one card count, so
+// the list is split by count; within a count the order is the list's.
 HandRank HandAnalysis::RankBeforeDraw() const
 {
-    if (IsRoyalStraightFlash()) return HandRank::RoyalStraightFlush;
-    if (IsStraightFlash()) return HandRank::StraightFlush;
-    if (IsFourOfAKind()) return HandRank::FourOfAKind;
-    if (Is4ToRoyalStraightFlash()) return HandRank::FourToRoyalStraightFlush;
-    if (IsFullHouse()) return HandRank::FullHouse;
-    if (IsFlush()) return HandRank::Flush;
-    if (Is3OfAKind()) return HandRank::ThreeOfAKind;
-    if (IsStraight()) return HandRank::Straight;
-    if (Is4ToStraightFlush()) return HandRank::FourToStraightFlush;
-    if (IsTwoPairs()) return HandRank::TwoPairs;
-    if (IsHighPair()) return HandRank::HighPair;
-    if (IsThreeToRoyalStraitFlash()) return HandRank::ThreeToRoyalStraightFlush;
-    if (IsFourToFlush()) return HandRank::FourToFlush;
-    if (IsUnsuitedTJQK()) return HandRank::UnSuitedTJQK;
-    if (IsLowPair()) return HandRank::LowPair;
-    if (IsFourToOutsideStrait0to2HighCards()) return HandRank::FourToOutsideStraight0to2HighCards;
-    if (IsThreeToStraightFlushType1()) return HandRank::ThreeToStraightFlushType1;
-    if (IsSuitedQJ()) return HandRank::SuitedQJ;
-    if (IsFourToInsideStraitFourHighCards()) return HandRank::FourToInsideStraight4HighCards;
-    if (IsSuitedKQorKJ()) return HandRank::SuitedKQorKJ;
-    if (IsSuitedAKorAQorAJ()) return HandRank::SuitedAKorAQorAJ;
-    if (IsFourToInsideStraightThreeHighCard()) return HandRank::FourToInsideStraight3HighCards;
-    if (IsThreeToStraightFlushType2()) return HandRank::ThreeToStraightFlushType2;
-    if (IsUnsuitedJQK()) return HandRank::UnsuitedJQK;
-    if (IsUnSuitedJQ()) return HandRank::UnsuitedJQ;
-    if (IsSuitedTJ()) return HandRank::SuitedTJ;
-    if (IsTwoUnsuitedHighCardsKingHigh()) return HandRank::TwoUsuitedHighCardsKHighest;
-    if (IsSuitedTQ()) return HandRank::SuitedTQ;
-    if (IsTwoUnsuitedHighCardsAceHigh()) return HandRank::TwoUnsuitedHighCardsAHighest;
-    if (IsJackOnly()) return HandRank::JOnly;
-    if (IsSuitedTK()) return HandRank::SuitedTK;
-    if (IsQueenOnly()) return HandRank::QOnly;
-    if (IsKingOnly()) return HandRank::KOnly;
-    if (IsAceOnly()) return HandRank::AOnly;
-    if (IsThreeToStraightFlushType3()) return HandRank::ThreeToStraightFlushType3;
+    switch (mCount) {
+    case 5:
+        if (IsRoyalStraightFlash()) return HandRank::RoyalStraightFlush;
+        if (IsStraightFlash()) return HandRank::StraightFlush;
+        if (IsFourOfAKind()) return HandRank::FourOfAKind;
+        if (IsFullHouse()) return HandRank::FullHouse;
+        if (IsFlush()) return HandRank::Flush;
+        if (IsStraight()) return HandRank::Straight;
+        break;
+    case 4:
+        if (IsFourOfAKind()) return HandRank::FourOfAKind;
+        if (Is4ToRoyalStraightFlash()) return HandRank::FourToRoyalStraightFlush;
+        if (Is4ToStraightFlush()) return HandRank::FourToStraightFlush;
+        if (IsTwoPairs()) return HandRank::TwoPairs;
+        if (IsFourToFlush()) return HandRank::FourToFlush;
+        if (IsUnsuitedTJQK()) return HandRank::UnSuitedTJQK;
+        if (IsFourToOutsideStrait0to2HighCards()) return HandRank::FourToOutsideStraight0to2HighCards;
+        if (IsFourToInsideStraitFourHighCards()) return HandRank::FourToInsideStraight4HighCards;
+        if (IsFourToInsideStraightThreeHighCard()) return HandRank::FourToInsideStraight3HighCards;
+        break;
+    case 3:
+        if (Is3OfAKind()) return HandRank::ThreeOfAKind;
+        if (IsThreeToRoyalStraitFlash()) return HandRank::ThreeToRoyalStraightFlush;
+        if (IsThreeToStraightFlushType1()) return HandRank::ThreeToStraightFlushType1;
+        if (IsThreeToStraightFlushType2()) return HandRank::ThreeToStraightFlushType2;
+        if (IsUnsuitedJQK()) return HandRank::UnsuitedJQK;
+        if (IsThreeToStraightFlushType3()) return HandRank::ThreeToStraightFlushType3;
+        break;
+    case 2:
+        if (IsHighPair()) return HandRank::HighPair;
+        if (IsLowPair()) return HandRank::LowPair;
+        if (IsSuitedQJ()) return HandRank::SuitedQJ;
+        if (IsSuitedKQorKJ()) return HandRank::SuitedKQorKJ;
+        if (IsSuitedAKorAQorAJ()) return HandRank::SuitedAKorAQorAJ;
+        if (IsUnSuitedJQ()) return HandRank::UnsuitedJQ;
+        if (IsSuitedTJ()) return HandRank::SuitedTJ;
+        if (IsTwoUnsuitedHighCardsKingHigh()) return HandRank::TwoUsuitedHighCardsKHighest;
+        if (IsSuitedTQ()) return HandRank::SuitedTQ;
+        if (IsTwoUnsuitedHighCardsAceHigh()) return HandRank::TwoUnsuitedHighCardsAHighest;
+        if (IsSuitedTK()) return HandRank::SuitedTK;
+        break;
+    case 1:
+        if (IsJackOnly()) return HandRank::JOnly;
+        if (IsQueenOnly()) return HandRank::QOnly;
+        if (IsKingOnly()) return HandRank::KOnly;
+        if (IsAceOnly()) return HandRank::AOnly;
+        break;
+    default:
+        break;
+    }
     return HandRank::Garbage;
 }

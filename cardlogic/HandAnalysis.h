@@ -1,37 +1,38 @@
 #pragma once
 
+#include <array>
 #include <span>
+#include <vector>
 
 #include "cardlogic/HandRank.h"
 #include "cardlogic/SequentialType.h"
-#include "cardlogic/SmallVector.h"
 
 // The analysis of a hand's numbers and suits that every rank test reads, and
 // the tests themselves. Hand keeps one as its cache; the hold advisor also
 // runs it on bare numbers so that it can rank 32 holds without copying cards.
 class HandAnalysis {
 public:
-    struct Group {
-        int Value = 0;  // the number or suit
-        int Count = 0;  // how many cards have it
-    };
-
     HandAnalysis() = default;
 
     // Recomputes everything from n cards given by their numbers and suits.
     void Analyze(const int* nums, const int* colors, int n);
+    // Same, for numbers already in ascending order and the suited flag known.
+    void AnalyzeSorted(const int* sortedNums, int n, bool allSuited);
 
     int CardCount() const { return mCount; }
-    std::span<const Group> GroupNumbers() const { return {mGroupNumbers.data(), mGroupNumbers.size()}; }
-    std::span<const Group> GroupColors() const { return {mGroupColors.data(), mGroupColors.size()}; }
+    // Number of distinct numbers (groups by number).
+    int NumberGroups() const { return mNumberGroups; }
     bool IsAllSuited() const { return mIsAllSuited; }
-    std::span<const int> NumberOrdered() const { return {mNumberOrdered.data(), mNumberOrdered.size()}; }
+    std::span<const int> NumberOrdered() const { return {Ordered(), static_cast<std::size_t>(mCount)}; }
     SequentialType GetSequentialType() const { return mSequentialType; }
     bool ContainNumber(int num) const;
     // Cards numbered above 10.
-    int HighCards() const;
+    int HighCards() const { return mHighCards; }
 
+    // Sum of the gaps between neighbours of an ascending list; 100000 when a
+    // number repeats or a single gap exceeds two.
     static int NumberOfGaps(std::span<const int> numbers);
+    // Ace high or low, whichever gives the tighter run.
     static SequentialType IsSequential(std::span<const int> numbers);
 
     bool IsRoyalStraightFlash() const;
@@ -77,13 +78,24 @@ public:
     HandRank RankBeforeDraw() const;
 
 private:
-    bool IsPairOf(int low, int high) const;  // exactly two cards, numbered low and high
-    bool IsSinglePair() const;               // exactly two cards of one number
+    const int* Ordered() const { return mCount <= 5 ? mOrderedInline.data() : mOrderedHeap.data(); }
+    int* Ordered() { return mCount <= 5 ? mOrderedInline.data() : mOrderedHeap.data(); }
+    void Summarize();                          // groups, high cards and run from the ordered numbers
+    bool IsPairOf(int low, int high) const;    // exactly two cards, numbered low and high
+    bool IsSinglePair() const;                 // exactly two cards of one number
+    bool HasGroupOf(int size) const { return size < 32 && (mGroupSizes & (1u << size)) != 0; }
 
     int mCount = 0;
-    SmallVector<Group, 5> mGroupNumbers;  // in order of first appearance
-    SmallVector<Group, 5> mGroupColors;   // in order of first appearance
+    // Groups by number, kept as what is read of them: how many, which sizes
+    // occur, how many pairs and the number of the (last) pair.
+    int mNumberGroups = 0;
+    unsigned mGroupSizes = 0;  // bit k set when some number occurs k times
+    int mPairs = 0;
+    int mPairedNumber = 0;
+    int mHighCards = 0;
     bool mIsAllSuited = false;
-    SmallVector<int, 5> mNumberOrdered;   // ascending, repeats kept, ace as 14
     SequentialType mSequentialType = SequentialType::None;
+    // Ascending, repeats kept, ace as 14; inline up to five cards.
+    std::array<int, 5> mOrderedInline{};
+    std::vector<int> mOrderedHeap;
 };

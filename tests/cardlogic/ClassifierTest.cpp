@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "TestCards.h"
+#include "cardlogic/Deck.h"
+#include "cardlogic/MyExtentions.h"
 #include "cardlogic/Hand.h"
 
 namespace {
@@ -105,4 +109,68 @@ TEST(BeforeDraw, PredicatesAgreeWithTheRankReturned)
         bigger.InitilzeMembers();
         EXPECT_FALSE((bigger.*r.predicate)()) << r.cards << " + kicker";
     }
+}
+
+// The strategy list tested row by row, as written: the classifier's own
+// ordering must give the same rank for every hold.
+TEST(BeforeDraw, MatchesTheStrategyListInItsWrittenOrder)
+{
+    using P = bool (Hand::*)() const;
+    const std::pair<P, HandRank> list[] = {
+        {&Hand::IsRoyalStraightFlash, HandRank::RoyalStraightFlush},
+        {&Hand::IsStraightFlash, HandRank::StraightFlush},
+        {&Hand::IsFourOfAKind, HandRank::FourOfAKind},
+        {&Hand::Is4ToRoyalStraightFlash, HandRank::FourToRoyalStraightFlush},
+        {&Hand::IsFullHouse, HandRank::FullHouse},
+        {&Hand::IsFlush, HandRank::Flush},
+        {&Hand::Is3OfAKind, HandRank::ThreeOfAKind},
+        {&Hand::IsStraight, HandRank::Straight},
+        {&Hand::Is4ToStraightFlush, HandRank::FourToStraightFlush},
+        {&Hand::IsTwoPairs, HandRank::TwoPairs},
+        {&Hand::IsHighPair, HandRank::HighPair},
+        {&Hand::IsThreeToRoyalStraitFlash, HandRank::ThreeToRoyalStraightFlush},
+        {&Hand::IsFourToFlush, HandRank::FourToFlush},
+        {&Hand::IsUnsuitedTJQK, HandRank::UnSuitedTJQK},
+        {&Hand::IsLowPair, HandRank::LowPair},
+        {&Hand::IsFourToOutsideStrait0to2HighCards, HandRank::FourToOutsideStraight0to2HighCards},
+        {&Hand::IsThreeToStraightFlushType1, HandRank::ThreeToStraightFlushType1},
+        {&Hand::IsSuitedQJ, HandRank::SuitedQJ},
+        {&Hand::IsFourToInsideStraitFourHighCards, HandRank::FourToInsideStraight4HighCards},
+        {&Hand::IsSuitedKQorKJ, HandRank::SuitedKQorKJ},
+        {&Hand::IsSuitedAKorAQorAJ, HandRank::SuitedAKorAQorAJ},
+        {&Hand::IsFourToInsideStraightThreeHighCard, HandRank::FourToInsideStraight3HighCards},
+        {&Hand::IsThreeToStraightFlushType2, HandRank::ThreeToStraightFlushType2},
+        {&Hand::IsUnsuitedJQK, HandRank::UnsuitedJQK},
+        {&Hand::IsUnSuitedJQ, HandRank::UnsuitedJQ},
+        {&Hand::IsSuitedTJ, HandRank::SuitedTJ},
+        {&Hand::IsTwoUnsuitedHighCardsKingHigh, HandRank::TwoUsuitedHighCardsKHighest},
+        {&Hand::IsSuitedTQ, HandRank::SuitedTQ},
+        {&Hand::IsTwoUnsuitedHighCardsAceHigh, HandRank::TwoUnsuitedHighCardsAHighest},
+        {&Hand::IsJackOnly, HandRank::JOnly},
+        {&Hand::IsSuitedTK, HandRank::SuitedTK},
+        {&Hand::IsQueenOnly, HandRank::QOnly},
+        {&Hand::IsKingOnly, HandRank::KOnly},
+        {&Hand::IsAceOnly, HandRank::AOnly},
+        {&Hand::IsThreeToStraightFlushType3, HandRank::ThreeToStraightFlushType3},
+    };
+    MyExtentions::ThreadSafeRandom::Seed(5);
+    Deck deck(false);
+    std::set<HandRank> reached;
+    for (int deal = 0; deal < 20000; ++deal) {
+        deck.Initilize();
+        deck.Shuffle();
+        for (const Hand& hold : deck.PullXTopCards(5, true).GetAllDrawOptionalHands()) {
+            hold.InitilzeMembers();
+            HandRank expected = HandRank::Garbage;
+            for (const auto& [predicate, rank] : list) {
+                if ((hold.*predicate)()) {
+                    expected = rank;
+                    break;
+                }
+            }
+            reached.insert(expected);
+            ASSERT_EQ(hold.GetHandRankBeforeDraw(), expected) << hold.ToString();
+        }
+    }
+    EXPECT_GE(reached.size(), 33u);  // every rank but the rarest made hands is met
 }

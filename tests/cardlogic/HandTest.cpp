@@ -114,9 +114,8 @@ TEST(Hand, SuitedAndOrderedAnalysis)
     EXPECT_TRUE(hand.IsAllSuited());
     EXPECT_EQ(std::vector<int>(hand.NumberOrdered().begin(), hand.NumberOrdered().end()),
               (std::vector<int>{3, 13, 13, 14}));
-    ASSERT_EQ(hand.Analysis().GroupNumbers().size(), 3u);
-    EXPECT_EQ(hand.Analysis().GroupNumbers()[0].Value, 13);
-    EXPECT_EQ(hand.Analysis().GroupNumbers()[0].Count, 2);
+    EXPECT_EQ(hand.Analysis().NumberGroups(), 3);
+    EXPECT_EQ(hand.Analysis().HighCards(), 3);
 }
 
 TEST(Hand, AnalysisStaysStaleUntilInitilzeMembers)
