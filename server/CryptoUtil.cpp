@@ -1,0 +1,60 @@
+#include "server/CryptoUtil.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <array>
+#include <vector>
+
+namespace server {
+namespace {
+std::string Hex(const unsigned char* data, std::size_t size) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(size * 2);
+    for (std::size_t i = 0; i < size; ++i) {
+        out.push_back(kDigits[data[i] >> 4]);
+        out.push_back(kDigits[data[i] & 0x0F]);
+    }
+    return out;
+}
+}  // namespace
+
+std::string CryptoUtil::RandomHex(std::size_t bytes) {
+    std::vector<unsigned char> buffer(bytes);
+    if (RAND_bytes(buffer.data(), static_cast<int>(buffer.size())) != 1) return {};
+    return Hex(buffer.data(), buffer.size());
+}
+
+std::string CryptoUtil::Sha256Hex(std::string_view data) {
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int size = 0;
+    EVP_Digest(data.data(), data.size(), digest.data(), &size, EVP_sha256(), nullptr);
+    return Hex(digest.data(), size);
+}
+
+std::optional<std::string> CryptoUtil::DecodeBase64(std::string_view text) {
+    std::string clean;
+    clean.reserve(text.size());
+    for (char c : text) {
+        if (c == ' ' || c == '\n' || c == '\r' || c == '\t') continue;
+        clean.push_back(c);
+    }
+    if (clean.empty()) return std::nullopt;
+    EVP_ENCODE_CTX* ctx = EVP_ENCODE_CTX_new();
+    if (!ctx) return std::nullopt;
+    std::string out(clean.size(), '\0');
+    int written = 0;
+    int tail = 0;
+    EVP_DecodeInit(ctx);
+    const int rc = EVP_DecodeUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &written,
+                                    reinterpret_cast<const unsigned char*>(clean.data()),
+                                    static_cast<int>(clean.size()));
+    const int finalRc = rc < 0 ? -1 : EVP_DecodeFinal(ctx, reinterpret_cast<unsigned char*>(out.data()) + written, &tail);
+    EVP_ENCODE_CTX_free(ctx);
+    if (rc < 0 || finalRc < 0) return std::nullopt;
+    out.resize(static_cast<std::size_t>(written + tail));
+    return out;
+}
+
+}  // namespace server

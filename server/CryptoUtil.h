@@ -1,0 +1,21 @@
+#pragma once
+// Random identifiers and digests for the backend (OpenSSL).
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace server {
+
+class CryptoUtil {
+public:
+    // Upper-case hex of `bytes` random bytes from the system's secure generator;
+    // empty when the generator fails.
+    static std::string RandomHex(std::size_t bytes);
+    static std::string Sha256Hex(std::string_view data);
+    // Standard base64 (whitespace ignored); nullopt when the text is not base64.
+    static std::optional<std::string> DecodeBase64(std::string_view text);
+};
+
+}  // namespace server

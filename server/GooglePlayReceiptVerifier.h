@@ -1,0 +1,36 @@
+#pragma once
+// Checks that a purchase receipt was signed by the store: RSA with SHA-1 over the
+// receipt's JSON text, against the app's licence key.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "server/BackendTypes.h"
+#include "server/Outcome.h"
+
+namespace server {
+
+class GooglePlayReceiptVerifier {
+public:
+    // An empty or unreadable key leaves the verifier unconfigured; Verify then fails.
+    explicit GooglePlayReceiptVerifier(std::string_view publicKey);
+    ~GooglePlayReceiptVerifier();
+    GooglePlayReceiptVerifier(const GooglePlayReceiptVerifier&) = delete;
+    GooglePlayReceiptVerifier& operator=(const GooglePlayReceiptVerifier&) = delete;
+
+    bool IsConfigured() const { return mKey != nullptr; }
+    // Why the key could not be used (empty when configured).
+    const std::string& KeyProblem() const { return mKeyProblem; }
+
+    Outcome<Empty> Verify(std::string_view receiptJson, std::string_view signatureBase64) const;
+
+private:
+    struct KeyDeleter {
+        void operator()(void* key) const;
+    };
+    std::unique_ptr<void, KeyDeleter> mKey;
+    std::string mKeyProblem;
+};
+
+}  // namespace server

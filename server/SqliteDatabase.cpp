@@ -1,0 +1,51 @@
+#include "server/SqliteDatabase.h"
+
+#include <sqlite3.h>
+
+#include "server/SqliteStatement.h"
+
+namespace server {
+
+SqliteDatabase::SqliteDatabase(const std::filesystem::path& file) {
+    const int rc = sqlite3_open_v2(file.string().c_str(), &mDb,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string message = mDb ? sqlite3_errmsg(mDb) : sqlite3_errstr(rc);
+        sqlite3_close(mDb);
+        mDb = nullptr;
+        throw SqliteError("cannot open " + file.string() + ": " + message);
+    }
+    sqlite3_extended_result_codes(mDb, 1);
+    // Another process on the same file (a second game window) waits instead of failing.
+    sqlite3_busy_timeout(mDb, 5000);
+}
+
+SqliteDatabase::~SqliteDatabase() { sqlite3_close(mDb); }
+
+void SqliteDatabase::Exec(const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(mDb, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::string message = error ? error : sqlite3_errmsg(mDb);
+        sqlite3_free(error);
+        throw SqliteError(message);
+    }
+}
+
+std::int64_t SqliteDatabase::LastInsertRowId() const { return sqlite3_last_insert_rowid(mDb); }
+
+SqliteStatement SqliteDatabase::Prepare(const char* sql) { return SqliteStatement(mDb, sql); }
+
+SqliteDatabase::Transaction::Transaction(SqliteDatabase& db, Kind kind) : mDb(db) {
+    mDb.Exec(kind == Kind::Write ? "BEGIN IMMEDIATE" : "BEGIN");
+}
+
+SqliteDatabase::Transaction::~Transaction() {
+    if (!mDone) sqlite3_exec(mDb.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void SqliteDatabase::Transaction::Commit() {
+    mDb.Exec("COMMIT");
+    mDone = true;
+}
+
+}  // namespace server

@@ -1,0 +1,54 @@
+#pragma once
+// A thin owner of one SQLite connection. Failures throw SqliteError; values only
+// ever reach SQL as bound parameters (SqliteStatement).
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+struct sqlite3;
+
+namespace server {
+
+class SqliteStatement;
+
+class SqliteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class SqliteDatabase {
+public:
+    explicit SqliteDatabase(const std::filesystem::path& file);
+    ~SqliteDatabase();
+    SqliteDatabase(const SqliteDatabase&) = delete;
+    SqliteDatabase& operator=(const SqliteDatabase&) = delete;
+
+    // Fixed SQL only (schema, pragmas, transaction control): never with outside text.
+    void Exec(const char* sql);
+    SqliteStatement Prepare(const char* sql);
+    std::int64_t LastInsertRowId() const;
+    sqlite3* Handle() const { return mDb; }
+
+    // A write transaction takes the write lock at once (BEGIN IMMEDIATE); a read one
+    // sees one snapshot. Rolls back unless Commit() ran.
+    class Transaction {
+    public:
+        enum class Kind { Read, Write };
+        explicit Transaction(SqliteDatabase& db, Kind kind = Kind::Write);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        void Commit();
+
+    private:
+        SqliteDatabase& mDb;
+        bool mDone = false;
+    };
+
+private:
+    sqlite3* mDb = nullptr;
+};
+
+}  // namespace server
