@@ -29,8 +29,8 @@ private:
     struct KeyDeleter {
         void operator()(void* key) const;
     };
+    std::string mKeyProblem;  // before mKey: reading the key fills it
     std::unique_ptr<void, KeyDeleter> mKey;
-    std::string mKeyProblem;
 };
 
 }  // namespace server

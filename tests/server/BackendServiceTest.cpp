@@ -1,0 +1,387 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "TempDatabase.h"
+#include "server/BackendService.h"
+
+using namespace server;
+
+namespace {
+
+class BackendServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override { Reopen(); }
+
+    void Reopen() {
+        mService.reset();
+        BackendSettings settings;
+        settings.DatabasePath = mTemp.File();
+        settings.SessionIdleTimeout = mIdleTimeout;
+        settings.Now = [this] { return mNow; };
+        auto opened = BackendService::Open(settings);
+        ASSERT_TRUE(opened.Ok()) << opened.Error().Message;
+        mService = std::move(opened.Value());
+    }
+
+    LoginResponse Login(const std::string& customId) {
+        auto out = mService->LoginWithCustomId({BackendSettings::DefaultTitleId, true, customId});
+        EXPECT_TRUE(out.Ok()) << out.Error().Message;
+        return out.Ok() ? out.Value() : LoginResponse{};
+    }
+
+    void SetScore(const std::string& ticket, const std::string& board, std::int32_t value) {
+        auto out = mService->UpdatePlayerStatistics(ticket, {{{board, value}}});
+        ASSERT_TRUE(out.Ok()) << out.Error().Message;
+    }
+
+    std::vector<LeaderboardRow> Top(const std::string& ticket, const std::string& board, int start, int count) {
+        auto out = mService->GetLeaderboard(ticket, {board, start, count});
+        EXPECT_TRUE(out.Ok()) << out.Error().Message;
+        return out.Ok() ? out.Value().Rows : std::vector<LeaderboardRow>{};
+    }
+
+    TempDatabase mTemp;
+    std::chrono::seconds mIdleTimeout{0};
+    std::chrono::steady_clock::time_point mNow{};
+    std::unique_ptr<BackendService> mService;
+};
+
+std::vector<int> Positions(const std::vector<LeaderboardRow>& rows) {
+    std::vector<int> out;
+    for (const auto& r : rows) out.push_back(r.Position);
+    return out;
+}
+std::vector<std::string> Names(const std::vector<LeaderboardRow>& rows) {
+    std::vector<std::string> out;
+    for (const auto& r : rows) out.push_back(r.DisplayName);
+    return out;
+}
+
+TEST_F(BackendServiceTest, FirstLoginCreatesThePlayerAndLaterLoginsReturnIt) {
+    const auto first = Login("device-1");
+    EXPECT_TRUE(first.NewlyCreated);
+    EXPECT_EQ(first.PlayerId.size(), 16u);
+    EXPECT_FALSE(first.SessionTicket.empty());
+
+    Reopen();  // survives a restart
+    const auto again = Login("device-1");
+    EXPECT_FALSE(again.NewlyCreated);
+    EXPECT_EQ(again.PlayerId, first.PlayerId);
+    EXPECT_NE(again.SessionTicket, first.SessionTicket);
+
+    const auto other = Login("device-2");
+    EXPECT_TRUE(other.NewlyCreated);
+    EXPECT_NE(other.PlayerId, first.PlayerId);
+}
+
+TEST_F(BackendServiceTest, LoginRefusals) {
+    Login("known");
+    struct Case {
+        LoginRequest request;
+        ErrorCode code;
+    };
+    const Case cases[] = {
+        {{"vantorel-local", false, "unknown"}, ErrorCode::NotFound},
+        {{"other-title", true, "known"}, ErrorCode::InvalidRequest},
+        {{"", true, "known"}, ErrorCode::InvalidRequest},
+        {{"vantorel-local", true, ""}, ErrorCode::InvalidRequest},
+        {{"vantorel-local", true, std::string(101, 'x')}, ErrorCode::InvalidRequest},
+    };
+    for (const auto& c : cases) {
+        auto out = mService->LoginWithCustomId(c.request);
+        ASSERT_FALSE(out.Ok()) << c.request.CustomId;
+        EXPECT_EQ(out.Error().Code, c.code) << out.Error().Message;
+        EXPECT_FALSE(out.Error().Message.empty());
+    }
+    // An existing account logs in without create-account.
+    EXPECT_TRUE(mService->LoginWithCustomId({"vantorel-local", false, "known"}).Ok());
+}
+
+TEST_F(BackendServiceTest, TheCustomIdentifierIsNotStoredInTheClear) {
+    Login("my-secret-device-identifier");
+    mService.reset();
+    for (const auto& entry : std::filesystem::directory_iterator(mTemp.Folder())) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes.find("my-secret-device-identifier"), std::string::npos) << entry.path();
+    }
+}
+
+TEST_F(BackendServiceTest, DatabaseIsVersionedAndInWalMode) {
+    mService.reset();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(mTemp.File().string().c_str(), &db), SQLITE_OK);
+    auto scalar = [&](const char* sql) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+        std::string value = sqlite3_step(stmt) == SQLITE_ROW
+                                ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))
+                                : "";
+        sqlite3_finalize(stmt);
+        return value;
+    };
+    EXPECT_EQ(scalar("PRAGMA user_version"), std::to_string(BackendService::SchemaVersion));
+    EXPECT_EQ(scalar("PRAGMA journal_mode"), "wal");
+    sqlite3_exec(db, "PRAGMA user_version=99", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+
+    BackendSettings settings;
+    settings.DatabasePath = mTemp.File();
+    auto opened = BackendService::Open(settings);
+    ASSERT_FALSE(opened.Ok());
+    EXPECT_NE(opened.Error().Message.find("newer version"), std::string::npos) << opened.Error().Message;
+}
+
+TEST_F(BackendServiceTest, AnUnusableDatabaseFileIsAClearError) {
+    std::ofstream(mTemp.Folder() / "not-a-db") << "this is not a database, just some text in a file";
+    BackendSettings settings;
+    settings.DatabasePath = mTemp.Folder() / "not-a-db";
+    auto opened = BackendService::Open(settings);
+    ASSERT_FALSE(opened.Ok());
+    EXPECT_EQ(opened.Error().Code, ErrorCode::Internal);
+    EXPECT_NE(opened.Error().Message.find("Backend database error"), std::string::npos);
+}
+
+TEST_F(BackendServiceTest, CallsNeedALiveSession) {
+    EXPECT_EQ(mService->GetUserData("", {}).Error().Message, "Not logged in");
+    EXPECT_EQ(mService->GetUserData("forged-ticket", {}).Error().Code, ErrorCode::NotAuthenticated);
+
+    mIdleTimeout = std::chrono::hours(1);
+    Reopen();
+    const auto login = Login("p");
+    mNow += std::chrono::minutes(59);
+    EXPECT_TRUE(mService->GetUserData(login.SessionTicket, {}).Ok());  // use restarts the idle time
+    mNow += std::chrono::minutes(59);
+    EXPECT_TRUE(mService->GetUserData(login.SessionTicket, {}).Ok());
+    mNow += std::chrono::minutes(60);
+    EXPECT_EQ(mService->GetUserData(login.SessionTicket, {}).Error().Code, ErrorCode::NotAuthenticated);
+
+    const auto again = Login("p");
+    mService->Logout(again.SessionTicket);
+    EXPECT_EQ(mService->GetUserData(again.SessionTicket, {}).Error().Code, ErrorCode::NotAuthenticated);
+}
+
+TEST_F(BackendServiceTest, DisplayNamesAreTrimmedAndCheckedForLength) {
+    const auto login = Login("p");
+    struct Case {
+        std::string sent;
+        std::string stored;  // empty: refused
+    };
+    const std::string e25 = [] {
+        std::string s;
+        for (int i = 0; i < 25; ++i) s += "\xC3\xA9";  // é
+        return s;
+    }();
+    const Case cases[] = {
+        {"  AnnLee123 \t", "AnnLee123"},
+        {"456", "456"},
+        {std::string(25, 'a'), std::string(25, 'a')},
+        {" " + std::string(25, 'a') + " ", std::string(25, 'a')},
+        {e25, e25},
+        {"", ""},
+        {"   \t ", ""},
+        {std::string(26, 'a'), ""},
+        {e25 + "x", ""},
+        {"Ann\nLee", ""},
+        {"Bad\xFFUtf8", ""},
+        {"\xC3", ""},
+    };
+    for (const auto& c : cases) {
+        auto out = mService->UpdateDisplayName(login.SessionTicket, {c.sent});
+        if (c.stored.empty()) {
+            ASSERT_FALSE(out.Ok()) << c.sent;
+            EXPECT_EQ(out.Error().Code, ErrorCode::InvalidRequest);
+        } else {
+            ASSERT_TRUE(out.Ok()) << c.sent << ": " << out.Error().Message;
+            EXPECT_EQ(out.Value().DisplayName, c.stored);
+        }
+    }
+    EXPECT_EQ(mService->UpdateDisplayName(login.SessionTicket, {""}).Error().Message, "The display name is empty");
+    EXPECT_EQ(mService->UpdateDisplayName(login.SessionTicket, {std::string(26, 'a')}).Error().Message,
+              "The display name is longer than 25 characters");
+    // A refused name leaves the stored one.
+    EXPECT_EQ(mService->GetPlayerProfile(login.SessionTicket, {}).Value().DisplayName, e25);
+}
+
+TEST_F(BackendServiceTest, ProfilesShowTheDisplayNameOrNone) {
+    const auto a = Login("a");
+    const auto b = Login("b");
+    auto fresh = mService->GetPlayerProfile(a.SessionTicket, {a.PlayerId});
+    ASSERT_TRUE(fresh.Ok());
+    EXPECT_EQ(fresh.Value().DisplayName, "");
+
+    ASSERT_TRUE(mService->UpdateDisplayName(b.SessionTicket, {"Bea"}).Ok());
+    auto other = mService->GetPlayerProfile(a.SessionTicket, {b.PlayerId});
+    ASSERT_TRUE(other.Ok());
+    EXPECT_EQ(other.Value().PlayerId, b.PlayerId);
+    EXPECT_EQ(other.Value().DisplayName, "Bea");
+
+    EXPECT_EQ(mService->GetPlayerProfile(a.SessionTicket, {"0000000000000000"}).Error().Code, ErrorCode::NotFound);
+}
+
+TEST_F(BackendServiceTest, UserDataUpdatesMergeIntoTheStoredKeys) {
+    const auto a = Login("a");
+    const auto b = Login("b");
+    ASSERT_TRUE(mService->UpdateUserData(a.SessionTicket, {{{"Credit", "100"}, {"HandPlayed", "5"}}}).Ok());
+    ASSERT_TRUE(mService->UpdateUserData(a.SessionTicket, {{{"Credit", "250.5"}, {"LastFreeSpin", "2026-12-23T08:00:00"}}})
+                    .Ok());
+    ASSERT_TRUE(mService->UpdateUserData(b.SessionTicket, {{{"Credit", "7"}}}).Ok());
+
+    auto all = mService->GetUserData(a.SessionTicket, {});
+    ASSERT_TRUE(all.Ok());
+    EXPECT_EQ(all.Value().Data, (std::map<std::string, std::string>{
+                                    {"Credit", "250.5"}, {"HandPlayed", "5"}, {"LastFreeSpin", "2026-12-23T08:00:00"}}));
+
+    auto some = mService->GetUserData(b.SessionTicket, {{"Credit", "HandPlayed", "LastFreeSpin"}});
+    ASSERT_TRUE(some.Ok());
+    EXPECT_EQ(some.Value().Data, (std::map<std::string, std::string>{{"Credit", "7"}}));
+}
+
+TEST_F(BackendServiceTest, AUserDataUpdateWithABadEntryStoresNothing) {
+    const auto a = Login("a");
+    auto out = mService->UpdateUserData(a.SessionTicket, {{{"Credit", "1"}, {"", "x"}}});
+    ASSERT_FALSE(out.Ok());
+    EXPECT_EQ(out.Error().Message, "A user data key is empty");
+    out = mService->UpdateUserData(a.SessionTicket,
+                                   {{{"Credit", "1"}, {"Big", std::string(BackendLimits::MaxUserDataValueBytes + 1, 'x')}}});
+    EXPECT_FALSE(out.Ok());
+    EXPECT_TRUE(mService->GetUserData(a.SessionTicket, {}).Value().Data.empty());
+}
+
+TEST_F(BackendServiceTest, StatisticsKeepTheirHighestValue) {
+    const auto a = Login("a");
+    const auto b = Login("b");
+    const std::pair<std::int32_t, std::int32_t> steps[] = {{-5, -5}, {50, 50}, {30, 50}, {50, 50}, {70, 70}, {-100, 70}};
+    for (const auto& [sent, kept] : steps) {
+        SetScore(a.SessionTicket, "Top 3 minutes", sent);
+        auto got = mService->GetPlayerStatistics(a.SessionTicket, {{"Top 3 minutes"}});
+        ASSERT_TRUE(got.Ok());
+        ASSERT_EQ(got.Value().Statistics.size(), 1u);
+        EXPECT_EQ(got.Value().Statistics[0].Name, "Top 3 minutes");
+        EXPECT_EQ(got.Value().Statistics[0].Value, kept) << "after sending " << sent;
+    }
+    // A statistic the player never sent is left out; other players are apart.
+    EXPECT_TRUE(mService->GetPlayerStatistics(a.SessionTicket, {{"Top 10 minutes"}}).Value().Statistics.empty());
+    EXPECT_TRUE(mService->GetPlayerStatistics(b.SessionTicket, {{"Top 3 minutes"}}).Value().Statistics.empty());
+}
+
+TEST_F(BackendServiceTest, TiesRankWhoReachedTheValueFirst) {
+    const char* board = "Top 3 minutes";
+    std::map<std::string, LoginResponse> p;
+    for (const char* id : {"A", "B", "C", "D", "E"}) {
+        p[id] = Login(id);
+        ASSERT_TRUE(mService->UpdateDisplayName(p[id].SessionTicket, {std::string("Name") + id}).Ok());
+    }
+    SetScore(p["A"].SessionTicket, board, 100);
+    SetScore(p["B"].SessionTicket, board, 200);
+    SetScore(p["C"].SessionTicket, board, 100);
+    SetScore(p["D"].SessionTicket, board, 200);
+    SetScore(p["E"].SessionTicket, board, 50);
+    // Sending the same value again, or a lower one, keeps A's earlier place.
+    SetScore(p["A"].SessionTicket, board, 100);
+    SetScore(p["A"].SessionTicket, board, 10);
+
+    auto rows = Top(p["E"].SessionTicket, board, 0, 10);
+    EXPECT_EQ(Names(rows), (std::vector<std::string>{"NameB", "NameD", "NameA", "NameC", "NameE"}));
+    EXPECT_EQ(Positions(rows), (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(rows[0].Value, 200);
+    EXPECT_EQ(rows[0].PlayerId, p["B"].PlayerId);
+
+    auto page = Top(p["E"].SessionTicket, board, 1, 2);
+    EXPECT_EQ(Names(page), (std::vector<std::string>{"NameD", "NameA"}));
+    EXPECT_EQ(Positions(page), (std::vector<int>{1, 2}));
+
+    // C overtaking to 200 reached it last: below B and D.
+    SetScore(p["C"].SessionTicket, board, 200);
+    EXPECT_EQ(Names(Top(p["E"].SessionTicket, board, 0, 3)), (std::vector<std::string>{"NameB", "NameD", "NameC"}));
+
+    // The window around C agrees with the top list.
+    auto around = mService->GetLeaderboardAroundPlayer(p["C"].SessionTicket, {board, 3});
+    ASSERT_TRUE(around.Ok());
+    EXPECT_EQ(Names(around.Value().Rows), (std::vector<std::string>{"NameD", "NameC", "NameA"}));
+    EXPECT_EQ(Positions(around.Value().Rows), (std::vector<int>{1, 2, 3}));
+
+    EXPECT_TRUE(Top(p["E"].SessionTicket, "Top 10 minutes", 0, 3).empty());
+    EXPECT_TRUE(Top(p["E"].SessionTicket, board, 5, 3).empty());
+}
+
+TEST_F(BackendServiceTest, TheWindowAroundThePlayerStaysOnTheBoard) {
+    const char* board = "Top 10 minutes";
+    std::vector<LoginResponse> players;
+    for (int i = 0; i < 50; ++i) {
+        players.push_back(Login("player-" + std::to_string(i)));
+        SetScore(players.back().SessionTicket, board, 1000 - i);  // player i is at position i
+    }
+    struct Case {
+        int player;
+        int max;
+        int first;
+        int last;
+    };
+    const Case cases[] = {
+        {0, 10, 0, 9}, {2, 10, 0, 9}, {4, 10, 0, 9}, {5, 10, 1, 10}, {25, 10, 21, 30},
+        {44, 10, 40, 49}, {49, 10, 40, 49}, {25, 1, 25, 25}, {25, 3, 24, 26}, {10, 100, 0, 49},
+    };
+    for (const auto& c : cases) {
+        auto out = mService->GetLeaderboardAroundPlayer(players[static_cast<std::size_t>(c.player)].SessionTicket,
+                                                        {board, c.max});
+        ASSERT_TRUE(out.Ok()) << out.Error().Message;
+        std::vector<int> expected;
+        for (int pos = c.first; pos <= c.last; ++pos) expected.push_back(pos);
+        EXPECT_EQ(Positions(out.Value().Rows), expected) << "player " << c.player << " max " << c.max;
+        for (const auto& row : out.Value().Rows) EXPECT_EQ(row.Value, 1000 - row.Position);
+    }
+
+    // Small boards and players with no score.
+    const auto lone = Login("lone");
+    auto none = mService->GetLeaderboardAroundPlayer(lone.SessionTicket, {board, 10});
+    ASSERT_TRUE(none.Ok());
+    EXPECT_TRUE(none.Value().Rows.empty());
+    SetScore(lone.SessionTicket, "small", 1);
+    SetScore(players[0].SessionTicket, "small", 2);
+    auto small = mService->GetLeaderboardAroundPlayer(lone.SessionTicket, {"small", 10});
+    EXPECT_EQ(Positions(small.Value().Rows), (std::vector<int>{0, 1}));
+}
+
+TEST_F(BackendServiceTest, LeaderboardRequestsOutOfRangeAreRefused) {
+    const auto a = Login("a");
+    EXPECT_EQ(mService->GetLeaderboard(a.SessionTicket, {"b", 0, 0}).Error().Code, ErrorCode::InvalidRequest);
+    EXPECT_EQ(mService->GetLeaderboard(a.SessionTicket, {"b", 0, 101}).Error().Code, ErrorCode::InvalidRequest);
+    EXPECT_EQ(mService->GetLeaderboard(a.SessionTicket, {"b", -1, 3}).Error().Code, ErrorCode::InvalidRequest);
+    EXPECT_EQ(mService->GetLeaderboard(a.SessionTicket, {"", 0, 3}).Error().Code, ErrorCode::InvalidRequest);
+    EXPECT_EQ(mService->GetLeaderboardAroundPlayer(a.SessionTicket, {"b", 0}).Error().Code,
+              ErrorCode::InvalidRequest);
+    EXPECT_TRUE(mService->GetLeaderboard(a.SessionTicket, {"b", 0, 100}).Ok());
+}
+
+TEST_F(BackendServiceTest, QuotesAndSqlShapedTextAreStoredVerbatim) {
+    const std::string evilId = "x'); DROP TABLE players; --";
+    const std::string evilName = "'; DROP TABLE players;--";
+    const std::string evilKey = "k\" OR 1=1; --";
+    const std::string evilValue = std::string("v'); DELETE FROM user_data; --\0tail", 35);
+    const std::string evilStat = "s' UNION SELECT * FROM players --";
+
+    const auto login = Login(evilId);
+    ASSERT_TRUE(login.NewlyCreated);
+    auto named = mService->UpdateDisplayName(login.SessionTicket, {evilName});
+    ASSERT_TRUE(named.Ok()) << named.Error().Message;
+    EXPECT_EQ(named.Value().DisplayName, evilName);
+    ASSERT_TRUE(mService->UpdateUserData(login.SessionTicket, {{{evilKey, evilValue}}}).Ok());
+    SetScore(login.SessionTicket, evilStat, 42);
+
+    Reopen();
+    const auto again = Login(evilId);
+    EXPECT_FALSE(again.NewlyCreated);
+    EXPECT_EQ(again.PlayerId, login.PlayerId);
+    EXPECT_EQ(mService->GetPlayerProfile(again.SessionTicket, {}).Value().DisplayName, evilName);
+    EXPECT_EQ(mService->GetUserData(again.SessionTicket, {{evilKey}}).Value().Data.at(evilKey), evilValue);
+    auto rows = Top(again.SessionTicket, evilStat, 0, 10);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].DisplayName, evilName);
+    EXPECT_TRUE(Login("someone-else").NewlyCreated);  // the tables are all still there
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
+#include <openssl/x509.h>
+
+#include <memory>
+
+#include "TempDatabase.h"
+#include "server/BackendService.h"
+
+using namespace server;
+
+namespace {
+
+using KeyPtr = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
+
+std::string Base64(const std::string& bytes) {
+    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                  reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    out.resize(static_cast<std::size_t>(n));
+    return out;
+}
+
+// The public key as the store console shows it: base64 of its DER form.
+std::string PublicKeyBase64(EVP_PKEY* key) {
+    unsigned char* der = nullptr;
+    const int size = i2d_PUBKEY(key, &der);
+    std::string bytes(reinterpret_cast<char*>(der), static_cast<std::size_t>(size));
+    OPENSSL_free(der);
+    return Base64(bytes);
+}
+
+std::string PublicKeyPem(EVP_PKEY* key) {
+    BIO* bio = BIO_new(BIO_s_mem());
+    PEM_write_bio_PUBKEY(bio, key);
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(bio, &data);
+    std::string pem(data, static_cast<std::size_t>(size));
+    BIO_free(bio);
+    return pem;
+}
+
+std::string SignSha1(EVP_PKEY* key, const std::string& text) {
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    EVP_DigestSignInit(ctx, nullptr, EVP_sha1(), nullptr, key);
+    std::size_t size = 0;
+    EVP_DigestSign(ctx, nullptr, &size, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    std::string signature(size, '\0');
+    EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(signature.data()), &size,
+                   reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    EVP_MD_CTX_free(ctx);
+    signature.resize(size);
+    return Base64(signature);
+}
+
+std::string Receipt(const std::string& token, int state = 0) {
+    return R"({"orderId":"GPA.1234-5678","packageName":"com.example.vantorel","productId":"coins_standard",)"
+           R"("purchaseTime":1766476800000,"purchaseState":)" +
+           std::to_string(state) + R"(,"purchaseToken":")" + token + R"("})";
+}
+
+class PurchaseValidationTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        sKey = EVP_RSA_gen(2048);
+        sOtherKey = EVP_RSA_gen(2048);
+    }
+    static void TearDownTestSuite() {
+        EVP_PKEY_free(sKey);
+        EVP_PKEY_free(sOtherKey);
+    }
+
+    std::unique_ptr<BackendService> Open(const std::string& publicKey) {
+        BackendSettings settings;
+        settings.DatabasePath = mTemp.File();
+        settings.GooglePlayPublicKey = publicKey;
+        auto opened = BackendService::Open(settings);
+        EXPECT_TRUE(opened.Ok());
+        return opened.Ok() ? std::move(opened.Value()) : nullptr;
+    }
+    static std::string Ticket(BackendService& service, const std::string& customId) {
+        return service.LoginWithCustomId({BackendSettings::DefaultTitleId, true, customId}).Value().SessionTicket;
+    }
+    static GooglePlayPurchaseRequest Request(const std::string& receipt, const std::string& signature) {
+        return {"EUR", 199, receipt, signature};
+    }
+
+    static EVP_PKEY* sKey;
+    static EVP_PKEY* sOtherKey;
+    TempDatabase mTemp;
+};
+EVP_PKEY* PurchaseValidationTest::sKey = nullptr;
+EVP_PKEY* PurchaseValidationTest::sOtherKey = nullptr;
+
+TEST_F(PurchaseValidationTest, AReceiptSignedByTheStoreKeyIsAcceptedOnceForOnePlayer) {
+    auto service = Open(PublicKeyBase64(sKey));
+    const std::string a = Ticket(*service, "a");
+    const std::string b = Ticket(*service, "b");
+    const std::string receipt = Receipt("token-1");
+    const auto request = Request(receipt, SignSha1(sKey, receipt));
+
+    auto out = service->ValidateGooglePlayPurchase(a, request);
+    EXPECT_TRUE(out.Ok()) << out.Error().Message;
+    EXPECT_TRUE(service->ValidateGooglePlayPurchase(a, request).Ok());  // a retry by its owner
+    auto replay = service->ValidateGooglePlayPurchase(b, request);
+    ASSERT_FALSE(replay.Ok());
+    EXPECT_EQ(replay.Error().Code, ErrorCode::Conflict);
+}
+
+TEST_F(PurchaseValidationTest, ReceiptsThatAreNotTheStoresAreRefused) {
+    auto service = Open(PublicKeyBase64(sKey));
+    const std::string ticket = Ticket(*service, "a");
+    const std::string receipt = Receipt("token-2");
+    const std::string notJson = "coins please";
+    struct Case {
+        const char* what;
+        GooglePlayPurchaseRequest request;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"tampered receipt", Request(Receipt("token-3"), SignSha1(sKey, receipt)),
+         "The purchase signature does not match the receipt"},
+        {"signed by another key", Request(receipt, SignSha1(sOtherKey, receipt)),
+         "The purchase signature does not match the receipt"},
+        {"signature not base64", Request(receipt, "%%%not base64%%%"), "The purchase signature is not valid base64"},
+        {"no signature", Request(receipt, ""), "The purchase signature is empty"},
+        {"no receipt", Request("", SignSha1(sKey, receipt)), "The purchase receipt is empty"},
+        {"signed text that is not JSON", Request(notJson, SignSha1(sKey, notJson)),
+         "The purchase receipt is not a JSON object"},
+        {"cancelled purchase", Request(Receipt("token-4", 1), SignSha1(sKey, Receipt("token-4", 1))),
+         "The purchase is not in the purchased state"},
+    };
+    for (const auto& c : cases) {
+        auto out = service->ValidateGooglePlayPurchase(ticket, c.request);
+        ASSERT_FALSE(out.Ok()) << c.what;
+        EXPECT_EQ(out.Error().Code, ErrorCode::InvalidRequest) << c.what;
+        EXPECT_EQ(out.Error().Message, c.message) << c.what;
+    }
+}
+
+TEST_F(PurchaseValidationTest, TheKeyMayBeGivenAsPem) {
+    auto service = Open(PublicKeyPem(sKey));
+    const std::string receipt = Receipt("token-5");
+    EXPECT_TRUE(service->ValidateGooglePlayPurchase(Ticket(*service, "a"), Request(receipt, SignSha1(sKey, receipt))).Ok());
+}
+
+TEST_F(PurchaseValidationTest, WithoutAUsableKeyValidationFailsClearly) {
+    KeyPtr ec(EVP_EC_gen("P-256"), &EVP_PKEY_free);
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "No store public key is configured for purchase validation"},
+        {"not a key at all", "The configured store public key cannot be read"},
+        {PublicKeyBase64(ec.get()), "The configured store public key is not an RSA key"},
+    };
+    const std::string receipt = Receipt("token-6");
+    for (const auto& [key, message] : cases) {
+        auto service = Open(key);
+        auto out = service->ValidateGooglePlayPurchase(Ticket(*service, "a"), Request(receipt, SignSha1(sKey, receipt)));
+        ASSERT_FALSE(out.Ok());
+        EXPECT_EQ(out.Error().Code, ErrorCode::NotConfigured);
+        EXPECT_EQ(out.Error().Message, message);
+    }
+}
+
+TEST_F(PurchaseValidationTest, NeedsALogin) {
+    auto service = Open(PublicKeyBase64(sKey));
+    const std::string receipt = Receipt("token-7");
+    EXPECT_EQ(service->ValidateGooglePlayPurchase("", Request(receipt, SignSha1(sKey, receipt))).Error().Code,
+              ErrorCode::NotAuthenticated);
+}
+
+}  // namespace
