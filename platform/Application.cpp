@@ -1,0 +1,219 @@
+#include "platform/Application.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "platform/AudioSource.h"
+#include "platform/Clock.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/MainThread.h"
+#include "platform/Scene.h"
+#include "platform/SceneManager.h"
+#include "platform/Time.h"
+
+namespace engine {
+namespace {
+Application* gCurrent = nullptr;
+constexpr int kMaxCatchUp = 1000;  // calls of one repeating schedule per frame
+
+void Collect(GameObject& o, std::vector<Component*>& out) {
+    if (!o.ActiveSelf() || o.IsDestroyed()) return;
+    for (const auto& c : o.Components())
+        if (c->Enabled() && !c->IsDestroyed()) out.push_back(c.get());
+    for (int i = 0; i < o.ChildCount(); ++i) Collect(*o.GetChild(i), out);
+}
+}  // namespace
+
+void RunGuarded(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        Log::Error(e.what());
+    } catch (...) {
+        Log::Error("Unknown exception");
+    }
+}
+
+Application::Application() {
+    if (gCurrent) throw std::logic_error("only one Application at a time");
+    gCurrent = this;
+    Input::Reset();
+    Time::Reset();
+    Audio::Reset();
+}
+
+Application::~Application() {
+    mEvents.Attach(nullptr);
+    mScene.reset();
+    gCurrent = nullptr;
+}
+
+Application* Application::Current() { return gCurrent; }
+
+Application& Application::Require() {
+    if (!gCurrent) throw std::logic_error("no Application is running");
+    return *gCurrent;
+}
+
+bool Application::StartScene(const std::string& name) {
+    if (!SceneManager::IsRegistered(name)) {
+        Log::Error("Scene '" + name + "' cannot be loaded: no scene of that name is registered");
+        return false;
+    }
+    LoadNow(name);
+    return true;
+}
+
+void Application::RequestSceneLoad(const std::string& name) { mPendingScene = name; }
+
+void Application::LoadNow(const std::string& name) {
+    mClickQueue.clear();
+    mPointerQueue.clear();
+    mEvents.Attach(nullptr);
+    mScene.reset();  // OnDestroy of the old scene's components
+    mScene = std::make_unique<Scene>(name);
+    mEvents.Attach(mScene.get());
+    const LayoutBuilder* builder = SceneManager::Builder(name);
+    mScene->BeginBuild();
+    if (builder) {
+        try {
+            (*builder)(mScene->Root());
+        } catch (const std::exception& e) {
+            Log::Error("Scene '" + name + "' layout failed: " + e.what());
+        }
+    }
+    mScene->EndBuild();  // Awake and OnEnable, in tree order
+    SceneLoaded.Raise(name);
+}
+
+void Application::CollectLive(std::vector<Component*>& out) const {
+    out.clear();
+    if (mScene) Collect(mScene->Root(), out);
+}
+
+void Application::RunStarts() {
+    CollectLive(mScratch);
+    const auto batch = mScratch;  // Start may change the tree
+    for (Component* c : batch) {
+        if (c->mStarted || !c->mAwoken || !c->IsActiveAndEnabled()) continue;
+        c->mStarted = true;
+        RunGuarded([c] { c->Start(); });
+    }
+}
+
+void Application::RunUpdates() {
+    CollectLive(mScratch);
+    for (size_t i = 0; i < mScratch.size(); ++i) {
+        Component* c = mScratch[i];
+        // Components that came alive this frame start next frame.
+        if (!c->mStarted || !c->IsActiveAndEnabled()) continue;
+        RunGuarded([c] { c->Update(); });
+    }
+}
+
+void Application::RunScheduled() {
+    const double now = Time::GameTime();
+    const size_t count = mScheduled.size();
+    for (size_t i = 0; i < count; ++i) {
+        for (int n = 0; n < kMaxCatchUp; ++n) {
+            Scheduled& s = mScheduled[i];
+            if (s.cancelled || s.due > now + 1e-9) break;
+            if (s.interval < 0) s.cancelled = true;
+            else s.due += s.interval;
+            auto call = s.call;  // the call may schedule more (vector may grow)
+            RunGuarded(call);
+            if (mScheduled[i].interval <= 0) break;
+        }
+    }
+    std::erase_if(mScheduled, [](const Scheduled& s) { return s.cancelled; });
+}
+
+void Application::DeliverFocus() {
+    auto queue = std::move(mFocusQueue);
+    mFocusQueue.clear();
+    for (bool focus : queue) {
+        mHasFocus = focus;
+        CollectLive(mScratch);
+        const auto batch = mScratch;
+        for (Component* c : batch) {
+            if (!c->mAwoken || !c->IsActiveAndEnabled()) continue;
+            RunGuarded([c, focus] { c->OnApplicationFocus(focus); });
+        }
+    }
+}
+
+void Application::RunInputModule() {
+    mEvents.ActivateFirstSelected();
+    auto clicks = std::move(mClickQueue);
+    mClickQueue.clear();
+    for (GameObject* o : clicks) RunGuarded([&] { mEvents.Click(*o); });
+    auto pointer = std::move(mPointerQueue);
+    mPointerQueue.clear();
+    for (const auto& p : pointer) {
+        RunGuarded([&] {
+            if (p.kind == 0) mEvents.PointerMove(p.at);
+            else if (p.kind == 1) mEvents.PointerDown(p.at);
+            else mEvents.PointerUp(p.at);
+        });
+    }
+    RunGuarded([&] { mEvents.ProcessMoveInput(); });
+    if (Input::GetKeyDown(KeyCode::Return) || Input::GetKeyDown(KeyCode::KeypadEnter) ||
+        Input::GetKeyDown(KeyCode::Space) || Input::GetKeyDown(KeyCode::JoystickButton0)) {
+        RunGuarded([&] { mEvents.Submit(); });
+    }
+    if (Input::GetKeyDown(KeyCode::Escape) || Input::GetKeyDown(KeyCode::Backspace) ||
+        Input::GetKeyDown(KeyCode::JoystickButton1)) {
+        RunGuarded([&] { mEvents.Back(); });
+    }
+}
+
+void Application::RunFrame(double deltaSeconds) {
+    ++mFrames;
+    Time::Advance(deltaSeconds);
+    Clock::Advance(deltaSeconds);
+    MainThread::Drain();
+    Input::BeginFrame();
+    DeliverFocus();
+    if (mScene) {
+        RunStarts();
+        RunInputModule();
+        RunUpdates();
+    }
+    RunScheduled();
+    if (mScene) {
+        std::erase_if(mClickQueue, [](GameObject* o) { return o->IsDestroyed(); });
+        mScene->ProcessDestroys();
+        mEvents.ForgetDestroyed();
+    }
+    if (!mPendingScene.empty()) {
+        const std::string name = std::move(mPendingScene);
+        mPendingScene.clear();
+        LoadNow(name);
+    }
+}
+
+void Application::QueueFocus(bool hasFocus) { mFocusQueue.push_back(hasFocus); }
+void Application::QueueClick(GameObject& control) { mClickQueue.push_back(&control); }
+void Application::QueuePointerDown(Vector2 p) { mPointerQueue.push_back({1, p}); }
+void Application::QueuePointerUp(Vector2 p) { mPointerQueue.push_back({2, p}); }
+void Application::QueuePointerMove(Vector2 p) { mPointerQueue.push_back({0, p}); }
+
+int Application::Schedule(Component* owner, std::function<void()> call, double delay, double interval) {
+    const int id = ++mLastScheduleId;
+    mScheduled.push_back({id, owner, std::move(call), Time::GameTime() + std::max(0.0, delay), interval, false});
+    return id;
+}
+
+void Application::CancelScheduled(const Component* owner, int id) {
+    for (auto& s : mScheduled)
+        if (s.owner == owner && (id == 0 || s.id == id)) s.cancelled = true;
+}
+
+bool Application::HasScheduled(const Component* owner) const {
+    for (const auto& s : mScheduled)
+        if (s.owner == owner && !s.cancelled) return true;
+    return false;
+}
+
+}  // namespace engine

@@ -1,0 +1,97 @@
+#include "platform/Input.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace engine {
+namespace {
+constexpr size_t kKeys = static_cast<size_t>(KeyCode::Count);
+struct State {
+    std::array<bool, kKeys> held{};
+    std::array<bool, kKeys> down{};
+    std::array<bool, kKeys> up{};
+    std::vector<std::pair<KeyCode, bool>> queued;  // key, pressed
+    float sourceH = 0, sourceV = 0;
+    Vector2 mouse{};
+};
+State& S() {
+    static State s;
+    return s;
+}
+size_t Ix(KeyCode k) { return static_cast<size_t>(k); }
+bool Counts(KeyCode k) { return S().held[Ix(k)] || S().down[Ix(k)]; }
+float KeyAxis(KeyCode plus1, KeyCode plus2, KeyCode minus1, KeyCode minus2) {
+    float v = 0;
+    if (Counts(plus1) || Counts(plus2)) v += 1;
+    if (Counts(minus1) || Counts(minus2)) v -= 1;
+    return v;
+}
+}  // namespace
+
+bool Input::GetKey(KeyCode key) { return key < KeyCode::Count && S().held[Ix(key)]; }
+bool Input::GetKeyDown(KeyCode key) { return key < KeyCode::Count && S().down[Ix(key)]; }
+bool Input::GetKeyUp(KeyCode key) { return key < KeyCode::Count && S().up[Ix(key)]; }
+bool Input::AnyKeyDown() {
+    return std::any_of(S().down.begin(), S().down.end(), [](bool b) { return b; });
+}
+
+float Input::GetAxis(std::string_view axis) {
+    float v = 0;
+    if (axis == "Horizontal") {
+        v = KeyAxis(KeyCode::RightArrow, KeyCode::D, KeyCode::LeftArrow, KeyCode::A) + S().sourceH;
+    } else if (axis == "Vertical") {
+        v = KeyAxis(KeyCode::UpArrow, KeyCode::W, KeyCode::DownArrow, KeyCode::S) + S().sourceV;
+    } else {
+        return 0;
+    }
+    return std::clamp(v, -1.0f, 1.0f);
+}
+
+Vector2 Input::MousePosition() { return S().mouse; }
+
+void Input::PressKey(KeyCode key) {
+    if (key < KeyCode::Count) S().queued.emplace_back(key, true);
+}
+void Input::ReleaseKey(KeyCode key) {
+    if (key < KeyCode::Count) S().queued.emplace_back(key, false);
+}
+void Input::TapKey(KeyCode key) {
+    PressKey(key);
+    ReleaseKey(key);
+}
+
+bool Input::SetAxisSource(std::string_view axis, float value) {
+    value = std::clamp(value, -1.0f, 1.0f);
+    if (axis == "Horizontal") {
+        S().sourceH = value;
+    } else if (axis == "Vertical") {
+        S().sourceV = value;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void Input::SetMousePosition(Vector2 position) { S().mouse = position; }
+
+void Input::BeginFrame() {
+    State& s = S();
+    s.down.fill(false);
+    s.up.fill(false);
+    for (auto [key, pressed] : s.queued) {
+        const size_t i = Ix(key);
+        if (pressed) {
+            if (!s.held[i]) s.down[i] = true;
+            s.held[i] = true;
+        } else {
+            if (s.held[i]) s.up[i] = true;
+            s.held[i] = false;
+        }
+    }
+    s.queued.clear();
+}
+
+void Input::Reset() { S() = State{}; }
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+#pragma once
+// One live screen: the tree under its root object "Canvas" (the 1280x720 canvas),
+// plus the objects and components waiting for their end-of-frame destruction.
+// Scenes are built by SceneManager from a registered layout builder.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/GameObject.h"
+
+namespace engine {
+
+class Scene {
+public:
+    explicit Scene(std::string name);
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+    // Unloading: OnDestroy for every awoken component, then the objects go.
+    ~Scene();
+
+    const std::string& Name() const { return mName; }
+    GameObject& Root() { return *mRoot; }
+    const GameObject& Root() const { return *mRoot; }
+
+    // While building, Awake/OnEnable wait until EndBuild (a layout sets the fields
+    // of its components after adding them).
+    void BeginBuild();
+    void EndBuild();
+    bool IsBuilding() const { return mBuilding; }
+
+    // First object with that name (or "A/B" path below the root), depth first.
+    GameObject* FindObject(std::string_view name, bool includeInactive = true) const;
+    std::vector<GameObject*> FindObjects(std::string_view name, bool includeInactive = true) const;
+    // Active objects with that tag.
+    std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+    GameObject* FindGameObjectWithTag(std::string_view tag) const;
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        return mRoot->GetComponentInChildren<T>(includeInactive);
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        return mRoot->GetComponentsInChildren<T>(includeInactive);
+    }
+
+    // Destruction queue (Destroy()); ProcessDestroys runs at the end of a frame.
+    void QueueDestroy(GameObject& object);
+    void QueueDestroy(Component& component);
+    void ProcessDestroys();
+
+private:
+    static void RunDestroyHooks(GameObject& object);
+
+    std::string mName;
+    std::unique_ptr<GameObject> mRoot;
+    bool mBuilding = false;
+    std::vector<GameObject*> mDestroyObjects;
+    std::vector<Component*> mDestroyComponents;
+};
+
+}  // namespace engine

@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include "platform/Application.h"
+#include "platform/Layout.h"
+#include "platform/Log.h"
+#include "platform/Input.h"
+#include "platform/Scene.h"
+#include "platform/SceneManager.h"
+#include "platform/Time.h"
+
+using namespace engine;
+
+namespace {
+std::vector<std::string> gCalls;
+
+struct Probe : Component {
+    std::string tag;
+    explicit Probe(std::string t = "p") : tag(std::move(t)) {}
+    void Awake() override { gCalls.push_back(tag + ".Awake"); }
+    void OnEnable() override { gCalls.push_back(tag + ".OnEnable"); }
+    void Start() override { gCalls.push_back(tag + ".Start"); }
+    void Update() override { gCalls.push_back(tag + ".Update"); }
+    void OnDisable() override { gCalls.push_back(tag + ".OnDisable"); }
+    void OnDestroy() override { gCalls.push_back(tag + ".OnDestroy"); }
+    void OnApplicationFocus(bool f) override { gCalls.push_back(tag + (f ? ".Focus" : ".Blur")); }
+};
+
+struct StaticCounter {
+    static inline int loads = 0;
+};
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gCalls.clear();
+        SceneManager::ClearRegistry();
+    }
+    void TearDown() override { SceneManager::ClearRegistry(); }
+    Application app;
+    LogCapture log;
+};
+}  // namespace
+
+TEST_F(EngineTest, LifecycleRunsAwakeAfterTheLayoutThenStartBeforeFirstUpdate) {
+    SceneManager::Register("A", [](GameObject& canvas) {
+        auto& p = canvas.AddChild("Obj").AddComponent<Probe>("a");
+        gCalls.push_back("built");
+        (void)p;
+        auto& hidden = canvas.AddChild("Hidden");
+        hidden.SetActive(false);
+        hidden.AddComponent<Probe>("h");
+    });
+    ASSERT_TRUE(app.StartScene("A"));
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"built", "a.Awake", "a.OnEnable"}));
+    gCalls.clear();
+    app.RunFrame(0.1);
+    app.RunFrame(0.1);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"a.Start", "a.Update", "a.Update"}));
+    gCalls.clear();
+    // An inactive object wakes when first activated, and starts in the next frame.
+    app.ActiveScene()->FindObject("Hidden")->SetActive(true);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"h.Awake", "h.OnEnable"}));
+    gCalls.clear();
+    app.QueueFocus(false);
+    app.RunFrame(0.1);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"a.Blur", "h.Blur", "h.Start", "a.Update", "h.Update"}));
+}
+
+TEST_F(EngineTest, DestroyTakesEffectAtTheEndOfTheFrameChildrenFirst) {
+    SceneManager::Register("A", [](GameObject& canvas) {
+        auto& parent = canvas.AddChild("Parent");
+        parent.AddComponent<Probe>("parent");
+        parent.AddChild("Child").AddComponent<Probe>("child");
+    });
+    app.StartScene("A");
+    app.RunFrame(0.1);
+    gCalls.clear();
+    GameObject* parent = app.ActiveScene()->FindObject("Parent");
+    Destroy(*parent);
+    EXPECT_TRUE(parent->IsDestroyed());
+    EXPECT_EQ(app.ActiveScene()->FindObject("Child"), nullptr);  // gone from lookups at once
+    EXPECT_TRUE(gCalls.empty());
+    app.RunFrame(0.1);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"child.OnDisable", "child.OnDestroy", "parent.OnDisable",
+                                                 "parent.OnDestroy"}));
+    EXPECT_EQ(app.ActiveScene()->Root().ChildCount(), 0);
+}
+
+TEST_F(EngineTest, SceneLoadHappensAtTheEndOfTheFrameAndKeepsStaticState) {
+    struct Loader : Component {
+        void Update() override {
+            ++StaticCounter::loads;
+            SceneManager::LoadScene("B");
+            gCalls.push_back("after-request");
+        }
+    };
+    StaticCounter::loads = 0;
+    SceneManager::Register("A", [](GameObject& canvas) {
+        canvas.AddChild("Loader").AddComponent<Loader>();
+        canvas.AddChild("Old").AddComponent<Probe>("old");
+    });
+    SceneManager::Register("B", [](GameObject& canvas) { canvas.AddChild("New").AddComponent<Probe>("new"); });
+    app.StartScene("A");
+    gCalls.clear();
+    app.RunFrame(0.1);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"old.Start", "after-request", "old.Update", "old.OnDisable", "old.OnDestroy",
+                                                 "new.Awake", "new.OnEnable"}));
+    EXPECT_EQ(SceneManager::ActiveSceneName(), "B");
+    EXPECT_EQ(app.ActiveScene()->FindObject("Old"), nullptr);
+    EXPECT_EQ(StaticCounter::loads, 1);
+    SceneManager::LoadScene("Nowhere");
+    EXPECT_TRUE(log.Contains("Scene 'Nowhere' cannot be loaded: no scene of that name is registered"));
+}
+
+TEST_F(EngineTest, InvokeRepeatingRunsFirstAfterTheDelayThenEveryIntervalInGameTime) {
+    struct Ticker : Component {
+        std::vector<double> at;
+        void Start() override {
+            InvokeRepeating([this] { at.push_back(Time::GameTime()); }, 0.5f, 1.0f);
+        }
+    };
+    Ticker* t = nullptr;
+    SceneManager::Register("A", [&](GameObject& canvas) { t = &canvas.AddChild("T").AddComponent<Ticker>(); });
+    app.StartScene("A");
+    app.RunFrame(0.25);  // Start at 0.25: first call due 0.75, then 1.75, 2.75
+    for (int i = 0; i < 10; ++i) app.RunFrame(0.25);
+    ASSERT_EQ(t->at.size(), 3u);
+    EXPECT_DOUBLE_EQ(t->at[0], 0.75);
+    EXPECT_DOUBLE_EQ(t->at[1], 1.75);
+    EXPECT_DOUBLE_EQ(t->at[2], 2.75);
+    // Removing the component ends its schedule.
+    Destroy(*t);
+    app.RunFrame(0.25);
+    for (int i = 0; i < 8; ++i) app.RunFrame(0.25);
+    EXPECT_EQ(app.ActiveScene()->FindObject("T")->GetComponent<Ticker>(), nullptr);
+}
+
+TEST_F(EngineTest, ExceptionsInCallbacksAreLoggedAndTheFrameGoesOn) {
+    struct Thrower : Component {
+        void Update() override { throw std::runtime_error("No SoundManager added to the scene!"); }
+    };
+    SceneManager::Register("A", [](GameObject& canvas) {
+        canvas.AddChild("T").AddComponent<Thrower>();
+        canvas.AddChild("P").AddComponent<Probe>("p");
+    });
+    app.StartScene("A");
+    app.RunFrame(0.1);
+    gCalls.clear();
+    app.RunFrame(0.1);
+    EXPECT_TRUE(log.Contains("No SoundManager added to the scene!"));
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"p.Update"}));
+}
+
+TEST_F(EngineTest, InstantiateCopiesTheTemplateAndFindSeesInactiveChildren) {
+    SceneManager::Register("A", [](GameObject& canvas) {
+        Layout ui(canvas);
+        Layout list = ui.AddPanel("List", {0, 0, 400, 600}, Color::White());
+        auto& row = list.AddChild("NumberTemplate", {0, 0, 400, 50});
+        row.SetTag("Row");
+        Layout(row).AddText("xxx", {0, 0, 100, 50}, "1");
+        row.SetActive(false);
+    });
+    app.StartScene("A");
+    Scene& s = *app.ActiveScene();
+    GameObject& tmpl = *s.FindObject("NumberTemplate");
+    EXPECT_NE(tmpl.FindChild("xxx"), nullptr);  // inactive, still found
+    EXPECT_EQ(s.FindObject("xxx", false), nullptr);
+    GameObject& copy = Instantiate(tmpl, *s.FindObject("List"));
+    EXPECT_EQ(copy.Name(), "NumberTemplate(Clone)");
+    EXPECT_FALSE(copy.ActiveSelf());
+    copy.SetActive(true);
+    copy.FindChild("xxx")->GetComponent<Text>()->SetText("2");
+    EXPECT_EQ(tmpl.FindChild("xxx")->GetComponent<Text>()->GetText(), "1");
+    ASSERT_EQ(s.FindGameObjectsWithTag("Row").size(), 1u);  // only the active copy
+    EXPECT_EQ(s.FindGameObjectWithTag("Row"), &copy);
+    EXPECT_EQ(s.Root().Find("List/NumberTemplate(Clone)/xxx"), copy.FindChild("xxx"));
+    EXPECT_EQ(s.FindObject("List")->GetComponentsInChildren<Text>(true).size(), 2u);
+    EXPECT_EQ(s.FindObject("List")->GetComponentsInChildren<Text>(false).size(), 1u);
+}
+
+// Navigation geometry: a 3x2 grid plus an off-axis button.
+TEST_F(EngineTest, AutomaticNavigationPicksTheNearestInteractableControlInTheDirection) {
+    SceneManager::Register("A", [](GameObject& canvas) {
+        Layout ui(canvas);
+        ui.AddButton("A", {100, 100, 100, 50}, "A");
+        ui.AddButton("B", {300, 100, 100, 50}, "B");
+        ui.AddButton("C", {500, 100, 100, 50}, "C");
+        ui.AddButton("D", {100, 300, 100, 50}, "D");
+        ui.AddButton("E", {300, 300, 100, 50}, "E");
+        ui.AddButton("F", {900, 500, 100, 50}, "F");
+    });
+    app.StartScene("A");
+    Scene& s = *app.ActiveScene();
+    auto sel = [&](const char* n) { return s.FindObject(n)->GetComponent<Selectable>(); };
+    auto next = [&](const char* from, MoveDirection d) -> std::string {
+        Selectable* n = sel(from)->FindSelectable(d);
+        return n ? n->gameObject().Name() : "-";
+    };
+    const struct {
+        const char* from;
+        MoveDirection dir;
+        const char* to;
+    } cases[] = {
+        {"A", MoveDirection::Right, "B"}, {"B", MoveDirection::Right, "C"}, {"C", MoveDirection::Right, "F"},
+        {"A", MoveDirection::Down, "D"},  {"E", MoveDirection::Up, "B"},    {"D", MoveDirection::Right, "E"},
+        {"A", MoveDirection::Left, "-"},  {"E", MoveDirection::Right, "C"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(next(c.from, c.dir), c.to) << c.from << " " << MoveDirectionName(c.dir);
+    // Not interactable, disabled or navigation None: skipped.
+    sel("B")->SetInteractable(false);
+    EXPECT_EQ(next("A", MoveDirection::Right), "C");
+    sel("C")->SetEnabled(false);
+    sel("F")->SetNavigation({NavigationMode::None});
+    EXPECT_EQ(next("A", MoveDirection::Right), "E");
+    sel("A")->SetNavigation({NavigationMode::None});
+    EXPECT_EQ(next("A", MoveDirection::Right), "-");
+}
+
+TEST_F(EngineTest, KeysMoveTheSelectionFromTheFirstSelectedAndSubmitClicks) {
+    int clicks = 0;
+    SceneManager::Register("A", [&](GameObject& canvas) {
+        Layout ui(canvas);
+        auto& a = ui.AddButton("A", {100, 100, 100, 50}, "A");
+        ui.AddButton("B", {300, 100, 100, 50}, "B", [&] { ++clicks; });
+        EventSystem::Current()->SetFirstSelectedGameObject(&a.gameObject());
+    });
+    app.StartScene("A");
+    app.RunFrame(1.0 / 60);
+    EXPECT_EQ(app.Events().CurrentSelectedGameObject()->Name(), "A");
+    Input::TapKey(KeyCode::RightArrow);
+    app.RunFrame(1.0 / 60);
+    EXPECT_EQ(app.Events().CurrentSelectedGameObject()->Name(), "B");
+    Input::TapKey(KeyCode::Return);
+    app.RunFrame(1.0 / 60);
+    EXPECT_EQ(clicks, 1);
+    // Two taps in a row are two moves; a held axis repeats only after a delay.
+    Input::TapKey(KeyCode::LeftArrow);
+    app.RunFrame(1.0 / 60);
+    EXPECT_EQ(app.Events().CurrentSelectedGameObject()->Name(), "A");
+    Input::SetAxisSource("Horizontal", 1);
+    app.RunFrame(1.0 / 60);
+    EXPECT_EQ(app.Events().CurrentSelectedGameObject()->Name(), "B");
+    EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 1.0f);
+}
+
+TEST_F(EngineTest, PointerClickHitsTheTopmostControlAndPanelsBlockWhatIsBeneath) {
+    int under = 0, top = 0;
+    SceneManager::Register("A", [&](GameObject& canvas) {
+        Layout ui(canvas);
+        ui.AddButton("Under", {100, 100, 200, 100}, "U", [&] { ++under; });
+        Layout popup = ui.AddPanel("Popup", {150, 50, 400, 300}, Color::Black());
+        popup.AddButton("Ok", {200, 200, 100, 50}, "OK", [&] { ++top; });
+    });
+    app.StartScene("A");
+    app.RunFrame(0.016);
+    auto click = [&](float x, float y) {
+        app.QueuePointerDown({x, y});
+        app.QueuePointerUp({x, y});
+        app.RunFrame(0.016);
+    };
+    click(120, 120);  // outside the popup
+    click(200, 150);  // under the popup panel
+    click(360, 260);  // OK, on the label
+    EXPECT_EQ(under, 1);
+    EXPECT_EQ(top, 1);
+    EXPECT_EQ(app.Events().CurrentSelectedGameObject()->Name(), "Ok");
+    app.ActiveScene()->FindObject("Popup")->SetActive(false);
+    click(200, 150);
+    EXPECT_EQ(under, 2);
+}
