@@ -404,9 +404,11 @@ std::optional<ServiceError> CheckBoardRequest(const std::string& statisticName, 
 std::vector<LeaderboardRow> ReadBoard(SqliteDatabase& db, const std::string& statisticName, std::int64_t start,
                                       std::int64_t count) {
     auto query = db.Prepare(
-        "SELECT p.player_id, COALESCE(p.display_name, ''), s.value FROM statistics s "
-        "JOIN players p ON p.id = s.player WHERE s.name = ?1 "
-        "ORDER BY s.value DESC, s.achieved_seq ASC LIMIT ?2 OFFSET ?3");
+        // The window is cut from the index first, so skipped rows cost no join.
+        "SELECT p.player_id, COALESCE(p.display_name, ''), w.value FROM "
+        "(SELECT player, value, achieved_seq FROM statistics WHERE name = ?1 "
+        " ORDER BY value DESC, achieved_seq ASC LIMIT ?2 OFFSET ?3) w "
+        "JOIN players p ON p.id = w.player ORDER BY w.value DESC, w.achieved_seq ASC");
     query.Bind(1, statisticName).Bind(2, count).Bind(3, start);
     std::vector<LeaderboardRow> rows;
     while (query.Step()) {
