@@ -1,0 +1,225 @@
+#include "platform/FileStorage.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/Log.h"
+#include "platform/Paths.h"
+
+namespace engine {
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+constexpr const char* kFormat = "vantorel-storage";
+
+std::string Quote(const std::string& s) { return json(s).dump(-1, ' ', false, json::error_handler_t::replace); }
+
+std::string FloatText(float f) {
+    if (std::isnan(f)) return "\"nan\"";
+    if (std::isinf(f)) return f > 0 ? "\"inf\"" : "\"-inf\"";
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);  // shortest form that reads back exactly
+    std::string text(buf, end);
+    if (text.find_first_of(".eE") == std::string::npos) text += ".0";
+    return text;
+}
+
+std::string Serialize(const std::map<std::string, StoredValue>& values) {
+    std::ostringstream out;
+    out << "{\n  \"format\": \"" << kFormat << "\",\n  \"version\": 1,\n  \"values\": {";
+    bool first = true;
+    for (const auto& [key, value] : values) {
+        out << (first ? "\n" : ",\n") << "    " << Quote(key) << ": {\"type\": \"" << StoredValueKind(value)
+            << "\", \"value\": ";
+        first = false;
+        if (auto* i = std::get_if<std::int32_t>(&value)) out << *i;
+        else if (auto* f = std::get_if<float>(&value)) out << FloatText(*f);
+        else out << Quote(std::get<std::string>(value));
+        out << "}";
+    }
+    out << (first ? "}\n}\n" : "\n  }\n}\n");
+    return out.str();
+}
+
+bool ReadEntry(const json& entry, StoredValue& out) {
+    if (!entry.is_object() || !entry.contains("type") || !entry.contains("value")) return false;
+    const json& type = entry["type"];
+    const json& v = entry["value"];
+    if (type == "int") {
+        if (!v.is_number_integer()) return false;
+        const auto n = v.get<std::int64_t>();
+        if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max())
+            return false;
+        out = static_cast<std::int32_t>(n);
+        return true;
+    }
+    if (type == "float") {
+        if (v.is_number()) {
+            out = static_cast<float>(v.get<double>());
+            return true;
+        }
+        if (v == "nan") out = std::numeric_limits<float>::quiet_NaN();
+        else if (v == "inf") out = std::numeric_limits<float>::infinity();
+        else if (v == "-inf") out = -std::numeric_limits<float>::infinity();
+        else return false;
+        return true;
+    }
+    if (type == "text") {
+        if (!v.is_string()) return false;
+        out = v.get<std::string>();
+        return true;
+    }
+    return false;
+}
+
+bool WriteAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool SyncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+}  // namespace
+
+FileStorage::FileStorage(fs::path file) : mFile(std::move(file)) { Load(); }
+
+fs::path FileStorage::DefaultFile() { return Paths::DataFolder() / "storage.json"; }
+
+fs::path FileStorage::AsideName() const {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    fs::path aside = mFile;
+    aside += std::string(".corrupt-") + stamp;
+    for (int n = 2; fs::exists(aside); ++n) {
+        aside = mFile;
+        aside += std::string(".corrupt-") + stamp + "-" + std::to_string(n);
+    }
+    return aside;
+}
+
+void FileStorage::MoveAside(const char* why) {
+    const fs::path aside = AsideName();
+    std::error_code ec;
+    fs::rename(mFile, aside, ec);
+    if (ec) {
+        Log::Error("LocalStorage: cannot read " + mFile.string() + " (" + why + ") and cannot move it aside: " +
+                   ec.message() + "; starting empty");
+        return;
+    }
+    Log::Error("LocalStorage: cannot read " + mFile.string() + " (" + why + "); moved it to " + aside.string() +
+               " and starting empty");
+}
+
+void FileStorage::CopyAside(const char* why) {
+    const fs::path aside = AsideName();
+    std::error_code ec;
+    fs::copy_file(mFile, aside, ec);
+    Log::Error("LocalStorage: " + std::string(why) + " in " + mFile.string() +
+               (ec ? "; no copy could be kept: " + ec.message() : "; a copy of the file is kept as " + aside.string()));
+}
+
+// Temporary files of writers that were killed mid-flush.
+void FileStorage::RemoveStaleTemporaries() {
+    std::error_code ec;
+    const fs::path folder = mFile.parent_path().empty() ? fs::path(".") : mFile.parent_path();
+    const std::string prefix = mFile.filename().string() + ".tmp-";
+    for (const auto& e : fs::directory_iterator(folder, ec)) {
+        const std::string name = e.path().filename().string();
+        if (!name.starts_with(prefix)) continue;
+        int pid = 0;
+        const char* digits = name.c_str() + prefix.size();
+        auto [end, err] = std::from_chars(digits, name.c_str() + name.size(), pid);
+        if (err != std::errc{} || *end != '\0' || pid <= 0) continue;
+        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;  // its writer may still be running
+        fs::remove(e.path(), ec);
+    }
+}
+
+void FileStorage::Load() {
+    mValues.clear();
+    RemoveStaleTemporaries();
+    std::error_code ec;
+    if (!fs::exists(mFile, ec)) return;
+    std::ifstream in(mFile, std::ios::binary);
+    if (!in) {
+        MoveAside(std::strerror(errno));
+        return;
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    json doc = json::parse(buffer.str(), nullptr, false);
+    if (doc.is_discarded()) {
+        MoveAside("not valid JSON");
+        return;
+    }
+    if (!doc.is_object() || doc.value("format", std::string{}) != kFormat || !doc.contains("values") ||
+        !doc["values"].is_object()) {
+        MoveAside("not a storage file");
+        return;
+    }
+    int bad = 0;
+    for (const auto& [key, entry] : doc["values"].items()) {
+        StoredValue v;
+        if (ReadEntry(entry, v)) {
+            mValues[key] = std::move(v);
+        } else {
+            ++bad;
+            Log::Error("LocalStorage: dropped unreadable entry " + Quote(key));
+        }
+    }
+    if (bad > 0) CopyAside("unreadable entries");
+}
+
+bool FileStorage::Flush() {
+    const std::string data = Serialize(mValues);
+    const fs::path folder = mFile.parent_path();
+    std::error_code ec;
+    if (!folder.empty()) fs::create_directories(folder, ec);
+    fs::path temp = mFile;
+    temp += ".tmp-" + std::to_string(::getpid());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        Log::Error("LocalStorage: cannot write " + temp.string() + ": " + std::strerror(errno));
+        return false;
+    }
+    bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
+    const int err = errno;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok || ::rename(temp.c_str(), mFile.c_str()) != 0) {
+        Log::Error("LocalStorage: cannot save " + mFile.string() + ": " + std::strerror(ok ? errno : err));
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (!SyncFolder(folder)) Log::Warning("LocalStorage: cannot sync the folder of " + mFile.string());
+    return true;
+}
+
+}  // namespace engine
