@@ -1,0 +1,88 @@
+#include "analysis/GameSolver.h"
+
+#include <numeric>
+#include <vector>
+
+#include "analysis/FinalHandTally.h"
+#include "analysis/Parallel.h"
+#include "analysis/SuitClasses.h"
+#include "analysis/Unroll.h"
+
+namespace analysis {
+
+double GameReport::OptimalReturn() const {
+  return static_cast<double>(optimalTotal) / static_cast<double>(kTotalWeight);
+}
+
+double GameReport::AdviceReturn() const {
+  return static_cast<double>(adviceTotal) / static_cast<double>(kTotalWeight);
+}
+
+double GameReport::AdviceAgreement() const {
+  return static_cast<double>(adviceBestDeals) / static_cast<double>(kDeals);
+}
+
+double GameReport::AdviceLossPer1000() const {
+  return 1000.0 * static_cast<double>(optimalTotal - adviceTotal) / static_cast<double>(kTotalWeight);
+}
+
+std::string GameReport::OptimalReturnFraction() const {
+  std::int64_t g = std::gcd(optimalTotal, kTotalWeight);
+  if (g == 0) g = 1;
+  return std::to_string(optimalTotal / g) + "/" + std::to_string(kTotalWeight / g);
+}
+
+GameReport GameSolver::Solve(const HoldEvaluator& evaluator, const StrategyAdvisor& advisor, unsigned threads) {
+  // One partial report and tally per thread; integer sums do not depend on
+  // how the chunks fell.
+  const unsigned workers = WorkerCount(threads, SuitClasses::kChunks);
+  std::vector<GameReport> parts(workers);
+  std::vector<FinalHandTally> tallies(workers, FinalHandTally(evaluator.Tables()));
+  ParallelForWorkers(threads, SuitClasses::kChunks, [&](int chunk, unsigned worker) {
+    std::vector<SuitClasses::Class> classes;
+    classes.reserve(4096);
+    SuitClasses::EnumerateChunk(chunk, classes);
+    GameReport& part = parts[worker];
+    FinalHandTally& tally = tallies[worker];
+    HoldEvaluator::Deal deal;
+    HoldEvaluator::Totals totals;
+    for (const SuitClasses::Class& c : classes) {
+      HoldEvaluator::Prepare(c.cards, deal);
+      evaluator.Evaluate(deal, totals);
+      std::int64_t best = totals[0];
+      for (std::int64_t t : totals) best = t > best ? t : best;
+      // The first best hold in option order, and how many there are.
+      unsigned bestOption = HoldOptions::kCount;
+      int ties = 0;
+      Unroll<HoldOptions::kCount>([&](auto i) {
+        constexpr int option = HoldOptions::kCount - 1 - static_cast<int>(i);
+        const bool isBest = totals[HoldOptions::At(option)] == best;
+        bestOption = isBest ? static_cast<unsigned>(option) : bestOption;
+        ties += isBest ? 1 : 0;
+      });
+      const std::uint8_t bestMask = HoldOptions::At(static_cast<int>(bestOption));
+      const std::int64_t w = c.weight;
+      part.optimalTotal += best * w;
+      if (ties > 1) part.tiedDeals += w;
+      const std::uint8_t advice = advisor.Advice(deal);
+      part.adviceTotal += totals[advice] * w;
+      if (totals[advice] == best) part.adviceBestDeals += w;
+      tally.Add(deal, bestMask, HoldOptions::Scale(HoldOptions::Held(bestMask)) * w);
+    }
+    part.classes += static_cast<std::int64_t>(classes.size());
+  });
+  GameReport report;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const GameReport& part = parts[i];
+    report.classes += part.classes;
+    report.optimalTotal += part.optimalTotal;
+    report.adviceTotal += part.adviceTotal;
+    report.adviceBestDeals += part.adviceBestDeals;
+    report.tiedDeals += part.tiedDeals;
+    if (i > 0) tallies[0].Merge(tallies[i]);
+  }
+  report.finalHands = tallies[0].Counts();
+  return report;
+}
+
+}  // namespace analysis
