@@ -1,6 +1,7 @@
 #include "cardlogic/Hand.h"
 
 #include <array>
+#include <bit>
 #include <map>
 #include <stdexcept>
 
@@ -26,6 +27,13 @@ constexpr std::array<unsigned, 32> kOptionMasks = [] {
         }
     }
     return masks;
+}();
+
+// Position of each hold (as a mask) in the option order.
+constexpr std::array<unsigned, 32> kOptionIndex = [] {
+    std::array<unsigned, 32> index{};
+    for (unsigned k = 0; k < 32; ++k) index[kOptionMasks[k]] = k;
+    return index;
 }();
 
 void RequireFive(int count)
@@ -185,33 +193,42 @@ std::vector<std::pair<HandRank, Hand>> Hand::GetBestHandsToHeld() const
         sortedBit[k] = 1u << p;
     }
 
-    // Rank the holds on bare numbers and keep the first mask seen per rank;
-    // hands (and card references) are built only for the ranks recorded.
+    // Cards of the same suit as each sorted card, as sorted-index bits.
+    unsigned sameSuit[5];
+    for (int k = 0; k < 5; ++k) {
+        sameSuit[k] = 0;
+        for (int j = 0; j < 5; ++j)
+            if (sortedColors[j] == sortedColors[k]) sameSuit[k] |= 1u << j;
+    }
+
+    // A hold's rank depends only on its cards, so walk the holds as subsets of
+    // the sorted cards (no sorting, no branches to gather them) and keep, per
+    // rank, the hold that comes first in the option order.
     constexpr unsigned kNone = 0xFFu;
-    std::array<unsigned, 37> maskByRank;
-    maskByRank.fill(kNone);
-    std::size_t found = 0;
+    std::array<unsigned, 37> firstOption;
+    firstOption.fill(kNone);
     HandAnalysis analysis;
-    for (unsigned mask : kOptionMasks) {
+    for (unsigned subset = 0; subset < 32; ++subset) {
         int subNums[5];
         int n = 0;
-        int color = 0;
-        bool suited = true;
+        unsigned dealtMask = 0;
         for (int k = 0; k < 5; ++k) {
-            if (mask & sortedBit[k]) {
-                if (n == 0)
-                    color = sortedColors[k];
-                else if (sortedColors[k] != color)
-                    suited = false;
-                subNums[n++] = sortedNums[k];
-            }
+            const unsigned in = (subset >> k) & 1u;
+            subNums[n] = sortedNums[k];
+            n += static_cast<int>(in);
+            dealtMask |= sortedBit[k] & (0u - in);
         }
+        const bool suited = subset != 0 && (subset & ~sameSuit[std::countr_zero(subset)]) == 0;
         analysis.AnalyzeSorted(subNums, n, suited);
         const auto slot = static_cast<std::size_t>(static_cast<int>(analysis.RankBeforeDraw()) / 10);
-        if (maskByRank[slot] == kNone) {
-            maskByRank[slot] = mask;
-            ++found;
-        }
+        const unsigned option = kOptionIndex[dealtMask];
+        if (option < firstOption[slot]) firstOption[slot] = option;
+    }
+    std::size_t found = 0;
+    std::array<unsigned, 37> maskByRank;
+    for (std::size_t slot = 0; slot < firstOption.size(); ++slot) {
+        maskByRank[slot] = firstOption[slot] == kNone ? kNone : kOptionMasks[firstOption[slot]];
+        if (firstOption[slot] != kNone) ++found;
     }
 
     std::vector<std::pair<HandRank, Hand>> best;

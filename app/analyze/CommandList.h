@@ -1,0 +1,5 @@
+// One line per command, in the order of the overview. Each names a function
+// `Command F()` defined in the command's own Cmd*.cpp file.
+VANTOREL_COMMAND(ClassifyCommand)
+VANTOREL_COMMAND(FinalCommand)
+VANTOREL_COMMAND(AdviseCommand)

@@ -1,0 +1,30 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "JsonWriter.h"
+
+TEST(JsonWriter, WritesCompactDocumentsWithShortestNumbers)
+{
+    std::string out;
+    JsonWriter w(out);
+    w.BeginObject();
+    w.Key("a").Number(0.6207);
+    w.Key("b").Number(800);
+    w.Key("c").Number(2.59574);
+    w.Key("d").BeginArray().Int(0).Int(-3).EndArray();
+    w.Key("e").BeginArray().EndArray();
+    w.Key("f").Bool(true);
+    w.Key("g").Null();
+    w.EndObject();
+    EXPECT_EQ(out, R"({"a":0.6207,"b":800,"c":2.59574,"d":[0,-3],"e":[],"f":true,"g":null})");
+}
+
+TEST(JsonWriter, EscapesStrings)
+{
+    const std::string nasty = std::string("q\"b\\s\n\r\t") + '\x01' + "\x7f" + "\xE2\x99\xA0";
+    std::string out;
+    JsonWriter(out).String(nasty);
+    EXPECT_EQ(out, "\"q\\\"b\\\\s\\n\\r\\t\\u0001\\u007f\xE2\x99\xA0\"");
+    EXPECT_EQ(nlohmann::json::parse(out).get<std::string>(), nasty);
+}
