@@ -1,0 +1,70 @@
+#pragma once
+// The game's gateway to the hosted game backend: anonymous login with the
+// device's identifier, display names, the backend copy of the balances,
+// timed-game statistics, leaderboards and receipt validation. Every call returns
+// at once; results arrive on the main thread through the backend client. While
+// not logged in, every data call logs its skip line and makes no request.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backend/LeaderboardItem.h"
+#include "platform/Event.h"
+
+struct VaultryEventArgs {};
+
+class VaultryEngine {
+public:
+    using SenderEvent = engine::Event<const void* /*sender*/, const VaultryEventArgs&>;
+
+    VaultryEngine();
+    ~VaultryEngine();
+    VaultryEngine(const VaultryEngine&) = delete;
+    VaultryEngine& operator=(const VaultryEngine&) = delete;
+
+    // The names list, one name a line (tabs inside a line are dropped).
+    static std::string FakeNames;
+    // The backend's player identifier from the last successful login.
+    static const std::string& vaultryID();
+    // False until the first successful login, then true for the process.
+    static bool IsLoggedIn();
+
+    // Raised once a leaderboard has been refreshed (top rows and around the player).
+    SenderEvent LeaderboardUpdated;
+    // Raised, with the engine as sender, when the login fails.
+    SenderEvent LoginFailed;
+
+    std::map<std::string, std::vector<LeaderboardItem>> mLeaderboards;
+    std::map<std::string, std::string> mUserSettings;
+
+    void LoginWithDeviceID(const std::string& deviceID);
+    void UpdateUsername(const std::string& username);
+    void GenerateNewRandomUsername();
+
+    void SaveUserDataToVaultry(const std::string& name, const std::string& value);
+    void SaveUserDataToVaultry(const std::map<std::string, std::string>& data);
+    void LoadUserDataFromVaultry();
+    void UpdateStatisticValue(const std::string& statisticName, std::int32_t value);
+    void GetStatisticValue(const std::string& statisticName);
+    void UpdateLoaderboard(const std::string& statisticName);
+    void ValidatePurchase(const std::string& currencyCode, std::uint32_t purchasedPrice, const std::string& receipt,
+                          const std::string& signature);
+
+    // The random draws of GenerateFakeName: a whole number from lo to hi, both
+    // included. Tests replace it; empty means the engine's own generator.
+    static std::function<int(int lo, int hi)> RandomDraw;
+    // Tests and scripts only: logged out, no identifier, default draws.
+    static void ResetForTests();
+
+private:
+    friend class VaultryEngineTestAccess;
+    void GetUsername();
+    std::string GenerateFakeName() const;
+
+    // Handlers still queued when the engine goes away do nothing.
+    std::shared_ptr<bool> mAlive;
+};

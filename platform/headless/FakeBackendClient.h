@@ -1,0 +1,88 @@
+#pragma once
+// A scriptable game backend in memory, for tests and headless runs. It keeps a
+// small world (players by custom identifier, display names, user data,
+// statistics, leaderboards) and answers through engine::MainThread.
+//
+// Configure(key, value) keys (besides the generic ones of ScriptedCalls):
+//   operations: login profile update_name update_data get_data get_stats
+//               update_stats leaderboard around validate
+//   player_id=TEXT            identifier the next logins return (default "FAKE-PLAYER-1")
+//   newly_created=auto|true|false
+//                             auto (default): true on the first login of an identifier
+//   profile_name=TEXT         the player's display name on the backend ("" for none)
+//   name_result=TEXT          the name an update answers with (default: the name sent)
+//   data.KEY=TEXT             a user-data entry; nodata=KEY removes one; clear=data removes all
+//   stat.NAME=N               a statistic value; nostat=NAME removes one
+//   stat_rule=max|last        how updates combine (default max, as the title is configured)
+//   board.NAME=P:S:N;P:S:N…   the top rows (position, score, display name) of a board
+//   around.NAME=P:S:N;…       what "around the player" answers for a board (as given)
+// In NAME and KEY an underscore stands for a space ("stat.Top_3_minutes=40").
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/BackendClient.h"
+#include "platform/headless/ScriptedCalls.h"
+
+namespace engine {
+
+class FakeBackendClient : public BackendClient {
+public:
+    FakeBackendClient();
+
+    void Configure(const std::string& key, const std::string& value);
+    ScriptedCalls& Script() { return mScript; }
+    const std::vector<CallRecord>& Calls() const { return mScript.Calls(); }
+
+    // The world, for tests to set up and inspect.
+    std::string PlayerId = "FAKE-PLAYER-1";
+    std::string NewlyCreated = "auto";
+    std::string ProfileName;
+    std::string NameResult;  // empty: echo the name sent
+    std::map<std::string, std::string> UserData;
+    std::map<std::string, std::int32_t> Statistics;
+    bool KeepHighestStatistic = true;
+    std::map<std::string, std::vector<LeaderboardEntry>> Boards;
+    std::map<std::string, std::vector<LeaderboardEntry>> Around;
+    // The custom identifier of the last login (kept out of the call records, which may be printed).
+    std::string LastCustomId;
+
+    static std::vector<LeaderboardEntry> ParseEntries(const std::string& text);
+
+    void LoginWithCustomId(const LoginWithCustomIdRequest& request, BackendCallback<LoginResult> onResult,
+                           BackendErrorCallback onError) override;
+    void GetPlayerProfile(const GetPlayerProfileRequest& request, BackendCallback<PlayerProfile> onResult,
+                          BackendErrorCallback onError) override;
+    void UpdateUserTitleDisplayName(const UpdateDisplayNameRequest& request,
+                                    BackendCallback<UpdateDisplayNameResult> onResult,
+                                    BackendErrorCallback onError) override;
+    void UpdateUserData(const UpdateUserDataRequest& request, BackendCallback<EmptyResult> onResult,
+                        BackendErrorCallback onError) override;
+    void GetUserData(const GetUserDataRequest& request, BackendCallback<GetUserDataResult> onResult,
+                     BackendErrorCallback onError) override;
+    void GetPlayerStatistics(const GetPlayerStatisticsRequest& request,
+                             BackendCallback<GetPlayerStatisticsResult> onResult,
+                             BackendErrorCallback onError) override;
+    void UpdatePlayerStatistics(const UpdatePlayerStatisticsRequest& request, BackendCallback<EmptyResult> onResult,
+                                BackendErrorCallback onError) override;
+    void GetLeaderboard(const GetLeaderboardRequest& request, BackendCallback<GetLeaderboardResult> onResult,
+                        BackendErrorCallback onError) override;
+    void GetLeaderboardAroundPlayer(const GetLeaderboardAroundPlayerRequest& request,
+                                    BackendCallback<GetLeaderboardResult> onResult,
+                                    BackendErrorCallback onError) override;
+    void ValidateGooglePlayPurchase(const ValidateGooglePlayPurchaseRequest& request,
+                                    BackendCallback<EmptyResult> onResult, BackendErrorCallback onError) override;
+
+private:
+    // Delivers the result `make()` (computed at delivery time) or the scripted error.
+    template <class T, class Make>
+    void Answer(const std::string& op, BackendCallback<T> onResult, BackendErrorCallback onError, Make make);
+
+    ScriptedCalls mScript;
+    std::set<std::string> mKnownIds;
+    bool mLoggedIn = false;
+};
+
+}  // namespace engine

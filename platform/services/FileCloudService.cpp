@@ -1,0 +1,129 @@
+#include "platform/services/FileCloudService.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/Clock.h"
+#include "platform/Log.h"
+#include "platform/MainThread.h"
+#include "platform/Paths.h"
+
+namespace engine {
+namespace {
+using nlohmann::json;
+
+std::string Timestamp() {
+    using namespace std::chrono;
+    const auto now = floor<seconds>(Clock::Now());
+    const local_days day = floor<days>(now);
+    const year_month_day ymd{day};
+    const hh_mm_ss hms{now - day};
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d:%02d:%02d", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                  static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
+                  static_cast<int>(hms.seconds().count()));
+    return buf;
+}
+
+json ToJson(const AnalyticsValue& value) {
+    if (auto* s = std::get_if<std::string>(&value)) return *s;
+    if (auto* i = std::get_if<std::int32_t>(&value)) return *i;
+    return std::get<double>(value);
+}
+}  // namespace
+
+FileCloudService::FileCloudService()
+    : FileCloudService(Paths::DataFolder() / "remote-config.json", Paths::DataFolder() / "analytics.jsonl") {}
+
+FileCloudService::FileCloudService(std::filesystem::path remoteConfigFile, std::filesystem::path analyticsFile)
+    : mRemoteConfigFile(std::move(remoteConfigFile)), mAnalyticsFile(std::move(analyticsFile)) {}
+
+void FileCloudService::CheckDependencies(std::function<void(DependencyStatus)> onDone) {
+    MainThread::Post([onDone = std::move(onDone)] {
+        if (onDone) onDone(DependencyStatus::Available);
+    });
+}
+
+void FileCloudService::FetchAsync(std::function<void(const FetchTask&)> onDone) {
+    FetchTask task;
+    std::map<std::string, ConfigValue> values;
+    std::error_code ec;
+    if (std::filesystem::exists(mRemoteConfigFile, ec)) {
+        try {
+            std::ifstream in(mRemoteConfigFile);
+            const json doc = json::parse(in);
+            if (!doc.is_object()) throw std::runtime_error("the file does not hold a JSON object");
+            for (const auto& [key, v] : doc.items()) {
+                if (v.is_boolean()) {
+                    values[key] = ConfigValue(v.get<bool>());
+                } else if (v.is_number_integer()) {
+                    values[key] = ConfigValue(v.get<std::int64_t>());
+                } else if (v.is_number()) {
+                    values[key] = ConfigValue(v.get<double>());
+                } else if (v.is_string()) {
+                    values[key] = ConfigValue(v.get<std::string>());
+                }
+                // null, arrays and objects: no value for the key
+            }
+        } catch (const std::exception& e) {
+            task.IsFaulted = true;
+            task.InnerExceptionMessages.push_back("Cannot read " + mRemoteConfigFile.string() + ": " + e.what());
+        }
+    }
+    if (!task.IsFaulted) {
+        mFetched = std::move(values);
+        mFreshFetch = true;
+    }
+    mLastFetchStatus = task.IsFaulted ? "Failure" : "Success";
+    MainThread::Post([onDone = std::move(onDone), task] {
+        if (onDone) onDone(task);
+    });
+}
+
+std::string FileCloudService::LastFetchStatus() const { return mLastFetchStatus; }
+
+void FileCloudService::ActivateFetched() {
+    if (!mFreshFetch) return;
+    mActive = mFetched;
+    mFreshFetch = false;
+}
+
+ConfigValue FileCloudService::GetValue(const std::string& key) const {
+    auto it = mActive.find(key);
+    return it == mActive.end() ? ConfigValue() : it->second;
+}
+
+void FileCloudService::Append(const std::string& jsonLine) {
+    std::lock_guard lock(mAppendMutex);
+    std::ofstream out(mAnalyticsFile, std::ios::app);
+    out << jsonLine << '\n';
+    out.flush();
+    if (!out) Log::Error("Cannot write analytics to " + mAnalyticsFile.string());
+}
+
+void FileCloudService::LogEvent(const std::string& name) {
+    Append(json{{"time", Timestamp()}, {"kind", "event"}, {"name", name}}.dump());
+}
+
+void FileCloudService::LogEvent(const std::string& name, const std::string& parameter, const AnalyticsValue& value) {
+    Append(json{{"time", Timestamp()}, {"kind", "event"}, {"name", name}, {"parameters", {{parameter, ToJson(value)}}}}
+               .dump());
+}
+
+void FileCloudService::SetUserProperty(const std::string& name, const std::string& value) {
+    Append(json{{"time", Timestamp()}, {"kind", "user_property"}, {"name", name}, {"value", value}}.dump());
+}
+
+void FileCloudService::SetUserId(const std::string& id) {
+    Append(json{{"time", Timestamp()}, {"kind", "user_id"}, {"id", id}}.dump());
+}
+
+void FileCloudService::SetCurrentScreen(const std::string& screenName, const std::string& screenClass) {
+    Append(json{{"time", Timestamp()}, {"kind", "screen"}, {"name", screenName}, {"class", screenClass}}.dump());
+}
+
+}  // namespace engine

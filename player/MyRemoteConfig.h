@@ -1,0 +1,77 @@
+#pragma once
+// The game's tunable values with their built-in initial values; a remote
+// configuration fetch (Helpers::FetchRemoteConfig) overwrites them. Nothing is
+// stored: every launch starts from the initial values. Main thread only (the
+// cloud service delivers the fetch completion there).
+
+#include <cstdint>
+#include <string>
+
+class MyRemoteConfig {
+public:
+    static double AdWatchFreeCoins();
+    static void SetAdWatchFreeCoins(double value);
+    static double FreeSpinCooldownHours();
+    static void SetFreeSpinCooldownHours(double value);
+    // Setting the promotion percentage recomputes the four package amounts, in the
+    // order mini, standard, advance, gold; a result that is not a whole number
+    // throws PromotionError after the percentage (and the packages converted
+    // before the failing one) have been stored.
+    static double StoreMoreCoinsPercent();
+    static void SetStoreMoreCoinsPercent(double value);
+    static bool AllowAdWatch();
+    static void SetAllowAdWatch(bool value);
+    static bool AllowFreeSpins();
+    static void SetAllowFreeSpins(bool value);
+    static double StartingCoins();
+    static void SetStartingCoins(double value);
+    static double MicroPackCoins();
+    static void SetMicroPackCoins(double value);
+    static std::string MicroPackSKUAndPrice();
+    static void SetMicroPackSKUAndPrice(const std::string& value);
+    static float AdCooldownMinutes();
+    static void SetAdCooldownMinutes(float value);
+    static float NoAdFreeCoins();
+    static void SetNoAdFreeCoins(float value);
+    static bool AllowFreeCoins();
+    static void SetAllowFreeCoins(bool value);
+    static float NoAdFreeCoinsCooldownMinutes();
+    static void SetNoAdFreeCoinsCooldownMinutes(float value);
+
+    static std::int32_t MiniPackageCoins();
+    static std::int32_t StandardPackageCoins();
+    static std::int32_t AdvancePackageCoins();
+    static std::int32_t GoldPackageCoins();
+
+    // Tests and scripts only: back to the initial values.
+    static void ResetForTests();
+
+private:
+    friend class MyRemoteConfigTestAccess;
+    static void SetMiniPackageCoins(std::int32_t value);
+    static void SetStandardPackageCoins(std::int32_t value);
+    static void SetAdvancePackageCoins(std::int32_t value);
+    static void SetGoldPackageCoins(std::int32_t value);
+    static std::int32_t ConvertCoinsAfterPromotion(std::int32_t original, double multiplier);
+    static void SetInitialValues();
+
+    struct Values {
+        double mStoreMoreCoins = 0;
+        double AdWatchFreeCoins = 0;
+        double FreeSpinCooldownHours = 0;
+        bool AllowAdWatch = false;
+        bool AllowFreeSpins = false;
+        double StartingCoins = 0;
+        double MicroPackCoins = 0;
+        std::string MicroPackSKUAndPrice;
+        float AdCooldownMinutes = 0;
+        float NoAdFreeCoins = 0;
+        bool AllowFreeCoins = false;
+        float NoAdFreeCoinsCooldownMinutes = 0;
+        std::int32_t MiniPackageCoins = 0;
+        std::int32_t StandardPackageCoins = 0;
+        std::int32_t AdvancePackageCoins = 0;
+        std::int32_t GoldPackageCoins = 0;
+    };
+    static Values& V();
+};

@@ -1,0 +1,223 @@
+#include "player/UserSettings.h"
+
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "backend/VaultryEngine.h"
+#include "platform/LocalStorage.h"
+#include "platform/Log.h"
+#include "player/AnalyticsEngine.h"
+#include "player/Consts.h"
+#include "player/Encodings.h"
+#include "table/GameState.h"
+
+namespace {
+using Keys = Consts::StorageKeys;
+using engine::Log;
+
+engine::LocalStorage& Store() { return engine::LocalStorage::Current(); }
+
+engine::LocalTime ParseStoredDate(const std::string& key) {
+    const std::string text = Store().GetString(key);
+    if (auto t = Encodings::ParseDateTime(text)) return *t;
+    throw std::runtime_error("The text \"" + text + "\" stored under \"" + key +
+                             "\" was not recognized as a valid date-time.");
+}
+
+void SendToVaultry(const std::map<std::string, std::string>& data) {
+    if (GameState::mVaultryEngine) {
+        GameState::mVaultryEngine->SaveUserDataToVaultry(data);
+    } else {
+        Log::Info("Vaultry: Skipping saving user data to vaultry because user not logedin to vaultry");
+    }
+}
+}  // namespace
+
+UserSettings::UserSettings() : mLastFreeSpin(engine::Clock::Now()), mLastTimeWatchedAd(engine::Clock::Now()) {
+    // Stage one. Each value is read on its own, so one unreadable date cannot keep
+    // the credit and the hand count from being read (they would otherwise stay 0,
+    // and the main menu's starting-credit rule would overwrite the real balance).
+    Log::Info("PLIM: UserSettings: About to initilize setting - Bet:" + Encodings::FormatGeneralFloat(Store().GetFloat(Keys::Bet)) +
+              " LastTimeWachedAd: " + Store().GetString(Keys::LastTimeWatchedAd) +
+              " LastFreeSpin: " + Store().GetString(Keys::LastFreeSpin) + " Credit: " +
+              Encodings::FormatGeneralFloat(Store().GetFloat(Keys::Credit)) + " HandPlayed " +
+              std::to_string(Store().GetInt(Keys::HandPlayed)) + " ");
+    auto guarded = [](auto&& step) {
+        try {
+            step();
+        } catch (const std::exception& e) {
+            Log::Warning(std::string("UserSettings: Could not initilize user settings... Message: ") + e.what());
+        }
+    };
+    guarded([this] { mBet = static_cast<double>(Store().GetFloat(Keys::Bet)); });
+    guarded([this] { mLastTimeWatchedAd = ParseStoredDate(Keys::LastTimeWatchedAd); });
+    guarded([this] { mLastFreeSpin = ParseStoredDate(Keys::LastFreeSpin); });
+    guarded([this] { mCredit = static_cast<double>(Store().GetFloat(Keys::Credit)); });
+    guarded([this] { mLifeTimeHandPlayed = Store().GetInt(Keys::HandPlayed); });
+
+    // Stage two.
+    const auto bj = Encodings::ParseBool(Store().GetString(Keys::DontShowBJBannerAgain));
+    const auto rate = Encodings::ParseBool(Store().GetString(Keys::DontShowRateUSBannerAgain));
+    const auto sound = Encodings::ParseBool(Store().GetString(Keys::SoundFX));
+    const auto tip = Encodings::ParseBool(Store().GetString(Keys::ShowTip));
+    if (bj && rate && sound && tip) {
+        mDontShowNJBannerAgain = *bj;
+        mDontShowRateUSbannerAgain = *rate;
+        mSoundFX = *sound;
+        mShowTip = *tip;
+    } else {
+        SetShowTip(true);
+        SetSoundFX(true);
+        SetDontShowBJBannerAgain(false);
+        SetDontShowRateUsBannerAgain(false);
+    }
+}
+
+double UserSettings::GetCredit() const { return mCredit; }
+
+void UserSettings::SetCredit(double newCredit) {
+    mCredit = newCredit;
+    Store().SetFloat(Keys::Credit, Encodings::ToStoredFloat(newCredit));
+}
+
+void UserSettings::ReductBetFromCredit() { SetCredit(mCredit - mBet); }
+void UserSettings::AddWinningToCredit(double win) { SetCredit(mCredit + win); }
+
+double UserSettings::GetBet() const { return mBet; }
+
+void UserSettings::SetBet(double bet) {
+    mBet = bet;
+    Store().SetFloat(Keys::Bet, Encodings::ToStoredFloat(bet));
+    AnalyticsEngine::SetUserBet(Encodings::FormatGeneral(bet));
+}
+
+std::int32_t UserSettings::GetLifeTimeHandPlayed() const { return mLifeTimeHandPlayed; }
+
+void UserSettings::SetLifeTimeHandPlayed(std::int32_t value) {
+    mLifeTimeHandPlayed = value;
+    Store().SetInt(Keys::HandPlayed, value);
+}
+
+void UserSettings::SetLifeTimeHandPlayed() { SetLifeTimeHandPlayed(mLifeTimeHandPlayed + 1); }
+
+engine::LocalTime UserSettings::GetLastFreeSpin() const { return mLastFreeSpin; }
+
+void UserSettings::SetLastFreeSpin(engine::LocalTime value) {
+    mLastFreeSpin = value;
+    Store().SetString(Keys::LastFreeSpin, Encodings::FormatSortable(value));
+}
+
+void UserSettings::SetLastFreeSpin() { SetLastFreeSpin(engine::Clock::Now()); }
+
+engine::LocalTime UserSettings::GetLastTimeShowAd() const { return mLastTimeWatchedAd; }
+
+void UserSettings::SetLastTimeShowAd(engine::LocalTime value) {
+    mLastTimeWatchedAd = value;
+    Store().SetString(Keys::LastTimeWatchedAd, Encodings::FormatSortable(value));
+}
+
+bool UserSettings::GetSoundFX() const { return mSoundFX; }
+void UserSettings::SetSoundFX(bool value) {
+    mSoundFX = value;
+    Store().SetString(Keys::SoundFX, Encodings::FormatBool(value));
+}
+
+bool UserSettings::GetShowTip() const { return mShowTip; }
+void UserSettings::SetShowTip(bool value) {
+    mShowTip = value;
+    Store().SetString(Keys::ShowTip, Encodings::FormatBool(value));
+}
+
+bool UserSettings::GetDontShowBJBannerAgain() const { return mDontShowNJBannerAgain; }
+void UserSettings::SetDontShowBJBannerAgain(bool value) {
+    mDontShowNJBannerAgain = value;
+    Store().SetString(Keys::DontShowBJBannerAgain, Encodings::FormatBool(value));
+}
+
+bool UserSettings::GetDontShowRateUsBannerAgain() const { return mDontShowRateUSbannerAgain; }
+void UserSettings::SetDontShowRateUsBannerAgain(bool value) {
+    mDontShowRateUSbannerAgain = value;
+    Store().SetString(Keys::DontShowRateUSBannerAgain, Encodings::FormatBool(value));
+}
+
+void UserSettings::SaveAll(bool saveToVaultry) {
+    if (saveToVaultry) {
+        Log::Info("UserSettings: Saving all settings to Vaultry storage. Credit: " + Encodings::FormatGeneral(mCredit) +
+                  ", HandPlayed: " + std::to_string(mLifeTimeHandPlayed) +
+                  ", LastFreeSpin: " + Encodings::FormatGeneralDate(mLastFreeSpin));
+        SendToVaultry({{Keys::LastFreeSpin, Encodings::FormatSortable(mLastFreeSpin)},
+                       {Keys::HandPlayed, std::to_string(mLifeTimeHandPlayed)},
+                       {Keys::Credit, Encodings::FormatGeneral(mCredit)}});
+    }
+    Log::Info("UserSettings: Saving all settings to local storage");
+    Store().Flush();
+}
+
+void UserSettings::OverrideFromVaultryIfNeeded() {
+    if (!GameState::mVaultryEngine || !GameState::Settings) return;
+    const auto& remoteData = GameState::mVaultryEngine->mUserSettings;
+    UserSettings& settings = *GameState::Settings;
+
+    const auto handIt = remoteData.find(Keys::HandPlayed);
+    if (handIt == remoteData.end()) {
+        Log::Warning("UserSettings: No HandPlayed data in vaultry when trying to compare to local storage!");
+        SaveAllDataToVaultry();
+        return;
+    }
+    const std::int32_t remote = Encodings::ParseInt32(handIt->second).value_or(0);
+    const std::int32_t local = Store().GetInt(Keys::HandPlayed);
+    Log::Info("UserSettings: Comparing vaultry handplayed with local. Vaultry:" + std::to_string(remote) +
+              ". Local: " + std::to_string(local));
+
+    if (remote > local) {
+        Log::Info("UserSettings: Override local settings with Vaultry Settings");
+        // An unreadable remote text ends the adoption at that key; what was
+        // adopted before it stays.
+        const auto spinIt = remoteData.find(Keys::LastFreeSpin);
+        if (spinIt != remoteData.end()) {
+            const auto spin = Encodings::ParseDateTime(spinIt->second);
+            if (!spin) {
+                Log::Warning("UserSettings: Could not override local settings with Vaultry settings. Message: \"" +
+                             spinIt->second + "\" is not a valid LastFreeSpin date-time.");
+                return;
+            }
+            settings.SetLastFreeSpin(*spin);
+        } else {
+            GameState::mVaultryEngine->SaveUserDataToVaultry(Keys::LastFreeSpin,
+                                                             Encodings::FormatSortable(settings.mLastFreeSpin));
+        }
+        const auto creditIt = remoteData.find(Keys::Credit);
+        if (creditIt != remoteData.end()) {
+            const auto credit = Encodings::ParseFloat(creditIt->second);
+            if (!credit) {
+                Log::Warning("UserSettings: Could not override local settings with Vaultry settings. Message: \"" +
+                             creditIt->second + "\" is not a valid Credit number.");
+                return;
+            }
+            settings.SetCredit(static_cast<double>(*credit));
+        } else {
+            GameState::mVaultryEngine->SaveUserDataToVaultry(Keys::Credit, Encodings::FormatGeneral(settings.mCredit));
+        }
+        const auto hands = Encodings::ParseInt32(handIt->second);
+        if (!hands) {
+            Log::Warning("UserSettings: Could not override local settings with Vaultry settings. Message: \"" +
+                         handIt->second + "\" is not a valid HandPlayed number.");
+            return;
+        }
+        settings.SetLifeTimeHandPlayed(*hands);
+        settings.SaveAll(false);
+    } else if (remote == local) {
+        Log::Info("UserSettings: No need to override settings");
+    } else {
+        Log::Info("UserSettings: Override Vaultry settings with Local Settings");
+        SaveAllDataToVaultry();
+    }
+}
+
+void UserSettings::SaveAllDataToVaultry() {
+    SendToVaultry({{Keys::LastFreeSpin, Store().GetString(Keys::LastFreeSpin)},
+                   {Keys::Credit, Encodings::FormatGeneralFloat(Store().GetFloat(Keys::Credit))},
+                   {Keys::HandPlayed, std::to_string(Store().GetInt(Keys::HandPlayed))}});
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The player's balances and preferences, each kept in local storage under its
+// key of Consts::StorageKeys. One instance exists (GameState::Settings), created by
+// the start-up sequence after the new-player defaults are written. Every setter
+// updates the field, then writes the key; none flushes.
+
+#include <cstdint>
+
+#include "platform/Clock.h"
+
+class UserSettings {
+public:
+    // Reads every key. A stored date-time that cannot be parsed is reported with a
+    // warning and leaves only that field at its initial value; the other balances
+    // (credit, bet, hands) are still read. A boolean that cannot be read resets all
+    // four switches to their defaults.
+    UserSettings();
+
+    double GetCredit() const;
+    void SetCredit(double newCredit);
+    // No check that the credit covers the bet: the table checks before dealing.
+    void ReductBetFromCredit();
+    void AddWinningToCredit(double win);
+
+    double GetBet() const;
+    void SetBet(double bet);
+
+    std::int32_t GetLifeTimeHandPlayed() const;
+    void SetLifeTimeHandPlayed(std::int32_t value);
+    // One more hand played.
+    void SetLifeTimeHandPlayed();
+
+    engine::LocalTime GetLastFreeSpin() const;
+    void SetLastFreeSpin(engine::LocalTime value);
+    // Now.
+    void SetLastFreeSpin();
+
+    engine::LocalTime GetLastTimeShowAd() const;
+    void SetLastTimeShowAd(engine::LocalTime value);
+
+    bool GetSoundFX() const;
+    void SetSoundFX(bool value);
+    bool GetShowTip() const;
+    void SetShowTip(bool value);
+    bool GetDontShowBJBannerAgain() const;
+    void SetDontShowBJBannerAgain(bool value);
+    bool GetDontShowRateUsBannerAgain() const;
+    void SetDontShowRateUsBannerAgain(bool value);
+
+    // Optionally mirrors credit, hands and last spin to the backend, then flushes.
+    void SaveAll(bool saveToVaultry);
+
+    // Reconciles with the backend copy just loaded (VaultryEngine::mUserSettings):
+    // the copy with more lifetime hands wins; a tie changes nothing.
+    static void OverrideFromVaultryIfNeeded();
+
+private:
+    static void SaveAllDataToVaultry();
+
+    engine::LocalTime mLastFreeSpin;
+    std::int32_t mLifeTimeHandPlayed = 0;
+    double mCredit = 0;
+    double mBet = 0;
+    bool mSoundFX = false;
+    bool mShowTip = true;
+    engine::LocalTime mLastTimeWatchedAd;
+    bool mDontShowNJBannerAgain = false;
+    bool mDontShowRateUSbannerAgain = false;
+};

@@ -1,0 +1,41 @@
+#pragma once
+// The one process-wide record of the current game and the hand on the table.
+// Every member is static and lives for the whole run, across screen changes.
+// Main thread only.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "backend/VaultryEngine.h"
+#include "player/Consts.h"
+#include "player/UserSettings.h"
+#include "table/DealButtonState.h"
+
+class GameState {
+public:
+    // "Practice", "3 Minutes" or "10 Minutes" (Consts::GameMode).
+    static inline std::string GameMode = Consts::GameMode::Practice;
+    static inline ::DealButtonState DealButtonState = ::DealButtonState::Deal;
+
+    // Coins won by the last settled hand (before any share bonus).
+    static inline double HandWon = 0;
+
+    static inline std::unique_ptr<UserSettings> Settings;
+    static inline std::unique_ptr<VaultryEngine> mVaultryEngine;
+    // Last known value of each backend statistic, by statistic name.
+    static inline std::map<std::string, std::int32_t> PlayerStatistics;
+
+    static inline std::int32_t GameErrorCount = 0;
+    static inline std::int32_t GameHandPlayed = 0;
+    static inline bool IsCurrentHandAnError = false;
+    static inline float StartDrawTime = 0;
+
+    // The display name: no member behind it, a pass-through to local storage ("Username").
+    static std::string Username();
+    static void SetUsername(const std::string& value);
+
+    // Tests and scripts only: the values at first use (settings and backend engine dropped).
+    static void ResetForTests();
+};

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include "player/Helpers.h"
+#include "player/MyRemoteConfig.h"
+#include "player/PromotionError.h"
+#include "tests/player/PlayerTestWorld.h"
+
+namespace {
+class RemoteConfigTest : public PlayerTestWorld {
+protected:
+    void ServeAll() {
+        for (auto [k, v] : std::initializer_list<std::pair<const char*, const char*>>{
+                 {"ad_watch_free_coins", "150"},
+                 {"free_spin_cooldown_hours", "6.5"},
+                 {"store_more_coins_percent", "10"},
+                 {"allow_ad_watch", "false"},
+                 {"allow_free_spins", "false"},
+                 {"starting_coins", "250"},
+                 {"micropack_coins", "800"},
+                 {"micropack_sku", "text:micro_1.99"},
+                 {"ad_cooldown_minutes", "10"},
+                 {"no_ad_free_coins", "75"},
+                 {"allow_free_coins", "false"},
+                 {"no_ad_free_coins_cooldown_minutes", "7"}})
+            cloud->Configure(std::string("remote.") + k, v);
+    }
+    std::vector<int> Packages() {
+        return {MyRemoteConfig::MiniPackageCoins(), MyRemoteConfig::StandardPackageCoins(),
+                MyRemoteConfig::AdvancePackageCoins(), MyRemoteConfig::GoldPackageCoins()};
+    }
+};
+}  // namespace
+
+TEST_F(RemoteConfigTest, InitialValues) {
+    EXPECT_EQ(MyRemoteConfig::AdWatchFreeCoins(), 100);
+    EXPECT_EQ(MyRemoteConfig::FreeSpinCooldownHours(), 12);
+    EXPECT_EQ(MyRemoteConfig::StoreMoreCoinsPercent(), 100);
+    EXPECT_TRUE(MyRemoteConfig::AllowAdWatch());
+    EXPECT_TRUE(MyRemoteConfig::AllowFreeSpins());
+    EXPECT_EQ(MyRemoteConfig::StartingCoins(), 100);
+    EXPECT_EQ(MyRemoteConfig::MicroPackCoins(), 1000);
+    EXPECT_EQ(MyRemoteConfig::MicroPackSKUAndPrice(), "micro_0.99");
+    EXPECT_EQ(MyRemoteConfig::AdCooldownMinutes(), 3.0f);
+    EXPECT_EQ(MyRemoteConfig::NoAdFreeCoins(), 50.0f);
+    EXPECT_TRUE(MyRemoteConfig::AllowFreeCoins());
+    EXPECT_EQ(MyRemoteConfig::NoAdFreeCoinsCooldownMinutes(), 5.0f);
+    EXPECT_EQ(Packages(), (std::vector<int>{1100, 2000, 4500, 25100}));
+}
+
+TEST_F(RemoteConfigTest, PromotionTable) {
+    struct Case {
+        double percent;
+        std::vector<int> packages;
+    } cases[] = {
+        {0, {550, 1000, 2250, 12550}},
+        {10, {605, 1100, 2475, 13805}},
+        {100, {1100, 2000, 4500, 25100}},
+        {226, {1793, 3260, 7335, 40913}},
+    };
+    for (const auto& c : cases) {
+        MyRemoteConfig::SetStoreMoreCoinsPercent(c.percent);
+        EXPECT_EQ(Packages(), c.packages) << c.percent;
+    }
+}
+
+TEST_F(RemoteConfigTest, PromotionThatIsNotWholeFailsAtTheMiniPackage) {
+    MyRemoteConfig::SetStoreMoreCoinsPercent(10);
+    EXPECT_THROW(MyRemoteConfig::SetStoreMoreCoinsPercent(33), PromotionError);
+    EXPECT_EQ(MyRemoteConfig::StoreMoreCoinsPercent(), 33);
+    EXPECT_EQ(Packages(), (std::vector<int>{605, 1100, 2475, 13805}));
+}
+
+TEST_F(RemoteConfigTest, FetchAppliesEveryValueWithItsLine) {
+    ServeAll();
+    Helpers::FetchRemoteConfig();
+    Settle();
+    const std::vector<std::string> expected = {
+        "PLIM: About to fetch remote config",
+        "PLIM: Finished fetching remote config. Canceled: False Faulted: False",
+        "Success",
+        "PLIM: AdWatchFreeCoins: 150",
+        "PLIM: FreeSpinCooldownHours: 6.5",
+        "PLIM: StoreMoreCoinsPercent: 10",
+        "PLIM: AllowAdWatch: False",
+        "PLIM: AllowFreeSpins: False",
+        "PLIM: StartingCoins: 250",
+        "PLIM: MicroPackCoins: 800",
+        "PLIM: AdCooldownMinutes: 10",
+        "PLIM: NoAdFreeCoins: 75",
+        "PLIM: AllowFreeCoins: False",
+        "PLIM: NoAdFreeCoinsCooldownMinutes: 7",
+    };
+    EXPECT_EQ(log->Texts(), expected);
+    EXPECT_EQ(MyRemoteConfig::MicroPackSKUAndPrice(), "micro_1.99");
+    EXPECT_EQ(MyRemoteConfig::AdCooldownMinutes(), 10.0f);
+    EXPECT_EQ(Packages(), (std::vector<int>{605, 1100, 2475, 13805}));
+}
+
+TEST_F(RemoteConfigTest, FailedFetchLogsAndAppliesThePreviouslyActivatedValues) {
+    ServeAll();
+    cloud->Configure("active.ad_watch_free_coins", "120");
+    cloud->Configure("active.free_spin_cooldown_hours", "3");
+    cloud->Configure("fetch", "fail:No network|Timed out");
+    Helpers::FetchRemoteConfig();
+    Settle();
+    EXPECT_TRUE(log->Contains("PLIM: Finished fetching remote config. Canceled: False Faulted: True"));
+    EXPECT_TRUE(log->Contains("PLIM: Exception: No network"));
+    EXPECT_TRUE(log->Contains("PLIM: Exception: Timed out"));
+    EXPECT_TRUE(log->Contains("Failure"));
+    EXPECT_EQ(MyRemoteConfig::AdWatchFreeCoins(), 120);
+    EXPECT_EQ(MyRemoteConfig::FreeSpinCooldownHours(), 3);
+    // The next key has no value: the handler ends there.
+    EXPECT_EQ(MyRemoteConfig::StoreMoreCoinsPercent(), 100);
+    EXPECT_FALSE(log->Contains("PLIM: StoreMoreCoinsPercent: 100"));
+}
+
+TEST_F(RemoteConfigTest, UnreadableValueEndsTheHandler) {
+    ServeAll();
+    cloud->Configure("remote.allow_free_spins", "text:maybe");
+    Helpers::FetchRemoteConfig();
+    Settle();
+    EXPECT_FALSE(MyRemoteConfig::AllowAdWatch());           // before it: applied
+    EXPECT_TRUE(MyRemoteConfig::AllowFreeSpins());          // the bad one: unchanged
+    EXPECT_EQ(MyRemoteConfig::StartingCoins(), 100);        // after it: not applied
+    EXPECT_EQ(log->Texts().back(), "PLIM: AllowAdWatch: False");
+}
+
+TEST_F(RemoteConfigTest, FailingPromotionEndsTheHandlerAfterThePercentage) {
+    ServeAll();
+    cloud->Configure("remote.store_more_coins_percent", "33");
+    Helpers::FetchRemoteConfig();
+    Settle();
+    EXPECT_EQ(MyRemoteConfig::StoreMoreCoinsPercent(), 33);
+    EXPECT_EQ(Packages(), (std::vector<int>{1100, 2000, 4500, 25100}));
+    EXPECT_TRUE(MyRemoteConfig::AllowAdWatch());
+    EXPECT_EQ(log->Texts().back(), "PLIM: FreeSpinCooldownHours: 6.5");
+}
+
+TEST_F(RemoteConfigTest, CancelledFetchIsLoggedAndStillApplies) {
+    cloud->Configure("active.ad_watch_free_coins", "90");
+    cloud->Configure("fetch", "cancel");
+    Helpers::FetchRemoteConfig();
+    Settle();
+    EXPECT_TRUE(log->Contains("PLIM: Finished fetching remote config. Canceled: True Faulted: False"));
+    EXPECT_EQ(MyRemoteConfig::AdWatchFreeCoins(), 90);
+}

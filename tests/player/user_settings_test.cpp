@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include "player/Consts.h"
+#include "player/Encodings.h"
+#include "player/UserSettings.h"
+#include "tests/player/PlayerTestWorld.h"
+
+using engine::MakeLocalTime;
+using Keys = Consts::StorageKeys;
+
+namespace {
+class UserSettingsTest : public PlayerTestWorld {
+protected:
+    UserSettings& Launch() {
+        StartUp::InitStartUp();
+        return *GameState::Settings;
+    }
+    // A restart: the settings object is made again from what was stored.
+    UserSettings Restart() { return UserSettings(); }
+};
+}  // namespace
+
+TEST_F(UserSettingsTest, FirstLaunchDefaults) {
+    UserSettings& s = Launch();
+    EXPECT_EQ(s.GetBet(), 1.25);
+    EXPECT_EQ(s.GetCredit(), 100);
+    EXPECT_EQ(s.GetLifeTimeHandPlayed(), 0);
+    EXPECT_TRUE(s.GetSoundFX());
+    EXPECT_TRUE(s.GetShowTip());
+    EXPECT_FALSE(s.GetDontShowBJBannerAgain());
+    EXPECT_FALSE(s.GetDontShowRateUsBannerAgain());
+    EXPECT_EQ(s.GetLastFreeSpin(), MakeLocalTime(2026, 2, 28, 10, 15, 30));
+    EXPECT_EQ(s.GetLastTimeShowAd(), MakeLocalTime(2026, 2, 28, 10, 15, 30));
+    EXPECT_TRUE(log->Contains(
+        "PLIM: UserSettings: About to initilize setting - Bet:1.25 LastTimeWachedAd: 2026-02-28T10:15:30 "
+        "LastFreeSpin: 2026-02-28T10:15:30 Credit: 100 HandPlayed 0 "));
+}
+
+TEST_F(UserSettingsTest, UnreadableSwitchResetsAllFour) {
+    storage->SetString(Keys::SoundFX, "yes");
+    storage->SetString(Keys::ShowTip, "False");
+    storage->SetString(Keys::DontShowBJBannerAgain, "True");
+    storage->SetString(Keys::DontShowRateUSBannerAgain, "True");
+    UserSettings& s = Launch();
+    EXPECT_EQ(storage->GetString(Keys::ShowTip), "True");
+    EXPECT_EQ(storage->GetString(Keys::SoundFX), "True");
+    EXPECT_EQ(storage->GetString(Keys::DontShowBJBannerAgain), "False");
+    EXPECT_EQ(storage->GetString(Keys::DontShowRateUSBannerAgain), "False");
+    EXPECT_TRUE(s.GetSoundFX());
+    EXPECT_TRUE(s.GetShowTip());
+    EXPECT_FALSE(s.GetDontShowBJBannerAgain());
+    EXPECT_FALSE(s.GetDontShowRateUsBannerAgain());
+}
+
+TEST_F(UserSettingsTest, ReadableSwitchesAreKept) {
+    storage->SetString(Keys::SoundFX, " false ");
+    storage->SetString(Keys::ShowTip, "FALSE");
+    storage->SetString(Keys::DontShowBJBannerAgain, "true");
+    UserSettings& s = Launch();
+    EXPECT_FALSE(s.GetSoundFX());
+    EXPECT_FALSE(s.GetShowTip());
+    EXPECT_TRUE(s.GetDontShowBJBannerAgain());
+    EXPECT_EQ(storage->GetString(Keys::SoundFX), " false ");  // nothing rewritten
+}
+
+TEST_F(UserSettingsTest, CreditRoundTripsThroughTheStoredFloat) {
+    UserSettings& s = Launch();
+    s.SetCredit(100.25);
+    EXPECT_EQ(Restart().GetCredit(), 100.25);
+    s.SetCredit(0.1);
+    EXPECT_EQ(s.GetCredit(), 0.1);  // the field keeps the double
+    EXPECT_EQ(Encodings::FormatGeneral(Restart().GetCredit()), "0.100000001490116");
+}
+
+TEST_F(UserSettingsTest, DatesDropMilliseconds) {
+    UserSettings& s = Launch();
+    s.SetLastFreeSpin(MakeLocalTime(2026, 4, 1, 9, 0, 1, 500));
+    EXPECT_EQ(storage->GetString(Keys::LastFreeSpin), "2026-04-01T09:00:01");
+    EXPECT_EQ(Restart().GetLastFreeSpin(), MakeLocalTime(2026, 4, 1, 9, 0, 1));
+    s.SetLastTimeShowAd(MakeLocalTime(2026, 4, 2, 9, 0, 1, 999));
+    EXPECT_EQ(storage->GetString(Keys::LastTimeWatchedAd), "2026-04-02T09:00:01");
+}
+
+TEST_F(UserSettingsTest, SettersWriteAtOnceWithoutFlushing) {
+    UserSettings& s = Launch();
+    const int flushes = storage->FlushCount();
+    s.SetBet(5);
+    s.AddWinningToCredit(12.5);
+    s.SetLifeTimeHandPlayed();
+    s.SetSoundFX(false);
+    s.SetDontShowRateUsBannerAgain(true);
+    EXPECT_EQ(storage->GetFloat(Keys::Bet), 5.0f);
+    EXPECT_EQ(storage->GetFloat(Keys::Credit), 112.5f);
+    EXPECT_EQ(storage->GetInt(Keys::HandPlayed), 1);
+    EXPECT_EQ(storage->GetString(Keys::SoundFX), "False");
+    EXPECT_EQ(storage->GetString("DontShowRateUsBannerAgain"), "True");
+    EXPECT_EQ(storage->FlushCount(), flushes);
+}
+
+TEST_F(UserSettingsTest, BetLargerThanCreditStoresANegativeCredit) {
+    UserSettings& s = Launch();
+    s.SetBet(150);
+    s.ReductBetFromCredit();
+    EXPECT_EQ(s.GetCredit(), -50);
+    EXPECT_EQ(storage->GetFloat(Keys::Credit), -50.0f);
+}
+
+// Stage one failing part-way must not lose the stored balances.
+TEST_F(UserSettingsTest, UnreadableDateKeepsStoredCreditAndHands) {
+    storage->SetFloat(Keys::Credit, 2500.5f);
+    storage->SetInt(Keys::HandPlayed, 321);
+    storage->SetFloat(Keys::Bet, 5.0f);
+    storage->SetString(Keys::LastTimeWatchedAd, "not a date");
+    storage->SetString(Keys::LastFreeSpin, "2026-03-30T08:00:00");
+    UserSettings& s = Launch();
+    EXPECT_EQ(s.GetCredit(), 2500.5);
+    EXPECT_EQ(s.GetLifeTimeHandPlayed(), 321);
+    EXPECT_EQ(s.GetBet(), 5);
+    EXPECT_EQ(s.GetLastFreeSpin(), MakeLocalTime(2026, 3, 30, 8, 0, 0));
+    EXPECT_EQ(s.GetLastTimeShowAd(), engine::Clock::Now());
+    EXPECT_EQ(log->Count("UserSettings: Could not initilize user settings... Message: The text \"not a date\" stored "
+                         "under \"LastTimeWatchedAd\" was not recognized as a valid date-time."),
+              1);
+}
+
+TEST_F(UserSettingsTest, SaveAllWithoutBackendFlushesOnly) {
+    UserSettings& s = Launch();
+    const int flushes = storage->FlushCount();
+    s.SaveAll(false);
+    EXPECT_EQ(storage->FlushCount(), flushes + 1);
+    EXPECT_TRUE(log->Contains("UserSettings: Saving all settings to local storage"));
+    EXPECT_EQ(backend->Script().CallCount("update_data"), 0);
+}
+
+TEST_F(UserSettingsTest, SaveAllToVaultryWhileLoggedOutIsDropped) {
+    backend->Configure("login", "fail:offline");
+    UserSettings& s = Launch();
+    Settle();
+    s.SaveAll(true);
+    EXPECT_TRUE(log->Contains("UserSettings: Saving all settings to Vaultry storage. Credit: 100, HandPlayed: 0, "
+                              "LastFreeSpin: 02/28/2026 10:15:30"));
+    EXPECT_TRUE(log->Contains("Vaultry: Skipping saving user data to vaultry because user not logedin to vaultry"));
+    EXPECT_EQ(backend->Script().CallCount("update_data"), 0);
+}
+
+TEST_F(UserSettingsTest, SaveAllToVaultrySendsDoublePrecisionCredit) {
+    UserSettings& s = Launch();
+    Settle();
+    backend->Script().ClearCalls();
+    s.SetCredit(0.1);
+    s.SaveAll(true);
+    const auto* call = backend->Script().LastCall("update_data");
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(call->Field("Data.Credit"), "0.1");
+    EXPECT_EQ(call->Field("Data.HandPlayed"), "0");
+    EXPECT_EQ(call->Field("Data.LastFreeSpin"), "2026-02-28T10:15:30");
+}
+
+// Reconciliation after login: remote hand counts against 100 stored locally.
+struct ReconcileCase {
+    const char* remoteHands;
+    std::int32_t localHands;
+    const char* line;
+    bool adopted;
+    bool uploaded;
+};
+
+class ReconcileTest : public UserSettingsTest, public ::testing::WithParamInterface<ReconcileCase> {};
+
+TEST_P(ReconcileTest, MoreHandsWins) {
+    const ReconcileCase c = GetParam();
+    storage->SetInt(Keys::HandPlayed, c.localHands);
+    backend->UserData = {{"HandPlayed", c.remoteHands}, {"Credit", "555.5"}, {"LastFreeSpin", "2026-03-01T08:00:00"}};
+    UserSettings& s = Launch();
+    const int flushes = storage->FlushCount();
+    Settle();
+    EXPECT_TRUE(log->Contains(c.line)) << c.remoteHands;
+    if (c.adopted) {
+        EXPECT_EQ(s.GetCredit(), 555.5);
+        EXPECT_EQ(s.GetLifeTimeHandPlayed(), 120);
+        EXPECT_EQ(s.GetLastFreeSpin(), MakeLocalTime(2026, 3, 1, 8, 0, 0));
+        EXPECT_EQ(storage->GetInt(Keys::HandPlayed), 120);
+        EXPECT_EQ(storage->FlushCount(), flushes + 1);
+    } else {
+        EXPECT_EQ(s.GetCredit(), 100);
+        EXPECT_EQ(s.GetLifeTimeHandPlayed(), c.localHands);
+        EXPECT_EQ(storage->FlushCount(), flushes);
+    }
+    const auto* upload = backend->Script().LastCall("update_data");
+    EXPECT_EQ(upload != nullptr, c.uploaded);
+    if (c.uploaded && upload) {
+        EXPECT_EQ(upload->Field("Data.HandPlayed"), std::to_string(c.localHands));
+        EXPECT_EQ(upload->Field("Data.Credit"), "100");
+        EXPECT_EQ(upload->Field("Data.LastFreeSpin"), "2026-02-28T10:15:30");
+        EXPECT_EQ(backend->UserData["HandPlayed"], std::to_string(c.localHands));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Branches, ReconcileTest,
+    ::testing::Values(
+        ReconcileCase{"120", 100, "UserSettings: Override local settings with Vaultry Settings", true, false},
+        ReconcileCase{"100", 100, "UserSettings: No need to override settings", false, false},
+        ReconcileCase{"90", 100, "UserSettings: Override Vaultry settings with Local Settings", false, true},
+        ReconcileCase{"abc", 0, "UserSettings: No need to override settings", false, false},
+        ReconcileCase{"abc", 5, "UserSettings: Override Vaultry settings with Local Settings", false, true}));
+
+TEST_F(UserSettingsTest, ComparisonLine) {
+    storage->SetInt(Keys::HandPlayed, 100);
+    backend->UserData = {{"HandPlayed", "120"}};
+    Launch();
+    Settle();
+    EXPECT_TRUE(log->Contains("UserSettings: Comparing vaultry handplayed with local. Vaultry:120. Local: 100"));
+}
+
+TEST_F(UserSettingsTest, RemoteWithoutHandCountGetsTheLocalValues) {
+    backend->UserData = {{"Credit", "9999"}};
+    UserSettings& s = Launch();
+    Settle();
+    EXPECT_TRUE(log->Contains("UserSettings: No HandPlayed data in vaultry when trying to compare to local storage!"));
+    EXPECT_EQ(s.GetCredit(), 100);
+    EXPECT_EQ(backend->UserData["Credit"], "100");
+    EXPECT_EQ(backend->UserData["HandPlayed"], "0");
+    EXPECT_EQ(backend->UserData["LastFreeSpin"], "2026-02-28T10:15:30");
+}
+
+TEST_F(UserSettingsTest, RemoteWithoutCreditKeepsTheLocalCreditAndSendsIt) {
+    storage->SetInt(Keys::HandPlayed, 10);
+    backend->UserData = {{"HandPlayed", "50"}, {"LastFreeSpin", "2026-03-01T08:00:00"}};
+    UserSettings& s = Launch();
+    Settle();
+    EXPECT_EQ(s.GetCredit(), 100);
+    EXPECT_EQ(s.GetLifeTimeHandPlayed(), 50);
+    const auto* upload = backend->Script().LastCall("update_data");
+    ASSERT_NE(upload, nullptr);
+    EXPECT_EQ(upload->Fields.size(), 1u);
+    EXPECT_EQ(upload->Field("Data.Credit"), "100");
+}
+
+TEST_F(UserSettingsTest, UnreadableRemoteCreditEndsTheAdoptionThere) {
+    storage->SetInt(Keys::HandPlayed, 10);
+    backend->UserData = {{"HandPlayed", "50"}, {"LastFreeSpin", "2026-03-01T08:00:00"}, {"Credit", "lots"}};
+    UserSettings& s = Launch();
+    const int flushes = storage->FlushCount();
+    Settle();
+    EXPECT_EQ(s.GetLastFreeSpin(), MakeLocalTime(2026, 3, 1, 8, 0, 0));  // adopted before the bad key
+    EXPECT_EQ(s.GetCredit(), 100);
+    EXPECT_EQ(s.GetLifeTimeHandPlayed(), 10);
+    EXPECT_EQ(storage->FlushCount(), flushes);
+    EXPECT_TRUE(log->Contains("UserSettings: Could not override local settings with Vaultry settings. Message: "
+                              "\"lots\" is not a valid Credit number."));
+}
