@@ -219,7 +219,10 @@ TEST(AnalyzeCli, BatchRoundTripMatchesTheLibrary)
             EXPECT_EQ(doc[k]["rank"], static_cast<int>(advice[k].first));
             EXPECT_EQ(doc[k]["text"], Hand::GetRankNameText(advice[k].first));
             std::string cards;
-            for (const auto& c : doc[k]["cards"]) cards += (cards.empty() ? "" : " ") + c.get<std::string>();
+            for (const auto& c : doc[k]["cards"]) {
+                if (!cards.empty()) cards += ' ';
+                cards += c.get<std::string>();
+            }
             EXPECT_EQ(cards, CardText::Format(advice[k].second));
             ASSERT_EQ(doc[k]["positions"].size(), doc[k]["cards"].size());
             for (std::size_t p = 0; p < doc[k]["positions"].size(); ++p)
