@@ -1,0 +1,163 @@
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <numeric>
+#include <string>
+
+#include "CardText.h"
+#include "Commands.h"
+#include "InputError.h"
+#include "JsonWriter.h"
+#include "analysis/CardCode.h"
+#include "analysis/HandTables.h"
+#include "analysis/HoldEvaluator.h"
+#include "analysis/PayTable.h"
+#include "cardlogic/Hand.h"
+
+namespace {
+
+using analysis::HoldEvaluator;
+using analysis::HoldOptions;
+
+std::string Fixed6(double value)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6f", value);
+    return buf;
+}
+
+// The tables do not depend on the pay table; one process builds them once.
+const analysis::HandTables& Tables()
+{
+    static const analysis::HandTables tables(1);
+    return tables;
+}
+
+std::string Evaluate(const HoldEvaluator& evaluator, std::string_view text, bool json)
+{
+    const Hand dealt(CardText::ParseCount(text, 5, 5));
+    const auto codes = analysis::CardCode::FromHand(dealt);
+    if (!codes) throw InputError("need 5 different cards");
+    HoldEvaluator::Totals totals;
+    evaluator.Evaluate(*codes, totals);
+    const std::int64_t best = *std::max_element(totals.begin(), totals.end());
+
+    // The trainer's advice is the advisor's first entry; its cards are the dealt ones.
+    const auto advice = dealt.GetBestHandsToHeld();
+    unsigned adviceMask = 0;
+    for (const CardRef& held : advice.front().second)
+        for (int p = 0; p < 5; ++p)
+            if (dealt[static_cast<std::size_t>(p)].get() == held.get()) adviceMask |= 1U << p;
+
+    // Best first; equal totals keep the advisor's fixed option order.
+    std::array<std::uint8_t, HoldOptions::kCount> order{};
+    for (int i = 0; i < HoldOptions::kCount; ++i) order[static_cast<std::size_t>(i)] = HoldOptions::At(i);
+    std::stable_sort(order.begin(), order.end(), [&](std::uint8_t a, std::uint8_t b) { return totals[a] > totals[b]; });
+
+    auto cardsOf = [&](unsigned mask) {
+        std::vector<const Card*> cards;
+        for (int p = 0; p < 5; ++p)
+            if ((mask >> p & 1U) != 0) cards.push_back(dealt[static_cast<std::size_t>(p)].get());
+        return cards;
+    };
+
+    std::string out;
+    if (json) {
+        JsonWriter w(out);
+        w.BeginObject().Key("holds").BeginArray();
+        for (std::uint8_t mask : order) {
+            w.BeginObject();
+            w.Key("positions").BeginArray();
+            for (int p = 0; p < 5; ++p)
+                if ((mask >> p & 1U) != 0) w.Int(p);
+            w.EndArray();
+            w.Key("cards").BeginArray();
+            for (const Card* card : cardsOf(mask)) w.String(CardText::Format(*card));
+            w.EndArray();
+            w.Key("ev").Raw(Fixed6(HoldEvaluator::Ev(totals[mask])));
+            w.Key("best").Bool(totals[mask] == best);
+            w.Key("advice").Bool(mask == adviceMask);
+            w.EndObject();
+        }
+        w.EndArray().EndObject();
+        return out;
+    }
+
+    struct Row {
+        std::string place, ev, hold, marks;
+    };
+    std::vector<Row> rows = {{"#", "EV", "Hold", ""}};
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const std::uint8_t mask = order[i];
+        std::string hold;
+        for (const Card* card : cardsOf(mask)) hold += (hold.empty() ? "" : " ") + CardText::Format(*card);
+        std::string marks = totals[mask] == best ? "best" : "";
+        if (mask == adviceMask) marks += marks.empty() ? "advice" : "  advice";
+        rows.push_back({std::to_string(i + 1), Fixed6(HoldEvaluator::Ev(totals[mask])),
+                        hold.empty() ? "(discard all)" : hold, marks});
+    }
+    std::size_t wPlace = 0, wEv = 0, wHold = 0;
+    for (const Row& r : rows) {
+        wPlace = std::max(wPlace, r.place.size());
+        wEv = std::max(wEv, r.ev.size());
+        wHold = std::max(wHold, r.hold.size());
+    }
+    out += "Dealt:      " + CardText::Format(dealt) + '\n';
+    out += "Pay table:  " + evaluator.Pay().ToString() + " (R,SF,4K,FH,FL,ST,3K,2P,JB per unit bet)\n\n";
+    for (const Row& r : rows) {
+        std::string line = std::string(wPlace - r.place.size(), ' ') + r.place + "  " +
+                           std::string(wEv - r.ev.size(), ' ') + r.ev + "  " + r.hold;
+        if (!r.marks.empty()) line += std::string(wHold - r.hold.size() + 2, ' ') + r.marks;
+        out += line + '\n';
+    }
+    const HandRank adviceRank = advice.front().first;
+    const std::int64_t given = best - totals[adviceMask];
+    out += "\nbest:    the highest EV over all draws from the 47 unseen cards";
+    out += std::count(totals.begin(), totals.end(), best) > 1 ? " (a tie)\n" : "\n";
+    out += "advice:  the trainer's hold, " + Hand::GetRankNameText(adviceRank) + " (" +
+           std::string(HandRankName(adviceRank)) + ")";
+    out += given == 0 ? ", a best hold\n" : ", gives up " + Fixed6(HoldEvaluator::Ev(given)) + " per unit bet\n";
+    return out;
+}
+
+analysis::PayTable PayOption(const Invocation& inv)
+{
+    analysis::PayTable pay;
+    if (auto text = inv.Value("pay")) {
+        std::string error;
+        if (!analysis::PayTable::Parse(*text, pay, error)) throw InputError("--pay: " + error);
+    }
+    return pay;
+}
+
+int Run(const Invocation& inv, CommandIo& io)
+{
+    const analysis::PayTable pay = PayOption(inv);
+    // Bad cards are reported before any table is built.
+    if (!inv.batch) CardText::ParseCount(inv.CardsText(), 5, 5);
+    const HoldEvaluator evaluator(Tables(), pay);
+    return RunPerHand(inv, io, [&](std::string_view text, bool json) { return Evaluate(evaluator, text, json); });
+}
+
+}  // namespace
+
+Command EvCommand()
+{
+    return {
+        "ev",
+        "exact expected value of all 32 holds of 5 dealt cards",
+        "ev [--json] [--batch] [--pay R,SF,4K,FH,FL,ST,3K,2P,JB] CARDS",
+        "Computes the exact expected value per unit bet of each of the 32 holds of\n"
+        "exactly 5 dealt cards, over every draw from the 47 unseen cards, and lists\n"
+        "them best first (equal values in the advisor's fixed order: fewer cards first,\n"
+        "then lower positions). \"best\" marks every hold with the highest value (ties\n"
+        "are real: a dealt four of a kind, T-T-J-Q-K); \"advice\" marks the trainer's\n"
+        "hold, the first entry of \"advise\". Values print to 6 decimals; positions\n"
+        "count from 0.\n"
+        "\n"
+        "  vantorel-analyze ev Js Qs Ks 2h 7d\n"
+        "  vantorel-analyze ev --pay 800,50,25,8,5,4,3,2,1 --json Tc Td Jh Qs Kc\n",
+        {{"pay", true, "pay table per unit bet, R,SF,4K,FH,FL,ST,3K,2P,JB (default 800,50,25,9,6,4,3,2,1)"}},
+        Run,
+    };
+}

@@ -1,0 +1,179 @@
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ostream>
+#include <string>
+
+#include "Commands.h"
+#include "InputError.h"
+#include "JsonWriter.h"
+#include "analysis/GameSolver.h"
+#include "analysis/HandTables.h"
+#include "analysis/PayTable.h"
+#include "analysis/StrategyAdvisor.h"
+#include "cardlogic/Hand.h"
+
+namespace {
+
+using analysis::GameReport;
+
+constexpr unsigned kMaxThreads = 256;
+
+constexpr HandRank kFinalRanks[] = {
+    HandRank::RoyalStraightFlush, HandRank::StraightFlush, HandRank::FourOfAKind, HandRank::FullHouse,
+    HandRank::Flush,              HandRank::Straight,      HandRank::ThreeOfAKind, HandRank::TwoPairs,
+    HandRank::HighPair,           HandRank::Garbage,
+};
+
+// 19933230517200 -> "19,933,230,517,200"
+std::string Grouped(std::int64_t value)
+{
+    std::string digits = std::to_string(value);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+std::string Format(const char* format, double value)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, value);
+    return buf;
+}
+
+unsigned ThreadsOption(const Invocation& inv)
+{
+    const auto text = inv.Value("threads");
+    if (!text) return 1;
+    unsigned threads = 0;
+    const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), threads);
+    if (text->empty() || ec != std::errc{} || end != text->data() + text->size() || threads < 1 ||
+        threads > kMaxThreads)
+        throw InputError("--threads: bad thread count \"" + *text + "\" (1.." + std::to_string(kMaxThreads) + ")");
+    return threads;
+}
+
+analysis::PayTable PayOption(const Invocation& inv)
+{
+    analysis::PayTable pay;
+    if (auto text = inv.Value("pay")) {
+        std::string error;
+        if (!analysis::PayTable::Parse(*text, pay, error)) throw InputError("--pay: " + error);
+    }
+    return pay;
+}
+
+std::string Json(const GameReport& r, const analysis::PayTable& pay, double seconds)
+{
+    std::string out;
+    JsonWriter w(out);
+    w.BeginObject();
+    w.Key("optimal_return").Number(r.OptimalReturn());
+    w.Key("advice_return").Number(r.AdviceReturn());
+    w.Key("advice_agreement").Number(r.AdviceAgreement());
+    w.Key("advice_loss_per_1000").Number(r.AdviceLossPer1000());
+    w.Key("tied_deals").Int(r.tiedDeals);
+    w.Key("final_hands").BeginObject();
+    for (std::size_t k = 0; k < r.finalHands.size(); ++k) w.Key(analysis::kFinalHandNames[k]).Int(r.finalHands[k]);
+    w.EndObject();
+    w.Key("deals").Int(GameReport::kDeals);
+    w.Key("optimal_return_exact").String(r.OptimalReturnFraction());
+    w.Key("pay").String(pay.ToString());
+    w.Key("seconds").Number(seconds);
+    w.EndObject();
+    return out;
+}
+
+std::string Text(const GameReport& r, const analysis::PayTable& pay, double seconds, unsigned threads)
+{
+    std::string out;
+    out += "Jacks or Better, pay table " + pay.ToString() + " (R,SF,4K,FH,FL,ST,3K,2P,JB per unit bet)\n";
+    out += "All " + Grouped(GameReport::kDeals) + " deals (" + Grouped(r.classes) + " suit classes), solved exactly in " +
+           Format("%.3f", seconds) + " s on " + std::to_string(threads) + (threads == 1 ? " thread" : " threads") +
+           ".\n\n";
+    out += "Optimal play\n";
+    out += "  Return                      " + Format("%.6f", r.OptimalReturn()) + "  (exactly " +
+           r.OptimalReturnFraction() + ")\n";
+    out += "  Deals with tied best holds  " + Grouped(r.tiedDeals) + "\n\n";
+
+    out += "Final hands under optimal play (each deal weighs " + Grouped(GameReport::kWeight) + ")\n";
+    std::vector<std::array<std::string, 4>> rows;
+    for (std::size_t k = 0; k < r.finalHands.size(); ++k) {
+        const double share = static_cast<double>(r.finalHands[k]) / static_cast<double>(GameReport::kTotalWeight);
+        rows.push_back({Hand::GetRankNameText(kFinalRanks[k]), Grouped(r.finalHands[k]), Format("%.6f%%", 100 * share),
+                        share > 0 ? "1 in " + Grouped(static_cast<std::int64_t>(std::llround(1 / share))) : ""});
+    }
+    rows.push_back({"Total", Grouped(GameReport::kTotalWeight), "100%", ""});
+    std::size_t w0 = 0, w1 = 0, w2 = 0;
+    for (const auto& row : rows) {
+        w0 = std::max(w0, row[0].size());
+        w1 = std::max(w1, row[1].size());
+        w2 = std::max(w2, row[2].size());
+    }
+    for (const auto& row : rows) {
+        std::string line = "  " + row[0] + std::string(w0 - row[0].size() + 2, ' ') +
+                           std::string(w1 - row[1].size(), ' ') + row[1] + "  " +
+                           std::string(w2 - row[2].size(), ' ') + row[2];
+        if (!row[3].empty()) line += "  " + row[3];
+        out += line + '\n';
+    }
+
+    out += "\nThe trainer's advice (the first hold of \"advise\"), each deal in ascending card order\n";
+    out += "  Return                      " + Format("%.6f", r.AdviceReturn()) + '\n';
+    out += "  A best hold in              " + Format("%.4f%%", 100 * r.AdviceAgreement()) + " of deals\n";
+    out += "  Gives up                    " + Format("%.4f", r.AdviceLossPer1000()) + " units per 1,000 hands\n";
+    return out;
+}
+
+int Run(const Invocation& inv, CommandIo& io)
+{
+    const auto start = std::chrono::steady_clock::now();
+    if (inv.batch) throw InputError("--batch does not apply: game reads no hands");
+    if (!inv.cards.empty()) throw InputError("game takes no cards (got " + inv.cards.front() + ")");
+    const analysis::PayTable pay = PayOption(inv);
+    const unsigned threads = ThreadsOption(inv);
+
+    const analysis::HandTables tables(threads);
+    const analysis::HoldEvaluator evaluator(tables, pay);
+    const analysis::StrategyAdvisor advisor;
+    const GameReport report = analysis::GameSolver::Solve(evaluator, advisor, threads);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    if (inv.json) {
+        io.out << Json(report, pay, seconds) << '\n';
+    } else {
+        io.out << Text(report, pay, seconds, threads);
+    }
+    io.out.flush();
+    return 0;
+}
+
+}  // namespace
+
+Command GameCommand()
+{
+    return {
+        "game",
+        "the whole game solved exactly: optimal return, final hands, the trainer's advice",
+        "game [--json] [--threads N] [--pay R,SF,4K,FH,FL,ST,3K,2P,JB]",
+        "Solves every one of the 2,598,960 deals exactly (folded into 134,459 suit\n"
+        "classes) and reports the return of optimal play, how often each final hand\n"
+        "comes up under it (the first best hold in the advisor's order; each deal\n"
+        "weighs 7,669,695, the least common multiple of the draw counts), the deals\n"
+        "with tied best holds, and for the trainer's own advice (the first hold of\n"
+        "\"advise\", cards in ascending order) its return, the share of deals where it\n"
+        "is a best hold, and what it gives up per 1,000 hands.\n"
+        "\n"
+        "  vantorel-analyze game\n"
+        "  vantorel-analyze game --threads 4 --pay 800,50,25,8,5,4,3,2,1 --json\n",
+        {
+            {"threads", true, "threads to share the work (default 1)"},
+            {"pay", true, "pay table per unit bet, R,SF,4K,FH,FL,ST,3K,2P,JB (default 800,50,25,9,6,4,3,2,1)"},
+        },
+        Run,
+    };
+}
