@@ -1,0 +1,75 @@
+#include "screens/BJBanner.h"
+
+#include "platform/Device.h"
+#include "platform/GameObject.h"
+#include "platform/Services.h"
+#include "player/AndroidTvChecker.h"
+#include "player/BuildSettings.h"
+#include "screens/PopupStyle.h"
+#include "table/GameState.h"
+
+namespace {
+void SetButtonsInteractable(engine::GameObject& root, bool interactable) {
+    for (engine::Button* button : root.GetComponentsInChildren<engine::Button>(true)) button->SetInteractable(interactable);
+}
+
+engine::GameObject& ParentOf(engine::GameObject& self) { return self.Parent() ? *self.Parent() : self; }
+}  // namespace
+
+void BJBanner::Start() {
+    if (CloseButton) CloseButton->onClick.AddListener(engine::Bind(this, &BJBanner::Hide));
+    if (DownloadButton) DownloadButton->onClick.AddListener(engine::Bind(this, &BJBanner::Download));
+    if (DontShowAgainToggle) {
+        DontShowAgainToggle->onValueChanged.AddListener(engine::Bind(this, &BJBanner::DontShowAgainChanged));
+        if (GameState::Settings) DontShowAgainToggle->SetIsOn(GameState::Settings->GetDontShowBJBannerAgain());
+    }
+}
+
+void BJBanner::Update() {
+    if (mIsAndroidTV || !AndroidTvChecker::IsAndroidOrFireTv()) return;
+    SetButtonsInteractable(ParentOf(gameObject()), false);
+    if (CloseButton) CloseButton->SetInteractable(true);
+    if (DownloadButton) {
+        DownloadButton->SetInteractable(true);
+        DownloadButton->Select();
+    }
+    mIsAndroidTV = true;
+}
+
+void BJBanner::Show() {
+    gameObject().SetActive(true);
+    mIsVisible = true;
+}
+
+void BJBanner::Hide() {
+    mIsVisible = false;
+    gameObject().SetActive(false);
+    if (AndroidTvChecker::IsAndroidOrFireTv()) SetButtonsInteractable(ParentOf(gameObject()), true);
+    OnHide.Raise();
+}
+
+void BJBanner::Download() {
+    if (engine::Services::HasDevice()) engine::Services::DeviceInfo().OpenURL(BuildSettings::CompanionAppStorePageUrl);
+}
+
+void BJBanner::DontShowAgainChanged(bool newstate) {
+    if (GameState::Settings) GameState::Settings->SetDontShowBJBannerAgain(newstate);
+}
+
+BJBanner& BJBanner::AddTo(engine::Layout& parent, const std::string& name) {
+    engine::Layout panel = PopupStyle::AddShade(parent, name);
+    BJBanner& banner = panel.Object().AddComponent<BJBanner>();
+    engine::Layout inner = PopupStyle::AddBox(panel, {240, 110, 800, 500});
+    inner.AddText("TitleText", {20, 20, 760, 60}, "Try our Blackjack Trainer", PopupStyle::TitleStyle());
+    inner.AddText("MessageText", {40, 100, 720, 150},
+                  "Learn basic strategy hand by hand with the same coaching as this trainer. Free to play.",
+                  PopupStyle::MessageStyle());
+    // Clicks are bound at Start, as the banner wires itself.
+    banner.DownloadButton = &inner.AddButton("DownloadButton", {130, 280, 260, 80}, "DOWNLOAD", {},
+                                             PopupStyle::PrimaryButton());
+    banner.CloseButton = &inner.AddButton("CloseButton", {410, 280, 260, 80}, "CLOSE", {}, PopupStyle::SecondaryButton());
+    banner.DontShowAgainToggle = &inner.AddToggle("DontShowAgainToggle", {200, 400, 400, 50}, "Don't show again", false,
+                                                  {}, {.fontSize = 26, .color = engine::Color::White()});
+    panel.Object().SetActive(false);
+    return banner;
+}

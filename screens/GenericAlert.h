@@ -1,0 +1,31 @@
+#pragma once
+// A title, a message and an OK button. An empty title keeps the previous (or the
+// layout's) title; the control to focus on closing in TV mode is kept until a
+// later Show names another.
+
+#include <string>
+
+#include "platform/Button.h"
+#include "platform/Component.h"
+#include "platform/Event.h"
+#include "platform/Layout.h"
+#include "platform/Text.h"
+
+class GenericAlert : public engine::Component {
+public:
+    engine::Text* mTitleText = nullptr;
+    engine::Text* mMessageText = nullptr;
+    engine::Button* mOKButton = nullptr;
+    engine::Event<> OnShow;
+    engine::Event<> OnHide;
+    engine::Selectable* mFocusBackTo = nullptr;
+
+    void Show(const std::string& title, const std::string& message, engine::Selectable* focusbackto = nullptr);
+    void Show();
+    void Hide();
+
+    // The reusable layout piece: a hidden full-screen panel named `name` with a box
+    // holding "TitleText", "MessageText" and "OKButton" (bound to Hide).
+    static GenericAlert& AddTo(engine::Layout& parent, const std::string& name, const std::string& title = "",
+                               const std::string& message = "");
+};
