@@ -8,9 +8,32 @@ void GameState::SetUsername(const std::string& value) {
     engine::LocalStorage::Current().SetString(Consts::StorageKeys::Username, value);
 }
 
+void GameState::DealNewHand() {
+    Deck.Initilize();
+    Deck.Shuffle();
+    HeldHand.Clear();
+    FinalHand.Clear();
+    Settings->ReductBetFromCredit();
+    DealtHand = Deck.PullXTopCards(5, true);
+    HandRankBeforeDraw = DealtHand.GetHandRankBeforeDraw();
+}
+
+void GameState::AfterDraw() {
+    HandRankAfterDraw = FinalHand.GetHandRankAfterDraw();
+    HandWon = Hand::GetWin(HandRankAfterDraw, Settings->GetBet());
+    Settings->AddWinningToCredit(HandWon);
+}
+
 void GameState::ResetForTests() {
     GameMode = Consts::GameMode::Practice;
     DealButtonState = ::DealButtonState::Deal;
+    Deck = ::Deck(false);
+    DealtHand.Clear();
+    HeldHand.Clear();
+    FinalHand.Clear();
+    HeldHandRank = HandRank::Garbage;
+    HandRankBeforeDraw = HandRank::Garbage;
+    HandRankAfterDraw = HandRank::Garbage;
     HandWon = 0;
     Settings.reset();
     mVaultryEngine.reset();

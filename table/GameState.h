@@ -9,6 +9,9 @@
 #include <string>
 
 #include "backend/VaultryEngine.h"
+#include "cardlogic/Deck.h"
+#include "cardlogic/Hand.h"
+#include "cardlogic/HandRank.h"
 #include "player/Consts.h"
 #include "player/UserSettings.h"
 #include "table/DealButtonState.h"
@@ -18,6 +21,18 @@ public:
     // "Practice", "3 Minutes" or "10 Minutes" (Consts::GameMode).
     static inline std::string GameMode = Consts::GameMode::Practice;
     static inline ::DealButtonState DealButtonState = ::DealButtonState::Deal;
+
+    // The deck of the current hand, reused for every hand (no jokers).
+    static inline ::Deck Deck{false};
+    // The five cards dealt, in the order they came off the deck (slot 0 first).
+    static inline Hand DealtHand;
+    // The cards held, in slot order.
+    static inline Hand HeldHand;
+    // The five cards after the draw, in slot order.
+    static inline Hand FinalHand;
+    static inline HandRank HeldHandRank = HandRank::Garbage;
+    static inline HandRank HandRankBeforeDraw = HandRank::Garbage;
+    static inline HandRank HandRankAfterDraw = HandRank::Garbage;
 
     // Coins won by the last settled hand (before any share bonus).
     static inline double HandWon = 0;
@@ -35,6 +50,14 @@ public:
     // The display name: no member behind it, a pass-through to local storage ("Username").
     static std::string Username();
     static void SetUsername(const std::string& value);
+
+    // Refills and shuffles the deck, empties the held and final hands, takes the
+    // bet from the credit and deals five cards. No checks: the table makes sure
+    // the bet does not exceed the credit.
+    static void DealNewHand();
+    // Evaluates FinalHand, records its pay rank and the win, and credits the win
+    // (a win of 0 still stores the credit).
+    static void AfterDraw();
 
     // Tests and scripts only: the values at first use (settings and backend engine dropped).
     static void ResetForTests();
