@@ -19,6 +19,8 @@ public:
         // The constant and its key text differ in the case of one letter; the key is what is stored.
         static inline const std::string DontShowRateUSBannerAgain = "DontShowRateUsBannerAgain";
         static inline const std::string Username = "Username";
+        // Coins gained before the first hand, kept apart from the starting credit.
+        static inline const std::string CoinsEarnedBeforeFirstHand = "CoinsEarnedBeforeFirstHand";
     };
 
     struct Scenes {

@@ -83,7 +83,19 @@ void UserSettings::SetCredit(double newCredit) {
 }
 
 void UserSettings::ReductBetFromCredit() { SetCredit(mCredit - mBet); }
-void UserSettings::AddWinningToCredit(double win) { SetCredit(mCredit + win); }
+void UserSettings::AddWinningToCredit(double win) {
+    // A hand's own win comes after the draw has counted it, so every gain seen
+    // while the count is 0 came from outside the table.
+    if (mLifeTimeHandPlayed == 0 && win > 0) {
+        Store().SetFloat(Keys::CoinsEarnedBeforeFirstHand,
+                         Encodings::ToStoredFloat(GetCoinsEarnedBeforeFirstHand() + win));
+    }
+    SetCredit(mCredit + win);
+}
+
+double UserSettings::GetCoinsEarnedBeforeFirstHand() const {
+    return static_cast<double>(Store().GetFloat(Keys::CoinsEarnedBeforeFirstHand));
+}
 
 double UserSettings::GetBet() const { return mBet; }
 

@@ -20,7 +20,12 @@ public:
     void SetCredit(double newCredit);
     // No check that the credit covers the bet: the table checks before dealing.
     void ReductBetFromCredit();
+    // Also counts, while no hand has been played, the coins gained before the first
+    // hand (purchases, wheel wins, free refills), so the main menu's starting-credit
+    // rule can keep them.
     void AddWinningToCredit(double win);
+    // Coins gained before the first hand ("CoinsEarnedBeforeFirstHand", 0 when absent).
+    double GetCoinsEarnedBeforeFirstHand() const;
 
     double GetBet() const;
     void SetBet(double bet);
