@@ -1,0 +1,74 @@
+#include "screens/LeaderboardLayout.h"
+
+#include <string>
+
+#include "platform/GameObject.h"
+#include "platform/Layout.h"
+#include "screens/LeaderboardController.h"
+#include "screens/MenuStyle.h"
+
+using engine::Bind;
+using engine::Color;
+using engine::Layout;
+using engine::TextAlign;
+
+namespace {
+constexpr Color kMedals[LeaderboardController::kTopRows] = {
+    Color::RGB(240, 190, 40), Color::RGB(190, 196, 204), Color::RGB(200, 128, 70)};
+constexpr Color kRowInk = Color::RGB(40, 40, 40);
+}  // namespace
+
+void BuildLeaderboardLayout(engine::GameObject& canvas) {
+    Layout ui(canvas);
+    auto& board = canvas.AddComponent<LeaderboardController>();
+
+    ui.AddImage("Background", {0, 0, 1280, 720}, MenuStyle::Felt);
+    Layout top = ui.AddPanel("TopBar", {0, 0, 1280, 84}, MenuStyle::FeltDark);
+    board.mBackButton = &top.AddButton("BackButton", {24, 14, 150, 56}, "Back", [&board] { board.OnBackClicked(); },
+                                       MenuStyle::LightButton(24));
+    top.AddText("Title", {340, 0, 600, 84}, "LEADERBOARD",
+                {.fontSize = 44, .color = MenuStyle::Gold, .alignment = TextAlign::Center, .bold = true});
+
+    // Board switcher.
+    board.mLeftButton = &ui.AddButton("LeftButton", {272, 100, 84, 64}, "<",
+                                      Bind(&board, &LeaderboardController::LeftClicked), MenuStyle::GoldButton(40));
+    board.mBoardName = &ui.AddText("BoardName", {372, 100, 536, 64}, "",
+                                   {.fontSize = 38, .color = Color::White(), .alignment = TextAlign::Center,
+                                    .bold = true});
+    board.mRightButton = &ui.AddButton("RightButton", {924, 100, 84, 64}, ">",
+                                       Bind(&board, &LeaderboardController::RightClicked), MenuStyle::GoldButton(40));
+
+    Layout rows = Layout(ui.AddImage("Board", {240, 180, 800, 524},
+                                     MenuStyle::Card("Board", MenuStyle::Cream, MenuStyle::GoldDark))
+                             .gameObject());
+    // The three best players, with their medals.
+    for (int i = 0; i < LeaderboardController::kTopRows; ++i) {
+        const std::string n = std::to_string(i);
+        const float y = 14.0f + 60.0f * static_cast<float>(i);
+        rows.AddImage("TopRow" + n, {14, y, 772, 54},
+                      MenuStyle::Card("TopRow", Color::RGB(255, 252, 240), Color::RGB(220, 206, 170)));
+        rows.AddImage("TopPlace" + n, {28, y + 5, 44, 44},
+                      engine::MakeSprite("Medal", kMedals[i], std::to_string(i + 1), MenuStyle::Ink,
+                                         Color::RGB(120, 90, 30)));
+        board.mTopNames[i] = &rows.AddText("TopNames" + n, {90, y, 470, 54}, "",
+                                           {.fontSize = 30, .color = kRowInk, .alignment = TextAlign::Left,
+                                            .bold = true});
+        board.mTopScores[i] = &rows.AddText("TopScores" + n, {570, y, 196, 54}, "",
+                                            {.fontSize = 30, .color = kRowInk, .alignment = TextAlign::Right,
+                                             .bold = true});
+    }
+    rows.AddImage("Divider", {28, 200, 744, 2}, Color::RGB(200, 184, 140));
+    // The places around the player.
+    for (int i = 0; i < LeaderboardController::kLowerRows; ++i) {
+        const std::string n = std::to_string(i);
+        const float y = 210.0f + 43.0f * static_cast<float>(i);
+        if (i % 2 == 0) rows.AddImage("Stripe" + n, {14, y, 772, 43}, Color::RGB(240, 234, 216));
+        board.mButtomPositions[i] = &rows.AddText("ButtomPositions" + n, {20, y, 60, 43}, "",
+                                                  {.fontSize = 24, .color = Color::RGB(110, 110, 110),
+                                                   .alignment = TextAlign::Center});
+        board.mButtomNames[i] = &rows.AddText("ButtomNames" + n, {90, y, 470, 43}, "",
+                                              {.fontSize = 26, .color = kRowInk, .alignment = TextAlign::Left});
+        board.mButtomScores[i] = &rows.AddText("ButtomScores" + n, {570, y, 196, 43}, "",
+                                               {.fontSize = 26, .color = kRowInk, .alignment = TextAlign::Right});
+    }
+}

@@ -1,0 +1,87 @@
+#include "screens/MainMenuLayout.h"
+
+#include "platform/GameObject.h"
+#include "platform/Layout.h"
+#include "screens/BJBanner.h"
+#include "screens/MainMenu.h"
+#include "screens/MenuStyle.h"
+#include "screens/ScreenAssets.h"
+
+using engine::Bind;
+using engine::Color;
+using engine::Layout;
+using engine::TextAlign;
+
+void BuildMainMenuLayout(engine::GameObject& canvas) {
+    Layout ui(canvas);
+    auto& menu = canvas.AddComponent<MainMenu>();
+    menu.mNames = ScreenAssets::ReadText("names.txt");
+
+    ui.AddImage("Background", {0, 0, 1280, 720}, MenuStyle::Felt);
+    ui.AddImage("Glow", {190, 90, 900, 520}, MenuStyle::Card("Glow", Color::RGB(22, 96, 70), Color::Clear()));
+
+    // Name and credit.
+    Layout top = ui.AddPanel("TopBar", {0, 0, 1280, 84}, MenuStyle::FeltDark);
+    top.AddText("PlayerCaption", {32, 8, 300, 26}, "PLAYER", {.fontSize = 18, .color = MenuStyle::Muted,
+                                                              .alignment = TextAlign::Left});
+    menu.mUsernameText = &top.AddText("UsernameText", {32, 32, 620, 44}, "",
+                                      {.fontSize = 30, .color = Color::White(), .alignment = TextAlign::Left,
+                                       .bold = true});
+    Layout purse = Layout(top.AddImage("CreditPanel", {918, 14, 330, 56},
+                                       MenuStyle::Card("CreditPanel", Color::RGB(4, 30, 22), MenuStyle::Gold))
+                              .gameObject());
+    purse.AddImage("CoinIcon", {12, 8, 40, 40},
+                   engine::MakeSprite("CoinIcon", MenuStyle::Gold, "$", MenuStyle::Ink, MenuStyle::GoldDark));
+    menu.mMoneyText = &purse.AddText("MoneyText", {60, 0, 254, 56}, "",
+                                     {.fontSize = 32, .color = MenuStyle::Gold, .alignment = TextAlign::Right,
+                                      .bold = true});
+
+    ui.AddText("Title", {0, 104, 1280, 92}, "VANTOREL",
+               {.fontSize = 84, .color = MenuStyle::Gold, .alignment = TextAlign::Center, .bold = true});
+    ui.AddText("Subtitle", {0, 196, 1280, 40}, "Jacks or Better video poker trainer",
+               {.fontSize = 26, .color = MenuStyle::Muted, .alignment = TextAlign::Center});
+
+    // The three game modes in the middle; the first gets focus in TV mode.
+    auto& practice = ui.AddButton("LoadPracticeGame", {440, 262, 400, 84}, "Practice",
+                                  Bind(&menu, &MainMenu::LoadPracticeGame), MenuStyle::GoldButton());
+    ui.AddButton("LoadThreeMinutesGame", {440, 362, 400, 84}, "3 Minutes",
+                 Bind(&menu, &MainMenu::LoadThreeMinutesGame), MenuStyle::GoldButton());
+    ui.AddButton("LoadTenMinutesGame", {440, 462, 400, 84}, "10 Minutes", Bind(&menu, &MainMenu::LoadTenMinutesGame),
+                 MenuStyle::GoldButton());
+    ui.AddText("ModesHint", {440, 552, 400, 30}, "Timed games put your score on the leaderboard",
+               {.fontSize = 18, .color = MenuStyle::Muted, .alignment = TextAlign::Center});
+    menu.mFirstButton = &practice;
+
+    // Rewards and the shop on the left.
+    auto& spin = ui.AddButton("FreeSpinButton", {120, 262, 260, 84}, "Free Spin", Bind(&menu, &MainMenu::LoadFreeWheel),
+                              MenuStyle::ColouredButton("SpinButton", MenuStyle::Crimson));
+    // The caption sits in the upper part so the countdown fits below it.
+    if (auto* caption = spin.gameObject().Find("Text")) caption->SetRect({0, 6, 260, 46});
+    menu.mFreeSpinButton = &spin;
+    menu.mSpinTimeText = &Layout(spin.gameObject())
+                              .AddText("SpinTimeText", {0, 48, 260, 30}, "",
+                                       {.fontSize = 22, .color = Color::RGB(255, 226, 150),
+                                        .alignment = TextAlign::Center, .bold = true});
+    ui.AddButton("LoadStore", {120, 362, 260, 84}, "Store", Bind(&menu, &MainMenu::LoadStore),
+                 MenuStyle::LightButton());
+    ui.AddButton("RateUs", {120, 462, 260, 84}, "Rate us", Bind(&menu, &MainMenu::RateUs), MenuStyle::LightButton());
+
+    // Scores and settings on the right.
+    ui.AddButton("LoadLeaderboard", {900, 262, 260, 84}, "Leaderboard", Bind(&menu, &MainMenu::LoadLeaderboard),
+                 MenuStyle::LightButton());
+    ui.AddButton("LoadPrefences", {900, 362, 260, 84}, "Preferences", Bind(&menu, &MainMenu::LoadPrefences),
+                 MenuStyle::LightButton());
+    ui.AddButton("ShareApp", {900, 462, 260, 84}, "Share", Bind(&menu, &MainMenu::ShareApp), MenuStyle::LightButton());
+
+    // Facebook and quitting along the bottom.
+    menu.LoginButton = &ui.AddButton("LoginButton", {490, 618, 300, 64}, "Login", Bind(&menu, &MainMenu::FBLogin),
+                                     MenuStyle::ColouredButton("FacebookButton", MenuStyle::Facebook));
+    ui.AddText("LoginHint", {120, 618, 360, 64}, "Log in with Facebook to use your name",
+               {.fontSize = 18, .color = MenuStyle::Muted, .alignment = TextAlign::Right});
+    ui.AddButton("QuiteGame", {1060, 626, 180, 56}, "Quit", Bind(&menu, &MainMenu::QuiteGame),
+                 MenuStyle::ColouredButton("QuitButton", Color::RGB(70, 70, 70), 24));
+
+    // The companion-app banner, over everything; closing it gives focus back.
+    menu.BJBanner = &BJBanner::AddTo(ui);
+    menu.BJBanner->OnHide.AddListener(Bind(&menu, &MainMenu::SelectFirstButton));
+}

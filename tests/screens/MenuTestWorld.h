@@ -1,0 +1,132 @@
+#pragma once
+// A fresh process with the real screen layouts, a frame loop on a manual clock,
+// memory storage, fake services and a captured log.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "backend/VaultryEngine.h"
+#include "platform/Application.h"
+#include "platform/Button.h"
+#include "platform/Clock.h"
+#include "platform/EventSystem.h"
+#include "platform/Input.h"
+#include "platform/LocalStorage.h"
+#include "platform/Log.h"
+#include "platform/MainThread.h"
+#include "platform/Scene.h"
+#include "platform/SceneManager.h"
+#include "platform/Services.h"
+#include "platform/ShareSheet.h"
+#include "platform/Text.h"
+#include "platform/headless/FakeBackendClient.h"
+#include "platform/headless/FakeCloudService.h"
+#include "platform/headless/FakeDevice.h"
+#include "platform/headless/FakeFacebookClient.h"
+#include "player/AndroidTvChecker.h"
+#include "player/MyRemoteConfig.h"
+#include "player/StartUp.h"
+#include "screens/LeaderboardLayout.h"
+#include "screens/MainMenuLayout.h"
+#include "store/FreeWheelLayout.h"
+#include "table/GameState.h"
+
+class MenuTestWorld : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::MainThread::Reset();
+        engine::Services::Reset();
+        storage = std::make_shared<engine::MemoryStorage>();
+        engine::LocalStorage::Install(storage);
+        backend = std::make_shared<engine::FakeBackendClient>();
+        cloud = std::make_shared<engine::FakeCloudService>();
+        device = std::make_shared<engine::FakeDevice>();
+        facebook = std::make_shared<engine::FakeFacebookClient>();
+        share = std::make_shared<RecordingShareSheet>();
+        engine::Services::SetBackend(backend);
+        engine::Services::SetCloud(cloud);
+        engine::Services::SetDevice(device);
+        engine::Services::SetFacebook(facebook);
+        engine::Services::SetShare(share);
+        GameState::ResetForTests();
+        StartUp::ResetForTests();
+        MyRemoteConfig::ResetForTests();
+        VaultryEngine::ResetForTests();
+        AndroidTvChecker::ResetForTests();
+        engine::Clock::Set(engine::MakeLocalTime(2026, 12, 23, 9, 0, 0));
+        engine::SceneManager::ClearRegistry();
+        engine::SceneManager::Register("MainMenu", BuildMainMenuLayout);
+        engine::SceneManager::Register("Leaderboard", BuildLeaderboardLayout);
+        engine::SceneManager::Register("FreeWheel2", BuildFreeWheelLayout);
+        // Stand-ins for the screens other folders build, so loads have somewhere to go.
+        for (const char* other : {"GamePlay", "Preferences", "Store"})
+            engine::SceneManager::Register(other, [](engine::GameObject&) {});
+        log = std::make_unique<engine::LogCapture>();
+        app = std::make_unique<engine::Application>();
+    }
+
+    void TearDown() override {
+        app.reset();
+        log.reset();
+        engine::SceneManager::ClearRegistry();
+        engine::MainThread::Reset();
+        GameState::ResetForTests();
+        engine::Services::Reset();
+        engine::Clock::UseRealClock();
+        engine::LocalStorage::Install(nullptr);
+    }
+
+    class RecordingShareSheet : public engine::ShareSheet {
+    public:
+        void Share(const std::string& subject, const std::string& title, const std::string& text) override {
+            Subject = subject;
+            Title = title;
+            Text = text;
+            ++Count;
+        }
+        std::string Subject, Title, Text;
+        int Count = 0;
+    };
+
+    // Launches the app on a screen and lets start-up's answers arrive.
+    void Launch(const std::string& scene = "MainMenu", int frames = 5, double dt = 1.0 / 60) {
+        ASSERT_TRUE(app->StartScene(scene));
+        Frames(frames, dt);
+    }
+    // A player the backend knows, with that display name.
+    void ReturningPlayer(const std::string& name) {
+        backend->NewlyCreated = "false";
+        backend->ProfileName = name;
+    }
+    void Frames(int n, double dt = 1.0 / 60) {
+        for (int i = 0; i < n; ++i) app->RunFrame(dt);
+    }
+
+    engine::GameObject& Object(const std::string& name) {
+        auto* scene = app->ActiveScene();
+        auto* o = scene ? scene->FindObject(name) : nullptr;
+        if (!o) throw std::runtime_error("no object " + name);
+        return *o;
+    }
+    engine::Text& Label(const std::string& name) { return *Object(name).GetComponent<engine::Text>(); }
+    std::string TextOf(const std::string& name) { return Label(name).GetText(); }
+    engine::Button& ButtonOf(const std::string& name) { return *Object(name).GetComponent<engine::Button>(); }
+    // Clicks like a player and lets the frame that handles it run.
+    void Click(const std::string& name) {
+        ASSERT_TRUE(ButtonOf(name).IsInteractable()) << name << " is not interactable";
+        app->QueueClick(Object(name));
+        Frames(1);
+    }
+    std::string SceneName() { return engine::SceneManager::ActiveSceneName(); }
+
+    std::shared_ptr<engine::MemoryStorage> storage;
+    std::shared_ptr<engine::FakeBackendClient> backend;
+    std::shared_ptr<engine::FakeCloudService> cloud;
+    std::shared_ptr<engine::FakeDevice> device;
+    std::shared_ptr<engine::FakeFacebookClient> facebook;
+    std::shared_ptr<RecordingShareSheet> share;
+    std::unique_ptr<engine::LogCapture> log;
+    std::unique_ptr<engine::Application> app;
+};
