@@ -1,0 +1,21 @@
+#pragma once
+// The "Preferences" screen: two switches, sound effects and trainer tips.
+
+#include <string>
+
+#include "platform/GameObject.h"
+#include "screens/RadioButton.h"
+#include "screens/SceneController.h"
+
+class PreferencesController : public SceneController {
+public:
+    std::string SceneName() const override;
+    void Start() override;
+
+    RadioButton* mSoundFXButton = nullptr;
+    RadioButton* mShowTipButton = nullptr;
+
+    // The screen's layout; Register() makes it loadable as "Preferences".
+    static void BuildLayout(engine::GameObject& canvas);
+    static void Register();
+};

@@ -1,0 +1,19 @@
+#include "screens/RadioButton.h"
+
+#include "platform/GameObject.h"
+#include "platform/Image.h"
+#include "player/Consts.h"
+#include "table/GameState.h"
+
+void RadioButton::SetState(bool state) {
+    CurrentState = state;
+    if (auto* image = GetComponent<engine::Image>()) image->overrideSprite = state ? OnImage : OffImage;
+    if (!GameState::Settings) return;
+    if (PrefName == Consts::StorageKeys::SoundFX) {
+        GameState::Settings->SetSoundFX(state);
+    } else if (PrefName == Consts::StorageKeys::ShowTip) {
+        GameState::Settings->SetShowTip(state);
+    }
+}
+
+void RadioButton::Taggle() { SetState(!CurrentState); }
