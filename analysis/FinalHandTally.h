@@ -14,7 +14,7 @@ namespace analysis {
 // the category counts of the dealt subsets that contain it; rather than add
 // ten counts for each small subset, the tally adds the subset's weight to a
 // coefficient and multiplies by its counts once at the end.
-class FinalHandTally {
+class alignas(64) FinalHandTally {
 public:
   explicit FinalHandTally(const HandTables& tables);
 

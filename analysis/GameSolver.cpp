@@ -33,17 +33,21 @@ std::string GameReport::OptimalReturnFraction() const {
 }
 
 GameReport GameSolver::Solve(const HoldEvaluator& evaluator, const StrategyAdvisor& advisor, unsigned threads) {
-  // One partial report and tally per thread; integer sums do not depend on
-  // how the chunks fell.
+  // One partial report and tally per thread, each on cache lines of its own;
+  // integer sums do not depend on how the chunks fell.
+  struct alignas(64) Part {
+    explicit Part(const HandTables& tables) : tally(tables) {}
+    GameReport report;
+    FinalHandTally tally;
+  };
   const unsigned workers = WorkerCount(threads, SuitClasses::kChunks);
-  std::vector<GameReport> parts(workers);
-  std::vector<FinalHandTally> tallies(workers, FinalHandTally(evaluator.Tables()));
+  std::vector<Part> parts(workers, Part(evaluator.Tables()));
   ParallelForWorkers(threads, SuitClasses::kChunks, [&](int chunk, unsigned worker) {
     std::vector<SuitClasses::Class> classes;
-    classes.reserve(4096);
+    classes.reserve(16384);
     SuitClasses::EnumerateChunk(chunk, classes);
-    GameReport& part = parts[worker];
-    FinalHandTally& tally = tallies[worker];
+    GameReport part;
+    FinalHandTally& tally = parts[worker].tally;
     HoldEvaluator::Deal deal;
     HoldEvaluator::Totals totals;
     for (const SuitClasses::Class& c : classes) {
@@ -69,19 +73,24 @@ GameReport GameSolver::Solve(const HoldEvaluator& evaluator, const StrategyAdvis
       if (totals[advice] == best) part.adviceBestDeals += w;
       tally.Add(deal, bestMask, HoldOptions::Scale(HoldOptions::Held(bestMask)) * w);
     }
-    part.classes += static_cast<std::int64_t>(classes.size());
+    GameReport& sum = parts[worker].report;
+    sum.classes += static_cast<std::int64_t>(classes.size());
+    sum.optimalTotal += part.optimalTotal;
+    sum.adviceTotal += part.adviceTotal;
+    sum.adviceBestDeals += part.adviceBestDeals;
+    sum.tiedDeals += part.tiedDeals;
   });
   GameReport report;
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    const GameReport& part = parts[i];
+    const GameReport& part = parts[i].report;
     report.classes += part.classes;
     report.optimalTotal += part.optimalTotal;
     report.adviceTotal += part.adviceTotal;
     report.adviceBestDeals += part.adviceBestDeals;
     report.tiedDeals += part.tiedDeals;
-    if (i > 0) tallies[0].Merge(tallies[i]);
+    if (i > 0) parts[0].tally.Merge(parts[i].tally);
   }
-  report.finalHands = tallies[0].Counts();
+  report.finalHands = parts[0].tally.Counts();
   return report;
 }
 

@@ -103,9 +103,10 @@ BENCHMARK(BM_WholeGame)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillis
 void BM_SolveOnly(benchmark::State& state) {
   HoldEvaluator evaluator(Tables(), PayTable());
   StrategyAdvisor advisor;
-  for (auto _ : state) benchmark::DoNotOptimize(GameSolver::Solve(evaluator, advisor, 1));
+  unsigned threads = static_cast<unsigned>(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(GameSolver::Solve(evaluator, advisor, threads));
 }
-BENCHMARK(BM_SolveOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SolveOnly)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
