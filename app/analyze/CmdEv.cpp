@@ -1,5 +1,6 @@
 #include <algorithm>
-#include <cstdio>
+#include <array>
+#include <charconv>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -7,7 +8,6 @@
 #include "CardText.h"
 #include "Commands.h"
 #include "InputError.h"
-#include "JsonWriter.h"
 #include "analysis/CardCode.h"
 #include "analysis/HandTables.h"
 #include "analysis/HoldEvaluator.h"
@@ -19,11 +19,24 @@ namespace {
 using analysis::HoldEvaluator;
 using analysis::HoldOptions;
 
-std::string Fixed6(double value)
+// A total (EV times HoldOptions::kCommonDraws) as its EV to 6 decimals,
+// rounded exactly in integers.
+void AppendEv(std::string& out, std::int64_t total)
 {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.6f", value);
-    return buf;
+    const std::int64_t micro = (total * 2000000 + HoldOptions::kCommonDraws) / (2 * HoldOptions::kCommonDraws);
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, micro / 1000000).ptr;
+    out.append(digits, end);
+    out += '.';
+    const std::string fraction = std::to_string(1000000 + micro % 1000000);
+    out.append(fraction, 1, 6);
+}
+
+std::string Ev6(std::int64_t total)
+{
+    std::string out;
+    AppendEv(out, total);
+    return out;
 }
 
 // The tables do not depend on the pay table; one process builds them once.
@@ -63,23 +76,36 @@ std::string Evaluate(const HoldEvaluator& evaluator, std::string_view text, bool
 
     std::string out;
     if (json) {
-        JsonWriter w(out);
-        w.BeginObject().Key("holds").BeginArray();
-        for (std::uint8_t mask : order) {
-            w.BeginObject();
-            w.Key("positions").BeginArray();
-            for (int p = 0; p < 5; ++p)
-                if ((mask >> p & 1U) != 0) w.Int(p);
-            w.EndArray();
-            w.Key("cards").BeginArray();
-            for (const Card* card : cardsOf(mask)) w.String(CardText::Format(*card));
-            w.EndArray();
-            w.Key("ev").Raw(Fixed6(HoldEvaluator::Ev(totals[mask])));
-            w.Key("best").Bool(totals[mask] == best);
-            w.Key("advice").Bool(mask == adviceMask);
-            w.EndObject();
+        // Written directly: card texts need no escaping, and a batch writes
+        // 32 of these objects per line.
+        std::array<std::string, 5> quoted;
+        for (std::size_t p = 0; p < 5; ++p) quoted[p] = '"' + CardText::Format(*dealt[p]) + '"';
+        out.reserve(2600);
+        out += "{\"holds\":[";
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            const std::uint8_t mask = order[i];
+            out += i == 0 ? "{\"positions\":[" : ",{\"positions\":[";
+            bool first = true;
+            for (int p = 0; p < 5; ++p) {
+                if ((mask >> p & 1U) == 0) continue;
+                if (!first) out += ',';
+                out += static_cast<char>('0' + p);
+                first = false;
+            }
+            out += "],\"cards\":[";
+            first = true;
+            for (std::size_t p = 0; p < 5; ++p) {
+                if ((mask >> p & 1U) == 0) continue;
+                if (!first) out += ',';
+                out += quoted[p];
+                first = false;
+            }
+            out += "],\"ev\":";
+            AppendEv(out, totals[mask]);
+            out += totals[mask] == best ? ",\"best\":true" : ",\"best\":false";
+            out += mask == adviceMask ? ",\"advice\":true}" : ",\"advice\":false}";
         }
-        w.EndArray().EndObject();
+        out += "]}";
         return out;
     }
 
@@ -93,7 +119,7 @@ std::string Evaluate(const HoldEvaluator& evaluator, std::string_view text, bool
         for (const Card* card : cardsOf(mask)) hold += (hold.empty() ? "" : " ") + CardText::Format(*card);
         std::string marks = totals[mask] == best ? "best" : "";
         if (mask == adviceMask) marks += marks.empty() ? "advice" : "  advice";
-        rows.push_back({std::to_string(i + 1), Fixed6(HoldEvaluator::Ev(totals[mask])),
+        rows.push_back({std::to_string(i + 1), Ev6(totals[mask]),
                         hold.empty() ? "(discard all)" : hold, marks});
     }
     std::size_t wPlace = 0, wEv = 0, wHold = 0;
@@ -116,7 +142,7 @@ std::string Evaluate(const HoldEvaluator& evaluator, std::string_view text, bool
     out += std::count(totals.begin(), totals.end(), best) > 1 ? " (a tie)\n" : "\n";
     out += "advice:  the trainer's hold, " + Hand::GetRankNameText(adviceRank) + " (" +
            std::string(HandRankName(adviceRank)) + ")";
-    out += given == 0 ? ", a best hold\n" : ", gives up " + Fixed6(HoldEvaluator::Ev(given)) + " per unit bet\n";
+    out += given == 0 ? ", a best hold\n" : ", gives up " + Ev6(given) + " per unit bet\n";
     return out;
 }
 
