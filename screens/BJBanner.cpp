@@ -1,5 +1,7 @@
 #include "screens/BJBanner.h"
 
+#include <algorithm>
+
 #include "platform/Device.h"
 #include "platform/GameObject.h"
 #include "platform/Services.h"
@@ -9,10 +11,6 @@
 #include "table/GameState.h"
 
 namespace {
-void SetButtonsInteractable(engine::GameObject& root, bool interactable) {
-    for (engine::Button* button : root.GetComponentsInChildren<engine::Button>(true)) button->SetInteractable(interactable);
-}
-
 engine::GameObject& ParentOf(engine::GameObject& self) { return self.Parent() ? *self.Parent() : self; }
 }  // namespace
 
@@ -27,7 +25,12 @@ void BJBanner::Start() {
 
 void BJBanner::Update() {
     if (mIsAndroidTV || !AndroidTvChecker::IsAndroidOrFireTv()) return;
-    SetButtonsInteractable(ParentOf(gameObject()), false);
+    mMadeUninteractable.clear();
+    for (engine::Button* button : ParentOf(gameObject()).GetComponentsInChildren<engine::Button>(true)) {
+        if (!button->Interactable()) continue;
+        button->SetInteractable(false);
+        mMadeUninteractable.push_back(button);
+    }
     if (CloseButton) CloseButton->SetInteractable(true);
     if (DownloadButton) {
         DownloadButton->SetInteractable(true);
@@ -44,7 +47,14 @@ void BJBanner::Show() {
 void BJBanner::Hide() {
     mIsVisible = false;
     gameObject().SetActive(false);
-    if (AndroidTvChecker::IsAndroidOrFireTv()) SetButtonsInteractable(ParentOf(gameObject()), true);
+    if (AndroidTvChecker::IsAndroidOrFireTv()) {
+        // Only the buttons the banner switched off: one the screen had switched off
+        // itself stays off.
+        auto live = ParentOf(gameObject()).GetComponentsInChildren<engine::Button>(true);
+        for (engine::Button* button : mMadeUninteractable)
+            if (std::find(live.begin(), live.end(), button) != live.end()) button->SetInteractable(true);
+        mMadeUninteractable.clear();
+    }
     OnHide.Raise();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The banner that promotes the companion blackjack trainer on the main menu. In
-// TV mode it makes itself the only pressable thing on the screen while it shows.
+// TV mode it makes itself the only pressable thing on the screen while it shows;
+// closing gives back exactly the buttons it took.
 
 #include <string>
+#include <vector>
 
 #include "platform/Button.h"
 #include "platform/Event.h"
@@ -33,6 +35,7 @@ public:
     static BJBanner& AddTo(engine::Layout& parent, const std::string& name = "BJBanner");
 
 private:
+    std::vector<engine::Button*> mMadeUninteractable;
     bool mIsVisible = false;
     bool mIsAndroidTV = false;
 };

@@ -94,6 +94,7 @@ TEST_F(PopupsTest, RateUsReportsOpensTheStoreAndStoresTheFlag) {
 
 TEST_F(PopupsTest, BannerTakesOverTheScreenInTvModeAndGivesItBack) {
     auto& banner = Popup<BJBanner>("BJBanner");
+    ButtonOf("YesButton").SetInteractable(false);  // switched off by the screen itself
     int hides = 0;
     banner.OnHide.AddListener([&] { ++hides; });
     banner.Show();
@@ -116,6 +117,7 @@ TEST_F(PopupsTest, BannerTakesOverTheScreenInTvModeAndGivesItBack) {
     EXPECT_EQ(hides, 1);
     EXPECT_TRUE(ButtonOf("Other").Interactable());
     EXPECT_TRUE(ButtonOf("OKButton").Interactable());
+    EXPECT_FALSE(ButtonOf("YesButton").Interactable());
 }
 
 TEST_F(PopupsTest, BannerToggleShowsAndStoresTheFlag) {
