@@ -6,6 +6,7 @@
 #include "platform/CloudService.h"
 #include "platform/Device.h"
 #include "platform/FacebookClient.h"
+#include "platform/Purchasing.h"
 #include "platform/ShareSheet.h"
 
 namespace engine {
@@ -16,6 +17,7 @@ struct Slots {
     std::shared_ptr<Device> device;
     std::shared_ptr<FacebookClient> facebook;
     std::shared_ptr<ShareSheet> share;
+    std::shared_ptr<PurchasingModule> purchasing;
 };
 Slots& All() {
     static Slots slots;
@@ -33,18 +35,21 @@ CloudService& Services::Cloud() { return Need(All().cloud, "cloud"); }
 Device& Services::DeviceInfo() { return Need(All().device, "device"); }
 FacebookClient& Services::Facebook() { return Need(All().facebook, "Facebook"); }
 ShareSheet& Services::Share() { return Need(All().share, "share sheet"); }
+PurchasingModule& Services::Purchasing() { return Need(All().purchasing, "purchasing"); }
 
 void Services::SetBackend(std::shared_ptr<BackendClient> s) { All().backend = std::move(s); }
 void Services::SetCloud(std::shared_ptr<CloudService> s) { All().cloud = std::move(s); }
 void Services::SetDevice(std::shared_ptr<Device> s) { All().device = std::move(s); }
 void Services::SetFacebook(std::shared_ptr<FacebookClient> s) { All().facebook = std::move(s); }
 void Services::SetShare(std::shared_ptr<ShareSheet> s) { All().share = std::move(s); }
+void Services::SetPurchasing(std::shared_ptr<PurchasingModule> s) { All().purchasing = std::move(s); }
 
 bool Services::HasBackend() { return All().backend != nullptr; }
 bool Services::HasCloud() { return All().cloud != nullptr; }
 bool Services::HasDevice() { return All().device != nullptr; }
 bool Services::HasFacebook() { return All().facebook != nullptr; }
 bool Services::HasShare() { return All().share != nullptr; }
+bool Services::HasPurchasing() { return All().purchasing != nullptr; }
 
 void Services::Reset() { All() = Slots{}; }
 

@@ -10,6 +10,7 @@ class BackendClient;
 class CloudService;
 class Device;
 class FacebookClient;
+class PurchasingModule;
 class ShareSheet;
 
 class Services {
@@ -19,12 +20,14 @@ public:
     static Device& DeviceInfo();
     static FacebookClient& Facebook();
     static ShareSheet& Share();
+    static PurchasingModule& Purchasing();
 
     static void SetBackend(std::shared_ptr<BackendClient> service);
     static void SetCloud(std::shared_ptr<CloudService> service);
     static void SetDevice(std::shared_ptr<Device> service);
     static void SetFacebook(std::shared_ptr<FacebookClient> service);
     static void SetShare(std::shared_ptr<ShareSheet> service);
+    static void SetPurchasing(std::shared_ptr<PurchasingModule> service);
 
     // True when a service has been installed (the accessors throw std::logic_error otherwise).
     static bool HasBackend();
@@ -32,6 +35,7 @@ public:
     static bool HasDevice();
     static bool HasFacebook();
     static bool HasShare();
+    static bool HasPurchasing();
 
     // Removes every service (tests start from a clean process state).
     static void Reset();
