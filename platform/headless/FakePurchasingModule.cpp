@@ -132,7 +132,7 @@ void FakePurchasingModule::InitiatePurchase(const Product& product) {
     mCalls.push_back("InitiatePurchase " + id);
     const Outcome outcome = mNext;
     const PurchaseFailureReason reason = mNextReason;
-    mNext = Outcome::Success;
+    mNext = mDefault;
     Product* p = nullptr;
     for (auto& candidate : mProducts)
         if (candidate.definition.id == id) p = &candidate;

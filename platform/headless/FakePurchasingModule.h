@@ -36,6 +36,8 @@ public:
     void SetInitializationFailure(std::optional<InitializationFailureReason> failure) { mInitFailure = failure; }
     void SetDelayFrames(int frames) { mDelayFrames = frames < 0 ? 0 : frames; }
     void SetNextPurchase(Outcome outcome, PurchaseFailureReason reason = PurchaseFailureReason::UserCancelled);
+    // The outcome of purchases after the next one (default success).
+    void SetDefaultOutcome(Outcome outcome) { mDefault = mNext = outcome; }
     void SetPrice(const std::string& id, Price price, const std::string& currency = "USD");
     void SetAvailable(const std::string& id, bool available);
     void SetApple(bool apple) { mApple = apple; }
@@ -74,6 +76,7 @@ private:
     std::map<std::string, bool> mAvailable;
     std::optional<InitializationFailureReason> mInitFailure;
     Outcome mNext = Outcome::Success;
+    Outcome mDefault = Outcome::Success;
     PurchaseFailureReason mNextReason = PurchaseFailureReason::UserCancelled;
     int mDelayFrames = 0;
     bool mApple = false;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <ostream>
 
 namespace engine {
 namespace {
@@ -73,6 +74,13 @@ bool ScriptServices::ParseBool(const std::string& text, bool& out) {
         return true;
     }
     return false;
+}
+
+void ScriptServices::PrintCall(std::ostream& out, const std::string& service, const std::string& operation,
+                               const std::map<std::string, std::string>& fields) {
+    out << service << "\t" << operation;
+    for (const auto& [k, v] : fields) out << "\t" << k << "=" << Escape(v);
+    out << "\n";
 }
 
 std::string ScriptServices::Escape(const std::string& text) {

@@ -1,0 +1,123 @@
+// vantorel: the trainer. In a window by default; `--headless --script FILE` runs
+// the same screens with no window, driven by a scenario script.
+
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "app/game/GameScenes.h"
+#include "app/game/GameServices.h"
+#include "cardlogic/MyExtentions.h"
+#include "platform/FileStorage.h"
+#include "platform/LocalStorage.h"
+#include "platform/Log.h"
+#include "platform/headless/ScriptRunner.h"
+#ifdef VANTOREL_HAVE_SDL
+#include "platform/sdl/SdlFrontEnd.h"
+#endif
+
+namespace {
+const char* kUsage =
+    "usage: vantorel [--headless] [--script FILE|-] [--scene NAME] [--verbose]\n"
+    "  --headless       no window (needs --script); storage in memory unless the script says otherwise\n"
+    "  --script FILE    run a scenario script (- reads standard input); see docs/SCRIPTING.md\n"
+    "  --scene NAME     the first screen when no script runs (default MainMenu)\n"
+    "  --verbose        copy the log to standard error\n";
+
+struct Options {
+    bool headless = false;
+    bool verbose = false;
+    std::string script;
+    std::string scene = "MainMenu";
+};
+
+bool Parse(int argc, char** argv, Options& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        if (a == "--headless") o.headless = true;
+        else if (a == "--verbose") o.verbose = true;
+        else if (a == "--script") {
+            if (!value(o.script)) return false;
+        } else if (a == "--scene") {
+            if (!value(o.scene)) return false;
+        } else if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            std::exit(0);
+        } else {
+            error = "unknown option " + a;
+            return false;
+        }
+    }
+    if (o.headless && o.script.empty()) {
+        error = "--headless needs --script FILE";
+        return false;
+    }
+    return true;
+}
+
+int RunScript(const Options& o, engine::ScriptHooks hooks) {
+    engine::ScriptRunner runner(std::cout, std::cerr, std::move(hooks));
+    if (o.script == "-") return runner.Run(std::cin);
+    std::ifstream in(o.script);
+    if (!in) {
+        std::cerr << "vantorel: cannot open script " << o.script << "\n";
+        return 2;
+    }
+    return runner.Run(in);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    std::string error;
+    if (!Parse(argc, argv, o, error)) {
+        std::cerr << "vantorel: " << error << "\n" << kUsage;
+        return 2;
+    }
+    if (o.verbose || !o.headless) {
+        engine::Log::AddSink([](engine::LogLevel level, const std::string& text) {
+            std::cerr << "[" << engine::LogLevelName(level) << "] " << text << "\n";
+        });
+    }
+    GameScenes::RegisterAll();
+    engine::ScriptHooks hooks;
+    hooks.seed = [](std::uint32_t seed) { MyExtentions::ThreadSafeRandom::Seed(seed); };
+
+    if (o.headless) {
+        GameServices::InstallHeadless();
+        engine::LocalStorage::Install(std::make_shared<engine::MemoryStorage>());
+        return RunScript(o, std::move(hooks));
+    }
+#ifdef VANTOREL_HAVE_SDL
+    engine::SdlFrontEnd window;
+    if (!window.Open(error)) {
+        std::cerr << "vantorel: " << error << "\n";
+        return 1;
+    }
+    if (!o.script.empty()) {
+        // Scripts keep their repeatable set-up (fakes, memory storage) in the window too.
+        GameServices::InstallHeadless();
+        engine::LocalStorage::Install(std::make_shared<engine::MemoryStorage>());
+        window.AttachTo(hooks);
+        return RunScript(o, std::move(hooks));
+    }
+    GameServices::InstallWindow([&window](const std::string& message) { window.ShowNotice(message); });
+    engine::LocalStorage::Install(std::make_shared<engine::FileStorage>(engine::FileStorage::DefaultFile()));
+    const int status = window.Run(o.scene);
+    engine::LocalStorage::Current().Flush();
+    return status;
+#else
+    std::cerr << "vantorel: this build has no window; use --headless --script FILE\n";
+    return 2;
+#endif
+}

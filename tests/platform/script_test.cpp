@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/Application.h"
+#include "platform/Clock.h"
+#include "platform/Layout.h"
+#include "platform/LocalStorage.h"
+#include "platform/Log.h"
+#include "platform/SceneManager.h"
+#include "platform/Time.h"
+#include "platform/headless/ScriptRunner.h"
+#include "platform/headless/ScriptServices.h"
+
+using namespace engine;
+
+namespace {
+struct Menu : Component {
+    Text* credit = nullptr;
+    int clicks = 0;
+    void Start() override { Log::Info("PLIM: menu started"); }
+    void Add() {
+        credit->SetText(std::to_string(++clicks));
+        LocalStorage::Current().SetInt("Clicks", clicks);
+    }
+    void Leave() { SceneManager::LoadScene("Other"); }
+    void OnApplicationFocus(bool f) override { Log::Info(f ? "focus gained" : "focus lost"); }
+};
+
+class ScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SceneManager::ClearRegistry();
+        LocalStorage::Install(std::make_shared<MemoryStorage>());
+        SceneManager::Register("MainMenu", [](GameObject& canvas) {
+            Layout ui(canvas);
+            auto& m = canvas.AddComponent<Menu>();
+            m.credit = &ui.AddText("CreditText", {0, 0, 200, 40}, "0");
+            ui.AddButton("Add", {100, 100, 200, 80}, "ADD", Bind(&m, &Menu::Add));
+            ui.AddButton("Leave", {400, 100, 200, 80}, "LEAVE", Bind(&m, &Menu::Leave));
+            ui.AddButton("Off", {700, 100, 200, 80}, "OFF").SetInteractable(false);
+            Layout hidden = ui.AddPanel("Hidden", {0, 300, 400, 200}, Color::Black());
+            hidden.AddButton("HiddenOk", {0, 0, 100, 50}, "OK");
+            hidden.Object().SetActive(false);
+        });
+        SceneManager::Register("Other", [](GameObject& canvas) { Layout(canvas).AddText("Title", {}, "Other"); });
+    }
+    void TearDown() override {
+        SceneManager::ClearRegistry();
+        ScriptServices::Clear();
+        Clock::UseRealClock();
+    }
+    int Run(const std::string& script) {
+        out.str({});
+        err.str({});
+        std::istringstream in(script);
+        ScriptRunner runner(out, err);
+        return runner.Run(in);
+    }
+    std::ostringstream out, err;
+};
+}  // namespace
+
+TEST_F(ScriptTest, ARoundTripDrivesTheRealLayoutAndPrintsWhatItSees) {
+    const int status = Run(R"(# a comment line
+clock 2026-03-31T23:59:59
+start
+click Add      # trailing comment
+click Add
+expect CreditText "2"
+text Add
+prefs
+focus lost
+log
+wait 1.5 0.5
+click Leave
+text Title
+)");
+    EXPECT_EQ(status, 0) << err.str();
+    EXPECT_EQ(out.str(),
+              "ADD\n"
+              "Clicks\tint\t2\n"
+              "info: PLIM: menu started\n"
+              "info: focus lost\n"
+              "Other\n");
+    // The clock moved with game time: four one-frame commands of 1/60 s and 1.5 s of waiting.
+    EXPECT_EQ(Clock::Now(), MakeLocalTime(2026, 4, 1, 0, 0, 0, 566));
+}
+
+TEST_F(ScriptTest, FailingCommandsNameTheLineAndTheReason) {
+    const struct {
+        const char* script;
+        const char* error;
+    } cases[] = {
+        {"start\nclick Nope\n", "error: line 2: no object named \"Nope\"\n"},
+        {"start\nclick Off\n", "error: line 2: button \"Off\" is not interactable\n"},
+        {"start\n\nclick HiddenOk\n", "error: line 3: button \"HiddenOk\" is inactive\n"},
+        {"start\nclick CreditText\n", "error: line 2: \"CreditText\" is not a button\n"},
+        {"start\nexpect CreditText \"5\"\n", "error: line 2: \"CreditText\" reads \"0\", expected \"5\"\n"},
+        {"click Add\n", "error: line 1: the game is not started (use start first)\n"},
+        {"start Nowhere\n", "error: line 1: no scene named \"Nowhere\" (known: MainMenu, Other)\n"},
+        {"clock 2026-02-30T10:00:00\n", "error: line 1: usage: clock YYYY-MM-DDTHH:MM:SS\n"},
+        {"start\nframes -1\n", "error: line 2: usage: frames N [DT]\n"},
+        {"start\nkey sideways\n", "error: line 2: usage: key up|down|left|right|submit|back\n"},
+        {"text \"unterminated\n", "error: line 1: unterminated quote\n"},
+        {"service nothing x=1\n", "error: line 1: no service named \"nothing\" (known: none)\n"},
+        {"capture a.png\n", "error: line 1: capture needs the window (run without --headless)\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run(c.script), 1) << c.script;
+        EXPECT_EQ(err.str(), c.error) << c.script;
+    }
+}
+
+TEST_F(ScriptTest, TryReportsTheErrorAndGoesOn) {
+    EXPECT_EQ(Run("start\ntry click Off\nclick Add\nexpect CreditText \"1\"\n"), 0);
+    EXPECT_EQ(out.str(), "error: button \"Off\" is not interactable\n");
+}
+
+TEST_F(ScriptTest, ServiceCommandsReachTheRegisteredFake) {
+    struct Fake {
+        std::map<std::string, std::string> set;
+        struct Call {
+            std::string Operation;
+            std::map<std::string, std::string> Fields;
+        };
+        std::vector<Call> calls{{"login", {{"id", "a\tb"}}}};
+        void Configure(const std::string& k, const std::string& v) {
+            if (k == "bad") throw std::invalid_argument("bad key");
+            set[k] = v;
+        }
+        const std::vector<Call>& Calls() const { return calls; }
+    } fake;
+    ScriptServices::RegisterKeyValueFake("backend", "login=ok|fail:MSG", fake);
+    EXPECT_EQ(Run("service backend login=fail:\"No network\" delay=2\nservice backend calls\n"), 0) << err.str();
+    EXPECT_EQ(fake.set["login"], "fail:No network");
+    EXPECT_EQ(fake.set["delay"], "2");
+    EXPECT_EQ(out.str(), "backend\tlogin\tid=a\\tb\n");
+    EXPECT_EQ(Run("service backend bad=1\n"), 1);
+    EXPECT_EQ(err.str(), "error: line 1: bad key (usage: service backend login=ok|fail:MSG | calls)\n");
+}
+
+TEST_F(ScriptTest, DumpShowsFlagsSelectionAndTexts) {
+    EXPECT_EQ(Run("start\nclick Add\ndump\n"), 0);
+    EXPECT_EQ(out.str(),
+              "Canvas\n"
+              "  CreditText \"1\"\n"
+              "  Add Button interactable selected\n"
+              "    Text \"ADD\"\n"
+              "  Leave Button interactable\n"
+              "    Text \"LEAVE\"\n"
+              "  Off Button not-interactable\n"
+              "    Text \"OFF\"\n"
+              "  Hidden inactive\n"
+              "    HiddenOk Button interactable\n"
+              "      Text \"OK\"\n");
+}
