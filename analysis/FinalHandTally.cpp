@@ -16,13 +16,13 @@ void FinalHandTally::Add(const HoldEvaluator::Deal& deal, std::uint8_t positionM
     constexpr unsigned m = static_cast<unsigned>(i);
     constexpr int size = std::popcount(m);
     if ((m & hold) != hold) return;
-    const std::int64_t w = ((size - held) & 1) != 0 ? -weight : weight;
+    const std::uint64_t w = static_cast<std::uint64_t>(((size - held) & 1) != 0 ? -weight : weight);
     const std::uint32_t index = deal.index[m];
     if constexpr (size == 5) {
       mDirect[static_cast<std::size_t>(mTables.Five(index))] += w;
     } else if constexpr (size == 4) {
       const auto& counts = mTables.Four(index);
-      for (std::size_t c = 0; c < counts.size(); ++c) mDirect[c] += w * counts[c];
+      for (std::size_t c = 0; c < counts.size(); ++c) mDirect[c] += w * static_cast<std::uint64_t>(counts[c]);
     } else if constexpr (size == 3) {
       mThree[index] += w;
     } else if constexpr (size == 2) {
@@ -44,15 +44,17 @@ void FinalHandTally::Merge(const FinalHandTally& other) {
 }
 
 std::array<std::int64_t, kFinalHandCount> FinalHandTally::Counts() const {
-  std::array<std::int64_t, kFinalHandCount> out = mDirect;
-  auto add = [&out](std::int64_t w, const auto& counts) {
+  std::array<std::uint64_t, kFinalHandCount> sum = mDirect;
+  auto add = [&sum](std::uint64_t w, const auto& counts) {
     if (w == 0) return;
-    for (std::size_t c = 0; c < out.size(); ++c) out[c] += w * static_cast<std::int64_t>(counts[c]);
+    for (std::size_t c = 0; c < sum.size(); ++c) sum[c] += w * static_cast<std::uint64_t>(counts[c]);
   };
   for (std::uint32_t i = 0; i < mThree.size(); ++i) add(mThree[i], mTables.Three(i));
   for (std::uint32_t i = 0; i < mTwo.size(); ++i) add(mTwo[i], mTables.Two(i));
   for (std::uint32_t i = 0; i < mOne.size(); ++i) add(mOne[i], mTables.One(i));
   add(mZero, mTables.Zero());
+  std::array<std::int64_t, kFinalHandCount> out{};
+  for (std::size_t c = 0; c < out.size(); ++c) out[c] = static_cast<std::int64_t>(sum[c]);
   return out;
 }
 

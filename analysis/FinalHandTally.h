@@ -13,7 +13,9 @@ namespace analysis {
 // Sums the final hands of many holds. A hold's final hands are a signed sum of
 // the category counts of the dealt subsets that contain it; rather than add
 // ten counts for each small subset, the tally adds the subset's weight to a
-// coefficient and multiplies by its counts once at the end.
+// coefficient and multiplies by its counts once at the end. The partial sums
+// can pass 2^63 on the way, so they wrap as unsigned; the results themselves
+// are at most 2,598,960 * 7,669,695 and come out exact.
 class alignas(64) FinalHandTally {
 public:
   explicit FinalHandTally(const HandTables& tables);
@@ -26,11 +28,11 @@ public:
 
 private:
   const HandTables& mTables;
-  std::array<std::int64_t, kFinalHandCount> mDirect{};
-  std::vector<std::int64_t> mThree;
-  std::vector<std::int64_t> mTwo;
-  std::vector<std::int64_t> mOne;
-  std::int64_t mZero = 0;
+  std::array<std::uint64_t, kFinalHandCount> mDirect{};
+  std::vector<std::uint64_t> mThree;
+  std::vector<std::uint64_t> mTwo;
+  std::vector<std::uint64_t> mOne;
+  std::uint64_t mZero = 0;
 };
 
 }  // namespace analysis

@@ -116,7 +116,10 @@ std::string Evaluate(const HoldEvaluator& evaluator, std::string_view text, bool
     for (std::size_t i = 0; i < order.size(); ++i) {
         const std::uint8_t mask = order[i];
         std::string hold;
-        for (const Card* card : cardsOf(mask)) hold += (hold.empty() ? "" : " ") + CardText::Format(*card);
+        for (const Card* card : cardsOf(mask)) {
+            if (!hold.empty()) hold += ' ';
+            hold += CardText::Format(*card);
+        }
         std::string marks = totals[mask] == best ? "best" : "";
         if (mask == adviceMask) marks += marks.empty() ? "advice" : "  advice";
         rows.push_back({std::to_string(i + 1), Ev6(totals[mask]),

@@ -57,6 +57,23 @@ TEST(GameSolver, OtherPayTables) {
   EXPECT_EQ(std::round(nineFive.OptimalReturn() * 1e5) / 1e5, 0.98450);
 }
 
+TEST(GameSolver, ExtremeTablesStayExact) {
+  // Only royals pay: discarding everything is often best, the case whose
+  // partial sums grow the most.
+  GameReport royals = Solve(PayTable({PayTable::kMaxPay, 0, 0, 0, 0, 0, 0, 0, 0}));
+  std::int64_t sum = 0;
+  for (auto f : royals.finalHands) sum += f;
+  EXPECT_EQ(sum, GameReport::kTotalWeight);
+  EXPECT_EQ(royals.finalHands[static_cast<std::size_t>(FinalHand::RoyalStraightFlush)] * PayTable::kMaxPay,
+            royals.optimalTotal);
+  EXPECT_GT(royals.finalHands[0], Solve(PayTable()).finalHands[0]);
+
+  GameReport nothing = Solve(PayTable({0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(nothing.optimalTotal, 0);
+  EXPECT_EQ(nothing.tiedDeals, GameReport::kDeals) << "every hold ties";
+  EXPECT_EQ(nothing.OptimalReturnFraction(), "0/1");
+}
+
 TEST(GameSolver, ThreadsChangeNothing) {
   GameReport one = Solve(PayTable(), 1);
   GameReport many = Solve(PayTable(), 5);
