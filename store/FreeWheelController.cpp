@@ -14,8 +14,8 @@ std::string FreeWheelController::WinMessage(int win) {
 }
 
 void FreeWheelController::WheelFinished() {
-    bool bigWin = false;  // the screen makes nothing of a big win
-    const int win = WheelController ? WheelController->GetWin(bigWin) : 0;
+    // The big-win flag of the sector means nothing to this screen.
+    const int win = WheelController ? WheelController->GetWin().coins : 0;
     if (auto& settings = GameState::Settings) {
         settings->AddWinningToCredit(win);
         AnalyticsEngine::FreeWheelSpin(win);

@@ -29,12 +29,16 @@ void BuildFreeWheelLayout(engine::GameObject& canvas) {
     // The prizes are the wheel's sectors.
     auto& wheelObject = ui.AddChild("WheelController", {380, 96, 520, 520});
     auto& wheel = wheelObject.AddComponent<engine::FortuneWheel>();
-    wheel.prizes = {50, 100, 250, 75, 500, 150, 1000, 200};
-    wheel.onSpinEnded.AddListener(Bind(&screen, &FreeWheelController::WheelFinished));
+    const Color red = Color::RGB(196, 38, 56), blue = Color::RGB(34, 84, 168), green = Color::RGB(24, 140, 90),
+                purple = Color::RGB(120, 52, 160);
+    wheel.sectors = {{100, false, red, ""},   {250, false, blue, ""},  {50, false, green, ""},
+                     {500, false, purple, ""}, {150, false, red, ""},  {1000, true, blue, ""},
+                     {75, false, green, ""},   {200, false, purple, ""}};
+    wheel.onSpinEnd.AddListener(Bind(&screen, &FreeWheelController::WheelFinished));
     screen.WheelController = &wheel;
 
     screen.mSpinButton = &ui.AddButton("SpinButton", {490, 630, 300, 72}, "SPIN",
-                                       Bind(&wheel, &engine::FortuneWheel::Spin), MenuStyle::GoldButton(36));
+                                       [&wheel] { wheel.Spin(); }, MenuStyle::GoldButton(36));
 
     screen.FinishAlert = &GenericAlert::AddTo(ui, "FinishAlert");
 }

@@ -2,10 +2,16 @@
 
 #include "app/game/DemoScene.h"
 #include "platform/SceneManager.h"
+#include "screens/LeaderboardLayout.h"
+#include "screens/MainMenuLayout.h"
+#include "store/FreeWheelLayout.h"
 
 void GameScenes::RegisterAll() {
     DemoScene::Register();
     // The game's screens register here, e.g. MainMenuScreen::Register();
+    engine::SceneManager::Register("MainMenu", BuildMainMenuLayout);
+    engine::SceneManager::Register("Leaderboard", BuildLeaderboardLayout);
+    engine::SceneManager::Register("FreeWheel2", BuildFreeWheelLayout);
 
     // Until the main menu exists, the demo stands in for it.
     if (!engine::SceneManager::IsRegistered("MainMenu"))

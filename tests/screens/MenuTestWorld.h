@@ -30,6 +30,7 @@
 #include "player/StartUp.h"
 #include "screens/LeaderboardLayout.h"
 #include "screens/MainMenuLayout.h"
+#include "store/FreeWheelLayout.h"
 #include "table/GameState.h"
 
 class MenuTestWorld : public ::testing::Test {
@@ -58,8 +59,9 @@ protected:
         engine::SceneManager::ClearRegistry();
         engine::SceneManager::Register("MainMenu", BuildMainMenuLayout);
         engine::SceneManager::Register("Leaderboard", BuildLeaderboardLayout);
+        engine::SceneManager::Register("FreeWheel2", BuildFreeWheelLayout);
         // Stand-ins for the screens other folders build, so loads have somewhere to go.
-        for (const char* other : {"GamePlay", "Preferences", "Store", "FreeWheel2"})
+        for (const char* other : {"GamePlay", "Preferences", "Store"})
             engine::SceneManager::Register(other, [](engine::GameObject&) {});
         log = std::make_unique<engine::LogCapture>();
         app = std::make_unique<engine::Application>();

@@ -9,10 +9,19 @@ namespace {
 class FreeWheelTest : public MenuTestWorld {
 protected:
     engine::FortuneWheel& Wheel() { return *Object("WheelController").GetComponent<engine::FortuneWheel>(); }
+    std::string AlertText(const std::string& name) {
+        return Object("FinishAlert").FindChild(name)->GetComponent<engine::Text>()->GetText();
+    }
+    void TearDown() override {
+        engine::FortuneWheel::ForceNextSector(-1);
+        MenuTestWorld::TearDown();
+    }
 };
 
-// Coins on the stopping sector (0: no sector), credit before, credit after.
+// The sector the wheel stops on (-1: the result comes without a stopping sector),
+// its coins, credit before, credit after.
 struct SpinCase {
+    int sector;
     int win;
     double before;
     double after;
@@ -26,10 +35,15 @@ TEST_P(FreeWheelSpinTest, TheWinIsCreditedSavedAndAnnounced) {
     storage->SetInt("HandPlayed", 12);
     Launch("FreeWheel2", 10);
     ASSERT_TRUE(Object("SpinButton").ActiveSelf());
-    Wheel().ForceNextWin(c.win);
     const auto spunAt = engine::Clock::Now();
-    Click("SpinButton");
-    Frames(60 * 10);  // the wheel comes to rest
+    if (c.sector >= 0) {
+        engine::FortuneWheel::ForceNextSector(c.sector);
+        Click("SpinButton");
+        Frames(60 * 10);  // the wheel comes to rest
+    } else {
+        Wheel().onSpinEnd.Raise();
+        Frames(1);
+    }
 
     EXPECT_DOUBLE_EQ(GameState::Settings->GetCredit(), c.after);
     // The cooldown starts at the moment the wheel stopped.
@@ -38,8 +52,8 @@ TEST_P(FreeWheelSpinTest, TheWinIsCreditedSavedAndAnnounced) {
     EXPECT_GE(*stored, std::chrono::floor<std::chrono::seconds>(spunAt));
     EXPECT_LE(*stored, engine::Clock::Now());
     ASSERT_TRUE(Object("FinishAlert").ActiveInHierarchy());
-    EXPECT_EQ(TextOf("FinishAlert/TitleText"), "YOU ARE A WINNER!");
-    EXPECT_EQ(TextOf("FinishAlert/MessageText"),
+    EXPECT_EQ(AlertText("TitleText"), "YOU ARE A WINNER!");
+    EXPECT_EQ(AlertText("MessageText"),
               "You have won " + std::to_string(c.win) +
                   " free coins!\n\nPlease come back latter and spin again for more free coins!");
     // Saved with the backend copy.
@@ -58,14 +72,14 @@ TEST_P(FreeWheelSpinTest, TheWinIsCreditedSavedAndAnnounced) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Wins, FreeWheelSpinTest,
-                         ::testing::Values(SpinCase{250, 40, 290}, SpinCase{0, 40, 40}));
+                         ::testing::Values(SpinCase{1, 250, 40, 290}, SpinCase{-1, 0, 40, 40}));
 
 TEST_F(FreeWheelTest, AfterTheSpinTheMenuWaitsForTheFullCooldown) {
     storage->SetString("DontShowBJBannerAgain", "True");
     Launch("FreeWheel2", 10);
     Click("SpinButton");
     Frames(60 * 10);
-    Click("FinishAlert/OKButton");
+    Click("OKButton");
     Click("BackButton");
     Frames(3);
     ASSERT_EQ(SceneName(), "MainMenu");
