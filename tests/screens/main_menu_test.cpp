@@ -52,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // 29 hours left: the whole day is dropped.
                       CountdownCase{hours(1), 30, "5:0:0", false},
                       CountdownCase{hours(12), 12, "", true},  // just run out
-                      CountdownCase{hours(13), 12, "", true}));
+                      CountdownCase{hours(13), 12, "", true}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(MainMenuTest, TheSpinButtonWakesUpWhenTheCooldownEnds) {
     NoBanner();
@@ -122,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(Credits, StartingCreditTest,
                                            StartingCreditCase{0, 100, 100, false},
                                            StartingCreditCase{250, 500, 750, true},
                                            StartingCreditCase{250, 100, 350, false},
-                                           StartingCreditCase{1000, 20, 1020, true}));
+                                           StartingCreditCase{1000, 20, 1020, true}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(MainMenuTest, EarnedCoinsSurviveARestartAndTheRuleStopsAfterTheFirstHand) {
     NoBanner();

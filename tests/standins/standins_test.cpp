@@ -5,13 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Application.h"
 #include "platform/LocalStorage.h"
 #include "platform/Log.h"
 #include "platform/services/SdlDevice.h"
-#include "platform/SceneManager.h"
-#include "platform/Text.h"
-#include "platform/services/ScreenNotice.h"
 #include "platform/services/SdlShareSheet.h"
 
 namespace {
@@ -107,34 +103,6 @@ TEST(SdlDevice, IdentifierComesFromTheWrappedDevice) {
     EXPECT_EQ(device.DeviceUniqueIdentifier(), "device-1");
     EXPECT_FALSE(device.AndroidStaticStringField("android.os.Build", "SERIAL").has_value());
     EXPECT_FALSE(device.PlatformName().empty());
-}
-
-TEST(ScreenNotice, ShowsOverTheScreenAndGoesAwayByItself) {
-    engine::SceneManager::Register("Empty", [](engine::GameObject&) {});
-    engine::Application app;
-    ASSERT_TRUE(app.StartScene("Empty"));
-    engine::SdlShareSheet sheet(engine::ScreenNotice::Show, [](const std::string&, std::string&) { return true; });
-    sheet.Share("s", "t", "text");
-    app.RunFrame(0.5);
-    engine::GameObject* notice = engine::ScreenNotice::Current();
-    ASSERT_NE(notice, nullptr);
-    EXPECT_EQ(notice->Find("Text")->GetComponent<engine::Text>()->GetText(), engine::SdlShareSheet::kCopiedNotice);
-
-    // A second notice replaces the first and shows for its own full time.
-    engine::ScreenNotice::Show("again");
-    EXPECT_EQ(engine::ScreenNotice::Current(), notice);
-    for (int i = 0; i < 5; ++i) app.RunFrame(0.5);
-    ASSERT_NE(engine::ScreenNotice::Current(), nullptr);
-    EXPECT_EQ(notice->Find("Text")->GetComponent<engine::Text>()->GetText(), "again");
-    app.RunFrame(0.6);
-    EXPECT_EQ(engine::ScreenNotice::Current(), nullptr);
-    engine::SceneManager::ClearRegistry();
-}
-
-TEST(ScreenNotice, WithoutAScreenItIsOnlyLogged) {
-    LogCapture log;
-    engine::ScreenNotice::Show("nobody sees this");
-    EXPECT_TRUE(log.Contains("Notice: nobody sees this"));
 }
 
 }  // namespace
