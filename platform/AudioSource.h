@@ -16,6 +16,7 @@ enum class Waveform { Sine, Square, Triangle, Noise };
 
 struct AudioClip {
     std::string name;
+    std::string path;  // a WAV file in the assets folder; empty: synthesized from the fields below
     float frequency = 440.0f;     // Hz at the start
     float endFrequency = 440.0f;  // Hz at the end
     float duration = 0.15f;       // seconds
@@ -27,7 +28,14 @@ using AudioClipPtr = std::shared_ptr<const AudioClip>;
 inline AudioClipPtr MakeClip(std::string name, float frequency, float endFrequency, float duration,
                              Waveform waveform = Waveform::Sine, float volume = 0.5f) {
     return std::make_shared<const AudioClip>(
-        AudioClip{std::move(name), frequency, endFrequency, duration, volume, waveform});
+        AudioClip{std::move(name), {}, frequency, endFrequency, duration, volume, waveform});
+}
+
+// A clip read from the assets folder (e.g. "sounds/beep.wav"), with a synthesized
+// fallback when the file cannot be played.
+inline AudioClipPtr MakeFileClip(std::string name, std::string path, float fallbackFrequency = 660.0f) {
+    return std::make_shared<const AudioClip>(
+        AudioClip{std::move(name), std::move(path), fallbackFrequency, fallbackFrequency, 0.12f, 0.5f, Waveform::Sine});
 }
 
 class Audio {

@@ -13,6 +13,7 @@
 #include "platform/FileStorage.h"
 #include "platform/LocalStorage.h"
 #include "platform/Log.h"
+#include "platform/SceneManager.h"
 #include "platform/headless/ScriptRunner.h"
 #ifdef VANTOREL_HAVE_SDL
 #include "platform/sdl/SdlFrontEnd.h"
@@ -24,11 +25,13 @@ const char* kUsage =
     "  --headless       no window (needs --script); storage in memory unless the script says otherwise\n"
     "  --script FILE    run a scenario script (- reads standard input); see docs/SCRIPTING.md\n"
     "  --scene NAME     the first screen when no script runs (default MainMenu)\n"
-    "  --verbose        copy the log to standard error\n";
+    "  --verbose        copy the log to standard error\n"
+    "  --list-scenes    print the screens' names, one a line\n";
 
 struct Options {
     bool headless = false;
     bool verbose = false;
+    bool listScenes = false;
     std::string script;
     std::string scene = "MainMenu";
 };
@@ -46,6 +49,7 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
         };
         if (a == "--headless") o.headless = true;
         else if (a == "--verbose") o.verbose = true;
+        else if (a == "--list-scenes") o.listScenes = true;
         else if (a == "--script") {
             if (!value(o.script)) return false;
         } else if (a == "--scene") {
@@ -90,6 +94,10 @@ int main(int argc, char** argv) {
         });
     }
     GameScenes::RegisterAll();
+    if (o.listScenes) {
+        for (const auto& name : engine::SceneManager::RegisteredNames()) std::cout << name << "\n";
+        return 0;
+    }
     engine::ScriptHooks hooks;
     hooks.seed = [](std::uint32_t seed) { MyExtentions::ThreadSafeRandom::Seed(seed); };
 

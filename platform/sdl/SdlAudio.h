@@ -1,0 +1,48 @@
+#pragma once
+// One-shot sounds through SDL audio: clips are WAV files from the assets folder
+// (converted once to the device format) or tones synthesized from their fields,
+// mixed over each other. Without an audio device it stays silent.
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/AudioSource.h"
+
+namespace engine {
+
+class SdlAudio {
+public:
+    explicit SdlAudio(std::filesystem::path assets);
+    ~SdlAudio();
+    SdlAudio(const SdlAudio&) = delete;
+    SdlAudio& operator=(const SdlAudio&) = delete;
+
+    bool Open(std::string& error);
+    void Play(const AudioClip& clip, float volume);
+
+    // The samples (mono float at `rate`) a clip sounds as; synthesized clips only.
+    static std::vector<float> Synthesize(const AudioClip& clip, int rate);
+
+private:
+    static void Callback(void* self, Uint8* stream, int len);
+    const std::vector<float>* Samples(const AudioClip& clip);
+
+    struct Voice {
+        const std::vector<float>* samples;
+        size_t at;
+        float volume;
+    };
+    std::filesystem::path mAssets;
+    SDL_AudioDeviceID mDevice = 0;
+    int mRate = 44100;
+    std::mutex mMutex;  // guards mVoices (the callback runs on SDL's thread)
+    std::vector<Voice> mVoices;
+    std::map<std::string, std::vector<float>> mCache;  // main thread; entries never move or go
+};
+
+}  // namespace engine

@@ -1,0 +1,275 @@
+#include "platform/sdl/SdlFrontEnd.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Application.h"
+#include "platform/AudioSource.h"
+#include "platform/Device.h"
+#include "platform/Geometry.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Scene.h"
+#include "platform/Services.h"
+#include "platform/headless/ScriptRunner.h"
+#include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/SdlPainter.h"
+
+#ifndef VANTOREL_ASSETS_DIR
+#define VANTOREL_ASSETS_DIR "assets"
+#endif
+
+namespace engine {
+namespace {
+constexpr float kStickDeadZone = 0.25f;
+constexpr Uint64 kNoticeMs = 3500;
+
+bool KeyOf(SDL_Keycode k, KeyCode& out) {
+    switch (k) {
+        case SDLK_UP: out = KeyCode::UpArrow; return true;
+        case SDLK_DOWN: out = KeyCode::DownArrow; return true;
+        case SDLK_LEFT: out = KeyCode::LeftArrow; return true;
+        case SDLK_RIGHT: out = KeyCode::RightArrow; return true;
+        case SDLK_w: out = KeyCode::W; return true;
+        case SDLK_a: out = KeyCode::A; return true;
+        case SDLK_s: out = KeyCode::S; return true;
+        case SDLK_d: out = KeyCode::D; return true;
+        case SDLK_RETURN: out = KeyCode::Return; return true;
+        case SDLK_KP_ENTER: out = KeyCode::KeypadEnter; return true;
+        case SDLK_SPACE: out = KeyCode::Space; return true;
+        case SDLK_ESCAPE: out = KeyCode::Escape; return true;
+        case SDLK_BACKSPACE: out = KeyCode::Backspace; return true;
+        default: return false;
+    }
+}
+
+bool PadButtonOf(Uint8 b, KeyCode& out) {
+    switch (b) {
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: out = KeyCode::UpArrow; return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: out = KeyCode::DownArrow; return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: out = KeyCode::LeftArrow; return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: out = KeyCode::RightArrow; return true;
+        case SDL_CONTROLLER_BUTTON_A: out = KeyCode::JoystickButton0; return true;
+        case SDL_CONTROLLER_BUTTON_B: out = KeyCode::JoystickButton1; return true;
+        default: return false;
+    }
+}
+
+float StickValue(Sint16 raw) {
+    const float v = std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
+    return std::fabs(v) < kStickDeadZone ? 0.0f : v;
+}
+}  // namespace
+
+std::filesystem::path SdlFrontEnd::AssetsFolder() {
+    if (const char* dir = std::getenv("VANTOREL_ASSETS_DIR"); dir && *dir) return dir;
+    return VANTOREL_ASSETS_DIR;
+}
+
+SdlFrontEnd::SdlFrontEnd() = default;
+
+SdlFrontEnd::~SdlFrontEnd() {
+    Audio::SetOutput(nullptr);
+    mAudio.reset();
+    mPainter.reset();
+    for (auto& [id, pad] : mPads) SDL_GameControllerClose(pad);
+    if (mRenderer) SDL_DestroyRenderer(mRenderer);
+    if (mWindow) SDL_DestroyWindow(mWindow);
+    if (mSdlUp) {
+        IMG_Quit();
+        TTF_Quit();
+        SDL_Quit();
+    }
+}
+
+bool SdlFrontEnd::Open(std::string& error) {
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches are handled as touches
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("cannot start SDL video: ") + SDL_GetError();
+        return false;
+    }
+    mSdlUp = true;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        Log::Warning(std::string("Window: no game controller support: ") + SDL_GetError());
+    if (TTF_Init() != 0) {
+        error = std::string("cannot start SDL_ttf: ") + TTF_GetError();
+        return false;
+    }
+    IMG_Init(IMG_INIT_PNG);
+    mWindow = SDL_CreateWindow("Vantorel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!mWindow) {
+        error = std::string("cannot open the window: ") + SDL_GetError();
+        return false;
+    }
+    mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!mRenderer) mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
+    if (!mRenderer) {
+        error = std::string("cannot draw in the window: ") + SDL_GetError();
+        return false;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(mRenderer, &info);
+    mVsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    SDL_RenderSetLogicalSize(mRenderer, static_cast<int>(kCanvasWidth), static_cast<int>(kCanvasHeight));
+    mPainter = std::make_unique<SdlPainter>(mRenderer, AssetsFolder());
+    if (!mPainter->HasFont()) Log::Warning("Window: DejaVu Sans not found (install fonts-dejavu-core); no labels");
+
+    mAudio = std::make_unique<SdlAudio>(AssetsFolder());
+    std::string audioError;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || !mAudio->Open(audioError)) {
+        Log::Warning("Window: no sound (" + (audioError.empty() ? std::string(SDL_GetError()) : audioError) + ")");
+    }
+    SdlAudio* audio = mAudio.get();
+    Audio::SetOutput([audio](const AudioClip& clip, float volume) { audio->Play(clip, volume); });
+    return true;
+}
+
+bool SdlFrontEnd::CanvasPoint(float windowX, float windowY, float& x, float& y) const {
+    SDL_RenderWindowToLogical(mRenderer, static_cast<int>(windowX), static_cast<int>(windowY), &x, &y);
+    return x >= 0 && y >= 0 && x < kCanvasWidth && y < kCanvasHeight;
+}
+
+void SdlFrontEnd::HandleEvent(const SDL_Event& e, Application& app) {
+    KeyCode key;
+    switch (e.type) {
+        case SDL_QUIT: mClosed = true; app.RequestQuit(); break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) app.QueueFocus(false);
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) app.QueueFocus(true);
+            break;
+        case SDL_KEYDOWN:
+            if (!e.key.repeat && KeyOf(e.key.keysym.sym, key)) Input::PressKey(key);
+            break;
+        case SDL_KEYUP:
+            if (KeyOf(e.key.keysym.sym, key)) Input::ReleaseKey(key);
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            // With a logical size, SDL already gives canvas coordinates.
+            Input::SetMousePosition({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+            app.QueuePointerMove({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            if (e.type == SDL_MOUSEBUTTONDOWN)
+                app.QueuePointerDown({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+            else
+                app.QueuePointerUp({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP: {
+            int w = 0, h = 0;
+            SDL_GetWindowSize(mWindow, &w, &h);
+            float x = 0, y = 0;
+            CanvasPoint(e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h), x, y);
+            if (e.type == SDL_FINGERDOWN) app.QueuePointerDown({x, y});
+            else {
+                app.QueuePointerUp({x, y});
+                app.QueuePointerMove({-1, -1});  // a finger leaves no hover behind
+            }
+            break;
+        }
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+                mPads[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
+                Log::Info(std::string("Window: game controller connected: ") + SDL_GameControllerName(pad));
+            }
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (auto it = mPads.find(e.cdevice.which); it != mPads.end()) {
+                SDL_GameControllerClose(it->second);
+                mPads.erase(it);
+                Input::SetAxisSource("Horizontal", 0);
+                Input::SetAxisSource("Vertical", 0);
+                Log::Info("Window: game controller disconnected");
+            }
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            if (PadButtonOf(e.cbutton.button, key)) Input::PressKey(key);
+            break;
+        case SDL_CONTROLLERBUTTONUP:
+            if (PadButtonOf(e.cbutton.button, key)) Input::ReleaseKey(key);
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) Input::SetAxisSource("Horizontal", StickValue(e.caxis.value));
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)  // the stick reads down as positive
+                Input::SetAxisSource("Vertical", -StickValue(e.caxis.value));
+            break;
+        default: break;
+    }
+}
+
+void SdlFrontEnd::Present() {
+    Application* app = Application::Current();
+    if (app && app->ActiveScene()) mPainter->Paint(*app->ActiveScene());
+    if (!mNotice.empty() && SDL_GetTicks64() < mNoticeUntil) mPainter->PaintNotice(mNotice);
+    SDL_RenderPresent(mRenderer);
+}
+
+void SdlFrontEnd::PumpAndPresent() {
+    Application* app = Application::Current();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (app) HandleEvent(e, *app);
+        else if (e.type == SDL_QUIT) mClosed = true;
+    }
+    if (Services::HasDevice() && Services::DeviceInfo().QuitRequested()) mClosed = true;
+    Present();
+}
+
+int SdlFrontEnd::Run(const std::string& first) {
+    Application app;
+    if (!app.StartScene(first)) return 1;
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    while (!mClosed) {
+        const Uint64 now = SDL_GetPerformanceCounter();
+        // A long stall (window dragged, machine asleep) counts as a short frame.
+        const double dt = std::min(0.1, static_cast<double>(now - last) / freq);
+        last = now;
+        app.RunFrame(dt);
+        PumpAndPresent();
+        if (!mVsync) SDL_Delay(16);
+    }
+    return 0;
+}
+
+void SdlFrontEnd::AttachTo(ScriptHooks& hooks) {
+    hooks.afterFrame = [this] { PumpAndPresent(); };
+    hooks.stopRequested = [this] { return mClosed; };
+    hooks.capture = [this](const std::string& path) { return Capture(path); };
+}
+
+std::string SdlFrontEnd::Capture(const std::string& path) {
+    Application* app = Application::Current();
+    if (!app || !app->ActiveScene()) return "nothing to capture: the game is not started";
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(kCanvasWidth),
+                                                          static_cast<int>(kCanvasHeight), 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return std::string("capture: ") + SDL_GetError();
+    std::string error;
+    if (SDL_Renderer* soft = SDL_CreateSoftwareRenderer(surface)) {
+        {
+            SdlPainter painter(soft, AssetsFolder());
+            painter.Paint(*app->ActiveScene());
+            SDL_RenderPresent(soft);
+        }
+        SDL_DestroyRenderer(soft);
+        if (IMG_SavePNG(surface, path.c_str()) != 0) error = "capture: cannot save " + path + ": " + IMG_GetError();
+    } else {
+        error = std::string("capture: ") + SDL_GetError();
+    }
+    SDL_FreeSurface(surface);
+    return error;
+}
+
+void SdlFrontEnd::ShowNotice(const std::string& message) {
+    mNotice = message;
+    mNoticeUntil = SDL_GetTicks64() + kNoticeMs;
+}
+
+}  // namespace engine

@@ -1,0 +1,66 @@
+#pragma once
+// The window: a resizable SDL2 window showing the 1280x720 canvas scaled with
+// letterboxing, at vsync. Mouse and touch click (a click also selects); hovering
+// highlights. Arrows and WASD feed the axes and the arrow keys, Enter and Space
+// submit, Escape and Backspace press the back button; game controllers (plugged in
+// at any time): d-pad and left stick to the axes, A submits, B goes back. Sounds go
+// to SDL audio. SDL_VIDEODRIVER=dummy runs it offscreen; captures are drawn on a
+// software renderer, so they work there too.
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class Application;
+class SdlAudio;
+class SdlPainter;
+struct ScriptHooks;
+
+class SdlFrontEnd {
+public:
+    SdlFrontEnd();
+    ~SdlFrontEnd();
+    SdlFrontEnd(const SdlFrontEnd&) = delete;
+    SdlFrontEnd& operator=(const SdlFrontEnd&) = delete;
+
+    bool Open(std::string& error);
+
+    // Runs the game from scene `first` until the window closes or the game quits.
+    int Run(const std::string& first);
+
+    // Makes a script runner draw into this window after every frame, stop when it
+    // closes, and capture pictures.
+    void AttachTo(ScriptHooks& hooks);
+
+    // One step of the window between frames: read events, draw, present.
+    void PumpAndPresent();
+    // Saves the live scene as a 1280x720 PNG; returns an error text.
+    std::string Capture(const std::string& path);
+    void ShowNotice(const std::string& message);
+    bool Closed() const { return mClosed; }
+
+    static std::filesystem::path AssetsFolder();
+
+private:
+    void HandleEvent(const SDL_Event& e, Application& app);
+    void Present();
+    bool CanvasPoint(float windowX, float windowY, float& x, float& y) const;
+
+    SDL_Window* mWindow = nullptr;
+    SDL_Renderer* mRenderer = nullptr;
+    std::unique_ptr<SdlPainter> mPainter;
+    std::unique_ptr<SdlAudio> mAudio;
+    std::map<SDL_JoystickID, SDL_GameController*> mPads;
+    std::string mNotice;
+    Uint64 mNoticeUntil = 0;
+    bool mVsync = false;
+    bool mClosed = false;
+    bool mSdlUp = false;
+};
+
+}  // namespace engine
