@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/EventSystem.h"
 #include "platform/GameObject.h"
 #include "platform/Layout.h"
 #include "screens/LeaderboardController.h"
@@ -26,6 +27,9 @@ void BuildLeaderboardLayout(engine::GameObject& canvas) {
     Layout top = ui.AddPanel("TopBar", {0, 0, 1280, 84}, MenuStyle::FeltDark);
     board.mBackButton = &top.AddButton("BackButton", {24, 14, 150, 56}, "Back", [&board] { board.OnBackClicked(); },
                                        MenuStyle::LightButton(24));
+    // In TV mode the screen opens on the back button (the switching buttons wait for the board).
+    if (auto* events = engine::EventSystem::Current())
+        events->SetFirstSelectedGameObject(&board.mBackButton->gameObject());
     top.AddText("Title", {340, 0, 600, 84}, "LEADERBOARD",
                 {.fontSize = 44, .color = MenuStyle::Gold, .alignment = TextAlign::Center, .bold = true});
 

@@ -1,5 +1,6 @@
 #include "screens/MainMenuLayout.h"
 
+#include "platform/EventSystem.h"
 #include "platform/GameObject.h"
 #include "platform/Layout.h"
 #include "screens/BJBanner.h"
@@ -51,6 +52,8 @@ void BuildMainMenuLayout(engine::GameObject& canvas) {
     ui.AddText("ModesHint", {440, 552, 400, 30}, "Timed games put your score on the leaderboard",
                {.fontSize = 18, .color = MenuStyle::Muted, .alignment = TextAlign::Center});
     menu.mFirstButton = &practice;
+    // In TV mode the screen opens with the practice button selected.
+    if (auto* events = engine::EventSystem::Current()) events->SetFirstSelectedGameObject(&practice.gameObject());
 
     // Rewards and the shop on the left.
     auto& spin = ui.AddButton("FreeSpinButton", {120, 262, 260, 84}, "Free Spin", Bind(&menu, &MainMenu::LoadFreeWheel),

@@ -1,6 +1,7 @@
 #include "store/FreeWheelLayout.h"
 
 #include "platform/FortuneWheel.h"
+#include "platform/EventSystem.h"
 #include "platform/GameObject.h"
 #include "platform/Layout.h"
 #include "screens/GenericAlert.h"
@@ -40,5 +41,10 @@ void BuildFreeWheelLayout(engine::GameObject& canvas) {
     screen.mSpinButton = &ui.AddButton("SpinButton", {490, 630, 300, 72}, "SPIN",
                                        [&wheel] { wheel.Spin(); }, MenuStyle::GoldButton(36));
 
+    // In TV mode the screen opens on the spin button, and closing the win alert
+    // gives focus to the way out, since the spin button is gone by then.
+    if (auto* events = engine::EventSystem::Current())
+        events->SetFirstSelectedGameObject(&screen.mSpinButton->gameObject());
     screen.FinishAlert = &GenericAlert::AddTo(ui, "FinishAlert");
+    screen.FinishAlert->mFocusBackTo = screen.mBackButton;
 }

@@ -88,4 +88,16 @@ TEST_F(FreeWheelTest, AfterTheSpinTheMenuWaitsForTheFullCooldown) {
     EXPECT_FALSE(ButtonOf("FreeSpinButton").Interactable());
 }
 
+TEST_F(FreeWheelTest, InTvModeClosingTheAlertFocusesTheWayOut) {
+    AndroidTvChecker::SetAndroidTV();
+    Launch("FreeWheel2", 10);
+    EXPECT_EQ(app->Events().CurrentSelectedGameObject(), &Object("SpinButton"));
+    app->Events().Submit();
+    Frames(60 * 10);
+    EXPECT_EQ(app->Events().CurrentSelectedGameObject(), &Object("OKButton"));
+    app->Events().Submit();
+    Frames(1);
+    EXPECT_EQ(app->Events().CurrentSelectedGameObject(), &Object("BackButton"));
+}
+
 }  // namespace

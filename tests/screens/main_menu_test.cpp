@@ -170,6 +170,13 @@ TEST_F(MainMenuTest, TheFirstDirectionalInputEntersTvModeOnce) {
     EXPECT_EQ(Reports("user_property", "value", "PadOrKeyboard"), 1);
 }
 
+TEST_F(MainMenuTest, InTvModeTheMenuOpensOnThePracticeButton) {
+    NoBanner();
+    AndroidTvChecker::SetAndroidTV();
+    Launch();
+    EXPECT_EQ(app->Events().CurrentSelectedGameObject(), &Object("LoadPracticeGame"));
+}
+
 TEST_F(MainMenuTest, EachVisitFetchesTheRemoteConfigurationOnce) {
     NoBanner();
     Launch("MainMenu", 10);
