@@ -1,5 +1,7 @@
 #include "analysis/HandTables.h"
 
+#include <cstring>
+
 #include "analysis/Parallel.h"
 #include "analysis/SubsetIndex.h"
 
@@ -76,6 +78,34 @@ void Lift(unsigned threads, int k, std::vector<Dst>& dst, const std::vector<Src>
       out[static_cast<std::size_t>(c)] =
           static_cast<typename Dst::value_type>(sum[static_cast<std::size_t>(c)] / divisor);
     }
+  });
+}
+
+// Lift from the four-card counts, the big one: ten one-byte counts are
+// summed eight and two at a time as 16-bit lanes of 64-bit words (at most
+// 49 * 48 = 2352 per lane).
+void LiftThree(unsigned threads, std::vector<HandTables::Counts<std::uint16_t>>& dst,
+               const std::vector<HandTables::Counts<std::uint8_t>>& src) {
+  constexpr std::uint64_t kEven = 0x00FF00FF00FF00FFULL;
+  ForEachSet(threads, 3, [&](std::uint32_t index, const std::uint8_t* s) {
+    std::uint64_t even = 0, odd = 0, tail = 0;
+    ForEachExtension(s, 3, [&](std::uint32_t up) {
+      const std::uint8_t* counts = src[up].data();
+      std::uint64_t head = 0;
+      std::uint16_t last = 0;
+      std::memcpy(&head, counts, sizeof head);
+      std::memcpy(&last, counts + 8, sizeof last);
+      even += head & kEven;
+      odd += (head >> 8) & kEven;
+      tail += (last & 0xFFU) | static_cast<std::uint64_t>(last & 0xFF00U) << 8;
+    });
+    auto& out = dst[index];
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+      out[2 * lane] = static_cast<std::uint16_t>((even >> (16 * lane) & 0xFFFFU) / 2);
+      out[2 * lane + 1] = static_cast<std::uint16_t>((odd >> (16 * lane) & 0xFFFFU) / 2);
+    }
+    out[8] = static_cast<std::uint16_t>((tail & 0xFFFFU) / 2);
+    out[9] = static_cast<std::uint16_t>((tail >> 16 & 0xFFFFU) / 2);
   });
 }
 
@@ -174,7 +204,7 @@ HandTables::HandTables(unsigned threads)
       for (std::uint32_t s = first; s < last; ++s) ++mFour[s][five[s]];
     }
   });
-  Lift(threads, 3, mThree, mFour);
+  LiftThree(threads, mThree, mFour);
   Lift(threads, 2, mTwo, mThree);
   Lift(threads, 1, mOne, mTwo);
   std::array<std::uint32_t, kFinalHandCount> sum{};
