@@ -16,19 +16,11 @@ std::int64_t Dot(const Counts& counts, const std::array<std::int64_t, kFinalHand
   return sum;
 }
 
-template <typename Out, typename Counts>
-std::vector<Out> PayTotals(const std::vector<Counts>& counts, const std::array<std::int64_t, kFinalHandCount>& pays) {
-  std::vector<Out> out(counts.size());
-  for (std::size_t i = 0; i < counts.size(); ++i) out[i] = static_cast<Out>(Dot(counts[i], pays));
-  return out;
-}
-
 }  // namespace
 
 HoldEvaluator::HoldEvaluator(const HandTables& tables, const PayTable& pay) : mTables(tables), mPay(pay) {
   const auto& pays = pay.Pays();
   for (std::size_t c = 0; c < pays.size(); ++c) mPay5[c] = pays[c];
-  std::vector<HandTables::Counts<std::uint8_t>> four(SubsetIndex::Count(4));
   // The four-card totals are the hot lookups; keep them at 4 bytes.
   mPay4.resize(SubsetIndex::Count(4));
   for (std::uint32_t i = 0; i < mPay4.size(); ++i) mPay4[i] = static_cast<std::uint32_t>(Dot(tables.Four(i), pays));
