@@ -4,6 +4,7 @@
 #include "platform/SceneManager.h"
 #include "screens/LeaderboardLayout.h"
 #include "screens/MainMenuLayout.h"
+#include "screens/PreferencesController.h"
 #include "store/FreeWheelLayout.h"
 
 void GameScenes::RegisterAll() {
@@ -12,6 +13,7 @@ void GameScenes::RegisterAll() {
     engine::SceneManager::Register("MainMenu", BuildMainMenuLayout);
     engine::SceneManager::Register("Leaderboard", BuildLeaderboardLayout);
     engine::SceneManager::Register("FreeWheel2", BuildFreeWheelLayout);
+    PreferencesController::Register();
 
     // Until the main menu exists, the demo stands in for it.
     if (!engine::SceneManager::IsRegistered("MainMenu"))
