@@ -129,20 +129,40 @@ std::string Text(const GameReport& r, const analysis::PayTable& pay, double seco
     return out;
 }
 
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 int Run(const Invocation& inv, CommandIo& io)
 {
     const auto start = std::chrono::steady_clock::now();
-    if (inv.batch) throw InputError("--batch does not apply: game reads no hands");
     if (!inv.cards.empty()) throw InputError("game takes no cards (got " + inv.cards.front() + ")");
-    const analysis::PayTable pay = PayOption(inv);
     const unsigned threads = ThreadsOption(inv);
+    const analysis::StrategyAdvisor advisor;
 
+    if (inv.batch) {
+        // One pay table per line (an empty line is the game's own), one report each.
+        if (inv.Has("pay")) throw InputError("with --batch the pay tables come one per line on standard input");
+        const analysis::HandTables tables(threads);
+        return RunPerHand(inv, io, [&](std::string_view line, bool) {
+            const auto lineStart = std::chrono::steady_clock::now();
+            analysis::PayTable pay;
+            std::string error;
+            if (line.find_first_not_of(" \t\r") != std::string_view::npos &&
+                !analysis::PayTable::Parse(line, pay, error))
+                throw InputError(error);
+            const analysis::HoldEvaluator evaluator(tables, pay);
+            const GameReport report = analysis::GameSolver::Solve(evaluator, advisor, threads);
+            return Json(report, pay, SecondsSince(lineStart));
+        });
+    }
+
+    const analysis::PayTable pay = PayOption(inv);
     const analysis::HandTables tables(threads);
     const analysis::HoldEvaluator evaluator(tables, pay);
-    const analysis::StrategyAdvisor advisor;
     const GameReport report = analysis::GameSolver::Solve(evaluator, advisor, threads);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-
+    const double seconds = SecondsSince(start);
     if (inv.json) {
         io.out << Json(report, pay, seconds) << '\n';
     } else {
@@ -159,17 +179,20 @@ Command GameCommand()
     return {
         "game",
         "the whole game solved exactly: optimal return, final hands, the trainer's advice",
-        "game [--json] [--threads N] [--pay R,SF,4K,FH,FL,ST,3K,2P,JB]",
+        "game [--json] [--batch] [--threads N] [--pay R,SF,4K,FH,FL,ST,3K,2P,JB]",
         "Solves every one of the 2,598,960 deals exactly (folded into 134,459 suit\n"
         "classes) and reports the return of optimal play, how often each final hand\n"
         "comes up under it (the first best hold in the advisor's order; each deal\n"
         "weighs 7,669,695, the least common multiple of the draw counts), the deals\n"
         "with tied best holds, and for the trainer's own advice (the first hold of\n"
         "\"advise\", cards in ascending order) its return, the share of deals where it\n"
-        "is a best hold, and what it gives up per 1,000 hands.\n"
+        "is a best hold, and what it gives up per 1,000 hands. --batch reads one pay\n"
+        "table per line instead (an empty line is the game's own 9/6) and writes one\n"
+        "JSON report per line.\n"
         "\n"
         "  vantorel-analyze game\n"
-        "  vantorel-analyze game --threads 4 --pay 800,50,25,8,5,4,3,2,1 --json\n",
+        "  vantorel-analyze game --threads 4 --pay 800,50,25,8,5,4,3,2,1 --json\n"
+        "  printf '800,50,25,8,5,4,3,2,1\\n800,50,25,9,5,4,3,2,1\\n' | vantorel-analyze game --batch\n",
         {
             {"threads", true, "threads to share the work (default 1)"},
             {"pay", true, "pay table per unit bet, R,SF,4K,FH,FL,ST,3K,2P,JB (default 800,50,25,9,6,4,3,2,1)"},

@@ -121,7 +121,7 @@ TEST(EvCommand, BadInputNamesTheProblemAndPrintsNothing) {
       {{"game", "--threads", "four"}, "\"four\""},
       {{"game", "--pay", "-800,50,25,9,6,4,3,2,1"}, "'-800'"},
       {{"game", "Js"}, "no cards"},
-      {{"game", "--batch"}, "--batch"},
+      {{"game", "--batch", "--pay", "800,50,25,8,5,4,3,2,1"}, "one per line"},
   };
   for (const Case& c : cases) {
     Result r = Analyze(c.args);
@@ -149,6 +149,18 @@ TEST(GameCommand, JsonReportsTheWholeGame) {
   for (const char* key : {"optimal_return", "advice_return", "advice_agreement", "advice_loss_per_1000", "tied_deals",
                           "final_hands", "deals", "seconds"})
     EXPECT_TRUE(doc.contains(key)) << key;
+}
+
+TEST(GameCommand, BatchSolvesOnePayTablePerLine) {
+  Result r = Analyze({"game", "--batch", "--threads", "4"}, "800,50,25,8,5,4,3,2,1\n\n800,50,25,9,5,4,3,2\n");
+  EXPECT_EQ(r.status, 2);
+  std::istringstream lines(r.out);
+  std::vector<nlohmann::json> docs;
+  for (std::string line; std::getline(lines, line);) docs.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(docs.size(), 3U);
+  EXPECT_NEAR(docs[0].at("optimal_return").get<double>(), 0.97298, 5e-6);
+  EXPECT_EQ(docs[1].at("optimal_return_exact"), "1653526326983/1661102543100");
+  EXPECT_NE(docs[2].at("error").get<std::string>().find("got 8"), std::string::npos);
 }
 
 TEST(GameCommand, PayTableAndText) {
