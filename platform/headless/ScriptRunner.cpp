@@ -1,5 +1,6 @@
 #include "platform/headless/ScriptRunner.h"
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <sstream>
@@ -50,11 +51,11 @@ bool ParseClock(const std::string& text, LocalTime& out) {
     return true;
 }
 
+// The shortest text that reads back as the same float ("0.1", "100", "1.25").
 std::string FormatFloat(float f) {
-    std::ostringstream s;
-    s.precision(9);
-    s << f;
-    return s.str();
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
+    return ec == std::errc{} ? std::string(buf, end) : std::string("nan");
 }
 
 bool KeyFor(const std::string& name, KeyCode& key) {

@@ -22,6 +22,8 @@ struct Menu : Component {
     void Add() {
         credit->SetText(std::to_string(++clicks));
         LocalStorage::Current().SetInt("Clicks", clicks);
+        LocalStorage::Current().SetFloat("Rate", 0.1f * static_cast<float>(clicks));
+        LocalStorage::Current().SetString("Note", "a\tb");
     }
     void Leave() { SceneManager::LoadScene("Other"); }
     void OnApplicationFocus(bool f) override { Log::Info(f ? "focus gained" : "focus lost"); }
@@ -80,6 +82,8 @@ text Title
     EXPECT_EQ(out.str(),
               "ADD\n"
               "Clicks\tint\t2\n"
+              "Note\ttext\ta\\tb\n"
+              "Rate\tfloat\t0.2\n"
               "info: PLIM: menu started\n"
               "info: focus lost\n"
               "Other\n");
