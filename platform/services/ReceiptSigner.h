@@ -1,0 +1,35 @@
+#pragma once
+// Signs purchase data the way Google Play does (RSA, PKCS#1 v1.5, SHA-1,
+// signature in base64), so that receipts of the test store can be validated end
+// to end. The key is the development key named by a setting, never one built
+// into the program.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+class ReceiptSigner {
+public:
+    ~ReceiptSigner();
+    ReceiptSigner(const ReceiptSigner&) = delete;
+    ReceiptSigner& operator=(const ReceiptSigner&) = delete;
+
+    // Reads a PEM private key; nullopt (and the reason in `error`) when the file
+    // cannot be read or holds no RSA private key. The key's text is never logged.
+    static std::unique_ptr<ReceiptSigner> FromPemFile(const std::string& path, std::string& error);
+    static std::unique_ptr<ReceiptSigner> FromPem(const std::string& pem, std::string& error);
+
+    // Base64 of the signature of `data`; nullopt when signing failed.
+    std::optional<std::string> Sign(const std::string& data) const;
+
+    // The matching public key in PEM form (for configuring a validator in tests).
+    std::string PublicKeyPem() const;
+
+private:
+    explicit ReceiptSigner(void* key) : mKey(key) {}
+    void* mKey;  // EVP_PKEY*
+};
+
+}  // namespace engine

@@ -1,0 +1,33 @@
+#pragma once
+// Shown instead of a deal whose bet the credit cannot cover: offers the micro
+// coin package with one button and the full store with another.
+
+#include <optional>
+#include <string>
+
+#include "platform/Component.h"
+#include "platform/Text.h"
+#include "store/PlimIAP.h"
+
+class GamePlayController;
+class Purchaser;
+
+class OutOfCoinsPopup : public engine::Component {
+public:
+    GamePlayController* mGamePlayController = nullptr;
+    Purchaser* mPurchaser = nullptr;
+    engine::Text* mBuyText = nullptr;
+
+    void Show();
+    void Hide();
+    // After a purchase: refreshes the table's credit and bet, then hides. Both
+    // arguments are ignored.
+    void Hide(const PlimIAP* iap, bool issuccess);
+    void BuyMicro();
+    void ShowStore();
+
+    bool IsVisible() const { return gameObject().ActiveInHierarchy(); }
+
+    // The price of a product id "micro_0.99": its second "_" piece as a number.
+    static std::optional<double> PriceOfSku(const std::string& sku);
+};

@@ -1,0 +1,226 @@
+#include "store/Purchaser.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+
+#include "backend/VaultryEngine.h"
+#include "platform/Device.h"
+#include "platform/Log.h"
+#include "platform/SceneManager.h"
+#include "platform/Scene.h"
+#include "platform/Services.h"
+#include "player/AnalyticsEngine.h"
+#include "player/MyRemoteConfig.h"
+#include "store/GooglePurchase.h"
+#include "store/OutOfCoinsPopup.h"
+#include "table/GameState.h"
+#include "table/TextFormat.h"
+
+namespace {
+
+// The one listener the module keeps for the whole run; it hands every answer
+// to the purchaser of the screen on display.
+class RunListener : public engine::IStoreListener {
+public:
+    void OnInitialized(engine::IStoreController& controller, engine::IExtensionProvider& extensions) override {
+        if (Purchaser* p = Purchaser::Current()) {
+            p->OnInitialized(controller, extensions);
+        } else {
+            engine::Log::Info("OnInitialized: PASS");
+            Purchaser::m_StoreController = &controller;
+            Purchaser::m_StoreExtensionProvider = &extensions;
+        }
+    }
+    void OnInitializeFailed(engine::InitializationFailureReason reason) override {
+        if (Purchaser* p = Purchaser::Current()) {
+            p->OnInitializeFailed(reason);
+        } else {
+            engine::Log::Info(std::string("OnInitializeFailed InitializationFailureReason:") +
+                              engine::InitializationFailureReasonName(reason));
+        }
+    }
+    engine::PurchaseProcessingResult ProcessPurchase(const engine::PurchaseEventArgs& purchase) override {
+        // A purchase is credited even when it lands between two screens.
+        static Purchaser detached;
+        Purchaser* p = Purchaser::Current();
+        return (p != nullptr ? p : &detached)->ProcessPurchase(purchase);
+    }
+    void OnPurchaseFailed(const engine::Product& product, engine::PurchaseFailureReason reason) override {
+        static Purchaser detached;
+        Purchaser* p = Purchaser::Current();
+        (p != nullptr ? p : &detached)->OnPurchaseFailed(product, reason);
+    }
+};
+
+RunListener& Listener() {
+    static RunListener listener;
+    return listener;
+}
+
+Purchaser* gCurrent = nullptr;
+
+}  // namespace
+
+Purchaser* Purchaser::Current() { return gCurrent; }
+
+void Purchaser::ResetForTests() {
+    Products.clear();
+    m_StoreController = nullptr;
+    m_StoreExtensionProvider = nullptr;
+    gCurrent = nullptr;
+}
+
+void Purchaser::ResetProductList() {
+    Products.clear();
+    const double micro = MyRemoteConfig::MicroPackCoins();
+    Products.push_back({"Mini Package", "mini_2.99", 2.99f, static_cast<double>(MyRemoteConfig::MiniPackageCoins())});
+    Products.push_back(
+        {"Standrd Package", "standard_4.99", 4.99f, static_cast<double>(MyRemoteConfig::StandardPackageCoins())});
+    Products.push_back(
+        {"Advance Package", "advance_9.99", 9.99f, static_cast<double>(MyRemoteConfig::AdvancePackageCoins())});
+    Products.push_back({"Gold Package", "gold_49.99", 49.99f, static_cast<double>(MyRemoteConfig::GoldPackageCoins())});
+    Products.push_back({"Micro Package", "micro_0.99", 0.99f, micro});
+    Products.push_back({"Micro Package", "micro_1.99", 1.99f, micro});
+}
+
+void Purchaser::Awake() { gCurrent = this; }
+
+void Purchaser::Start() {
+    gCurrent = this;
+    ResetProductList();
+    if (m_StoreController == nullptr) InitializePurchasing();
+}
+
+void Purchaser::OnDestroy() {
+    if (gCurrent == this) gCurrent = nullptr;
+}
+
+void Purchaser::InitializePurchasing() {
+    if (IsInitializedNoRetry()) return;
+    engine::ConfigurationBuilder builder;
+    for (const auto& product : Products) builder.AddProduct(product.ProductID, engine::ProductType::Consumable);
+    engine::Purchasing::Initialize(Listener(), builder);
+}
+
+bool Purchaser::IsInitializedNoRetry() {
+    return m_StoreController != nullptr && m_StoreExtensionProvider != nullptr;
+}
+
+bool Purchaser::IsInitialized() {
+    if (!IsInitializedNoRetry()) InitializePurchasing();
+    return IsInitializedNoRetry();
+}
+
+void Purchaser::OnInitialized(engine::IStoreController& controller, engine::IExtensionProvider& extensions) {
+    engine::Log::Info("OnInitialized: PASS");
+    m_StoreController = &controller;
+    m_StoreExtensionProvider = &extensions;
+}
+
+void Purchaser::OnInitializeFailed(engine::InitializationFailureReason reason) {
+    OnPurchaseComplited.Raise(nullptr, false);
+    engine::Log::Info(std::string("OnInitializeFailed InitializationFailureReason:") +
+                      engine::InitializationFailureReasonName(reason));
+}
+
+void Purchaser::BuyConsumable(const std::string& productid) {
+    AnalyticsEngine::LogBuyClicked(productid);
+    BuyProductID(productid);
+}
+
+void Purchaser::BuyProductID(const std::string& productId) {
+    if (!IsInitialized()) {
+        engine::Log::Info("BuyProductID FAIL. Not initialized.");
+        return;
+    }
+    const engine::Product* product = m_StoreController->WithID(productId);
+    if (product == nullptr || !product->availableToPurchase) {
+        engine::Log::Info(
+            "BuyProductID: FAIL. Not purchasing product, either is not found or is not available for purchase");
+        return;
+    }
+    engine::Log::Info(TextFormat::Fill("Purchasing product asychronously: '{0}'", {product->definition.id}));
+    m_StoreController->InitiatePurchase(*product);
+}
+
+engine::PurchaseProcessingResult Purchaser::ProcessPurchase(const engine::PurchaseEventArgs& purchase) {
+    const engine::Product* product = purchase.purchasedProduct;
+    const PlimIAP* entry = nullptr;
+    if (product != nullptr) {
+        const auto it = std::find_if(Products.begin(), Products.end(),
+                                     [product](const PlimIAP& p) { return p.ProductID == product->definition.id; });
+        if (it != Products.end()) entry = &*it;
+    }
+    if (entry == nullptr) {
+        // The module delivers only registered ids; anything else is logged, not credited.
+        engine::Log::Error("PLIM: Purchase of a product that is not in the catalogue");
+        return engine::PurchaseProcessingResult::Complete;
+    }
+    if (GameState::Settings) {
+        GameState::Settings->AddWinningToCredit(entry->Coins);
+        GameState::Settings->SaveAll(true);
+    }
+    engine::Log::Info("PLIM: About to riase purchase complited event: " +
+                      std::to_string(OnPurchaseComplited.ListenerCount()));
+    OnPurchaseComplited.Raise(entry, true);
+
+    if (engine::Scene* scene = engine::SceneManager::GetActiveScene()) {
+        if (auto* popup = scene->FindObjectOfType<OutOfCoinsPopup>(false)) popup->Hide(nullptr, true);
+    }
+
+    try {
+        if (product != nullptr) ValidatePurchaseWithVaultry(purchase);
+    } catch (const std::exception& e) {
+        engine::Log::Info(std::string("Exception in Validate Purchase: ") + e.what());
+    }
+    return engine::PurchaseProcessingResult::Complete;
+}
+
+std::uint32_t Purchaser::PriceInHundredths(double localizedPrice) {
+    // Decimal prices in binary: 1.99 * 100 is 198.999..., so nudge before dropping the fraction.
+    const double hundredths = std::floor(localizedPrice * 100.0 + 1e-6);
+    if (!(hundredths > 0)) return 0;
+    if (hundredths >= static_cast<double>(std::numeric_limits<std::uint32_t>::max()))
+        return std::numeric_limits<std::uint32_t>::max();
+    return static_cast<std::uint32_t>(hundredths);
+}
+
+void Purchaser::ValidatePurchaseWithVaultry(const engine::PurchaseEventArgs& purchase) {
+    const engine::Product& product = *purchase.purchasedProduct;
+    // Receipts, payloads and signatures never reach the log.
+    const GooglePurchase receipt = GooglePurchase::FromJson(product.receipt);
+    const std::string& json = receipt.PayloadData.json;
+    const std::string& signature = receipt.PayloadData.signature;
+    const std::string currency = product.metadata.isoCurrencyCode;
+    const std::uint32_t price = PriceInHundredths(product.metadata.localizedPrice);
+    if (receipt.Store == "fake") {
+        engine::Log::Info("STORE IS FAKE!!!!");
+        return;
+    }
+    if (GameState::mVaultryEngine) GameState::mVaultryEngine->ValidatePurchase(currency, price, json, signature);
+}
+
+void Purchaser::OnPurchaseFailed(const engine::Product& product, engine::PurchaseFailureReason reason) {
+    engine::Log::Info(TextFormat::Fill("OnPurchaseFailed: FAIL. Product: '{0}', PurchaseFailureReason: {1}",
+                                       {product.definition.storeSpecificId, engine::PurchaseFailureReasonName(reason)}));
+}
+
+void Purchaser::RestorePurchases() {
+    if (!IsInitialized()) {
+        engine::Log::Info("RestorePurchases FAIL. Not initialized.");
+        return;
+    }
+    const std::string platform =
+        engine::Services::HasDevice() ? engine::Services::DeviceInfo().PlatformName() : std::string("Unknown");
+    if (platform == "IPhonePlayer" || platform == "OSXPlayer") {
+        engine::Log::Info("RestorePurchases started ...");
+        m_StoreExtensionProvider->RestoreTransactions([](bool result) {
+            engine::Log::Info(std::string("RestorePurchases continuing: ") + (result ? "True" : "False") +
+                              ". If no further messages, no purchases available to restore.");
+        });
+        return;
+    }
+    engine::Log::Info("RestorePurchases FAIL. Not supported on this platform. Current = " + platform);
+}

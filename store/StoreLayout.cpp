@@ -1,0 +1,117 @@
+#include "store/StoreLayout.h"
+
+#include <string>
+
+#include "platform/Layout.h"
+#include "platform/SceneManager.h"
+#include "player/Consts.h"
+#include "screens/GenericAlert.h"
+#include "store/Purchaser.h"
+#include "store/StoreController.h"
+#include "table/TableStyle.h"
+
+using engine::Bind;
+using engine::Color;
+using engine::Layout;
+using engine::TextAlign;
+using S = TableStyle;
+
+namespace {
+
+struct Row {
+    const char* name;
+    const char* productId;
+    const char* price;
+    const char* was;  // the count before the promotion
+};
+constexpr Row kRows[] = {
+    {"MINI", "mini_2.99", "$2.99", "550 Coins"},
+    {"STANDARD", "standard_4.99", "$4.99", "1,000 Coins"},
+    {"ADVANCE", "advance_9.99", "$9.99", "2,250 Coins"},
+    {"GOLD", "gold_49.99", "$49.99", "12,550 Coins"},
+};
+
+GenericAlert& BuildAlert(Layout& parent) {
+    Layout box = S::Popup(parent, "OnBuyFinishedAlert", {370, 210, 540, 300});
+    auto& alert = box.Object().Parent()->AddComponent<GenericAlert>();
+    alert.mTitleText = &box.AddText("TitleText", {0, 20, 540, 44}, "", S::Label(34, S::Ink, TextAlign::Center, true));
+    alert.mMessageText = &box.AddText("MessageText", {30, 76, 480, 120}, "", S::Label(22, S::Ink));
+    alert.mOKButton = &box.AddButton("OKButton", {170, 214, 200, 60}, "OK", Bind(&alert, &GenericAlert::Hide), S::Primary(28));
+    return alert;
+}
+
+// The store's content inside a box of 1000 x 600.
+void BuildContent(Layout& box, StoreController& store, Purchaser& purchaser) {
+    store.mPurchaser = &purchaser;
+    box.AddText("Title", {0, 16, 1000, 50}, "COIN STORE", S::Label(44, S::Gold, TextAlign::Center, true));
+    store.mMoreCoinsTitle = &box.AddText("MoreCoinsTitle", {0, 70, 1000, 40}, "", S::Label(32, Color::RGB(255, 96, 96),
+                                                                                        TextAlign::Center, true));
+    box.AddText("OfferCaption", {300, 112, 250, 30}, "Offer ends in", S::Label(22, Color::RGB(200, 220, 205), TextAlign::Right));
+    store.mTimeText = &box.AddText("TimeText", {560, 112, 200, 30}, "", S::Label(24, Color::White(), TextAlign::Left, true));
+
+    engine::Text** now[] = {&store.mItem1NowText, &store.mItem2NowText, &store.mItem3NowText, &store.mItem4NowText};
+    engine::Text** was[] = {&store.mItem1WasText, &store.mItem2WasText, &store.mItem3WasWasText, &store.mItem4WasWasText};
+    const char* wasNames[] = {"Item1WasText", "Item2WasText", "Item3WasWasText", "Item4WasWasText"};
+    for (int i = 0; i < 4; ++i) {
+        const Row& row = kRows[i];
+        const float x = 40 + static_cast<float>(i) * 235;
+        Layout card = box.AddPanel("Package" + std::to_string(i + 1), {x, 160, 215, 290}, Color::White());
+        card.Object().GetComponent<engine::Image>()->sprite = S::Frame("PackageCard", Color::RGB(20, 40, 110), S::Gold);
+        card.AddText("Name", {0, 14, 215, 34}, row.name, S::Label(28, S::Gold, TextAlign::Center, true));
+        *was[i] = &card.AddText(wasNames[i], {0, 64, 215, 28}, std::string("was ") + row.was,
+                                S::Label(20, Color::RGB(170, 180, 210)));
+        *now[i] = &card.AddText("Item" + std::to_string(i + 1) + "NowText", {0, 100, 215, 70}, "",
+                                S::Label(32, Color::White(), TextAlign::Center, true));
+        const std::string id = row.productId;
+        card.AddButton("BuyConsumable_" + id, {25, 200, 165, 64}, row.price,
+                       [&purchaser, id] { purchaser.BuyConsumable(id); }, S::Primary(30));
+    }
+
+    // Free coins, on their cooldown.
+    auto& free = box.AddButton("WatchAdButton", {300, 470, 400, 100}, "", Bind(&store, &StoreController::FreeRefill),
+                               S::Secondary(22));
+    store.mWatchAdButton = &free;
+    free.Label()->gameObject().SetName("FreeCoinsCaption");
+    free.Label()->SetText("");
+    Layout lines(free.gameObject());
+    store.mAdFreeCoinsLine1 = &lines.AddText("AdFreeCoinsLine1", {0, 6, 400, 26}, "", S::Label(20, Color::White()));
+    store.mAdFreeCoinsLine2 = &lines.AddText("AdFreeCoinsLine2", {0, 26, 400, 40}, "", S::Label(32, S::Gold, TextAlign::Center, true));
+    store.mAdFreeCoinsLine3 = &lines.AddText("AdFreeCoinsLine3", {0, 64, 400, 30}, "", S::Label(24, Color::White(), TextAlign::Center, true));
+    auto& wait = lines.AddImage("TimeToWatchAdAgain", {0, 0, 400, 100}, Color::RGB(0, 0, 0, 170));
+    store.TimeToWatchAdAgain = &wait;
+    Layout(wait.gameObject()).AddText("CooldownText", {0, 30, 400, 40}, "", S::Label(34, Color::White(), TextAlign::Center, true));
+    wait.gameObject().SetActive(false);
+}
+
+}  // namespace
+
+void StoreLayout::BuildScreen(engine::GameObject& canvas) {
+    Layout ui(canvas);
+    auto& store = canvas.AddComponent<StoreController>();
+    ui.AddImage("Background", {0, 0, 1280, 720}, S::Felt);
+    auto& purchaser = ui.AddChild("Purchaser", {}).AddComponent<Purchaser>();
+    Layout box = ui.AddPanel("StoreBox", {140, 70, 1000, 600}, Color::White());
+    box.Object().GetComponent<engine::Image>()->sprite = S::Frame("StoreFrame", S::FeltDark, S::Gold);
+    BuildContent(box, store, purchaser);
+    store.mBackButton = &ui.AddButton("BackButton", {14, 10, 130, 44}, "\u25C0 BACK", [&store] { store.OnBackClicked(); },
+                                      S::Secondary(20));
+    store.mOnBuyFinishedAlert = &BuildAlert(ui);
+    purchaser.OnPurchaseComplited.AddListener(
+        [&store](const PlimIAP* iap, bool ok) { store.ShowPurchaseComplitedAlert(iap, ok); });
+}
+
+StoreController& StoreLayout::BuildPanel(Layout& parent, Purchaser& purchaser) {
+    Layout panel = parent.AddPanel("Store", {0, 0, 1280, 720}, S::Dimmer);
+    auto& store = panel.Object().AddComponent<StoreController>();
+    Layout box = panel.AddPanel("StoreBox", {140, 60, 1000, 600}, Color::White());
+    box.Object().GetComponent<engine::Image>()->sprite = S::Frame("StoreFrame", S::FeltDark, S::Gold);
+    BuildContent(box, store, purchaser);
+    // The panel closes instead of leaving; the close button is also where focus
+    // returns after the store's alerts.
+    store.mBackButton = &box.AddButton("Hide", {900, 14, 86, 44}, "\u2715", Bind(&store, &StoreController::Hide), S::Quiet(24));
+    panel.Object().SetActive(false);
+    store.mOnBuyFinishedAlert = &BuildAlert(parent);
+    return store;
+}
+
+void StoreLayout::Register() { engine::SceneManager::Register(Consts::Scenes::Store, &StoreLayout::BuildScreen); }

@@ -1,0 +1,50 @@
+#include "table/CardPictures.h"
+
+#include "cardlogic/Card.h"
+
+std::string CardPictures::RankText(int num) {
+    switch (num) {
+        case 11: return "J";
+        case 12: return "Q";
+        case 13: return "K";
+        case 14: return "A";
+        default: return std::to_string(num);
+    }
+}
+
+std::string CardPictures::SuitLetter(int color) {
+    static const char* letters[] = {"?", "C", "D", "H", "S"};
+    return color >= 1 && color <= 4 ? letters[color] : "?";
+}
+
+std::string CardPictures::SuitSymbol(int color) {
+    static const char* symbols[] = {"?", "\u2663", "\u2666", "\u2665", "\u2660"};
+    return color >= 1 && color <= 4 ? symbols[color] : "?";
+}
+
+const std::array<engine::SpritePtr, 53>& CardPictures::All() {
+    static const std::array<engine::SpritePtr, 53> pictures = [] {
+        using engine::Color;
+        std::array<engine::SpritePtr, 53> all{};
+        const Color face = Color::RGB(252, 250, 243);
+        const Color edge = Color::RGB(70, 70, 78);
+        const Color red = Color::RGB(200, 24, 38);
+        const Color black = Color::RGB(22, 22, 30);
+        for (int num = 2; num <= 14; ++num) {
+            for (int color = 1; color <= 4; ++color) {
+                const int order = Card(num, color).CardOrder();
+                all[static_cast<std::size_t>(order)] =
+                    engine::MakeSprite(RankText(num) + SuitLetter(color), face, RankText(num) + "\n" + SuitSymbol(color),
+                                       IsRed(color) ? red : black, edge);
+            }
+        }
+        // A lattice of diamonds on deep blue, framed in white.
+        const std::string row = "\u25C6 \u25C6 \u25C6";
+        const std::string offset = " \u25C6 \u25C6 ";
+        all[kBackIndex] = engine::MakeSprite("CardBack", Color::RGB(28, 52, 130),
+                                             row + "\n" + offset + "\n" + row + "\n" + offset + "\n" + row,
+                                             Color::RGB(96, 140, 230), Color::RGB(240, 240, 250));
+        return all;
+    }();
+    return pictures;
+}

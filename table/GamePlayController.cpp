@@ -1,0 +1,347 @@
+#include "table/GamePlayController.h"
+
+#include <algorithm>
+
+#include "backend/VaultryEngine.h"
+#include "platform/FacebookClient.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Scene.h"
+#include "platform/Services.h"
+#include "player/AnalyticsEngine.h"
+#include "player/AndroidTvChecker.h"
+#include "player/BuildSettings.h"
+#include "player/Consts.h"
+#include "player/Encodings.h"
+#include "screens/AlertBox.h"
+#include "screens/GenericAlert.h"
+#include "screens/RateUsController.h"
+#include "store/OutOfCoinsPopup.h"
+#include "store/StoreController.h"
+#include "table/BetBoard.h"
+#include "table/Blink.h"
+#include "table/DebugSettings.h"
+#include "table/DoubleWinByPost.h"
+#include "table/DrawEngine.h"
+#include "table/GameResult.h"
+#include "table/GameState.h"
+#include "table/HandCard.h"
+#include "table/HandResultFrame.h"
+#include "table/SoundManager.h"
+#include "table/TextFormat.h"
+#include "table/TrainerTip.h"
+
+namespace {
+constexpr float kRevealDelay = 0.14f;
+constexpr bool IsPaying(HandRank rank) { return static_cast<int>(rank) <= static_cast<int>(HandRank::HighPair); }
+}  // namespace
+
+std::string GamePlayController::SceneName() const { return Consts::Scenes::GamePlay; }
+
+std::string GamePlayController::ClockText(std::chrono::milliseconds elapsed) {
+    using namespace std::chrono;
+    const auto totalSeconds = duration_cast<seconds>(elapsed).count();
+    const long long minutesPart = (totalSeconds / 60) % 60;
+    const long long secondsPart = totalSeconds % 60;
+    return TextFormat::TwoDigits(minutesPart) + ":" + TextFormat::TwoDigits(secondsPart);
+}
+
+HandCard* GamePlayController::SlotCard(int index) const {
+    engine::Button* slot = mHandCardsButtons[static_cast<std::size_t>(index)];
+    return slot != nullptr ? slot->GetComponent<HandCard>() : nullptr;
+}
+
+void GamePlayController::Start() {
+    SceneController::Start();
+    if (mThankYouForSharing != nullptr && mThankYouForSharing->mTitleText != nullptr)
+        mShareAlertTitle = mThankYouForSharing->mTitleText->GetText();
+    UpdateChangingPlayerDataInUI();
+    WaitingForUserToFirstDeal();
+    mGameTypeText->SetText(GameState::GameMode);
+    AnalyticsEngine::SetUsername(GameState::Username());
+}
+
+void GamePlayController::WaitingForUserToFirstDeal() {
+    mHandResultFrame->ShowStartGame();
+    SetHandCardState(false);
+    GameState::GameErrorCount = 0;
+    GameState::GameHandPlayed = 0;
+}
+
+void GamePlayController::Update() {
+    mElapedTime = std::chrono::duration_cast<std::chrono::milliseconds>(engine::Clock::Now() - mGameStart);
+    mTimeText->SetText(ClockText(mElapedTime));
+
+    const bool up = engine::Input::GetKeyDown(engine::KeyCode::UpArrow) || engine::Input::GetAxis("Vertical") > 0.2f;
+    if (up && !mUpWasClicked && GameState::DealButtonState == DealButtonState::Draw && mDealButton->Interactable())
+        mDealButton->Press();
+    mUpWasClicked = up;
+}
+
+void GamePlayController::OnDestroy() { mAlive.reset(); }
+
+void GamePlayController::OnApplicationFocus(bool hasFocus) {
+    if (!hasFocus && VaultryEngine::IsLoggedIn() && GameState::Settings) GameState::Settings->SaveAll(true);
+}
+
+void GamePlayController::OnBackClicked() {
+    if (GameState::DealButtonState == DealButtonState::Draw && !mAlertExitsDuringHand->gameObject().ActiveSelf()) {
+        mAlertExitsDuringHand->Show();
+        return;
+    }
+    SceneController::OnBackClicked();
+}
+
+void GamePlayController::OnDealClicked() {
+    mDoubleYourWinsByPost->Hide();
+    mThankYouForSharing->Hide();
+    if (auto* blink = mHandResultFrame->GetComponent<Blink>()) engine::Destroy(*blink);
+    if (GameState::DealButtonState == DealButtonState::Draw) {
+        engine::Log::Info("Draw clicked!");
+        OnDrawClicked();
+    } else {
+        engine::Log::Info("Deal clicked!");
+        DealNewHand();
+    }
+}
+
+void GamePlayController::DealNewHand() {
+    auto& settings = *GameState::Settings;
+    if (settings.GetBet() > settings.GetCredit()) {
+        mOutOfCoinsPopup->Show();
+        return;
+    }
+    mStore->Hide();
+    mOutOfCoinsPopup->Hide();
+    mHandResultFrame->Hide();
+    for (int i = 0; i < 5; ++i) {
+        SetCardToBack(i);
+        if (HandCard* card = SlotCard(i)) card->SetIsCardHeld(false);
+    }
+    engine::Log::Info("PLIM: Dealing new hand");
+    GameState::DealNewHand();
+    engine::Log::Info("PLIM: Hand Dealt: " + GameState::DealtHand.ToString());
+
+    std::vector<CardRef> cards(GameState::DealtHand.begin(), GameState::DealtHand.end());
+    DrawEngine->BeginDraw({0, 1, 2, 3, 4}, std::move(cards), kRevealDelay);
+
+    ReverseDealButtonState();
+    TaggleBetButtons(false);
+    UpdateChangingPlayerDataInUI();
+}
+
+void GamePlayController::OnDrawFinished() {
+    const bool deal = GameState::DealButtonState == DealButtonState::Deal;
+    engine::Log::Info(std::string("PLIM: On Finish Draw Deal State: ") + (deal ? "Deal" : "Draw"));
+    if (deal)
+        WaitingForUserToDeal();
+    else
+        WaitingForUserToDraw();
+}
+
+void GamePlayController::WaitingForUserToDraw() {
+    engine::Log::Info("PLIM: Waiting for draw..");
+    if (AndroidTvChecker::IsAndroidOrFireTv() && mHandCardsButtons[0] != nullptr) mHandCardsButtons[0]->Select();
+    if (IsPaying(GameState::DealtHand.GetHandRankAfterDraw())) SoundManager::GetSoundManager().PlayBeep();
+    SetHandCardState(true);
+}
+
+bool GamePlayController::TimedGameIsOver() const {
+    const double seconds = std::chrono::duration<double>(mElapedTime).count();
+    if (GameState::GameMode == Consts::GameMode::ThreeMinutes)
+        return seconds > DebugSettings::ThreeMinutesGameDuration * 60.0;
+    if (GameState::GameMode == Consts::GameMode::TenMinutes) return seconds > 600.0;
+    return false;
+}
+
+void GamePlayController::WaitingForUserToDeal() {
+    if (AndroidTvChecker::IsAndroidOrFireTv()) mDealButton->Select();
+    GameState::AfterDraw();
+
+    const HandRank rank = GameState::HandRankAfterDraw;
+    if (DebugSettings::IsPostToFacebookEnabled &&
+        static_cast<int>(rank) <= static_cast<int>(DebugSettings::MinRankForFacebookPost)) {
+        mDoubleYourWinsByPost->Show();
+        AnalyticsEngine::PostToFacebookSuggested();
+        ++mNumberOfShareSuggestions;
+        if (mNumberOfShareSuggestions % 6 == 5) mShowRateUsNextTime = true;
+    } else if (TimedGameIsOver() && !mGameResult->IsVisible()) {
+        mGameResult->Show();
+    } else if (!GameState::Settings->GetDontShowRateUsBannerAgain() && mShowRateUsNextTime &&
+               GameState::GameMode == Consts::GameMode::Practice) {
+        mRateUs->Show();
+        mShowRateUsNextTime = false;
+    }
+
+    mHandResultFrame->Show();
+    if (IsPaying(rank)) SoundManager::GetSoundManager().PlayCoinsDrop1();
+    AnalyticsEngine::LogHandPlayed();
+    SetHandCardState(false);
+    UpdateChangingPlayerDataInUI();
+}
+
+void GamePlayController::OnDrawClicked() {
+    GameState::HeldHand = GetHeldHand();
+    GameState::HeldHandRank = GameState::HeldHand.GetHandRankBeforeDraw();
+    if (mTrainerTipFrame->IsVisible()) {
+        engine::Log::Info("PLIM: Tip is already shown. Drawing.");
+    } else {
+        engine::Log::Info("PLIM: About to check if tip need to be shown");
+        if (GameState::GameMode == Consts::GameMode::Practice && mTrainerTipFrame->Show()) {
+            engine::Log::Info("PLIM: Checked if to show tip. result: Yes. Showing tip.");
+            SelectDealDrawButton();
+            return;
+        }
+        engine::Log::Info("PLIM: Checked if to show tip. result: No. about to draw.");
+    }
+    Draw();
+}
+
+void GamePlayController::Draw() {
+    mTrainerTipFrame->Hide();
+    ++GameState::GameHandPlayed;
+    GameState::Settings->SetLifeTimeHandPlayed();
+
+    std::vector<int> positions;
+    std::vector<CardRef> cards;
+    for (int i = 0; i < 5; ++i) {
+        HandCard* slot = SlotCard(i);
+        if (slot != nullptr && slot->IsCardHeld()) {
+            GameState::FinalHand.Add(slot->Card());
+            continue;
+        }
+        Hand pulled = GameState::Deck.PullXTopCards(1, true);
+        const CardRef card = pulled.At(0);
+        GameState::FinalHand.Add(card);
+        SetCardToBack(i);
+        positions.push_back(i);
+        cards.push_back(card);
+    }
+    ReverseDealButtonState();
+    DrawEngine->BeginDraw(std::move(positions), std::move(cards), kRevealDelay);
+}
+
+void GamePlayController::OnCardClicked() {
+    GameState::HeldHand.Clear();
+    for (int i = 0; i < 5; ++i) {
+        HandCard* slot = SlotCard(i);
+        if (slot != nullptr && slot->IsCardHeld()) GameState::HeldHand.Add(slot->Card());
+    }
+    GameState::HeldHandRank = GameState::HeldHand.GetHandRankBeforeDraw();
+}
+
+Hand GamePlayController::GetHeldHand() const {
+    Hand held;
+    for (int i = 0; i < 5; ++i) {
+        HandCard* slot = SlotCard(i);
+        if (slot != nullptr && slot->IsCardHeld()) held.Add(slot->Card());
+    }
+    return held;
+}
+
+void GamePlayController::ReplaceCard(int cardIndex, const CardRef& newCard) {
+    if (cardIndex < 0 || cardIndex > 4 || !newCard) return;
+    engine::Button* slot = mHandCardsButtons[static_cast<std::size_t>(cardIndex)];
+    const int order = newCard->CardOrder();
+    if (auto* image = slot->GetComponent<engine::Image>(); image != nullptr && order >= 0 && order < CARD_BACK_INDEX)
+        image->overrideSprite = mAllCardsImages[static_cast<std::size_t>(order)];
+    if (HandCard* card = slot->GetComponent<HandCard>()) card->SetCard(newCard);
+}
+
+void GamePlayController::SetCardToBack(int cardIndex) {
+    if (cardIndex < 0 || cardIndex > 4) return;
+    if (auto* image = mHandCardsButtons[static_cast<std::size_t>(cardIndex)]->GetComponent<engine::Image>())
+        image->overrideSprite = mAllCardsImages[CARD_BACK_INDEX];
+}
+
+void GamePlayController::SetHandCardState(bool state) {
+    if (auto* scene = gameObject().GetScene()) {
+        for (auto* button : scene->FindObjectsOfType<engine::Button>(false)) button->SetInteractable(!state);
+    }
+    for (auto* slot : mHandCardsButtons)
+        if (slot != nullptr) slot->SetInteractable(state);
+    mDealButton->SetInteractable(true);
+    if (state && AndroidTvChecker::IsAndroidOrFireTv() && mHandCardsButtons[0] != nullptr)
+        mHandCardsButtons[0]->Select();
+}
+
+void GamePlayController::TaggleBetButtons(bool state) {
+    mBetMoreButton->SetInteractable(state);
+    mBetMinusButton->SetInteractable(state);
+}
+
+void GamePlayController::SetDealButtonState(bool state) { mDealButton->SetInteractable(state); }
+void GamePlayController::DeactivateDealButton() { SetDealButtonState(false); }
+void GamePlayController::ActivateDealButton() { SetDealButtonState(true); }
+
+void GamePlayController::SelectDealDrawButton() {
+    if (AndroidTvChecker::IsAndroidOrFireTv()) mDealButton->Select();
+}
+
+void GamePlayController::ReverseDealButtonState() {
+    const bool toDraw = GameState::DealButtonState == DealButtonState::Deal;
+    GameState::DealButtonState = toDraw ? DealButtonState::Draw : DealButtonState::Deal;
+    if (engine::Text* label = mDealButton->Label()) label->SetText(toDraw ? "DRAW" : "DEAL");
+}
+
+void GamePlayController::UpdateChangingPlayerDataInUI() {
+    mCreditText->SetText(Encodings::FormatGeneral(GameState::Settings->GetCredit()));
+    mBetText->SetText(Encodings::FormatGeneral(GameState::Settings->GetBet()));
+    mBetBoard->SetHighlight();
+}
+
+void GamePlayController::ChangeBetMore() {
+    const double bet = GameState::Settings->GetBet();
+    const auto it = std::find(Bets.begin(), Bets.end(), bet);
+    if (it != Bets.end()) GameState::Settings->SetBet(std::next(it) == Bets.end() ? Bets.front() : *std::next(it));
+    UpdateChangingPlayerDataInUI();
+    mBetBoard->DrawBetBoard();
+}
+
+void GamePlayController::ChangeBetLess() {
+    const double bet = GameState::Settings->GetBet();
+    const auto it = std::find(Bets.rbegin(), Bets.rend(), bet);
+    if (it != Bets.rend()) GameState::Settings->SetBet(std::next(it) == Bets.rend() ? Bets.back() : *std::next(it));
+    UpdateChangingPlayerDataInUI();
+    mBetBoard->DrawBetBoard();
+}
+
+void GamePlayController::ShareToFacebook() {
+    engine::Log::Info("Facebook - share clicked!");
+    AnalyticsEngine::PostToFacebookStarted(Hand::GetRankNameText(GameState::HandRankAfterDraw));
+    // The answer may come after the screen has gone.
+    std::weak_ptr<bool> alive = mAlive;
+    engine::Services::Facebook().ShareLink(BuildSettings::AppStorePageUrl, "", "", "",
+                                           [this, alive](const engine::FacebookShareResult& result) {
+                                               if (!alive.expired()) OnShareComplited(result);
+                                           });
+}
+
+void GamePlayController::OnShareComplited(const engine::FacebookShareResult& result) {
+    if (result.Cancelled || !result.Error.empty()) {
+        mThankYouForSharing->Show("Error while sharing",
+                                  "There was a problem sharing to facebook. please try again next time!", mDealButton);
+        AnalyticsEngine::PostToFacebookFailed();
+        return;
+    }
+    const double bonus = GameState::HandWon * 3;
+    GameState::Settings->AddWinningToCredit(bonus);
+    // The alert keeps the title of its last showing; after a failed share that
+    // would put the error's title over a success, so the laid-out title returns.
+    mThankYouForSharing->Show(mShareAlertTitle,
+                              TextFormat::Fill("You have tripled your wins by sharing us in Facebook.\nYou have won an "
+                                          "extra {0} coins!",
+                                          {Encodings::FormatGeneral(bonus)}),
+                              mDealButton);
+    AnalyticsEngine::PostToFacebookSuccess();
+}
+
+void GamePlayController::DisableAllGameButtons() {
+    // Builds the step sequence without starting it, as the table always has: the
+    // buttons stay as they are. No layout binds it.
+}
+
+void GamePlayController::DisableAllGameButtonsPreform() {
+    SetHandCardState(false);
+    Invoke([this] { mDealButton->SetInteractable(false); }, 1.0f);
+}

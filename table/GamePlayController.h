@@ -1,0 +1,119 @@
+#pragma once
+// The table screen ("GamePlay"): deals, lets the player hold, asks the trainer
+// tip about weak holds, draws and settles through GameState. It drives the
+// card-by-card reveal, the banner and the table's popups, the bet ladder, the
+// clock and the end of timed games, maps Up and the pad to the draw, and saves
+// when the app loses focus.
+//
+// States of a hand (DealButtonState in brackets):
+//   first-deal wait [Deal] -> deal reveal [Draw] -> draw wait [Draw]
+//   -> draw reveal [Deal] -> deal wait [Deal] -> deal reveal ...
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cardlogic/Hand.h"
+#include "platform/Button.h"
+#include "platform/Clock.h"
+#include "platform/Sprite.h"
+#include "platform/Text.h"
+#include "screens/SceneController.h"
+
+class AlertBox;
+class BetBoard;
+class DoubleWinByPost;
+class DrawEngine;
+class GameResult;
+class GenericAlert;
+class HandCard;
+class HandResultFrame;
+class OutOfCoinsPopup;
+class RateUsController;
+class StoreController;
+class TrainerTip;
+namespace engine {
+struct FacebookShareResult;
+}
+
+class GamePlayController : public SceneController {
+public:
+    int mNumberOfShareSuggestions = 0;
+    bool mShowRateUsNextTime = false;
+    static constexpr std::array<double, 9> Bets = {1.25, 2.5, 5, 25, 50, 100, 250, 500, 1000};
+    static constexpr int CARD_BACK_INDEX = 52;
+    bool mUpWasClicked = false;
+    engine::Button* mDealButton = nullptr;
+    engine::Button* mBetMoreButton = nullptr;
+    engine::Button* mBetMinusButton = nullptr;
+    engine::Text* mTimeText = nullptr;
+    engine::Text* mCreditText = nullptr;
+    engine::Text* mBetText = nullptr;
+    engine::Text* mGameTypeText = nullptr;
+    BetBoard* mBetBoard = nullptr;
+    StoreController* mStore = nullptr;
+    RateUsController* mRateUs = nullptr;
+    HandResultFrame* mHandResultFrame = nullptr;
+    TrainerTip* mTrainerTipFrame = nullptr;
+    AlertBox* mAlertExitsDuringHand = nullptr;
+    GameResult* mGameResult = nullptr;
+    DoubleWinByPost* mDoubleYourWinsByPost = nullptr;
+    GenericAlert* mThankYouForSharing = nullptr;
+    OutOfCoinsPopup* mOutOfCoinsPopup = nullptr;
+    std::array<engine::Button*, 5> mHandCardsButtons{};
+    std::array<engine::SpritePtr, 53> mAllCardsImages{};
+    ::DrawEngine* DrawEngine = nullptr;
+    engine::LocalTime mGameStart = engine::Clock::Now();
+    std::chrono::milliseconds mElapedTime{0};
+
+    std::string SceneName() const override;
+    void OnBackClicked() override;
+
+    void Start() override;
+    void Update() override;
+    void OnApplicationFocus(bool hasFocus) override;
+    void OnDestroy() override;
+
+    // Bound in the layout.
+    void OnDealClicked();
+    void ChangeBetMore();
+    void ChangeBetLess();
+    void OnCardClicked();
+    void ReplaceCard(int cardIndex, const CardRef& newCard);
+    void DeactivateDealButton();
+    void OnDrawFinished();
+    void ShareToFacebook();
+
+    void DealNewHand();
+    void OnDrawClicked();
+    void Draw();
+    Hand GetHeldHand() const;
+    void SetCardToBack(int cardIndex);
+    void SetHandCardState(bool state);
+    void TaggleBetButtons(bool state);
+    void SetDealButtonState(bool state);
+    void ActivateDealButton();
+    void SelectDealDrawButton();
+    void ReverseDealButtonState();
+    void UpdateChangingPlayerDataInUI();
+    void OnShareComplited(const engine::FacebookShareResult& result);
+
+    // Kept for layouts that bind them; the table itself never calls them.
+    void DisableAllGameButtons();
+    void DisableAllGameButtonsPreform();
+
+    // The clock label: minutes part and seconds part, two digits each ("03:07").
+    static std::string ClockText(std::chrono::milliseconds elapsed);
+
+private:
+    void WaitingForUserToFirstDeal();
+    void WaitingForUserToDraw();
+    void WaitingForUserToDeal();
+    HandCard* SlotCard(int index) const;
+    bool TimedGameIsOver() const;
+
+    std::string mShareAlertTitle;  // the share alert's title as laid out
+    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
+};

@@ -1,0 +1,25 @@
+#pragma once
+// The result banner: the start prompt before the first deal, then the outcome
+// of each settled hand.
+
+#include <string>
+
+#include "platform/Component.h"
+#include "platform/Event.h"
+#include "platform/Button.h"
+#include "platform/Image.h"
+#include "platform/Text.h"
+
+class HandResultFrame : public engine::Component {
+public:
+    engine::Text* mHandResultText = nullptr;
+    engine::Event<> OnShow;
+    engine::Event<> OnHide;
+
+    void Show();
+    void ShowStartGame();
+    void Hide();
+
+    // "Hand Over" for a losing hand, else "{0} WINS {1}" with the rank's name and the win.
+    static std::string ResultText();
+};

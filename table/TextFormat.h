@@ -1,0 +1,16 @@
+#pragma once
+// Fills the numbered placeholders of a message ("{0} WINS {1}"). A placeholder
+// without an argument, and any other brace, stays as it is.
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+class TextFormat {
+public:
+    static std::string Fill(std::string_view templ, std::initializer_list<std::string> args);
+    // Whole number with at least two digits; a minus sign goes before the padding ("07", "-05").
+    static std::string TwoDigits(long long value);
+    // Fixed-point with the given decimals ("1.537").
+    static std::string Fixed(double value, int decimals);
+};

@@ -1,0 +1,99 @@
+#include "table/TrainerTip.h"
+
+
+#include "platform/Log.h"
+#include "player/Encodings.h"
+#include "table/GamePlayController.h"
+#include "table/GameState.h"
+#include "table/TextFormat.h"
+
+void TrainerTip::Start() {
+    if (mCard1 != nullptr && mCard1LastPositionTemplate != nullptr)
+        mCardXOffSet = (mCard1LastPositionTemplate->GetRect().x - mCard1->GetRect().x) * 0.25f;
+}
+
+bool TrainerTip::IsVisible() const { return gameObject().ActiveSelf(); }
+
+std::string TrainerTip::EvText(HandRank rank) { return "(EV +" + TextFormat::Fixed(Hand::GetRankReturn(rank), 3) + ")"; }
+
+bool TrainerTip::Show() {
+    mBestHands = GameState::DealtHand.GetBestHandsToHeld();
+    const HandRank best = mBestHands.front().first;
+    const bool weak = (best == HandRank::Garbage && GameState::HeldHand.Count() > 0) ||
+                      best != GameState::HeldHandRank;
+    if (weak) ++GameState::GameErrorCount;
+    gameObject().SetActive(weak);
+    engine::Log::Info(std::string("Calculating if to show tip. result: ") + (weak ? "True" : "False"));
+    if (weak) {
+        BuildDisplay();
+        OnShow.Raise();
+    }
+    return IsVisible();
+}
+
+void TrainerTip::BuildDisplay() {
+    SecondOptionName->gameObject().SetActive(true);
+    SecondOptionTitle->gameObject().SetActive(true);
+    HeldHandTitle->SetText("HAND HELD:");
+    FirstOptionTitle->SetText("1ST Option:");
+    SecondOptionTitle->SetText("2ND Option:");
+
+    engine::Log::Info("About to build display for tip popup");
+    engine::Log::Info("Held Hand: " + GameState::HeldHand.ToString());
+    engine::Log::Info(TextFormat::Fill("1st Option: {0}", {mBestHands[0].second.ToString()}));
+
+    const HandRank held = GameState::HeldHandRank;
+    HeldHandName->SetText(Hand::GetRankNameText(held));
+    HeldHandTitle->SetText(HeldHandTitle->GetText() + EvText(held));
+
+    FirstOptionName->SetText(Hand::GetRankNameText(mBestHands[0].first));
+    FirstOptionTitle->SetText(FirstOptionTitle->GetText() + EvText(mBestHands[0].first));
+
+    if (mBestHands.size() < 3 || mBestHands[1].first == held) {
+        SecondOptionName->gameObject().SetActive(false);
+        SecondOptionTitle->gameObject().SetActive(false);
+    } else {
+        SecondOptionName->SetText(Hand::GetRankNameText(mBestHands[1].first));
+        SecondOptionTitle->SetText(SecondOptionTitle->GetText() + EvText(mBestHands[1].first));
+    }
+
+    if (auto* heldTemplate = gameObject().Find("Card1")) {
+        BuildCardsRow(*heldTemplate, GameState::HeldHand);
+        heldTemplate->SetActive(false);
+    }
+    for (std::size_t index = 0; index < 2; ++index) {
+        if (index >= mBestHands.size()) break;
+        if (static_cast<int>(mBestHands[index].first) >= static_cast<int>(held)) continue;
+        if (auto* optionTemplate = gameObject().Find(TextFormat::Fill("Card{0}", {std::to_string(index + 2)}))) {
+            BuildCardsRow(*optionTemplate, mBestHands[index].second);
+            optionTemplate->SetActive(false);
+        }
+    }
+}
+
+void TrainerTip::BuildCardsRow(engine::GameObject& templateCard, const Hand& hand) {
+    const auto& pictures = mController->mAllCardsImages;
+    int i = 0;
+    for (const auto& card : hand) {
+        engine::GameObject& copy = engine::Instantiate(templateCard, gameObject());
+        copy.SetTag(kCloneTag);
+        const engine::Rect& at = templateCard.GetRect();
+        copy.SetPosition(at.x + 56.0f * static_cast<float>(i), at.y);
+        copy.SetActive(true);
+        if (auto* image = copy.GetComponent<engine::Image>()) {
+            const int order = card->CardOrder();
+            if (order >= 0 && order < static_cast<int>(pictures.size())) image->sprite = pictures[static_cast<std::size_t>(order)];
+        }
+        engine::Log::Info("OFFSET: " + Encodings::FormatGeneral(mCardXOffSet, 7));
+        engine::Log::Info("X: " + Encodings::FormatGeneral(copy.GetRect().x, 7));
+        ++i;
+    }
+}
+
+void TrainerTip::Hide() {
+    for (auto* image : gameObject().GetComponentsInChildren<engine::Image>(false)) {
+        if (image->gameObject().CompareTag(kCloneTag)) engine::Destroy(image->gameObject());
+    }
+    gameObject().SetActive(false);
+    OnHide.Raise();
+}

@@ -1,0 +1,217 @@
+#include "TableFixture.h"
+
+#include "backend/VaultryEngine.h"
+#include "cardlogic/MyExtentions.h"
+#include "platform/AudioSource.h"
+#include "platform/BackendClient.h"
+#include "platform/Clock.h"
+#include "platform/LocalStorage.h"
+#include "platform/MainThread.h"
+#include "platform/SceneManager.h"
+#include "platform/Services.h"
+#include "player/AndroidTvChecker.h"
+#include "player/MyRemoteConfig.h"
+#include "player/StartUp.h"
+#include "player/UserSettings.h"
+#include "store/Purchaser.h"
+#include "store/StoreLayout.h"
+#include "table/GamePlayController.h"
+#include "table/GamePlayLayout.h"
+#include "table/GameState.h"
+#include "table/HandCard.h"
+#include "table/DrawEngine.h"
+
+namespace tabletest {
+
+void ShareFacebook::ShareLink(const std::string& url, const std::string&, const std::string&, const std::string&,
+                              std::function<void(const engine::FacebookShareResult&)> done) {
+    SharedUrls.push_back(url);
+    const auto result = NextShare;
+    engine::MainThread::Post([done, result] { done(result); });
+}
+
+void ScriptedStore::Install() {
+    engine::Purchasing::Impl = [this](engine::IStoreListener& listener, const engine::ConfigurationBuilder& builder) {
+        Listener = &listener;
+        Items.clear();
+        for (const auto& d : builder.products) {
+            engine::Product p;
+            p.definition = d;
+            p.metadata.isoCurrencyCode = "USD";
+            p.metadata.localizedPrice = LocalPrice;
+            Items.push_back(p);
+        }
+        engine::MainThread::Post([this] {
+            if (FailInitialization)
+                Listener->OnInitializeFailed(engine::InitializationFailureReason::PurchasingUnavailable);
+            else
+                Listener->OnInitialized(*this, *this);
+        });
+    };
+}
+
+const engine::Product* ScriptedStore::WithID(const std::string& id) const {
+    for (const auto& p : Items)
+        if (p.definition.id == id) return &p;
+    return nullptr;
+}
+
+void ScriptedStore::InitiatePurchase(const engine::Product& product) {
+    Started.push_back(product.definition.id);
+    const std::string id = product.definition.id;
+    engine::MainThread::Post([this, id] {
+        for (auto& p : Items) {
+            if (p.definition.id != id) continue;
+            if (!CompletePurchases) {
+                Listener->OnPurchaseFailed(p, engine::PurchaseFailureReason::UserCancelled);
+                return;
+            }
+            p.receipt = "{\"Store\":\"" + ReceiptStore +
+                        "\",\"TransactionID\":\"t-1\",\"Payload\":\"{\\\"json\\\":\\\"{}\\\",\\\"signature\\\":\\\"c2ln\\\"}\"}";
+            engine::PurchaseEventArgs args;
+            args.purchasedProduct = &p;
+            Listener->ProcessPurchase(args);
+        }
+    });
+}
+
+void TableFixture::SetUp() {
+    engine::Services::Reset();
+    engine::MainThread::Reset();
+    engine::SceneManager::ClearRegistry();
+    engine::LocalStorage::Install(std::make_shared<engine::MemoryStorage>());
+    engine::Clock::Set(engine::MakeLocalTime(2026, 6, 1, 12, 0, 0));
+    StartUp::ResetForTests();
+    GameState::ResetForTests();
+    MyRemoteConfig::ResetForTests();
+    AndroidTvChecker::ResetForTests();
+    VaultryEngine::ResetForTests();
+    Purchaser::ResetForTests();
+    MyExtentions::ThreadSafeRandom::Seed(12345);
+
+    facebook = std::make_shared<ShareFacebook>();
+    engine::Services::SetFacebook(facebook);
+    engine::Services::SetBackend(std::make_shared<engine::OfflineBackendClient>());
+    store = std::make_shared<ScriptedStore>();
+    store->Install();
+
+    GamePlayLayout::Register();
+    StoreLayout::Register();
+    engine::SceneManager::Register("MainMenu", [](engine::GameObject&) {});
+    log = std::make_unique<engine::LogCapture>();
+    app = std::make_unique<engine::Application>();
+}
+
+void TableFixture::TearDown() {
+    app.reset();
+    log.reset();
+    engine::Purchasing::Impl = nullptr;
+    engine::Services::Reset();
+    engine::MainThread::Reset();
+    engine::Clock::UseRealClock();
+}
+
+void TableFixture::StartTable(const std::string& mode, double credit, double bet) {
+    auto& storage = engine::LocalStorage::Current();
+    storage.SetFloat("Credit", static_cast<float>(credit));
+    storage.SetFloat("Bet", static_cast<float>(bet));
+    GameState::GameMode = mode;
+    GameState::DealButtonState = DealButtonState::Deal;
+    ASSERT_TRUE(app->StartScene("GamePlay"));
+    Frames(2);
+}
+
+void TableFixture::Frames(int n, double dt) {
+    for (int i = 0; i < n; ++i) app->RunFrame(dt);
+}
+
+void TableFixture::FinishReveal() {
+    for (int i = 0; i < 200 && Table().DrawEngine->IsDrawing(); ++i) app->RunFrame(1.0 / 60);
+}
+
+engine::GameObject* TableFixture::Find(const std::string& name) const {
+    engine::Scene* scene = app->ActiveScene();
+    if (scene == nullptr) return nullptr;
+    for (auto* o : scene->FindObjects(name, true))
+        if (o->ActiveInHierarchy()) return o;
+    return scene->FindObject(name, true);
+}
+
+engine::Button& TableFixture::ButtonNamed(const std::string& name) const {
+    engine::GameObject* o = Find(name);
+    if (o == nullptr || o->GetComponent<engine::Button>() == nullptr) throw std::runtime_error("no button " + name);
+    return *o->GetComponent<engine::Button>();
+}
+
+std::string TableFixture::TextOf(const std::string& name) const {
+    engine::GameObject* o = Find(name);
+    if (o == nullptr) return "<missing " + name + ">";
+    auto* t = o->GetComponent<engine::Text>();
+    return t ? t->GetText() : "<no text>";
+}
+
+bool TableFixture::IsShown(const std::string& name) const {
+    engine::GameObject* o = Find(name);
+    return o != nullptr && o->ActiveInHierarchy();
+}
+
+bool TableFixture::Click(const std::string& name) {
+    engine::GameObject* o = Find(name);
+    if (o == nullptr || !o->ActiveInHierarchy()) return false;
+    const bool ok = app->Events().Click(*o);
+    Frames(1);
+    return ok;
+}
+
+GamePlayController& TableFixture::Table() const {
+    return *app->ActiveScene()->Root().GetComponent<GamePlayController>();
+}
+
+double TableFixture::Credit() const { return GameState::Settings->GetCredit(); }
+
+void TableFixture::DealChosen(const std::vector<CardRef>& cards) {
+    GamePlayController& t = Table();
+    GameState::Deck.Initilize();
+    GameState::Deck.Shuffle();
+    // Keep the chosen cards out of the deck the draw pulls from.
+    auto& inDeck = GameState::Deck.InDeck();
+    std::erase_if(inDeck, [&](const CardRef& c) {
+        for (const auto& k : cards)
+            if (k->CardOrder() == c->CardOrder()) return true;
+        return false;
+    });
+    GameState::DealtHand = Hand(cards);
+    GameState::HeldHand.Clear();
+    GameState::FinalHand.Clear();
+    for (int i = 0; i < 5; ++i) {
+        t.ReplaceCard(i, cards[static_cast<std::size_t>(i)]);
+        t.mHandCardsButtons[static_cast<std::size_t>(i)]->GetComponent<HandCard>()->SetIsCardHeld(false);
+    }
+    GameState::DealButtonState = DealButtonState::Draw;
+    t.OnDrawFinished();  // the deal's reveal is over: the draw wait
+}
+
+void TableFixture::Hold(std::initializer_list<int> slots) {
+    for (int s : slots) ASSERT_TRUE(Click("HandCardsButtons" + std::to_string(s)));
+}
+
+CardRef C(const std::string& text) {
+    const char suit = text.back();
+    const std::string rank = text.substr(0, text.size() - 1);
+    int num = 0;
+    if (rank == "A") num = 14;
+    else if (rank == "K") num = 13;
+    else if (rank == "Q") num = 12;
+    else if (rank == "J") num = 11;
+    else num = std::stoi(rank);
+    const int color = suit == 'C' ? 1 : suit == 'D' ? 2 : suit == 'H' ? 3 : 4;
+    return MakeCard(num, color);
+}
+
+std::vector<CardRef> Cards(std::initializer_list<const char*> texts) {
+    std::vector<CardRef> out;
+    for (const char* t : texts) out.push_back(C(t));
+    return out;
+}
+
+}  // namespace tabletest
