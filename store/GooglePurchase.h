@@ -17,4 +17,6 @@ public:
     // Reads the record, then fills PayloadData from Payload. Same rules as
     // JsonData::FromJson.
     static GooglePurchase FromJson(const std::string& text);
+    // The outer record only (PayloadData left empty): enough to tell the store.
+    static GooglePurchase FromJsonOuter(const std::string& text);
 };

@@ -1,7 +1,6 @@
 #include "store/Purchaser.h"
 
 #include <algorithm>
-#include <cmath>
 #include <exception>
 #include <limits>
 
@@ -54,8 +53,8 @@ public:
     }
 };
 
-RunListener& Listener() {
-    static RunListener listener;
+const std::shared_ptr<RunListener>& Listener() {
+    static const auto listener = std::make_shared<RunListener>();
     return listener;
 }
 
@@ -99,9 +98,13 @@ void Purchaser::OnDestroy() {
 
 void Purchaser::InitializePurchasing() {
     if (IsInitializedNoRetry()) return;
+    if (!engine::Services::HasPurchasing()) {
+        engine::Log::Warning("PLIM: No purchasing module on this platform");
+        return;
+    }
     engine::ConfigurationBuilder builder;
     for (const auto& product : Products) builder.AddProduct(product.ProductID, engine::ProductType::Consumable);
-    engine::Purchasing::Initialize(Listener(), builder);
+    engine::Services::Purchasing().Initialize(Listener(), builder);
 }
 
 bool Purchaser::IsInitializedNoRetry() {
@@ -146,13 +149,10 @@ void Purchaser::BuyProductID(const std::string& productId) {
 }
 
 engine::PurchaseProcessingResult Purchaser::ProcessPurchase(const engine::PurchaseEventArgs& purchase) {
-    const engine::Product* product = purchase.purchasedProduct;
-    const PlimIAP* entry = nullptr;
-    if (product != nullptr) {
-        const auto it = std::find_if(Products.begin(), Products.end(),
-                                     [product](const PlimIAP& p) { return p.ProductID == product->definition.id; });
-        if (it != Products.end()) entry = &*it;
-    }
+    const engine::Product& product = purchase.purchasedProduct;
+    const auto it = std::find_if(Products.begin(), Products.end(),
+                                 [&product](const PlimIAP& p) { return p.ProductID == product.definition.id; });
+    const PlimIAP* entry = it != Products.end() ? &*it : nullptr;
     if (entry == nullptr) {
         // The module delivers only registered ids; anything else is logged, not credited.
         engine::Log::Error("PLIM: Purchase of a product that is not in the catalogue");
@@ -171,34 +171,34 @@ engine::PurchaseProcessingResult Purchaser::ProcessPurchase(const engine::Purcha
     }
 
     try {
-        if (product != nullptr) ValidatePurchaseWithVaultry(purchase);
+        ValidatePurchaseWithVaultry(purchase);
     } catch (const std::exception& e) {
         engine::Log::Info(std::string("Exception in Validate Purchase: ") + e.what());
     }
     return engine::PurchaseProcessingResult::Complete;
 }
 
-std::uint32_t Purchaser::PriceInHundredths(double localizedPrice) {
-    // Decimal prices in binary: 1.99 * 100 is 198.999..., so nudge before dropping the fraction.
-    const double hundredths = std::floor(localizedPrice * 100.0 + 1e-6);
-    if (!(hundredths > 0)) return 0;
-    if (hundredths >= static_cast<double>(std::numeric_limits<std::uint32_t>::max()))
+std::uint32_t Purchaser::PriceInHundredths(const engine::Price& localizedPrice) {
+    const std::int64_t hundredths = localizedPrice.HundredthsTruncated();
+    if (hundredths <= 0) return 0;
+    if (hundredths >= static_cast<std::int64_t>(std::numeric_limits<std::uint32_t>::max()))
         return std::numeric_limits<std::uint32_t>::max();
     return static_cast<std::uint32_t>(hundredths);
 }
 
 void Purchaser::ValidatePurchaseWithVaultry(const engine::PurchaseEventArgs& purchase) {
-    const engine::Product& product = *purchase.purchasedProduct;
+    const engine::Product& product = purchase.purchasedProduct;
     // Receipts, payloads and signatures never reach the log.
-    const GooglePurchase receipt = GooglePurchase::FromJson(product.receipt);
-    const std::string& json = receipt.PayloadData.json;
-    const std::string& signature = receipt.PayloadData.signature;
     const std::string currency = product.metadata.isoCurrencyCode;
     const std::uint32_t price = PriceInHundredths(product.metadata.localizedPrice);
-    if (receipt.Store == "fake") {
+    // The test store's payload is no JSON text; its store name is enough.
+    if (GooglePurchase::FromJsonOuter(product.receipt).Store == "fake") {
         engine::Log::Info("STORE IS FAKE!!!!");
         return;
     }
+    const GooglePurchase receipt = GooglePurchase::FromJson(product.receipt);
+    const std::string& json = receipt.PayloadData.json;
+    const std::string& signature = receipt.PayloadData.signature;
     if (GameState::mVaultryEngine) GameState::mVaultryEngine->ValidatePurchase(currency, price, json, signature);
 }
 
@@ -212,15 +212,16 @@ void Purchaser::RestorePurchases() {
         engine::Log::Info("RestorePurchases FAIL. Not initialized.");
         return;
     }
-    const std::string platform =
-        engine::Services::HasDevice() ? engine::Services::DeviceInfo().PlatformName() : std::string("Unknown");
-    if (platform == "IPhonePlayer" || platform == "OSXPlayer") {
+    // Only Apple's stores restore; the module offers their extension only there.
+    if (engine::IAppleExtensions* apple = m_StoreExtensionProvider->GetAppleExtensions()) {
         engine::Log::Info("RestorePurchases started ...");
-        m_StoreExtensionProvider->RestoreTransactions([](bool result) {
+        apple->RestoreTransactions([](bool result) {
             engine::Log::Info(std::string("RestorePurchases continuing: ") + (result ? "True" : "False") +
                               ". If no further messages, no purchases available to restore.");
         });
         return;
     }
+    const std::string platform =
+        engine::Services::HasDevice() ? engine::Services::DeviceInfo().PlatformName() : std::string("Unknown");
     engine::Log::Info("RestorePurchases FAIL. Not supported on this platform. Current = " + platform);
 }

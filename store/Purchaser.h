@@ -43,7 +43,7 @@ public:
     static Purchaser* Current();
 
     // Price in hundredths of the currency, any fraction dropped (1.99 -> 199, 2.999 -> 299).
-    static std::uint32_t PriceInHundredths(double localizedPrice);
+    static std::uint32_t PriceInHundredths(const engine::Price& localizedPrice);
 
     void Awake() override;
     void Start() override;

@@ -1,5 +1,9 @@
 #include "platform/services/ReceiptSigner.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -81,6 +85,55 @@ std::string ReceiptSigner::PublicKeyPem() const {
     }
     BIO_free(bio);
     return out;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+std::unique_ptr<ReceiptSigner> ReceiptSigner::Generate(std::string& error) {
+    EVP_PKEY* key = EVP_RSA_gen(2048);
+    if (key == nullptr) {
+        error = "could not generate a signing key";
+        return nullptr;
+    }
+    return std::unique_ptr<ReceiptSigner>(new ReceiptSigner(key));
+}
+
+std::string ReceiptSigner::PrivateKeyPem() const {
+    BIO* bio = BIO_new(BIO_s_mem());
+    if (bio == nullptr) return {};
+    std::string out;
+    if (PEM_write_bio_PrivateKey(bio, Key(mKey), nullptr, nullptr, 0, nullptr, nullptr) == 1) {
+        char* data = nullptr;
+        const long n = BIO_get_mem_data(bio, &data);
+        if (n > 0) out.assign(data, static_cast<std::size_t>(n));
+    }
+    BIO_free(bio);
+    return out;
+}
+
+std::unique_ptr<ReceiptSigner> ReceiptSigner::LoadOrCreate(const std::string& path, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) return FromPemFile(path, error);
+    auto signer = Generate(error);
+    if (!signer) return nullptr;
+    const std::filesystem::path file(path);
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    // Owner-only from the moment the file exists.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) {
+        error = "cannot write the signing key file " + path;
+        return nullptr;
+    }
+    const std::string pem = signer->PrivateKeyPem();
+    const bool written = ::write(fd, pem.data(), pem.size()) == static_cast<ssize_t>(pem.size());
+    ::close(fd);
+    if (!written) {
+        error = "cannot write the signing key file " + path;
+        return nullptr;
+    }
+    return signer;
 }
 
 }  // namespace engine

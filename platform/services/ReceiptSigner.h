@@ -20,12 +20,18 @@ public:
     // cannot be read or holds no RSA private key. The key's text is never logged.
     static std::unique_ptr<ReceiptSigner> FromPemFile(const std::string& path, std::string& error);
     static std::unique_ptr<ReceiptSigner> FromPem(const std::string& pem, std::string& error);
+    // A new 2048-bit key (tests, and a development key made on first use).
+    static std::unique_ptr<ReceiptSigner> Generate(std::string& error);
+    // Reads the key at `path`, or makes one and writes it there (owner-only
+    // permissions) when the file does not exist.
+    static std::unique_ptr<ReceiptSigner> LoadOrCreate(const std::string& path, std::string& error);
 
     // Base64 of the signature of `data`; nullopt when signing failed.
     std::optional<std::string> Sign(const std::string& data) const;
 
-    // The matching public key in PEM form (for configuring a validator in tests).
+    // The matching public key in PEM form (what the backend validates against).
     std::string PublicKeyPem() const;
+    std::string PrivateKeyPem() const;
 
 private:
     explicit ReceiptSigner(void* key) : mKey(key) {}
