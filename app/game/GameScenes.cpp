@@ -6,6 +6,8 @@
 #include "screens/MainMenuLayout.h"
 #include "screens/PreferencesController.h"
 #include "store/FreeWheelLayout.h"
+#include "store/StoreLayout.h"
+#include "table/GamePlayLayout.h"
 
 void GameScenes::RegisterAll() {
     DemoScene::Register();
@@ -14,6 +16,8 @@ void GameScenes::RegisterAll() {
     engine::SceneManager::Register("Leaderboard", BuildLeaderboardLayout);
     engine::SceneManager::Register("FreeWheel2", BuildFreeWheelLayout);
     PreferencesController::Register();
+    GamePlayLayout::Register();
+    StoreLayout::Register();
 
     // Until the main menu exists, the demo stands in for it.
     if (!engine::SceneManager::IsRegistered("MainMenu"))

@@ -1,8 +1,12 @@
 #include "app/game/GameServices.h"
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "platform/FortuneWheel.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
 #include "platform/Services.h"
 #include "platform/headless/FakeBackendClient.h"
 #include "platform/headless/FakeCloudService.h"
@@ -14,9 +18,11 @@
 #ifdef VANTOREL_HAVE_SDL
 #include "platform/services/DataFolderDevice.h"
 #include "platform/services/EmbeddedBackendClient.h"
+#include "platform/services/FacebookStandIn.h"
 #include "platform/services/FileCloudService.h"
 #include "platform/services/SdlDevice.h"
 #include "platform/services/SdlShareSheet.h"
+#include "platform/services/TestStorePurchasing.h"
 #endif
 
 using namespace engine;
@@ -68,17 +74,42 @@ void GameServices::InstallHeadless() {
     });
 }
 
+#ifdef VANTOREL_HAVE_SDL
+namespace {
+// No app store is reachable on a desktop: the test store asks the player to
+// confirm each purchase. VANTOREL_TEST_STORE=googleplay makes it issue Google
+// Play receipts signed with a development key (VANTOREL_TEST_STORE_KEY, else
+// test-store-key.pem in the data folder, made on first use), and the embedded
+// backend then validates them against that key's public half.
+std::shared_ptr<TestStorePurchasing> MakeTestStore(server::BackendSettings& backend) {
+    const char* mode = std::getenv("VANTOREL_TEST_STORE");
+    if (mode == nullptr || std::string(mode) != "googleplay") return std::make_shared<TestStorePurchasing>();
+    const char* keyPath = std::getenv("VANTOREL_TEST_STORE_KEY");
+    const std::string path = keyPath != nullptr && *keyPath != '\0'
+                                 ? std::string(keyPath)
+                                 : (Paths::DataFolder() / "test-store-key.pem").string();
+    std::string error;
+    auto signer = ReceiptSigner::LoadOrCreate(path, error);
+    if (!signer) {
+        Log::Error("Test store: " + error + "; its receipts stay unsigned (Store \"fake\")");
+        return std::make_shared<TestStorePurchasing>();
+    }
+    backend.GooglePlayPublicKey = signer->PublicKeyPem();
+    return std::make_shared<TestStorePurchasing>(std::move(signer), "org.vantorel.trainer");
+}
+}  // namespace
+#endif
+
 void GameServices::InstallWindow(std::function<void(const std::string&)> notice) {
 #ifdef VANTOREL_HAVE_SDL
-    Services::SetBackend(std::make_shared<EmbeddedBackendClient>());
+    auto backendSettings = EmbeddedBackendClient::DefaultSettings();
+    Services::SetPurchasing(MakeTestStore(backendSettings));
+    Services::SetBackend(std::make_shared<EmbeddedBackendClient>(backendSettings));
     Services::SetCloud(std::make_shared<FileCloudService>());
     Services::SetDevice(std::make_shared<SdlDevice>(std::make_shared<DataFolderDevice>()));
     Services::SetShare(std::make_shared<SdlShareSheet>(std::move(notice)));
-    // No app store on a desktop: purchases complete at once through the test store.
-    auto store = std::make_shared<FakePurchasingModule>();
-    store->SetDefaultOutcome(FakePurchasingModule::Outcome::FakeStore);
-    Services::SetPurchasing(store);
-    Services::SetFacebook(std::make_shared<FakeFacebookClient>());
+    // No Facebook SDK on a desktop: initialised, nobody logged in, shares fail honestly.
+    Services::SetFacebook(std::make_shared<FacebookStandIn>());
 #else
     (void)notice;
     InstallHeadless();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/Clock.h"
 #include "platform/LocalStorage.h"
 #include "platform/MainThread.h"
@@ -47,11 +49,13 @@ TEST(Micro, PriceIsTheSecondPieceOfTheSku) {
 }
 
 TEST(PurchaserPrice, HundredthsDropTheFraction) {
-    EXPECT_EQ(Purchaser::PriceInHundredths(0.99), 99u);
-    EXPECT_EQ(Purchaser::PriceInHundredths(1.99), 199u);
-    EXPECT_EQ(Purchaser::PriceInHundredths(2.999), 299u);
-    EXPECT_EQ(Purchaser::PriceInHundredths(49.99), 4999u);
-    EXPECT_EQ(Purchaser::PriceInHundredths(-1), 0u);
+    const std::pair<const char*, std::uint32_t> cases[] = {{"0.99", 99}, {"1.99", 199}, {"2.999", 299}, {"49.99", 4999}};
+    for (const auto& [text, hundredths] : cases) {
+        engine::Price price;
+        ASSERT_TRUE(engine::Price::Parse(text, price));
+        EXPECT_EQ(Purchaser::PriceInHundredths(price), hundredths) << text;
+    }
+    EXPECT_EQ(Purchaser::PriceInHundredths(engine::Price{-5}), 0u);
 }
 
 class Store : public TableFixture {
@@ -123,7 +127,7 @@ TEST_F(Store, BuyingAPackageCreditsSavesAndShowsTheAlert) {
 }
 
 TEST_F(Store, ReceiptsNeverReachTheLog) {
-    store->ReceiptStore = "GooglePlay";
+    store->SetDefaultOutcome(engine::FakePurchasingModule::Outcome::Success);
     OpenStoreScreen(100);
     Frames(1);
     ASSERT_TRUE(Click("BuyConsumable_gold_49.99"));
@@ -149,7 +153,7 @@ TEST_F(Store, BuyingBeforeTheModuleIsReadyBuysNothing) {
 }
 
 TEST_F(Store, InitialisationFailureShowsTheFailureAlert) {
-    store->FailInitialization = true;
+    store->SetInitializationFailure(engine::InitializationFailureReason::PurchasingUnavailable);
     OpenStoreScreen(100);
     Frames(1);
     EXPECT_TRUE(IsShown("OnBuyFinishedAlert"));
@@ -159,7 +163,7 @@ TEST_F(Store, InitialisationFailureShowsTheFailureAlert) {
 }
 
 TEST_F(Store, CancelledPurchaseOnlyLogs) {
-    store->CompletePurchases = false;
+    store->SetNextPurchase(engine::FakePurchasingModule::Outcome::Fail, engine::PurchaseFailureReason::UserCancelled);
     OpenStoreScreen(100);
     Frames(1);
     ASSERT_TRUE(Click("BuyConsumable_mini_2.99"));
@@ -199,7 +203,7 @@ TEST_F(Store, MicroSkuFromTheRemoteValue) {
     EXPECT_EQ(TextOf("BuyText"), "Buy Now!\n2500 for 1.99$");
     ASSERT_TRUE(Click("BuyMicro"));
     Frames(1);
-    EXPECT_EQ(store->Started.back(), "micro_1.99");
+    EXPECT_NE(std::find(store->Calls().begin(), store->Calls().end(), "InitiatePurchase micro_1.99"), store->Calls().end());
     EXPECT_DOUBLE_EQ(GameState::Settings->GetCredit(), 2503);
 }
 

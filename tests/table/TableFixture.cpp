@@ -30,51 +30,6 @@ void ShareFacebook::ShareLink(const std::string& url, const std::string&, const 
     engine::MainThread::Post([done, result] { done(result); });
 }
 
-void ScriptedStore::Install() {
-    engine::Purchasing::Impl = [this](engine::IStoreListener& listener, const engine::ConfigurationBuilder& builder) {
-        Listener = &listener;
-        Items.clear();
-        for (const auto& d : builder.products) {
-            engine::Product p;
-            p.definition = d;
-            p.metadata.isoCurrencyCode = "USD";
-            p.metadata.localizedPrice = LocalPrice;
-            Items.push_back(p);
-        }
-        engine::MainThread::Post([this] {
-            if (FailInitialization)
-                Listener->OnInitializeFailed(engine::InitializationFailureReason::PurchasingUnavailable);
-            else
-                Listener->OnInitialized(*this, *this);
-        });
-    };
-}
-
-const engine::Product* ScriptedStore::WithID(const std::string& id) const {
-    for (const auto& p : Items)
-        if (p.definition.id == id) return &p;
-    return nullptr;
-}
-
-void ScriptedStore::InitiatePurchase(const engine::Product& product) {
-    Started.push_back(product.definition.id);
-    const std::string id = product.definition.id;
-    engine::MainThread::Post([this, id] {
-        for (auto& p : Items) {
-            if (p.definition.id != id) continue;
-            if (!CompletePurchases) {
-                Listener->OnPurchaseFailed(p, engine::PurchaseFailureReason::UserCancelled);
-                return;
-            }
-            p.receipt = "{\"Store\":\"" + ReceiptStore +
-                        "\",\"TransactionID\":\"t-1\",\"Payload\":\"{\\\"json\\\":\\\"{}\\\",\\\"signature\\\":\\\"c2ln\\\"}\"}";
-            engine::PurchaseEventArgs args;
-            args.purchasedProduct = &p;
-            Listener->ProcessPurchase(args);
-        }
-    });
-}
-
 void TableFixture::SetUp() {
     engine::Services::Reset();
     engine::MainThread::Reset();
@@ -92,8 +47,9 @@ void TableFixture::SetUp() {
     facebook = std::make_shared<ShareFacebook>();
     engine::Services::SetFacebook(facebook);
     engine::Services::SetBackend(std::make_shared<engine::OfflineBackendClient>());
-    store = std::make_shared<ScriptedStore>();
-    store->Install();
+    store = std::make_shared<engine::FakePurchasingModule>();
+    store->SetDefaultOutcome(engine::FakePurchasingModule::Outcome::FakeStore);
+    engine::Services::SetPurchasing(store);
 
     GamePlayLayout::Register();
     StoreLayout::Register();
@@ -105,7 +61,6 @@ void TableFixture::SetUp() {
 void TableFixture::TearDown() {
     app.reset();
     log.reset();
-    engine::Purchasing::Impl = nullptr;
     engine::Services::Reset();
     engine::MainThread::Reset();
     engine::Clock::UseRealClock();

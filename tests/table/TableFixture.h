@@ -14,7 +14,7 @@
 #include "platform/Button.h"
 #include "platform/FacebookClient.h"
 #include "platform/Log.h"
-#include "platform/Purchasing.h"
+#include "platform/headless/FakePurchasingModule.h"
 #include "platform/Scene.h"
 #include "platform/Text.h"
 
@@ -41,23 +41,6 @@ public:
     void API(const std::string&, engine::HttpMethod, std::function<void(const engine::FacebookGraphResult&)>) override {}
     void ShareLink(const std::string& url, const std::string&, const std::string&, const std::string&,
                    std::function<void(const engine::FacebookShareResult&)> done) override;
-};
-
-// A purchasing module with every catalogue id, answering at once.
-class ScriptedStore : public engine::IStoreController, public engine::IExtensionProvider {
-public:
-    bool FailInitialization = false;
-    bool CompletePurchases = true;  // else the purchase fails as cancelled
-    std::string ReceiptStore = "fake";
-    double LocalPrice = 0.99;
-    engine::IStoreListener* Listener = nullptr;
-    std::vector<engine::Product> Items;
-    std::vector<std::string> Started;
-
-    void Install();
-    const engine::Product* WithID(const std::string& id) const override;
-    void InitiatePurchase(const engine::Product& product) override;
-    void RestoreTransactions(std::function<void(bool)> done) override { done(true); }
 };
 
 class TableFixture : public ::testing::Test {
@@ -88,7 +71,7 @@ protected:
     std::unique_ptr<engine::Application> app;
     std::unique_ptr<engine::LogCapture> log;
     std::shared_ptr<ShareFacebook> facebook;
-    std::shared_ptr<ScriptedStore> store;
+    std::shared_ptr<engine::FakePurchasingModule> store;
 };
 
 // "AS" -> the ace of spades.
