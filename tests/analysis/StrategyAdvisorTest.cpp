@@ -4,6 +4,7 @@
 
 #include "Deals.h"
 #include "analysis/StrategyAdvisor.h"
+#include "analysis/SuitClasses.h"
 #include "cardlogic/Hand.h"
 
 using analysis::CardCode;
@@ -42,7 +43,7 @@ TEST(StrategyAdvisor, GivesTheHoldAdvisorsFirstEntry) {
   EXPECT_EQ(advisor.Advice(Deal("2s 7d 9c 4h 5d")), 0);
 
   std::mt19937 rng(2024);
-  for (int n = 0; n < 20000; ++n) {
+  for (int n = 0; n < 10000; ++n) {
     std::array<std::uint8_t, 52> deck{};
     for (int i = 0; i < 52; ++i) deck[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
     DealtCodes dealt{};
@@ -66,6 +67,13 @@ TEST(StrategyAdvisor, GivesTheHoldAdvisorsFirstEntry) {
           << hand.ToString() << " option " << option;
     }
   }
+}
+
+TEST(StrategyAdvisor, AgreesOnEverySuitClass) {
+  // The game solver asks the advisor about exactly these deals.
+  StrategyAdvisor advisor;
+  for (const auto& c : analysis::SuitClasses::Enumerate())
+    ASSERT_EQ(advisor.Advice(c.cards), CardLogicAdvice(ToHand(c.cards))) << ToHand(c.cards).ToString();
 }
 
 TEST(StrategyAdvisor, ConvertsTheGamesHands) {
