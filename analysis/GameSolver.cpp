@@ -1,6 +1,5 @@
 #include "analysis/GameSolver.h"
 
-#include <numeric>
 #include <vector>
 
 #include "analysis/FinalHandTally.h"
@@ -9,28 +8,6 @@
 #include "analysis/Unroll.h"
 
 namespace analysis {
-
-double GameReport::OptimalReturn() const {
-  return static_cast<double>(optimalTotal) / static_cast<double>(kTotalWeight);
-}
-
-double GameReport::AdviceReturn() const {
-  return static_cast<double>(adviceTotal) / static_cast<double>(kTotalWeight);
-}
-
-double GameReport::AdviceAgreement() const {
-  return static_cast<double>(adviceBestDeals) / static_cast<double>(kDeals);
-}
-
-double GameReport::AdviceLossPer1000() const {
-  return 1000.0 * static_cast<double>(optimalTotal - adviceTotal) / static_cast<double>(kTotalWeight);
-}
-
-std::string GameReport::OptimalReturnFraction() const {
-  std::int64_t g = std::gcd(optimalTotal, kTotalWeight);
-  if (g == 0) g = 1;
-  return std::to_string(optimalTotal / g) + "/" + std::to_string(kTotalWeight / g);
-}
 
 GameReport GameSolver::Solve(const HoldEvaluator& evaluator, const StrategyAdvisor& advisor, unsigned threads) {
   // One partial report and tally per thread, each on cache lines of its own;
