@@ -43,7 +43,11 @@ void MainMenu::Update() {
     FetchRemoteConfigOnce();
     ShowLoginCaption();
     UpdateFreeSpin();
-    if (!MyRemoteConfig::AllowFreeSpins() && mFreeSpinButton) mFreeSpinButton->gameObject().SetActive(false);
+    if (!MyRemoteConfig::AllowFreeSpins() && mFreeSpinButton) {
+        mFreeSpinButton->gameObject().SetActive(false);
+        // Its countdown goes with it.
+        if (mSpinTimeText) mSpinTimeText->gameObject().SetActive(false);
+    }
     ApplyStartingCredit();
 }
 

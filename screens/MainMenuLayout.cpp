@@ -39,7 +39,7 @@ void BuildMainMenuLayout(engine::GameObject& canvas) {
 
     ui.AddText("Title", {0, 104, 1280, 92}, "VANTOREL",
                {.fontSize = 84, .color = MenuStyle::Gold, .alignment = TextAlign::Center, .bold = true});
-    ui.AddText("Subtitle", {0, 196, 1280, 40}, "Jacks or Better video poker trainer",
+    ui.AddText("Subtitle", {0, 196, 1280, 40}, "\u2660  Jacks or Better video poker trainer  \u2665",
                {.fontSize = 26, .color = MenuStyle::Muted, .alignment = TextAlign::Center});
 
     // The three game modes in the middle; the first gets focus in TV mode.
@@ -49,7 +49,7 @@ void BuildMainMenuLayout(engine::GameObject& canvas) {
                  Bind(&menu, &MainMenu::LoadThreeMinutesGame), MenuStyle::GoldButton());
     ui.AddButton("LoadTenMinutesGame", {440, 462, 400, 84}, "10 Minutes", Bind(&menu, &MainMenu::LoadTenMinutesGame),
                  MenuStyle::GoldButton());
-    ui.AddText("ModesHint", {440, 552, 400, 30}, "Timed games put your score on the leaderboard",
+    ui.AddText("ModesHint", {340, 556, 600, 30}, "Timed games put your score on the leaderboard",
                {.fontSize = 18, .color = MenuStyle::Muted, .alignment = TextAlign::Center});
     menu.mFirstButton = &practice;
     // In TV mode the screen opens with the practice button selected.
@@ -59,12 +59,13 @@ void BuildMainMenuLayout(engine::GameObject& canvas) {
     auto& spin = ui.AddButton("FreeSpinButton", {120, 262, 260, 84}, "Free Spin", Bind(&menu, &MainMenu::LoadFreeWheel),
                               MenuStyle::ColouredButton("SpinButton", MenuStyle::Crimson));
     // The caption sits in the upper part so the countdown fits below it.
-    if (auto* caption = spin.gameObject().Find("Text")) caption->SetRect({0, 6, 260, 46});
+    if (auto* caption = spin.gameObject().Find("Text")) caption->SetRect({0, 0, 260, 66});
     menu.mFreeSpinButton = &spin;
-    menu.mSpinTimeText = &Layout(spin.gameObject())
-                              .AddText("SpinTimeText", {0, 48, 260, 30}, "",
-                                       {.fontSize = 22, .color = Color::RGB(255, 226, 150),
-                                        .alignment = TextAlign::Center, .bold = true});
+    // Over the button but not part of it, so the countdown stays bright while the
+    // button cannot be pressed.
+    menu.mSpinTimeText = &ui.AddText("SpinTimeText", {120, 316, 260, 26}, "",
+                                     {.fontSize = 20, .color = Color::RGB(255, 226, 150),
+                                      .alignment = TextAlign::Center, .bold = true});
     ui.AddButton("LoadStore", {120, 362, 260, 84}, "Store", Bind(&menu, &MainMenu::LoadStore),
                  MenuStyle::LightButton());
     ui.AddButton("RateUs", {120, 462, 260, 84}, "Rate us", Bind(&menu, &MainMenu::RateUs), MenuStyle::LightButton());

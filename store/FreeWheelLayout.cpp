@@ -1,8 +1,11 @@
 #include "store/FreeWheelLayout.h"
 
+#include <memory>
+
 #include "platform/FortuneWheel.h"
 #include "platform/EventSystem.h"
 #include "platform/GameObject.h"
+#include "platform/Image.h"
 #include "platform/Layout.h"
 #include "screens/GenericAlert.h"
 #include "screens/MenuStyle.h"
@@ -24,11 +27,13 @@ void BuildFreeWheelLayout(engine::GameObject& canvas) {
     top.AddText("Title", {340, 0, 600, 84}, "FREE SPIN",
                 {.fontSize = 44, .color = MenuStyle::Gold, .alignment = TextAlign::Center, .bold = true});
 
-    ui.AddText("Hint", {40, 280, 300, 120}, "Spin the wheel\nfor free coins!",
-               {.fontSize = 30, .color = Color::White(), .alignment = TextAlign::Center, .bold = true});
+    ui.AddText("Hint", {870, 200, 360, 120}, "Spin the wheel\nfor free coins!",
+               {.fontSize = 34, .color = Color::White(), .alignment = TextAlign::Center, .bold = true});
+    ui.AddText("HintMore", {870, 500, 360, 70}, "One spin per visit.\nCome back later to spin again.",
+               {.fontSize = 20, .color = MenuStyle::Muted, .alignment = TextAlign::Center});
 
     // The prizes are the wheel's sectors.
-    auto& wheelObject = ui.AddChild("WheelController", {380, 96, 520, 520});
+    auto& wheelObject = ui.AddChild("WheelController", {290, 128, 520, 520});
     auto& wheel = wheelObject.AddComponent<engine::FortuneWheel>();
     const Color red = Color::RGB(196, 38, 56), blue = Color::RGB(34, 84, 168), green = Color::RGB(24, 140, 90),
                 purple = Color::RGB(120, 52, 160);
@@ -37,9 +42,20 @@ void BuildFreeWheelLayout(engine::GameObject& canvas) {
                      {75, false, green, ""},   {200, false, purple, ""}};
     wheel.onSpinEnd.AddListener(Bind(&screen, &FreeWheelController::WheelFinished));
     screen.WheelController = &wheel;
+    // Drawn over the turning sectors: the rim with its bulbs, the hub and the pointer.
+    Layout decor(wheelObject);
+    auto picture = [](const char* name, const char* path) {
+        auto sprite = std::make_shared<engine::Sprite>();
+        sprite->name = name;
+        sprite->path = path;
+        return engine::SpritePtr(sprite);
+    };
+    decor.AddImage("Rim", {-20, -20, 560, 560}, picture("WheelRim", "wheel/rim.png")).raycastTarget = false;
+    decor.AddImage("Hub", {222, 222, 76, 76}, picture("WheelHub", "wheel/hub.png")).raycastTarget = false;
+    decor.AddImage("Pointer", {224, -40, 72, 72}, picture("WheelPointer", "wheel/pointer.png")).raycastTarget = false;
 
-    screen.mSpinButton = &ui.AddButton("SpinButton", {490, 630, 300, 72}, "SPIN",
-                                       [&wheel] { wheel.Spin(); }, MenuStyle::GoldButton(36));
+    screen.mSpinButton = &ui.AddButton("SpinButton", {890, 360, 320, 110}, "SPIN",
+                                       [&wheel] { wheel.Spin(); }, MenuStyle::GoldButton(48));
 
     // In TV mode the screen opens on the spin button, and closing the win alert
     // gives focus to the way out, since the spin button is gone by then.

@@ -80,6 +80,7 @@ TEST_F(MainMenuTest, FreeSpinsSwitchedOffHideTheButton) {
     MyRemoteConfig::SetAllowFreeSpins(false);
     Launch();
     EXPECT_FALSE(Object("FreeSpinButton").ActiveSelf());
+    EXPECT_FALSE(Object("SpinTimeText").ActiveSelf());
 }
 
 TEST_F(MainMenuTest, ShowsNameAndCreditEveryFrame) {
