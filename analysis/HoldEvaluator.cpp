@@ -1,6 +1,7 @@
 #include "analysis/HoldEvaluator.h"
 
 #include <bit>
+#include <stdexcept>
 
 #include "analysis/SubsetIndex.h"
 #include "analysis/Unroll.h"
@@ -63,6 +64,7 @@ void HoldEvaluator::Prepare(const DealtCodes& cards, Deal& deal) {
 }
 
 void HoldEvaluator::Evaluate(const DealtCodes& cards, Totals& totals) const {
+  if (!CardCode::IsValidDeal(cards)) throw std::invalid_argument("a deal needs five different cards");
   Deal deal;
   Prepare(cards, deal);
   Evaluate(deal, totals);

@@ -31,7 +31,8 @@ public:
   // The tables must outlive the evaluator.
   HoldEvaluator(const HandTables& tables, const PayTable& pay);
 
-  // cards must be five distinct codes (CardCode::IsValidDeal).
+  // Prepare expects five different codes (CardCode::IsValidDeal); the
+  // Evaluate of codes checks them and throws std::invalid_argument.
   static void Prepare(const DealtCodes& cards, Deal& deal);
   void Evaluate(const DealtCodes& cards, Totals& totals) const;
   void Evaluate(const Deal& deal, Totals& totals) const;

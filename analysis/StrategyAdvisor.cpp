@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <stdexcept>
 
 #include "analysis/SubsetIndex.h"
 #include "analysis/Unroll.h"
@@ -14,8 +15,8 @@ namespace {
 // A pattern's sorted numbers n0 <= n1 <= ... are ranked among all such lists
 // of their size: the sum of C(n_j + j, j + 1). With the offsets of the sizes
 // before it, all patterns fit in 8,568 entries.
-constexpr std::array<std::array<std::uint32_t, 6>, 17> MakeSlots() {
-  std::array<std::array<std::uint32_t, 6>, 17> slot{};
+constexpr std::array<std::array<std::uint32_t, 5>, 13> MakeSlots() {
+  std::array<std::array<std::uint32_t, 5>, 13> slot{};
   for (std::size_t n = 0; n < 13; ++n) {
     for (std::size_t j = 0; j < 5; ++j) slot[n][j] = SubsetIndex::Binomial(static_cast<int>(n + j), static_cast<int>(j + 1));
   }
@@ -81,6 +82,7 @@ HandRank StrategyAdvisor::Rank(const CardCodeValue* ascending, int count) const 
 }
 
 std::uint8_t StrategyAdvisor::Advice(const DealtCodes& cards) const {
+  if (!CardCode::IsValidDeal(cards)) throw std::invalid_argument("a deal needs five different cards");
   HoldEvaluator::Deal deal;
   HoldEvaluator::Prepare(cards, deal);
   return Advice(deal);

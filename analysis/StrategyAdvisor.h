@@ -23,6 +23,7 @@ public:
   // Position mask of the advised hold: the best strategy rank, and among
   // equal ranks the earliest in the fixed option order.
   std::uint8_t Advice(const HoldEvaluator::Deal& deal) const;
+  // Throws std::invalid_argument unless the codes are five different cards.
   std::uint8_t Advice(const DealtCodes& cards) const;
 
 private:

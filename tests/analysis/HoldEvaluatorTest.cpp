@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 #include "Deals.h"
@@ -131,4 +132,11 @@ TEST(HoldEvaluator, DealtOrderOnlyMovesTheHolds) {
       if ((mask >> p & 1) != 0) original |= 1U << from[p];
     EXPECT_EQ(b[mask], a[original]) << mask;
   }
+}
+
+TEST(HoldEvaluator, RefusesCardsThatAreNotADeal) {
+  HoldEvaluator evaluator(SharedTables(), PayTable());
+  HoldEvaluator::Totals totals;
+  EXPECT_THROW(evaluator.Evaluate(DealtCodes{0, 1, 2, 3, 3}, totals), std::invalid_argument);
+  EXPECT_THROW(evaluator.Evaluate(DealtCodes{0, 1, 2, 3, 52}, totals), std::invalid_argument);
 }
