@@ -41,9 +41,13 @@ void EventSystem::Attach(Scene* scene) {
     mScene = scene;
 }
 
-void EventSystem::SetSelectedGameObject(GameObject* object) { mSelected = object; }
+void EventSystem::SetSelectedGameObject(GameObject* object) {
+    mSelected = object;
+    mFocusVisible = true;
+}
 
 bool EventSystem::Move(MoveDirection dir) {
+    mFocusVisible = true;
     if (!mSelected) {
         if (mFirstSelected && ControlOf(mFirstSelected) && ControlOf(mFirstSelected)->IsInteractable()) {
             mSelected = mFirstSelected;
@@ -94,6 +98,7 @@ GameObject* EventSystem::RaycastControl(Vector2 point) const {
 void EventSystem::PointerMove(Vector2 point) { mHovered = RaycastControl(point); }
 
 void EventSystem::PointerDown(Vector2 point) {
+    mFocusVisible = false;
     mHovered = RaycastControl(point);
     mPressed = mHovered;
 }
@@ -103,7 +108,10 @@ void EventSystem::PointerUp(Vector2 point) {
     GameObject* pressed = mPressed;
     mPressed = nullptr;
     mHovered = over;
-    if (pressed && pressed == over) Click(*over);
+    if (pressed && pressed == over) {
+        Click(*over);
+        mFocusVisible = false;
+    }
 }
 
 bool EventSystem::Click(GameObject& object) {

@@ -43,6 +43,9 @@ public:
     bool Click(GameObject& object);
 
     GameObject* Hovered() const { return mHovered; }
+    // Whether the selection should be drawn: after keys, pad or a selection by
+    // code, not after a pointer click (a mouse click selects without a focus ring).
+    bool FocusVisible() const { return mFocusVisible; }
     GameObject* Pressed() const { return mPressed; }
 
 private:
@@ -59,6 +62,7 @@ private:
     GameObject* mPressed = nullptr;
     Button* mBackButton = nullptr;
     bool mActivated = false;
+    bool mFocusVisible = true;
     // Directional repeat while an axis is held.
     MoveDirection mLastDir = MoveDirection::Up;
     bool mMoveHeld = false;

@@ -168,6 +168,10 @@ void FileStorage::Load() {
     RemoveStaleTemporaries();
     std::error_code ec;
     if (!fs::exists(mFile, ec)) return;
+    if (fs::is_directory(mFile, ec)) {
+        Log::Error("LocalStorage: " + mFile.string() + " is a folder, not a storage file; starting empty");
+        return;
+    }
     std::ifstream in(mFile, std::ios::binary);
     if (!in) {
         MoveAside(std::strerror(errno));

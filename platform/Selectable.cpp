@@ -32,7 +32,7 @@ SelectionState Selectable::CurrentState() const {
     if (!IsInteractable()) return SelectionState::Disabled;
     auto* es = EventSystem::Current();
     if (es && es->Pressed() == &gameObject()) return SelectionState::Pressed;
-    if (es && es->CurrentSelectedGameObject() == &gameObject()) return SelectionState::Selected;
+    if (es && es->FocusVisible() && es->CurrentSelectedGameObject() == &gameObject()) return SelectionState::Selected;
     if (es && es->Hovered() == &gameObject()) return SelectionState::Highlighted;
     return SelectionState::Normal;
 }

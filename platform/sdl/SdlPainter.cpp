@@ -212,7 +212,7 @@ void SdlPainter::PaintObject(const GameObject& o) {
         DrawText(t->GetText(), r, t->fontSize, c, static_cast<int>(t->alignment), t->bold);
     }
     for (const GameObject* child : o.Children()) PaintObject(*child);
-    if (sel && sel->Enabled() && sel->IsSelected()) Outline({r.x - 4, r.y - 4, r.w + 8, r.h + 8}, Color::RGB(255, 210, 40), 4);
+    if (sel && sel->Enabled() && sel->CurrentState() == SelectionState::Selected) Outline({r.x - 4, r.y - 4, r.w + 8, r.h + 8}, Color::RGB(255, 210, 40), 4);
 }
 
 void SdlPainter::Paint(const Scene& scene) {

@@ -109,6 +109,17 @@ TEST_F(FileStorageTest, AnUnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
     }
 }
 
+TEST_F(FileStorageTest, AFolderInPlaceOfTheFileIsLeftAlone) {
+    fs::create_directories(file / "inside");
+    FileStorage s(file);
+    EXPECT_TRUE(s.Entries().empty());
+    EXPECT_TRUE(fs::is_directory(file / "inside"));
+    EXPECT_TRUE(Aside().empty());
+    s.SetInt("A", 1);
+    EXPECT_FALSE(s.Flush());
+    EXPECT_TRUE(fs::is_directory(file / "inside"));
+}
+
 TEST_F(FileStorageTest, BadEntriesAreDroppedKeepingTheRestAndACopy) {
     Write(R"({"format": "vantorel-storage", "version": 1, "values": {
         "Good": {"type": "int", "value": 5},
