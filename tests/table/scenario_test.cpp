@@ -1,0 +1,168 @@
+// End-to-end flows on the real layouts, seeded, driven by clicks as a player
+// (or a scenario script) would.
+#include <gtest/gtest.h>
+
+#include "TableFixture.h"
+#include "backend/VaultryEngine.h"
+#include "platform/SceneManager.h"
+#include "platform/Services.h"
+#include "platform/headless/FakeBackendClient.h"
+#include "table/DrawEngine.h"
+#include "table/GamePlayController.h"
+#include "table/GameState.h"
+#include "player/Encodings.h"
+#include "table/TrainerTip.h"
+
+using namespace tabletest;
+
+namespace {
+
+class Scenario : public TableFixture {
+protected:
+    // Deals, holds the given slots, asks for the draw (a second press when the
+    // tip stopped the first) and waits for the settlement. Returns whether the tip showed.
+    bool PlayHand(const std::vector<int>& holds) {
+        EXPECT_TRUE(Click("DealButton"));
+        FinishReveal();
+        for (int s : holds) EXPECT_TRUE(Click("HandCardsButtons" + std::to_string(s)));
+        EXPECT_TRUE(Click("DealButton"));
+        const bool tip = IsShown("TrainerTipFrame");
+        if (tip) {
+            EXPECT_TRUE(Click("DealButton"));
+        }
+        FinishReveal();
+        Frames(1);
+        return tip;
+    }
+    // Slots of the advisor's best hold for the dealt hand.
+    std::vector<int> BestHold() const {
+        const auto best = GameState::DealtHand.GetBestHandsToHeld().front().second;
+        std::vector<int> slots;
+        for (int i = 0; i < 5; ++i)
+            for (const auto& c : best)
+                if (c == GameState::DealtHand.At(i)) slots.push_back(i);
+        return slots;
+    }
+};
+
+TEST_F(Scenario, FiftySeededPracticeHandsKeepTheCreditIdentity) {
+    StartTable("Practice", 500, 5);
+    double expected = 500;
+    int tips = 0;
+    for (int hand = 0; hand < 50; ++hand) {
+        ASSERT_TRUE(Click("DealButton"));
+        FinishReveal();
+        // Alternate between the best hold and holding nothing.
+        const std::vector<int> holds = hand % 2 == 0 ? BestHold() : std::vector<int>{};
+        for (int s : holds) ASSERT_TRUE(Click("HandCardsButtons" + std::to_string(s)));
+        ASSERT_TRUE(Click("DealButton"));
+        if (IsShown("TrainerTipFrame")) {
+            ++tips;
+            ASSERT_TRUE(Click("DealButton"));
+        }
+        FinishReveal();
+        Frames(1);
+        expected += -5 + GameState::HandWon;
+        ASSERT_DOUBLE_EQ(Credit(), expected) << "hand " << hand;
+        ASSERT_EQ(TextOf("CreditText"), Encodings::FormatGeneral(expected)) << "hand " << hand;
+        // Close any offer or rate-us popup the way a player would: the next deal hides the offer.
+        if (IsShown("RateUs")) {
+            ASSERT_TRUE(Click("CloseButton"));
+        }
+    }
+    EXPECT_EQ(GameState::GameHandPlayed, 50);
+    EXPECT_EQ(GameState::GameErrorCount, tips);
+    EXPECT_EQ(GameState::Settings->GetLifeTimeHandPlayed(), 50);
+    EXPECT_GT(tips, 0);
+}
+
+TEST_F(Scenario, WeakHoldShowsTheTipCountsAnErrorAndTheNextDrawClickDraws) {
+    StartTable("Practice", 100, 1.25);
+    // Deal until holding nothing is weak.
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(Click("DealButton"));
+        FinishReveal();
+        if (GameState::DealtHand.GetBestHandsToHeld().front().first != HandRank::Garbage) break;
+        ASSERT_TRUE(Click("DealButton"));
+        FinishReveal();
+        Frames(1);
+    }
+    const int errors = GameState::GameErrorCount;
+    const int played = GameState::GameHandPlayed;
+    ASSERT_TRUE(Click("DealButton"));
+    ASSERT_TRUE(IsShown("TrainerTipFrame"));
+    EXPECT_EQ(GameState::GameErrorCount, errors + 1);
+    EXPECT_EQ(GameState::GameHandPlayed, played);
+    EXPECT_EQ(TextOf("HeldHandName"), "Garbage");
+    ASSERT_TRUE(Click("DealButton"));
+    EXPECT_FALSE(IsShown("TrainerTipFrame"));
+    EXPECT_EQ(GameState::GameHandPlayed, played + 1);
+    EXPECT_EQ(GameState::GameErrorCount, errors + 1);
+}
+
+TEST_F(Scenario, ThreeMinuteGameEndsAfter180SecondsAndPostsTheScore) {
+    auto backend = std::make_shared<engine::FakeBackendClient>();
+    engine::Services::SetBackend(backend);
+    StartTable("3 Minutes", 1000, 1.25);
+    Frames(3);  // the login answers
+    ASSERT_TRUE(VaultryEngine::IsLoggedIn());
+    int hands = 0;
+    while (!IsShown("GameResult") && hands < 400) {
+        ASSERT_TRUE(Click("DealButton"));
+        FinishReveal();
+        ASSERT_TRUE(Click("DealButton"));
+        FinishReveal();
+        Frames(1);
+        ++hands;
+        if (IsShown("GameResult")) break;
+        Frames(60, 1.0 / 12);  // five seconds between hands
+    }
+    ASSERT_TRUE(IsShown("GameResult"));
+    EXPECT_GT(std::chrono::duration<double>(Table().mElapedTime).count(), 180.0);
+    EXPECT_EQ(TextOf("HandPlayed"), std::to_string(hands));
+    EXPECT_EQ(TextOf("Score"), std::to_string(hands));  // no tip in timed games
+    Frames(3);
+    EXPECT_EQ(backend->Statistics["Top 3 minutes"], hands);
+    EXPECT_EQ(TextOf("TopScore"), std::to_string(hands));
+    EXPECT_FALSE(ButtonNamed("DealButton").Interactable());
+    EXPECT_FALSE(Click("DealButton"));
+    // The game is over: its back button leads to the main menu after saving.
+    ASSERT_TRUE(Click("GameResult/Box/BackButton"));
+    EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "MainMenu");
+}
+
+TEST_F(Scenario, BetAboveCreditThenBuyingMicroClosesThePopupAndShowsTheCredit) {
+    StartTable("Practice", 2, 2.5);
+    ASSERT_TRUE(Click("DealButton"));
+    ASSERT_TRUE(IsShown("OutOfCoinsPopup"));
+    EXPECT_EQ(TextOf("CreditText"), "2");
+    ASSERT_TRUE(Click("BuyMicro"));
+    Frames(1);
+    EXPECT_FALSE(IsShown("OutOfCoinsPopup"));
+    EXPECT_EQ(TextOf("CreditText"), "1002");
+    ASSERT_TRUE(Click("OKButton"));  // the purchase alert
+    ASSERT_TRUE(Click("DealButton"));
+    EXPECT_EQ(TextOf("CreditText"), "999.5");
+}
+
+TEST_F(Scenario, BackDuringTheDealRevealAsksForConfirmationAndNoStays) {
+    StartTable("Practice", 100, 5);
+    ASSERT_TRUE(Click("DealButton"));
+    ASSERT_TRUE(Click("BackButton"));
+    ASSERT_TRUE(IsShown("AlertExitsDuringHand"));
+    ASSERT_TRUE(Click("NoButton"));
+    EXPECT_FALSE(IsShown("AlertExitsDuringHand"));
+    EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "GamePlay");
+    FinishReveal();
+    EXPECT_FALSE(Click("BackButton"));  // not usable during the draw wait
+}
+
+TEST_F(Scenario, BackBetweenHandsSavesAndLeaves) {
+    StartTable("Practice", 100, 5);
+    PlayHand({0, 1, 2, 3, 4});
+    ASSERT_TRUE(Click("BackButton"));
+    EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "MainMenu");
+    EXPECT_TRUE(log->Contains("UserSettings: Saving all settings to local storage"));
+}
+
+}  // namespace
