@@ -33,10 +33,11 @@ bool KeyOf(SDL_Keycode k, KeyCode& out) {
         case SDLK_DOWN: out = KeyCode::DownArrow; return true;
         case SDLK_LEFT: out = KeyCode::LeftArrow; return true;
         case SDLK_RIGHT: out = KeyCode::RightArrow; return true;
-        case SDLK_w: out = KeyCode::W; return true;
-        case SDLK_a: out = KeyCode::A; return true;
-        case SDLK_s: out = KeyCode::S; return true;
-        case SDLK_d: out = KeyCode::D; return true;
+        // WASD act as the arrows everywhere (W also draws where the Up key does).
+        case SDLK_w: out = KeyCode::UpArrow; return true;
+        case SDLK_a: out = KeyCode::LeftArrow; return true;
+        case SDLK_s: out = KeyCode::DownArrow; return true;
+        case SDLK_d: out = KeyCode::RightArrow; return true;
         case SDLK_RETURN: out = KeyCode::Return; return true;
         case SDLK_KP_ENTER: out = KeyCode::KeypadEnter; return true;
         case SDLK_SPACE: out = KeyCode::Space; return true;

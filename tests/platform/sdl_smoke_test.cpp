@@ -14,6 +14,24 @@
 using namespace engine;
 
 namespace {
+int gOkClicks = 0, gRightClicks = 0;
+
+void Push(Uint32 type, SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = key;
+    SDL_PushEvent(&e);
+}
+
+void PushMouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+}
+
 Uint32 PixelAt(SDL_Surface* s, int x, int y) {
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
     const auto* row = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch;
@@ -34,7 +52,8 @@ TEST(SdlSmoke, DummyDriverRunsFramesAndCapturesAPng) {
         Layout ui(canvas);
         ui.AddImage("Background", {0, 0, 1280, 720}, Color::RGB(0, 0, 255));
         ui.AddImage("Red", {100, 100, 200, 100}, Color::RGB(255, 0, 0));
-        ui.AddButton("Ok", {600, 300, 200, 80}, "OK \u2660 é");
+        ui.AddButton("Ok", {600, 300, 200, 80}, "OK \u2660 é", [] { ++gOkClicks; });
+        ui.AddButton("Right", {900, 600, 200, 80}, "RIGHT", [] { ++gRightClicks; });
         auto& wheel = canvas.AddChild("Wheel", {900, 200, 300, 300}).AddComponent<FortuneWheel>();
         wheel.sectors = {{100, false, Color::RGB(0, 255, 0), {}}, {200, false, Color::RGB(255, 255, 0), {}}};
     });
@@ -47,6 +66,23 @@ TEST(SdlSmoke, DummyDriverRunsFramesAndCapturesAPng) {
         app.RunFrame(1.0 / 60);
         window.PumpAndPresent();
     }
+    // A mouse click on OK selects and presses it; D (as right) moves on, Enter presses.
+    PushMouse(SDL_MOUSEBUTTONDOWN, 700, 340);
+    PushMouse(SDL_MOUSEBUTTONUP, 700, 340);
+    window.PumpAndPresent();
+    app.RunFrame(1.0 / 60);
+    EXPECT_EQ(gOkClicks, 1);
+    EXPECT_EQ(app.Events().CurrentSelectedGameObject()->Name(), "Ok");
+    Push(SDL_KEYDOWN, SDLK_d);
+    Push(SDL_KEYUP, SDLK_d);
+    window.PumpAndPresent();
+    app.RunFrame(1.0 / 60);
+    EXPECT_EQ(app.Events().CurrentSelectedGameObject()->Name(), "Right");
+    Push(SDL_KEYDOWN, SDLK_RETURN);
+    window.PumpAndPresent();
+    app.RunFrame(1.0 / 60);
+    EXPECT_EQ(gRightClicks, 1);
+
     const auto path = std::filesystem::temp_directory_path() / ("vantorel-smoke-" + std::to_string(getpid()) + ".png");
     ASSERT_EQ(window.Capture(path.string()), "");
     ASSERT_GT(std::filesystem::file_size(path), 1000u);
