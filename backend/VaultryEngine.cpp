@@ -16,10 +16,12 @@ using engine::Log;
 std::string gVaultryId;
 bool gIsLoggedIn = false;
 
-int DefaultDraw(int lo, int hi) {
+std::mt19937& Generator() {
     static std::mt19937 generator{std::random_device{}()};
-    return std::uniform_int_distribution<int>(lo, hi)(generator);
+    return generator;
 }
+
+int DefaultDraw(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(Generator()); }
 
 int Draw(int lo, int hi) { return VaultryEngine::RandomDraw ? VaultryEngine::RandomDraw(lo, hi) : DefaultDraw(lo, hi); }
 
@@ -65,6 +67,8 @@ VaultryEngine::~VaultryEngine() = default;
 
 const std::string& VaultryEngine::vaultryID() { return gVaultryId; }
 bool VaultryEngine::IsLoggedIn() { return gIsLoggedIn; }
+
+void VaultryEngine::Seed(std::uint32_t seed) { Generator().seed(seed); }
 
 void VaultryEngine::ResetForTests() {
     gVaultryId.clear();

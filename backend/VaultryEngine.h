@@ -57,6 +57,8 @@ public:
     // The random draws of GenerateFakeName: a whole number from lo to hi, both
     // included. Tests replace it; empty means the engine's own generator.
     static std::function<int(int lo, int hi)> RandomDraw;
+    // Seeds the engine's own generator (scripts' `seed`), so made-up names repeat.
+    static void Seed(std::uint32_t seed);
     // Tests and scripts only: logged out, no identifier, default draws.
     static void ResetForTests();
 

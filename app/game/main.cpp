@@ -9,6 +9,7 @@
 
 #include "app/game/GameScenes.h"
 #include "app/game/GameServices.h"
+#include "backend/VaultryEngine.h"
 #include "cardlogic/MyExtentions.h"
 #include "platform/FileStorage.h"
 #include "platform/LocalStorage.h"
@@ -99,7 +100,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     engine::ScriptHooks hooks;
-    hooks.seed = [](std::uint32_t seed) { MyExtentions::ThreadSafeRandom::Seed(seed); };
+    hooks.seed = [](std::uint32_t seed) {
+        MyExtentions::ThreadSafeRandom::Seed(seed);
+        VaultryEngine::Seed(seed);
+    };
 
     if (o.headless) {
         GameServices::InstallHeadless();
