@@ -14,8 +14,8 @@ using engine::Layout;
 using engine::TextAlign;
 
 namespace {
-constexpr Color kMedals[LeaderboardController::kTopRows] = {
-    Color::RGB(240, 190, 40), Color::RGB(190, 196, 204), Color::RGB(200, 128, 70)};
+constexpr const char* kMedals[LeaderboardController::kTopRows] = {"menu/medal_gold.png", "menu/medal_silver.png",
+                                                                  "menu/medal_bronze.png"};
 constexpr Color kRowInk = Color::RGB(40, 40, 40);
 }  // namespace
 
@@ -26,7 +26,7 @@ void BuildLeaderboardLayout(engine::GameObject& canvas) {
     ui.AddImage("Background", {0, 0, 1280, 720}, MenuStyle::Felt);
     Layout top = ui.AddPanel("TopBar", {0, 0, 1280, 84}, MenuStyle::FeltDark);
     board.mBackButton = &top.AddButton("BackButton", {24, 14, 150, 56}, "Back", [&board] { board.OnBackClicked(); },
-                                       MenuStyle::LightButton(24));
+                                       MenuStyle::LightButton("menu/light_150x56.png", 24));
     // In TV mode the screen opens on the back button (the switching buttons wait for the board).
     if (auto* events = engine::EventSystem::Current())
         events->SetFirstSelectedGameObject(&board.mBackButton->gameObject());
@@ -35,25 +35,29 @@ void BuildLeaderboardLayout(engine::GameObject& canvas) {
 
     // Board switcher.
     board.mLeftButton = &ui.AddButton("LeftButton", {272, 100, 84, 64}, "<",
-                                      Bind(&board, &LeaderboardController::LeftClicked), MenuStyle::GoldButton(40));
+                                      Bind(&board, &LeaderboardController::LeftClicked),
+                                      MenuStyle::GoldButton("menu/gold_84x64.png", 40));
     board.mBoardName = &ui.AddText("BoardName", {372, 100, 536, 64}, "",
                                    {.fontSize = 38, .color = Color::White(), .alignment = TextAlign::Center,
                                     .bold = true});
     board.mRightButton = &ui.AddButton("RightButton", {924, 100, 84, 64}, ">",
-                                       Bind(&board, &LeaderboardController::RightClicked), MenuStyle::GoldButton(40));
+                                       Bind(&board, &LeaderboardController::RightClicked),
+                                       MenuStyle::GoldButton("menu/gold_84x64.png", 40));
 
     Layout rows = Layout(ui.AddImage("Board", {240, 180, 800, 524},
-                                     MenuStyle::Card("Board", MenuStyle::Cream, MenuStyle::GoldDark))
+                                     MenuStyle::Picture("Board", "menu/board_800x524.png", MenuStyle::Cream))
                              .gameObject());
     // The three best players, with their medals.
     for (int i = 0; i < LeaderboardController::kTopRows; ++i) {
         const std::string n = std::to_string(i);
         const float y = 14.0f + 60.0f * static_cast<float>(i);
         rows.AddImage("TopRow" + n, {14, y, 772, 54},
-                      MenuStyle::Card("TopRow", Color::RGB(255, 252, 240), Color::RGB(220, 206, 170)));
-        rows.AddImage("TopPlace" + n, {28, y + 5, 44, 44},
-                      engine::MakeSprite("Medal", kMedals[i], std::to_string(i + 1), MenuStyle::Ink,
-                                         Color::RGB(120, 90, 30)));
+                      MenuStyle::Picture("TopRow", "menu/row_772x54.png", Color::RGB(255, 252, 240)));
+        Layout medal = Layout(
+            rows.AddImage("TopPlace" + n, {28, y + 5, 44, 44}, MenuStyle::Picture("Medal", kMedals[i], MenuStyle::Gold))
+                .gameObject());
+        medal.AddText("Place", {0, 0, 44, 44}, std::to_string(i + 1),
+                      {.fontSize = 24, .color = MenuStyle::Ink, .bold = true});
         board.mTopNames[i] = &rows.AddText("TopNames" + n, {90, y, 470, 54}, "",
                                            {.fontSize = 30, .color = kRowInk, .alignment = TextAlign::Left,
                                             .bold = true});

@@ -19,7 +19,8 @@ void BuildMainMenuLayout(engine::GameObject& canvas) {
     menu.mNames = ScreenAssets::ReadText("names.txt");
 
     ui.AddImage("Background", {0, 0, 1280, 720}, MenuStyle::Felt);
-    ui.AddImage("Glow", {190, 90, 900, 520}, MenuStyle::Card("Glow", Color::RGB(22, 96, 70), Color::Clear()));
+    ui.AddImage("Glow", {190, 90, 900, 520},
+                MenuStyle::Picture("Glow", "menu/glow_900x520.png", Color::RGB(22, 96, 70)));
 
     // Name and credit.
     Layout top = ui.AddPanel("TopBar", {0, 0, 1280, 84}, MenuStyle::FeltDark);
@@ -29,14 +30,19 @@ void BuildMainMenuLayout(engine::GameObject& canvas) {
                                       {.fontSize = 30, .color = Color::White(), .alignment = TextAlign::Left,
                                        .bold = true});
     Layout purse = Layout(top.AddImage("CreditPanel", {918, 14, 330, 56},
-                                       MenuStyle::Card("CreditPanel", Color::RGB(4, 30, 22), MenuStyle::Gold))
+                                       MenuStyle::Picture("CreditPanel", "menu/credit_330x56.png",
+                                                          Color::RGB(4, 30, 22)))
                               .gameObject());
-    purse.AddImage("CoinIcon", {12, 8, 40, 40},
-                   engine::MakeSprite("CoinIcon", MenuStyle::Gold, "$", MenuStyle::Ink, MenuStyle::GoldDark));
+    Layout coin = Layout(
+        purse.AddImage("CoinIcon", {10, 8, 40, 40}, MenuStyle::Picture("Coin", "menu/medal_gold.png", MenuStyle::Gold))
+            .gameObject());
+    coin.AddText("Sign", {0, 0, 40, 40}, "$", {.fontSize = 24, .color = MenuStyle::Ink, .bold = true});
     menu.mMoneyText = &purse.AddText("MoneyText", {60, 0, 254, 56}, "",
                                      {.fontSize = 32, .color = MenuStyle::Gold, .alignment = TextAlign::Right,
                                       .bold = true});
 
+    ui.AddText("TitleShadow", {4, 109, 1280, 92}, "VANTOREL",
+               {.fontSize = 84, .color = Color::RGB(4, 32, 22, 200), .alignment = TextAlign::Center, .bold = true});
     ui.AddText("Title", {0, 104, 1280, 92}, "VANTOREL",
                {.fontSize = 84, .color = MenuStyle::Gold, .alignment = TextAlign::Center, .bold = true});
     ui.AddText("Subtitle", {0, 196, 1280, 40}, "\u2660  Jacks or Better video poker trainer  \u2665",
@@ -57,7 +63,8 @@ void BuildMainMenuLayout(engine::GameObject& canvas) {
 
     // Rewards and the shop on the left.
     auto& spin = ui.AddButton("FreeSpinButton", {120, 262, 260, 84}, "Free Spin", Bind(&menu, &MainMenu::LoadFreeWheel),
-                              MenuStyle::ColouredButton("SpinButton", MenuStyle::Crimson));
+                              MenuStyle::ColouredButton("SpinButton", "menu/crimson_260x84.png",
+                                                        Color::RGB(186, 40, 58)));
     // The caption sits in the upper part so the countdown fits below it.
     if (auto* caption = spin.gameObject().Find("Text")) caption->SetRect({0, 0, 260, 66});
     menu.mFreeSpinButton = &spin;
@@ -79,11 +86,12 @@ void BuildMainMenuLayout(engine::GameObject& canvas) {
 
     // Facebook and quitting along the bottom.
     menu.LoginButton = &ui.AddButton("LoginButton", {490, 618, 300, 64}, "Login", Bind(&menu, &MainMenu::FBLogin),
-                                     MenuStyle::ColouredButton("FacebookButton", MenuStyle::Facebook));
+                                     MenuStyle::ColouredButton("FacebookButton", "menu/facebook_300x64.png",
+                                                               Color::RGB(59, 89, 152)));
     ui.AddText("LoginHint", {120, 618, 360, 64}, "Log in with Facebook to use your name",
                {.fontSize = 18, .color = MenuStyle::Muted, .alignment = TextAlign::Right});
     ui.AddButton("QuiteGame", {1060, 626, 180, 56}, "Quit", Bind(&menu, &MainMenu::QuiteGame),
-                 MenuStyle::ColouredButton("QuitButton", Color::RGB(70, 70, 70), 24));
+                 MenuStyle::ColouredButton("QuitButton", "menu/grey_180x56.png", Color::RGB(80, 80, 80), 24));
 
     // The companion-app banner, over everything; closing it gives focus back.
     menu.BJBanner = &BJBanner::AddTo(ui);

@@ -1,6 +1,9 @@
 #pragma once
 // The look shared by the main menu, the leaderboard and the wheel screen: card
-// table felt, gold titles, light buttons.
+// table felt, gold titles, rounded buttons. The pictures are drawn at the size of
+// their controls by scripts/make_menu_art.py.
+
+#include <memory>
 
 #include "platform/Geometry.h"
 #include "platform/Layout.h"
@@ -14,36 +17,32 @@ struct MenuStyle {
     static constexpr engine::Color Ink = engine::Color::RGB(34, 28, 20);
     static constexpr engine::Color Cream = engine::Color::RGB(250, 246, 234);
     static constexpr engine::Color Muted = engine::Color::RGB(200, 222, 210);
-    static constexpr engine::Color Facebook = engine::Color::RGB(59, 89, 152);
-    static constexpr engine::Color Crimson = engine::Color::RGB(176, 36, 52);
 
-    // A filled card with a border, for buttons and panels.
-    static engine::SpritePtr Card(const char* name, engine::Color fill, engine::Color border) {
-        return engine::MakeSprite(name, fill, "", engine::Color::Black(), border);
+    // A picture of the assets folder; `fill` is what it looks like without one.
+    static engine::SpritePtr Picture(const char* name, const char* file, engine::Color fill) {
+        auto sprite = std::make_shared<engine::Sprite>();
+        sprite->name = name;
+        sprite->path = file;
+        sprite->fill = fill;
+        return sprite;
     }
 
-    static engine::ButtonStyle GoldButton(int fontSize = 34) {
+    static engine::ButtonStyle Button(engine::SpritePtr picture, int fontSize, engine::Color label) {
         engine::ButtonStyle s;
         s.background = engine::Color::White();
-        s.sprite = Card("GoldButton", Gold, GoldDark);
-        s.label = {.fontSize = fontSize, .color = Ink, .alignment = engine::TextAlign::Center, .bold = true};
+        s.sprite = std::move(picture);
+        s.label = {.fontSize = fontSize, .color = label, .alignment = engine::TextAlign::Center, .bold = true};
         return s;
     }
 
-    static engine::ButtonStyle LightButton(int fontSize = 28) {
-        engine::ButtonStyle s;
-        s.background = engine::Color::White();
-        s.sprite = Card("LightButton", Cream, engine::Color::RGB(190, 170, 120));
-        s.label = {.fontSize = fontSize, .color = FeltDark, .alignment = engine::TextAlign::Center, .bold = true};
-        return s;
+    static engine::ButtonStyle GoldButton(const char* file = "menu/gold_400x84.png", int fontSize = 34) {
+        return Button(Picture("GoldButton", file, Gold), fontSize, Ink);
     }
-
-    static engine::ButtonStyle ColouredButton(const char* name, engine::Color fill, int fontSize = 28) {
-        engine::ButtonStyle s;
-        s.background = engine::Color::White();
-        s.sprite = Card(name, fill, engine::Color::RGB(20, 20, 20, 120));
-        s.label = {.fontSize = fontSize, .color = engine::Color::White(), .alignment = engine::TextAlign::Center,
-                   .bold = true};
-        return s;
+    static engine::ButtonStyle LightButton(const char* file = "menu/light_260x84.png", int fontSize = 28) {
+        return Button(Picture("LightButton", file, Cream), fontSize, FeltDark);
+    }
+    static engine::ButtonStyle ColouredButton(const char* name, const char* file, engine::Color fill,
+                                              int fontSize = 28) {
+        return Button(Picture(name, file, fill), fontSize, engine::Color::White());
     }
 };

@@ -23,7 +23,7 @@ void BuildFreeWheelLayout(engine::GameObject& canvas) {
     ui.AddImage("Background", {0, 0, 1280, 720}, MenuStyle::Felt);
     Layout top = ui.AddPanel("TopBar", {0, 0, 1280, 84}, MenuStyle::FeltDark);
     screen.mBackButton = &top.AddButton("BackButton", {24, 14, 150, 56}, "Back",
-                                        [&screen] { screen.OnBackClicked(); }, MenuStyle::LightButton(24));
+                                        [&screen] { screen.OnBackClicked(); }, MenuStyle::LightButton("menu/light_150x56.png", 24));
     top.AddText("Title", {340, 0, 600, 84}, "FREE SPIN",
                 {.fontSize = 44, .color = MenuStyle::Gold, .alignment = TextAlign::Center, .bold = true});
 
@@ -44,18 +44,13 @@ void BuildFreeWheelLayout(engine::GameObject& canvas) {
     screen.WheelController = &wheel;
     // Drawn over the turning sectors: the rim with its bulbs, the hub and the pointer.
     Layout decor(wheelObject);
-    auto picture = [](const char* name, const char* path) {
-        auto sprite = std::make_shared<engine::Sprite>();
-        sprite->name = name;
-        sprite->path = path;
-        return engine::SpritePtr(sprite);
-    };
+    auto picture = [](const char* name, const char* path) { return MenuStyle::Picture(name, path, Color::Clear()); };
     decor.AddImage("Rim", {-20, -20, 560, 560}, picture("WheelRim", "wheel/rim.png")).raycastTarget = false;
     decor.AddImage("Hub", {222, 222, 76, 76}, picture("WheelHub", "wheel/hub.png")).raycastTarget = false;
     decor.AddImage("Pointer", {224, -40, 72, 72}, picture("WheelPointer", "wheel/pointer.png")).raycastTarget = false;
 
     screen.mSpinButton = &ui.AddButton("SpinButton", {890, 360, 320, 110}, "SPIN",
-                                       [&wheel] { wheel.Spin(); }, MenuStyle::GoldButton(48));
+                                       [&wheel] { wheel.Spin(); }, MenuStyle::GoldButton("menu/gold_320x110.png", 48));
 
     // In TV mode the screen opens on the spin button, and closing the win alert
     // gives focus to the way out, since the spin button is gone by then.
