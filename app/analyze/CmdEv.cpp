@@ -67,13 +67,6 @@ std::string Evaluate(const HoldEvaluator& evaluator, std::string_view text, bool
     for (int i = 0; i < HoldOptions::kCount; ++i) order[static_cast<std::size_t>(i)] = HoldOptions::At(i);
     std::stable_sort(order.begin(), order.end(), [&](std::uint8_t a, std::uint8_t b) { return totals[a] > totals[b]; });
 
-    auto cardsOf = [&](unsigned mask) {
-        std::vector<const Card*> cards;
-        for (int p = 0; p < 5; ++p)
-            if ((mask >> p & 1U) != 0) cards.push_back(dealt[static_cast<std::size_t>(p)].get());
-        return cards;
-    };
-
     std::string out;
     if (json) {
         // Written directly: card texts need no escaping, and a batch writes
@@ -110,34 +103,32 @@ std::string Evaluate(const HoldEvaluator& evaluator, std::string_view text, bool
     }
 
     struct Row {
-        std::string place, ev, hold, marks;
+        std::string place, ev, hold, marks, strategy;
     };
-    std::vector<Row> rows = {{"#", "EV", "Hold", ""}};
+    std::vector<Row> rows = {{"#", "EV", "Hold", "", "Strategy"}};
     for (std::size_t i = 0; i < order.size(); ++i) {
         const std::uint8_t mask = order[i];
-        std::string hold;
-        for (const Card* card : cardsOf(mask)) {
-            if (!hold.empty()) hold += ' ';
-            hold += CardText::Format(*card);
-        }
+        Hand held;
+        for (int p = 0; p < 5; ++p)
+            if ((mask >> p & 1U) != 0) held.Add(dealt[static_cast<std::size_t>(p)]);
         std::string marks = totals[mask] == best ? "best" : "";
         if (mask == adviceMask) marks += marks.empty() ? "advice" : "  advice";
-        rows.push_back({std::to_string(i + 1), Ev6(totals[mask]),
-                        hold.empty() ? "(discard all)" : hold, marks});
+        rows.push_back({std::to_string(i + 1), Ev6(totals[mask]), held.empty() ? "(discard all)" : CardText::Format(held),
+                        marks, Hand::GetRankNameText(held.GetHandRankBeforeDraw())});
     }
-    std::size_t wPlace = 0, wEv = 0, wHold = 0;
+    std::size_t wPlace = 0, wEv = 0, wHold = 0, wMarks = 0;
     for (const Row& r : rows) {
         wPlace = std::max(wPlace, r.place.size());
         wEv = std::max(wEv, r.ev.size());
         wHold = std::max(wHold, r.hold.size());
+        wMarks = std::max(wMarks, r.marks.size());
     }
     out += "Dealt:      " + CardText::Format(dealt) + '\n';
     out += "Pay table:  " + evaluator.Pay().ToString() + " (R,SF,4K,FH,FL,ST,3K,2P,JB per unit bet)\n\n";
     for (const Row& r : rows) {
-        std::string line = std::string(wPlace - r.place.size(), ' ') + r.place + "  " +
-                           std::string(wEv - r.ev.size(), ' ') + r.ev + "  " + r.hold;
-        if (!r.marks.empty()) line += std::string(wHold - r.hold.size() + 2, ' ') + r.marks;
-        out += line + '\n';
+        out += std::string(wPlace - r.place.size(), ' ') + r.place + "  " + std::string(wEv - r.ev.size(), ' ') + r.ev +
+               "  " + r.hold + std::string(wHold - r.hold.size() + 2, ' ') + r.marks +
+               std::string(wMarks - r.marks.size() + 2, ' ') + r.strategy + '\n';
     }
     const HandRank adviceRank = advice.front().first;
     const std::int64_t given = best - totals[adviceMask];

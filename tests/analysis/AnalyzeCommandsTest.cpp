@@ -68,7 +68,7 @@ TEST(EvCommand, JsonListsAll32HoldsBestFirst) {
 TEST(EvCommand, TextMarksBestAndAdvice) {
   Result r = Analyze({"ev", "Js", "Qs", "Ks", "2h", "7d"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(\n 1  1\.532840  Js Qs Ks +best  advice\n)"))) << r.out;
+  EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(\n 1  1\.532840  Js Qs Ks +best  advice  3 to Straight Flush\n)"))) << r.out;
   EXPECT_NE(r.out.find("(discard all)"), std::string::npos);
   EXPECT_NE(r.out.find("a best hold"), std::string::npos);
   EXPECT_TRUE(r.err.empty());
@@ -76,7 +76,7 @@ TEST(EvCommand, TextMarksBestAndAdvice) {
   // Three to a royal beats the advisor's four to a flush.
   Result weak = Analyze({"ev", "9c", "Jd", "Qc", "Kc", "Ac"});
   ASSERT_EQ(weak.status, 0);
-  EXPECT_TRUE(std::regex_search(weak.out, std::regex(R"(\n 1  1\.369103  Qc Kc Ac +best\n 2  1\.340426  9c Qc Kc Ac +advice\n)")))
+  EXPECT_TRUE(std::regex_search(weak.out, std::regex(R"(\n 1  1\.369103  Qc Kc Ac +best +3 to Straight Flush\n 2  1\.340426  9c Qc Kc Ac +advice +4 to Flush\n)")))
       << weak.out;
   EXPECT_NE(weak.out.find("4 to Flush (FourToFlush), gives up 0.028677 per unit bet"), std::string::npos) << weak.out;
 }
