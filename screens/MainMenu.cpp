@@ -1,5 +1,6 @@
 #include "screens/MainMenu.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -99,8 +100,11 @@ std::string MainMenu::FormatSpinCountdown(std::chrono::milliseconds span) {
 void MainMenu::UpdateFreeSpin() {
     if (!GameState::Settings) return;
     const auto last = GameState::Settings->GetLastFreeSpin();
-    const auto cooldown =
-        std::chrono::milliseconds(std::llround(MyRemoteConfig::FreeSpinCooldownHours() * 3600.0 * 1000.0));
+    // A remote value out of all reason must not overflow the time arithmetic.
+    double hours = MyRemoteConfig::FreeSpinCooldownHours();
+    if (!std::isfinite(hours) || hours < 0) hours = 0;
+    hours = std::min(hours, kMaxCooldownHours);
+    const auto cooldown = std::chrono::milliseconds(std::llround(hours * 3600.0 * 1000.0));
     const auto span = std::chrono::duration_cast<std::chrono::milliseconds>((engine::Clock::Now() - cooldown) - last);
     if (span.count() < 0) {
         if (mSpinTimeText) mSpinTimeText->SetText(FormatSpinCountdown(span));
@@ -120,6 +124,8 @@ void MainMenu::ApplyStartingCredit() {
     // remote value.
     const double earned = settings->GetCoinsEarnedBeforeFirstHand();
     const double target = MyRemoteConfig::StartingCoins() + earned;
+    // A remote value that is not a number never replaces the credit.
+    if (!std::isfinite(target)) return;
     // Compared in the stored form, so a value a float cannot hold exactly does not
     // make the rule fire again on every frame.
     if (Encodings::ToStoredFloat(settings->GetCredit()) == Encodings::ToStoredFloat(target)) return;

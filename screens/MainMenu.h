@@ -57,6 +57,9 @@ public:
     // negative: "{0}:{1}:{2}" of its hours (whole days dropped), minutes and seconds.
     static std::string FormatSpinCountdown(std::chrono::milliseconds span);
 
+    // Longer cooldowns count as this (a century).
+    static constexpr double kMaxCooldownHours = 24.0 * 365.0 * 100.0;
+
     static constexpr const char* kShareSubject = "Vantorel";
     static constexpr const char* kShareTitle = "Vantorel";
     static constexpr const char* kShareText = "The best video poker trainer. free to download and play\n";

@@ -1,5 +1,6 @@
 // The main menu as a player meets it: the real layout, a manual clock, fake services.
 #include <chrono>
+#include <cmath>
 #include <tuple>
 
 #include "MenuTestWorld.h"
@@ -52,7 +53,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // 29 hours left: the whole day is dropped.
                       CountdownCase{hours(1), 30, "5:0:0", false},
                       CountdownCase{hours(12), 12, "", true},  // just run out
-                      CountdownCase{hours(13), 12, "", true}),
+                      CountdownCase{hours(13), 12, "", true},
+                      // Remote values out of reason neither crash nor open the wheel early.
+                      CountdownCase{hours(1), 1e300, "23:0:0", false},
+                      CountdownCase{hours(1), std::nan(""), "", true}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(MainMenuTest, TheSpinButtonWakesUpWhenTheCooldownEnds) {
@@ -124,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(Credits, StartingCreditTest,
                                            StartingCreditCase{0, 100, 100, false},
                                            StartingCreditCase{250, 500, 750, true},
                                            StartingCreditCase{250, 100, 350, false},
-                                           StartingCreditCase{1000, 20, 1020, true}),
+                                           StartingCreditCase{1000, 20, 1020, true},
+                                           StartingCreditCase{0, std::nan(""), 100, false}),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(MainMenuTest, EarnedCoinsSurviveARestartAndTheRuleStopsAfterTheFirstHand) {
