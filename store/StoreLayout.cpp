@@ -61,7 +61,7 @@ void BuildContent(Layout& box, StoreController& store, Purchaser& purchaser) {
         *was[i] = &card.AddText(wasNames[i], {0, 64, 215, 28}, std::string("was ") + row.was,
                                 S::Label(20, Color::RGB(170, 180, 210)));
         *now[i] = &card.AddText("Item" + std::to_string(i + 1) + "NowText", {0, 100, 215, 70}, "",
-                                S::Label(32, Color::White(), TextAlign::Center, true));
+                                S::Label(27, Color::White(), TextAlign::Center, true));
         const std::string id = row.productId;
         card.AddButton("BuyConsumable_" + id, {25, 200, 165, 64}, row.price,
                        [&purchaser, id] { purchaser.BuyConsumable(id); }, S::Primary(30));

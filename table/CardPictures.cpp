@@ -22,6 +22,22 @@ std::string CardPictures::SuitSymbol(int color) {
     return color >= 1 && color <= 4 ? symbols[color] : "?";
 }
 
+namespace {
+std::string& PictureFolder() {
+    static std::string folder;
+    return folder;
+}
+
+engine::SpritePtr WithPicture(engine::SpritePtr sprite) {
+    if (PictureFolder().empty()) return sprite;
+    engine::Sprite drawn = *sprite;
+    drawn.path = PictureFolder() + "/" + drawn.name + ".png";
+    return std::make_shared<const engine::Sprite>(std::move(drawn));
+}
+}  // namespace
+
+void CardPictures::UsePictureFolder(const std::string& folder) { PictureFolder() = folder; }
+
 const std::array<engine::SpritePtr, 53>& CardPictures::All() {
     static const std::array<engine::SpritePtr, 53> pictures = [] {
         using engine::Color;
@@ -44,6 +60,7 @@ const std::array<engine::SpritePtr, 53>& CardPictures::All() {
         all[kBackIndex] = engine::MakeSprite("CardBack", Color::RGB(28, 52, 130),
                                              row + "\n" + offset + "\n" + row + "\n" + offset + "\n" + row,
                                              Color::RGB(96, 140, 230), Color::RGB(240, 240, 250));
+        for (auto& sprite : all) sprite = WithPicture(sprite);
         return all;
     }();
     return pictures;

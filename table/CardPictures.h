@@ -16,6 +16,10 @@ public:
     // The same pictures on every call.
     static const std::array<engine::SpritePtr, 53>& All();
 
+    // Before the first All(): the window build's drawn pictures, "<name>.png" in
+    // this folder. Without it the pictures are drawn from their labels.
+    static void UsePictureFolder(const std::string& folder);
+
     // "2".."10", "J", "Q", "K", "A" for numbers 2..14.
     static std::string RankText(int num);
     // "C", "D", "H", "S" for suits 1..4.

@@ -84,6 +84,8 @@ void BuildCards(Layout& ui, GamePlayController& table) {
         engine::GameObject& slot = ui.AddChild("HandCardsButtons" + std::to_string(i), {x, kCardsTop, kCardW, kCardH});
         slot.AddComponent<engine::Image>().sprite = pictures[CardPictures::kBackIndex];
         auto& button = slot.AddComponent<engine::Button>();
+        // The cards keep their colours while they cannot be pressed.
+        button.colors.disabledColor = Color::White();
         auto& card = slot.AddComponent<HandCard>();
         card.AfterCardClicked.AddListener(Bind(&table, &GamePlayController::OnCardClicked));
         auto& held = Layout(slot).AddText("Held", {0, kCardH + 4, kCardW, 28}, "HELD",
@@ -112,30 +114,30 @@ void BuildBottomBar(Layout& ui, GamePlayController& table) {
 
 void BuildTrainerTip(Layout& ui, GamePlayController& table) {
     // Over the pay board, clear of the cards and the draw button, which stay usable.
-    Layout tip = ui.AddPanel("TrainerTipFrame", {200, 60, 880, 326}, Color::White());
+    Layout tip = ui.AddPanel("TrainerTipFrame", {40, 60, 1200, 326}, Color::White());
     tip.Object().GetComponent<engine::Image>()->sprite = S::Frame("TipFrame", S::Ivory, S::Red);
     auto& t = tip.Object().AddComponent<TrainerTip>();
     table.mTrainerTipFrame = &t;
     t.mController = &table;
-    tip.AddText("TipCaption", {0, 6, 880, 30}, "TRAINER TIP", S::Label(24, S::Red, TextAlign::Center, true));
+    tip.AddText("TipCaption", {0, 6, 1200, 30}, "TRAINER TIP", S::Label(24, S::Red, TextAlign::Center, true));
     const auto title = S::Label(22, S::Ink, TextAlign::Left, true);
     const auto name = S::Label(20, Color::RGB(70, 60, 50), TextAlign::Left);
     const auto& back = CardPictures::All()[CardPictures::kBackIndex];
-    const float rowX = 560;
+    const float rowX = 760;
     const float rows[] = {42, 134, 226};
-    t.HeldHandTitle = &tip.AddText("HeldHandTitle", {24, rows[0] + 8, 520, 28}, "HAND HELD:", title);
-    t.HeldHandName = &tip.AddText("HeldHandName", {24, rows[0] + 40, 520, 26}, "", name);
-    t.FirstOptionTitle = &tip.AddText("FirstOptionTitle", {24, rows[1] + 8, 520, 28}, "1ST Option:", title);
-    t.FirstOptionName = &tip.AddText("FirstOptionName", {24, rows[1] + 40, 520, 26}, "", name);
-    t.SecondOptionTitle = &tip.AddText("SecondOptionTitle", {24, rows[2] + 8, 520, 28}, "2ND Option:", title);
-    t.SecondOptionName = &tip.AddText("SecondOptionName", {24, rows[2] + 40, 520, 26}, "", name);
+    t.HeldHandTitle = &tip.AddText("HeldHandTitle", {60, rows[0] + 8, 640, 28}, "HAND HELD:", title);
+    t.HeldHandName = &tip.AddText("HeldHandName", {60, rows[0] + 40, 640, 26}, "", name);
+    t.FirstOptionTitle = &tip.AddText("FirstOptionTitle", {60, rows[1] + 8, 640, 28}, "1ST Option:", title);
+    t.FirstOptionName = &tip.AddText("FirstOptionName", {60, rows[1] + 40, 640, 26}, "", name);
+    t.SecondOptionTitle = &tip.AddText("SecondOptionTitle", {60, rows[2] + 8, 640, 28}, "2ND Option:", title);
+    t.SecondOptionName = &tip.AddText("SecondOptionName", {60, rows[2] + 40, 640, 26}, "", name);
     for (int r = 0; r < 3; ++r) {
         auto& templ = tip.AddImage("Card" + std::to_string(r + 1), {rowX, rows[r], 52, 76}, back);
         templ.gameObject().SetActive(false);
         if (r == 0) t.mCard1 = &templ.gameObject();
     }
     t.mCard1LastPositionTemplate = &tip.AddChild("Card1LastPositionTemplate", {rowX + 56 * 4, rows[0], 52, 76});
-    tip.AddText("TipHint", {24, 300, 832, 22}, "Press DRAW to go on with your hold, or change it first.",
+    tip.AddText("TipHint", {24, 300, 1152, 22}, "Press DRAW to go on with your hold, or change it first.",
                 S::Label(18, Color::RGB(110, 100, 90), TextAlign::Center));
     tip.Object().SetActive(false);
 }
@@ -212,7 +214,7 @@ void BuildRateUs(Layout& ui, GamePlayController& table) {
 }
 
 void BuildOutOfCoins(Layout& ui, GamePlayController& table, Purchaser& purchaser) {
-    Layout box = S::Popup(ui, "OutOfCoinsPopup", {360, 170, 560, 380});
+    Layout box = S::Popup(ui, "OutOfCoinsPopup", {360, 170, 560, 344});
     auto& popup = box.Object().Parent()->AddComponent<OutOfCoinsPopup>();
     table.mOutOfCoinsPopup = &popup;
     popup.mGamePlayController = &table;

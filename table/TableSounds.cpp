@@ -1,16 +1,17 @@
 #include "table/TableSounds.h"
 
+// WAVs made by scripts/gen_sounds.py; a tone stands in when a file cannot be played.
 engine::AudioClipPtr TableSounds::CardFlip() {
-    static const auto clip = engine::MakeClip("card_flip", 1800.0f, 600.0f, 0.06f, engine::Waveform::Noise, 0.35f);
+    static const auto clip = engine::MakeFileClip("card_flip", "sounds/card_flip.wav", 900.0f);
     return clip;
 }
 
 engine::AudioClipPtr TableSounds::Beep() {
-    static const auto clip = engine::MakeClip("beep", 880.0f, 1320.0f, 0.22f, engine::Waveform::Sine, 0.45f);
+    static const auto clip = engine::MakeFileClip("beep", "sounds/beep.wav", 1320.0f);
     return clip;
 }
 
 engine::AudioClipPtr TableSounds::CoinsDrop() {
-    static const auto clip = engine::MakeClip("coins_drop", 2600.0f, 3400.0f, 0.45f, engine::Waveform::Triangle, 0.45f);
+    static const auto clip = engine::MakeFileClip("coins_drop", "sounds/coins_drop.wav", 2600.0f);
     return clip;
 }

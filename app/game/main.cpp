@@ -15,8 +15,11 @@
 #include "platform/LocalStorage.h"
 #include "platform/Log.h"
 #include "platform/SceneManager.h"
+#include "platform/Paths.h"
 #include "platform/headless/ScriptRunner.h"
+#include "table/CardPictures.h"
 #ifdef VANTOREL_HAVE_SDL
+#include "platform/sdl/CardArt.h"
 #include "platform/sdl/SdlFrontEnd.h"
 #endif
 
@@ -80,6 +83,18 @@ int RunScript(const Options& o, engine::ScriptHooks hooks) {
     }
     return runner.Run(in);
 }
+#ifdef VANTOREL_HAVE_SDL
+// The window draws the card faces and the back once at start-up; should that
+// fail the cards are drawn from their labels.
+void UseDrawnCardPictures() {
+    const auto folder = engine::Paths::DataFolder() / "cards";
+    std::string error;
+    if (engine::CardArt::Render(folder, error))
+        CardPictures::UsePictureFolder(folder.string());
+    else
+        engine::Log::Warning("Window: card pictures not drawn: " + error);
+}
+#endif
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,6 +131,7 @@ int main(int argc, char** argv) {
         std::cerr << "vantorel: " << error << "\n";
         return 1;
     }
+    UseDrawnCardPictures();
     if (!o.script.empty()) {
         // Scripts keep their repeatable set-up (fakes, memory storage) in the window too.
         GameServices::InstallHeadless();
