@@ -18,7 +18,7 @@ constexpr std::string_view kCardsHelp =
 
 void PrintOverview(std::ostream& os)
 {
-    os << kProgram << ": study Jacks or Better hands (9/6 pay table) from the command line.\n\n"
+    os << kProgram << ": study Jacks or Better hands from the command line (the game's 9/6 pay table; ev and game take --pay).\n\n"
        << "Usage: " << kProgram << " COMMAND [OPTIONS] [CARDS...]\n\nCommands:\n";
     std::size_t width = 0;
     for (const auto& c : AllCommands()) width = std::max(width, c.name.size());
