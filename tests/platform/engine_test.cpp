@@ -268,3 +268,29 @@ TEST_F(EngineTest, PointerClickHitsTheTopmostControlAndPanelsBlockWhatIsBeneath)
     click(200, 150);
     EXPECT_EQ(under, 2);
 }
+
+TEST_F(EngineTest, BackPressesTheActiveBackButtonOrTheOneSet) {
+    std::vector<std::string> pressed;
+    SceneManager::Register("A", [&](GameObject& canvas) {
+        Layout ui(canvas);
+        Layout hidden = ui.AddPanel("Popup", {0, 0, 100, 100}, Color::Black());
+        hidden.AddButton("BackButton", {0, 0, 50, 50}, "X", [&] { pressed.push_back("popup"); });
+        hidden.Object().SetActive(false);
+        ui.AddButton("BackButton", {0, 600, 100, 50}, "BACK", [&] { pressed.push_back("screen"); });
+        ui.AddButton("Other", {200, 600, 100, 50}, "O", [&] { pressed.push_back("other"); });
+    });
+    app.StartScene("A");
+    Input::TapKey(KeyCode::Escape);
+    app.RunFrame(0.016);
+    Input::TapKey(KeyCode::Backspace);
+    app.RunFrame(0.016);
+    EXPECT_EQ(pressed, (std::vector<std::string>{"screen", "screen"}));
+    app.Events().SetBackButton(app.ActiveScene()->FindObject("Other")->GetComponent<Button>());
+    Input::TapKey(KeyCode::JoystickButton1);
+    app.RunFrame(0.016);
+    EXPECT_EQ(pressed.back(), "other");
+    app.ActiveScene()->FindObject("Other")->GetComponent<Button>()->SetInteractable(false);
+    Input::TapKey(KeyCode::Escape);
+    app.RunFrame(0.016);
+    EXPECT_EQ(pressed.size(), 3u);
+}
