@@ -6,12 +6,12 @@
 #include <exception>
 
 #include "backend/VaultryEngine.h"
+#include "platform/Device.h"
 #include "platform/EventSystem.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/SceneManager.h"
 #include "platform/Services.h"
-#include "platform/Device.h"
 #include "platform/ShareSheet.h"
 #include "player/AnalyticsEngine.h"
 #include "player/AndroidTvChecker.h"
