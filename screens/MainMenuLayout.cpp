@@ -66,11 +66,11 @@ void BuildMainMenuLayout(engine::GameObject& canvas) {
                               MenuStyle::ColouredButton("SpinButton", "menu/crimson_260x84.png",
                                                         Color::RGB(186, 40, 58)));
     // The caption sits in the upper part so the countdown fits below it.
-    if (auto* caption = spin.gameObject().Find("Text")) caption->SetRect({0, 0, 260, 66});
+    if (auto* caption = spin.gameObject().Find("Text")) caption->SetRect({0, 0, 260, 70});
     menu.mFreeSpinButton = &spin;
     // Over the button but not part of it, so the countdown stays bright while the
     // button cannot be pressed.
-    menu.mSpinTimeText = &ui.AddText("SpinTimeText", {120, 316, 260, 26}, "",
+    menu.mSpinTimeText = &ui.AddText("SpinTimeText", {120, 318, 260, 24}, "",
                                      {.fontSize = 20, .color = Color::RGB(255, 226, 150),
                                       .alignment = TextAlign::Center, .bold = true});
     ui.AddButton("LoadStore", {120, 362, 260, 84}, "Store", Bind(&menu, &MainMenu::LoadStore),
