@@ -261,6 +261,12 @@ void GamePlayController::SetHandCardState(bool state) {
     for (auto* slot : mHandCardsButtons)
         if (slot != nullptr) slot->SetInteractable(state);
     mDealButton->SetInteractable(true);
+    // An exit confirmation opened during the deal's reveal stays answerable:
+    // it covers the table, so with its buttons off the player would be stuck.
+    if (state && mAlertExitsDuringHand != nullptr && mAlertExitsDuringHand->gameObject().ActiveInHierarchy()) {
+        if (mAlertExitsDuringHand->mYesButton != nullptr) mAlertExitsDuringHand->mYesButton->SetInteractable(true);
+        if (mAlertExitsDuringHand->mNoButton != nullptr) mAlertExitsDuringHand->mNoButton->SetInteractable(true);
+    }
     if (state && AndroidTvChecker::IsAndroidOrFireTv() && mHandCardsButtons[0] != nullptr)
         mHandCardsButtons[0]->Select();
 }

@@ -157,6 +157,18 @@ TEST_F(Scenario, BackDuringTheDealRevealAsksForConfirmationAndNoStays) {
     EXPECT_FALSE(Click("BackButton"));  // not usable during the draw wait
 }
 
+TEST_F(Scenario, AConfirmationOpenWhenTheRevealEndsCanStillBeAnswered) {
+    StartTable("Practice", 100, 5);
+    ASSERT_TRUE(Click("DealButton"));
+    ASSERT_TRUE(Click("BackButton"));
+    FinishReveal();  // the draw wait: only the cards and the draw button, and the open confirmation
+    EXPECT_TRUE(ButtonNamed("YesButton").Interactable());
+    EXPECT_TRUE(ButtonNamed("NoButton").Interactable());
+    EXPECT_FALSE(ButtonNamed("ShowStorePanel").Interactable());
+    ASSERT_TRUE(Click("NoButton"));
+    ASSERT_TRUE(Click("DealButton"));
+}
+
 TEST_F(Scenario, BackBetweenHandsSavesAndLeaves) {
     StartTable("Practice", 100, 5);
     PlayHand({0, 1, 2, 3, 4});
