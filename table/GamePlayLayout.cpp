@@ -260,6 +260,14 @@ void GamePlayLayout::Build(engine::GameObject& canvas) {
     BuildCards(ui, table);
     BuildBottomBar(ui, table);
 
+    // Before the popups in the tree, so that a hand settled in a frame is seen
+    // by the popups' own per-frame work in that same frame.
+    auto& draw = ui.AddChild("DrawEngine", {}).AddComponent<DrawEngine>();
+    table.DrawEngine = &draw;
+    draw.OnRequestCardDraw.AddListener([&table](int position, CardRef card) { table.ReplaceCard(position, card); });
+    draw.OnDrawStarted.AddListener(Bind(&table, &GamePlayController::DeactivateDealButton));
+    draw.OnDrawFinished.AddListener(Bind(&table, &GamePlayController::OnDrawFinished));
+
     auto& purchaser = ui.AddChild("Purchaser", {}).AddComponent<Purchaser>();
 
     BuildTrainerTip(ui, table);
@@ -274,11 +282,6 @@ void GamePlayLayout::Build(engine::GameObject& canvas) {
     BuildGameResult(ui, table);
     BuildSounds(ui);
 
-    auto& draw = ui.AddChild("DrawEngine", {}).AddComponent<DrawEngine>();
-    table.DrawEngine = &draw;
-    draw.OnRequestCardDraw.AddListener([&table](int position, CardRef card) { table.ReplaceCard(position, card); });
-    draw.OnDrawStarted.AddListener(Bind(&table, &GamePlayController::DeactivateDealButton));
-    draw.OnDrawFinished.AddListener(Bind(&table, &GamePlayController::OnDrawFinished));
 
     purchaser.OnPurchaseComplited.AddListener(
         [store = table.mStore](const PlimIAP* iap, bool ok) { store->ShowPurchaseComplitedAlert(iap, ok); });

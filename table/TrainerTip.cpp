@@ -18,6 +18,7 @@ std::string TrainerTip::EvText(HandRank rank) { return "(EV +" + TextFormat::Fix
 
 bool TrainerTip::Show() {
     mBestHands = GameState::DealtHand.GetBestHandsToHeld();
+    if (mBestHands.empty()) return false;  // the advisor always answers for five cards
     const HandRank best = mBestHands.front().first;
     const bool weak = (best == HandRank::Garbage && GameState::HeldHand.Count() > 0) ||
                       best != GameState::HeldHandRank;

@@ -93,7 +93,12 @@ TEST_P(BetLadder, MovesAlongTheLadderAndWraps) {
 
 INSTANTIATE_TEST_SUITE_P(Table, BetLadder,
                          ::testing::Values(BetCase{1000, true, 1.25}, BetCase{1.25, false, 1000}, BetCase{3, true, 3},
-                                           BetCase{3, false, 3}, BetCase{2.5, true, 5}, BetCase{25, false, 5}));
+                                           BetCase{3, false, 3}, BetCase{2.5, true, 5}, BetCase{25, false, 5}),
+                         [](const ::testing::TestParamInfo<BetCase>& info) {
+                             std::string name = std::to_string(static_cast<int>(info.param.from * 100)) +
+                                                (info.param.up ? "_up" : "_down");
+                             return name;
+                         });
 
 TEST_F(GamePlay, BetAboveCreditShowsOutOfCoinsAndChangesNothing) {
     StartTable("Practice", 999.5, 1000);

@@ -62,7 +62,10 @@ INSTANTIATE_TEST_SUITE_P(Table, Board,
                          ::testing::Values(BoardCase{1.25, {"1000", "2000", "4000", "20000", "40000"}, 0},
                                            BoardCase{100, {"2000", "4000", "20000", "40000", "80000"}, 4},
                                            BoardCase{1000, {"40000", "80000", "200000", "400000", "800000"}, 4},
-                                           BoardCase{3, {"1000", "2000", "4000", "20000", "40000"}, -1}));
+                                           BoardCase{3, {"1000", "2000", "4000", "20000", "40000"}, -1}),
+                         [](const ::testing::TestParamInfo<BoardCase>& info) {
+                             return "bet_" + std::to_string(static_cast<int>(info.param.bet * 100));
+                         });
 
 TEST_F(Results, BoardNamesTopToBottomAndAmountsFollowTheBet) {
     StartTable("Practice", 100, 2.5);

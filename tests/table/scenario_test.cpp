@@ -126,6 +126,7 @@ TEST_F(Scenario, ThreeMinuteGameEndsAfter180SecondsAndPostsTheScore) {
     EXPECT_EQ(TextOf("TopScore"), std::to_string(hands));
     EXPECT_FALSE(ButtonNamed("DealButton").Interactable());
     EXPECT_FALSE(Click("DealButton"));
+    EXPECT_EQ(GameState::GameHandPlayed, hands);
     // The game is over: its back button leads to the main menu after saving.
     ASSERT_TRUE(Click("GameResult/Box/BackButton"));
     EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "MainMenu");
