@@ -88,7 +88,11 @@ void BuildContent(Layout& box, StoreController& store, Purchaser& purchaser) {
 void StoreLayout::BuildScreen(engine::GameObject& canvas) {
     Layout ui(canvas);
     auto& store = canvas.AddComponent<StoreController>();
-    ui.AddImage("Background", {0, 0, 1280, 720}, S::Felt);
+    engine::Sprite felt;
+    felt.name = "Felt";
+    felt.path = "table/felt.png";
+    felt.fill = S::Felt;
+    ui.AddImage("Background", {0, 0, 1280, 720}, std::make_shared<const engine::Sprite>(felt));
     auto& purchaser = ui.AddChild("Purchaser", {}).AddComponent<Purchaser>();
     Layout box = ui.AddPanel("StoreBox", {140, 70, 1000, 600}, Color::White());
     box.Object().GetComponent<engine::Image>()->sprite = S::Frame("StoreFrame", S::FeltDark, S::Gold);

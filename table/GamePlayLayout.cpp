@@ -253,7 +253,12 @@ void GamePlayLayout::Build(engine::GameObject& canvas) {
     auto& table = canvas.AddComponent<GamePlayController>();
     table.mAllCardsImages = CardPictures::All();
 
-    ui.AddImage("Background", {0, 0, 1280, 720}, S::Felt);
+    // The felt drawn by scripts/make_table_art.py; plain green where it cannot be read.
+    engine::Sprite felt;
+    felt.name = "Felt";
+    felt.path = "table/felt.png";
+    felt.fill = S::Felt;
+    ui.AddImage("Background", {0, 0, 1280, 720}, std::make_shared<const engine::Sprite>(felt));
     BuildTopBar(ui, table);
     BuildBetBoard(ui, table);
     BuildBanner(ui, table);
