@@ -7,6 +7,7 @@
 #include "table/GamePlayController.h"
 #include "table/GameState.h"
 #include "table/HandCard.h"
+#include "player/AndroidTvChecker.h"
 
 using namespace tabletest;
 
@@ -144,6 +145,22 @@ TEST_F(GamePlay, BackDuringAHandAsksAndASecondBackLeaves) {
     Frames(1);
     EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "MainMenu");
     EXPECT_DOUBLE_EQ(GameState::Settings->GetCredit(), 95);  // the bet stays taken
+}
+
+TEST_F(GamePlay, OnATvDeviceTheFocusFollowsTheHand) {
+    AndroidTvChecker::SetAndroidTV();
+    StartTable("3 Minutes", 100, 1.25);
+    auto selected = [this] {
+        auto* o = app->Events().CurrentSelectedGameObject();
+        return o ? o->Name() : std::string("(none)");
+    };
+    ASSERT_TRUE(Click("DealButton"));
+    FinishReveal();
+    EXPECT_EQ(selected(), "HandCardsButtons0");
+    ASSERT_TRUE(Click("DealButton"));
+    FinishReveal();
+    Frames(1);
+    EXPECT_EQ(selected(), "DealButton");
 }
 
 TEST_F(GamePlay, ClockCountsUpThroughPopups) {
