@@ -77,7 +77,7 @@ void BuildContent(Layout& box, StoreController& store, Purchaser& purchaser) {
     store.mAdFreeCoinsLine1 = &lines.AddText("AdFreeCoinsLine1", {0, 6, 400, 26}, "", S::Label(20, Color::White()));
     store.mAdFreeCoinsLine2 = &lines.AddText("AdFreeCoinsLine2", {0, 26, 400, 40}, "", S::Label(32, S::Gold, TextAlign::Center, true));
     store.mAdFreeCoinsLine3 = &lines.AddText("AdFreeCoinsLine3", {0, 64, 400, 30}, "", S::Label(24, Color::White(), TextAlign::Center, true));
-    auto& wait = lines.AddImage("TimeToWatchAdAgain", {0, 0, 400, 100}, Color::RGB(0, 0, 0, 170));
+    auto& wait = lines.AddImage("TimeToWatchAdAgain", {0, 0, 400, 100}, Color::RGB(6, 24, 16, 235));
     store.TimeToWatchAdAgain = &wait;
     Layout(wait.gameObject()).AddText("CooldownText", {0, 30, 400, 40}, "", S::Label(34, Color::White(), TextAlign::Center, true));
     wait.gameObject().SetActive(false);
