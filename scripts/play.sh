@@ -3,7 +3,4 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/build.sh"
-if [ -x "$root/build/app/vantorel" ]; then
-  exec "$root/build/app/vantorel" "$@"
-fi
-exec "$root/build/app/vantorel-analyze" --help
+exec "$root/build/app/game/vantorel" "$@"
