@@ -11,6 +11,7 @@ public:
     static std::string Fill(std::string_view templ, std::initializer_list<std::string> args);
     // Whole number with at least two digits; a minus sign goes before the padding ("07", "-05").
     static std::string TwoDigits(long long value);
-    // Fixed-point with the given decimals ("1.537").
+    // Fixed-point with the given decimals, the number as written rounded half away
+    // from zero ("4.3025" gives "4.303").
     static std::string Fixed(double value, int decimals);
 };

@@ -124,4 +124,19 @@ TEST_F(Tip, TheTipAskedTwiceInAHandCountsTwice) {
     EXPECT_EQ(ClonesInRow("Card1"), 1);  // the first showing's rows are gone
 }
 
+// The returns are shown as written, rounded half away from zero: 1.5365 and
+// 0.4825 sit a hair off in binary and must not round down.
+TEST(TipValues, ReturnsShowThreeDecimalsRoundedAsWritten) {
+    const struct {
+        HandRank rank;
+        const char* text;
+    } cases[] = {
+        {HandRank::HighPair, "(EV +1.537)"},          {HandRank::SuitedTQ, "(EV +0.483)"},
+        {HandRank::ThreeOfAKind, "(EV +4.303)"},      {HandRank::FourToRoyalStraightFlush, "(EV +18.562)"},
+        {HandRank::SuitedQJ, "(EV +0.600)"},          {HandRank::Garbage, "(EV +0.360)"},
+        {HandRank::RoyalStraightFlush, "(EV +800.000)"}, {static_cast<HandRank>(15), "(EV +0.000)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TrainerTip::EvText(c.rank), c.text) << static_cast<int>(c.rank);
+}
+
 }  // namespace
