@@ -118,7 +118,8 @@ TEST_F(ServicesTest, FileCloudWithoutAFileHasNoValues) {
 
 TEST_F(ServicesTest, FileCloudReadsTypedValues) {
     std::ofstream(dir / "remote-config.json")
-        << R"({"starting_coins": 250, "free_spin_cooldown_hours": 6.5, "allow_ad_watch": false, "micropack_sku": "micro_1.99"})";
+        << R"({"starting_coins": 250, "free_spin_cooldown_hours": 6.5, "allow_ad_watch": false, "micropack_sku": "micro_1.99",)"
+        << R"( "micropack_coins": 18446744073709551615})";
     engine::FileCloudService cloud(dir / "remote-config.json", dir / "analytics.jsonl");
     cloud.FetchAsync(nullptr);
     engine::MainThread::Drain();
@@ -127,6 +128,9 @@ TEST_F(ServicesTest, FileCloudReadsTypedValues) {
     EXPECT_EQ(cloud.GetValue("free_spin_cooldown_hours").DoubleValue(), 6.5);
     EXPECT_FALSE(cloud.GetValue("allow_ad_watch").BooleanValue());
     EXPECT_EQ(cloud.GetValue("micropack_sku").StringValue(), "micro_1.99");
+    // A whole number beyond a signed 64-bit integer keeps its sign and size.
+    EXPECT_EQ(cloud.GetValue("micropack_coins").DoubleValue(), 18446744073709551615.0);
+    EXPECT_THROW(cloud.GetValue("micropack_coins").LongValue(), engine::ConfigReadError);
     EXPECT_EQ(cloud.LastFetchStatus(), "Success");
 }
 
