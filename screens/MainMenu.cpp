@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <exception>
 
 #include "backend/VaultryEngine.h"
@@ -23,6 +22,7 @@
 #include "player/StartUp.h"
 #include "screens/BJBanner.h"
 #include "table/GameState.h"
+#include "table/TextFormat.h"
 
 using engine::Log;
 
@@ -58,9 +58,8 @@ void MainMenu::ShowName() {
 
 void MainMenu::ShowCredit() {
     if (!GameState::Settings || !mMoneyText) return;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", GameState::Settings->GetCredit());
-    mMoneyText->SetText(text);
+    // "0.00": the credit as written, rounded half away from zero (100.125 shows 100.13).
+    mMoneyText->SetText(TextFormat::Fixed(GameState::Settings->GetCredit(), 2));
 }
 
 void MainMenu::EnterTvModeOnDirectionalInput() {

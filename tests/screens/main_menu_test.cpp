@@ -95,9 +95,16 @@ TEST_F(MainMenuTest, ShowsNameAndCreditEveryFrame) {
     Launch();
     EXPECT_EQ(TextOf("UsernameText"), "AnnLee123");
     EXPECT_EQ(TextOf("MoneyText"), "1234.50");
-    GameState::Settings->SetCredit(7);
-    Frames(1);
-    EXPECT_EQ(TextOf("MoneyText"), "7.00");
+    // Two decimals, the amount as written rounded half away from zero.
+    const struct {
+        double credit;
+        const char* text;
+    } cases[] = {{7, "7.00"}, {100.125, "100.13"}, {2.675, "2.68"}, {-1.25, "-1.25"}, {0.004, "0.00"}};
+    for (const auto& c : cases) {
+        GameState::Settings->SetCredit(c.credit);
+        Frames(1);
+        EXPECT_EQ(TextOf("MoneyText"), c.text) << c.credit;
+    }
 }
 
 // Coins gained before the first hand, remote starting coins, and the credit that follows.
