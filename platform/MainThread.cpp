@@ -1,7 +1,11 @@
 #include "platform/MainThread.h"
 
 #include <deque>
+#include <exception>
 #include <mutex>
+#include <string>
+
+#include "platform/Log.h"
 
 namespace engine {
 namespace {
@@ -20,7 +24,16 @@ int MainThread::Drain() {
         std::lock_guard lock(gMutex);
         batch.swap(gQueue);
     }
-    for (auto& work : batch) work();
+    // One failing answer handler must not cost the others queued behind it, nor the frame.
+    for (auto& work : batch) {
+        try {
+            work();
+        } catch (const std::exception& e) {
+            Log::Error(std::string("Exception in a service answer: ") + e.what());
+        } catch (...) {
+            Log::Error("Exception in a service answer");
+        }
+    }
     return static_cast<int>(batch.size());
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <thread>
 
 #include "platform/Clock.h"
@@ -39,6 +40,17 @@ TEST(MainThread, WorkPostedFromAnotherThreadRunsAtTheNextDrainInOrder) {
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(MainThread::Drain(), 1);  // posted while draining: next frame
     EXPECT_EQ(order.back(), 99);
+}
+
+TEST(MainThread, AThrowingHandlerIsLoggedAndTheRestStillRun) {
+    MainThread::Reset();
+    LogCapture cap;
+    int ran = 0;
+    MainThread::Post([] { throw std::runtime_error("boom"); });
+    MainThread::Post([&] { ++ran; });
+    EXPECT_EQ(MainThread::Drain(), 2);
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(cap.Contains("Exception in a service answer: boom"));
 }
 
 TEST(Clock, ManualClockAdvancesWithGameTimeWithoutLosingFractions) {
