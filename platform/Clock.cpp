@@ -1,5 +1,6 @@
 #include "platform/Clock.h"
 
+#include <cstdio>
 #include <ctime>
 #include <mutex>
 
@@ -58,6 +59,20 @@ LocalTime MakeLocalTime(int year, unsigned month, unsigned day, int hour, int mi
     const local_days date{std::chrono::year{year} / std::chrono::month{month} / std::chrono::day{day}};
     return LocalTime{date.time_since_epoch()} + hours{hour} + minutes{minute} + seconds{second} +
            milliseconds{millisecond};
+}
+
+std::string FormatSortable(LocalTime time) {
+    using namespace std::chrono;
+    const auto secs = floor<seconds>(time);
+    const local_days day = floor<days>(secs);
+    const year_month_day ymd{day};
+    const hh_mm_ss hms{secs - day};
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d:%02d:%02d", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                  static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
+                  static_cast<int>(hms.seconds().count()));
+    return buf;
 }
 
 }  // namespace engine

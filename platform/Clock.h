@@ -4,6 +4,7 @@
 // with game time, so runs are repeatable.
 
 #include <chrono>
+#include <string>
 
 namespace engine {
 
@@ -26,5 +27,8 @@ public:
 // Local time from calendar fields, e.g. MakeLocalTime(2026, 3, 31, 10, 15, 30).
 LocalTime MakeLocalTime(int year, unsigned month, unsigned day, int hour = 0, int minute = 0, int second = 0,
                         int millisecond = 0);
+
+// "yyyy-MM-ddTHH:mm:ss", the fraction of a second dropped.
+std::string FormatSortable(LocalTime time);
 
 }  // namespace engine

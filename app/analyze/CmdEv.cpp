@@ -8,6 +8,7 @@
 #include "CardText.h"
 #include "Commands.h"
 #include "InputError.h"
+#include "PayOption.h"
 #include "analysis/CardCode.h"
 #include "analysis/HandTables.h"
 #include "analysis/HoldEvaluator.h"
@@ -138,16 +139,6 @@ std::string Evaluate(const HoldEvaluator& evaluator, std::string_view text, bool
            std::string(HandRankName(adviceRank)) + ")";
     out += given == 0 ? ", a best hold\n" : ", gives up " + Ev6(given) + " per unit bet\n";
     return out;
-}
-
-analysis::PayTable PayOption(const Invocation& inv)
-{
-    analysis::PayTable pay;
-    if (auto text = inv.Value("pay")) {
-        std::string error;
-        if (!analysis::PayTable::Parse(*text, pay, error)) throw InputError("--pay: " + error);
-    }
-    return pay;
 }
 
 int Run(const Invocation& inv, CommandIo& io)

@@ -7,6 +7,7 @@
 
 #include "Commands.h"
 #include "InputError.h"
+#include "PayOption.h"
 #include "JsonWriter.h"
 #include "analysis/GameSolver.h"
 #include "analysis/HandTables.h"
@@ -55,16 +56,6 @@ unsigned ThreadsOption(const Invocation& inv)
         threads > kMaxThreads)
         throw InputError("--threads: bad thread count \"" + *text + "\" (1.." + std::to_string(kMaxThreads) + ")");
     return threads;
-}
-
-analysis::PayTable PayOption(const Invocation& inv)
-{
-    analysis::PayTable pay;
-    if (auto text = inv.Value("pay")) {
-        std::string error;
-        if (!analysis::PayTable::Parse(*text, pay, error)) throw InputError("--pay: " + error);
-    }
-    return pay;
 }
 
 std::string Json(const GameReport& r, const analysis::PayTable& pay, double seconds)

@@ -16,19 +16,7 @@ namespace engine {
 namespace {
 using nlohmann::json;
 
-std::string Timestamp() {
-    using namespace std::chrono;
-    const auto now = floor<seconds>(Clock::Now());
-    const local_days day = floor<days>(now);
-    const year_month_day ymd{day};
-    const hh_mm_ss hms{now - day};
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d:%02d:%02d", static_cast<int>(ymd.year()),
-                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                  static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
-                  static_cast<int>(hms.seconds().count()));
-    return buf;
-}
+std::string Timestamp() { return FormatSortable(Clock::Now()); }
 
 json ToJson(const AnalyticsValue& value) {
     if (auto* s = std::get_if<std::string>(&value)) return *s;
