@@ -182,9 +182,11 @@ void Application::RunFrame(double deltaSeconds) {
     }
     RunScheduled();
     if (mScene) {
-        std::erase_if(mClickQueue, [](GameObject* o) { return o->IsDestroyed(); });
-        mScene->ProcessDestroys();
-        mEvents.ForgetDestroyed();
+        // Pointers to destroyed objects go before the objects are freed.
+        mScene->ProcessDestroys([this] {
+            std::erase_if(mClickQueue, [](GameObject* o) { return o->IsDestroyed(); });
+            mEvents.ForgetDestroyed();
+        });
     }
     if (!mPendingScene.empty()) {
         const std::string name = std::move(mPendingScene);

@@ -108,7 +108,7 @@ void Scene::QueueDestroy(Component& component) {
     mDestroyComponents.push_back(&component);
 }
 
-void Scene::ProcessDestroys() {
+void Scene::ProcessDestroys(const std::function<void()>& beforeFree) {
     // OnDestroy may destroy more; keep going until the queues stay empty.
     while (!mDestroyObjects.empty() || !mDestroyComponents.empty()) {
         auto components = std::move(mDestroyComponents);
@@ -128,6 +128,7 @@ void Scene::ProcessDestroys() {
         auto objects = std::move(mDestroyObjects);
         mDestroyObjects.clear();
         for (GameObject* o : objects) RunDestroyHooks(*o);
+        if (beforeFree && !objects.empty()) beforeFree();
         for (GameObject* o : objects) {
             if (o == mRoot.get()) continue;  // the root lives as long as the scene
             auto& siblings = o->mParent->mChildren;

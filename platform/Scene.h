@@ -3,6 +3,7 @@
 // plus the objects and components waiting for their end-of-frame destruction.
 // Scenes are built by SceneManager from a registered layout builder.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,9 +46,11 @@ public:
     }
 
     // Destruction queue (Destroy()); ProcessDestroys runs at the end of a frame.
+    // beforeFree runs before each batch of objects is freed, while they are
+    // still marked destroyed, so that raw pointers to them can be dropped.
     void QueueDestroy(GameObject& object);
     void QueueDestroy(Component& component);
-    void ProcessDestroys();
+    void ProcessDestroys(const std::function<void()>& beforeFree = {});
 
 private:
     static void RunDestroyHooks(GameObject& object);

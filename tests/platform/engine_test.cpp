@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <cstdlib>
+#include <string.h>
 
 #include "platform/Application.h"
 #include "platform/Layout.h"
@@ -9,6 +13,18 @@
 #include "platform/Time.h"
 
 using namespace engine;
+
+// Freed memory is zeroed here, so that a read of an object after it was freed
+// sees cleared fields rather than its old values and the test notices. (An
+// address-sanitizer build finds such reads by itself.)
+#if !defined(__SANITIZE_ADDRESS__)
+void operator delete(void* p) noexcept {
+    if (p == nullptr) return;
+    explicit_bzero(p, malloc_usable_size(p));  // a plain memset before free may be dropped
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+#endif
 
 namespace {
 std::vector<std::string> gCalls;
@@ -84,6 +100,25 @@ TEST_F(EngineTest, DestroyTakesEffectAtTheEndOfTheFrameChildrenFirst) {
     EXPECT_EQ(gCalls, (std::vector<std::string>{"child.OnDisable", "child.OnDestroy", "parent.OnDisable",
                                                  "parent.OnDestroy"}));
     EXPECT_EQ(app.ActiveScene()->Root().ChildCount(), 0);
+}
+
+TEST_F(EngineTest, ASelectedControlDestroyedWithItsPanelIsForgottenBeforeItIsFreed) {
+    SceneManager::Register("A", [](GameObject& canvas) {
+        Layout ui(canvas);
+        Layout panel = ui.AddPanel("Popup", {0, 0, 400, 300}, Color::White());
+        panel.AddButton("Confirm", {10, 10, 100, 40}, "OK", [] {});
+        ui.AddButton("Stay", {500, 10, 100, 40}, "Stay", [] {});
+    });
+    app.StartScene("A");
+    app.RunFrame(0.1);
+    GameObject* confirm = app.ActiveScene()->FindObject("Confirm");
+    ASSERT_NE(confirm, nullptr);
+    confirm->GetComponent<Button>()->Select();
+    ASSERT_EQ(app.Events().CurrentSelectedGameObject(), confirm);
+    Destroy(*app.ActiveScene()->FindObject("Popup"));
+    app.RunFrame(0.1);
+    EXPECT_EQ(app.Events().CurrentSelectedGameObject(), nullptr);
+    app.RunFrame(0.1);  // and the next frame's input handling does not touch it
 }
 
 TEST_F(EngineTest, SceneLoadHappensAtTheEndOfTheFrameAndKeepsStaticState) {
