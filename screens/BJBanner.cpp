@@ -76,8 +76,9 @@ BJBanner& BJBanner::AddTo(engine::Layout& parent, const std::string& name) {
                   PopupStyle::MessageStyle());
     // Clicks are bound at Start, as the banner wires itself.
     banner.DownloadButton = &inner.AddButton("DownloadButton", {130, 280, 260, 80}, "DOWNLOAD", {},
-                                             PopupStyle::PrimaryButton());
-    banner.CloseButton = &inner.AddButton("CloseButton", {410, 280, 260, 80}, "CLOSE", {}, PopupStyle::SecondaryButton());
+                                             PopupStyle::PrimaryButton("menu/gold_260x80.png"));
+    banner.CloseButton = &inner.AddButton("CloseButton", {410, 280, 260, 80}, "CLOSE", {},
+                                          PopupStyle::SecondaryButton("menu/light_260x80.png"));
     banner.DontShowAgainToggle = &inner.AddToggle("DontShowAgainToggle", {200, 400, 400, 50}, "Don't show again", false,
                                                   {}, {.fontSize = 26, .color = engine::Color::White()});
     panel.Object().SetActive(false);

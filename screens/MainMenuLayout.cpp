@@ -1,8 +1,10 @@
 #include "screens/MainMenuLayout.h"
 
+#include "platform/Component.h"
 #include "platform/EventSystem.h"
 #include "platform/GameObject.h"
 #include "platform/Layout.h"
+#include "platform/Text.h"
 #include "screens/BJBanner.h"
 #include "screens/MainMenu.h"
 #include "screens/MenuStyle.h"
@@ -12,6 +14,22 @@ using engine::Bind;
 using engine::Color;
 using engine::Layout;
 using engine::TextAlign;
+
+namespace {
+// Keeps the free-spin caption in the middle of its button, and lifts it into the
+// upper part while the countdown shows below it.
+class SpinCaptionPlacer : public engine::Component {
+public:
+    engine::GameObject* caption = nullptr;
+    const engine::Text* countdown = nullptr;
+
+    void Update() override {
+        if (!caption || !countdown) return;
+        const bool counting = countdown->gameObject().ActiveInHierarchy() && !countdown->GetText().empty();
+        caption->SetRect(counting ? engine::Rect{0, 4, 260, 54} : engine::Rect{0, 0, 260, 84});
+    }
+};
+}  // namespace
 
 void BuildMainMenuLayout(engine::GameObject& canvas) {
     Layout ui(canvas);
@@ -65,14 +83,16 @@ void BuildMainMenuLayout(engine::GameObject& canvas) {
     auto& spin = ui.AddButton("FreeSpinButton", {120, 262, 260, 84}, "Free Spin", Bind(&menu, &MainMenu::LoadFreeWheel),
                               MenuStyle::ColouredButton("SpinButton", "menu/crimson_260x84.png",
                                                         Color::RGB(186, 40, 58)));
-    // The caption sits in the upper part so the countdown fits below it.
-    if (auto* caption = spin.gameObject().Find("Text")) caption->SetRect({0, 0, 260, 70});
     menu.mFreeSpinButton = &spin;
     // Over the button but not part of it, so the countdown stays bright while the
     // button cannot be pressed.
-    menu.mSpinTimeText = &ui.AddText("SpinTimeText", {120, 318, 260, 24}, "",
-                                     {.fontSize = 20, .color = Color::RGB(255, 226, 150),
+    menu.mSpinTimeText = &ui.AddText("SpinTimeText", {120, 314, 260, 26}, "",
+                                     {.fontSize = 22, .color = Color::RGB(255, 226, 150),
                                       .alignment = TextAlign::Center, .bold = true});
+    auto& placer = spin.gameObject().AddComponent<SpinCaptionPlacer>();
+    placer.caption = spin.gameObject().Find("Text");
+    placer.countdown = menu.mSpinTimeText;
+    placer.Update();
     ui.AddButton("LoadStore", {120, 362, 260, 84}, "Store", Bind(&menu, &MainMenu::LoadStore),
                  MenuStyle::LightButton());
     ui.AddButton("RateUs", {120, 462, 260, 84}, "Rate us", Bind(&menu, &MainMenu::RateUs), MenuStyle::LightButton());

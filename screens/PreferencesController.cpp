@@ -1,10 +1,12 @@
 #include "screens/PreferencesController.h"
 
+#include "platform/EventSystem.h"
 #include "platform/Layout.h"
 #include "platform/LocalStorage.h"
 #include "platform/SceneManager.h"
 #include "player/Consts.h"
 #include "player/Encodings.h"
+#include "screens/MenuStyle.h"
 #include "table/GameState.h"
 
 namespace {
@@ -16,15 +18,19 @@ bool StoredSwitch(const std::string& key, bool fallback) {
     return Encodings::ParseBool(engine::LocalStorage::Current().GetString(key)).value_or(fallback);
 }
 
-RadioButton& AddSwitch(engine::Layout& ui, const std::string& name, const std::string& caption, float y) {
-    ui.AddText(name + "Label", {300, y, 420, 90}, caption,
-               {.fontSize = 40, .color = Color::White(), .alignment = engine::TextAlign::Left, .bold = true});
+// One row of the panel: a caption with a line of help, and the switch on the right.
+RadioButton& AddSwitch(engine::Layout& panel, const std::string& name, const std::string& caption,
+                       const std::string& help, float y) {
+    panel.AddText(name + "Label", {56, y + 4, 480, 46}, caption,
+                  {.fontSize = 36, .color = Color::White(), .alignment = engine::TextAlign::Left, .bold = true});
+    panel.AddText(name + "Help", {56, y + 50, 480, 30}, help,
+                  {.fontSize = 20, .color = MenuStyle::Muted, .alignment = engine::TextAlign::Left});
     engine::ButtonStyle style;
     style.background = Color::White();
-    engine::Button& button = ui.AddButton(name, {760, y, 220, 90}, "", {}, style);
+    engine::Button& button = panel.AddButton(name, {564, y, 180, 84}, "", {}, style);
     auto& radio = button.gameObject().AddComponent<RadioButton>();
-    radio.OnImage = engine::MakeSprite("SwitchOn", Color::RGB(60, 170, 80), "ON", Color::White());
-    radio.OffImage = engine::MakeSprite("SwitchOff", Color::RGB(120, 120, 130), "OFF", Color::White());
+    radio.OnImage = MenuStyle::Picture("SwitchOn", "menu/switch_on_180x84.png", Color::RGB(52, 168, 84));
+    radio.OffImage = MenuStyle::Picture("SwitchOff", "menu/switch_off_180x84.png", Color::RGB(96, 100, 108));
     button.onClick.AddListener(engine::Bind(&radio, &RadioButton::Taggle));
     return radio;
 }
@@ -49,14 +55,28 @@ void PreferencesController::Start() {
 void PreferencesController::BuildLayout(engine::GameObject& canvas) {
     engine::Layout ui(canvas);
     auto& controller = canvas.AddComponent<PreferencesController>();
-    ui.AddImage("Background", {0, 0, 1280, 720}, Color::RGB(12, 74, 46));
-    ui.AddText("TitleText", {0, 60, 1280, 90}, "PREFERENCES",
-               {.fontSize = 56, .color = Color::RGB(255, 214, 90), .alignment = engine::TextAlign::Center, .bold = true});
-    controller.mSoundFXButton = &AddSwitch(ui, "SoundFXButton", "Sound Effects", 250);
-    controller.mShowTipButton = &AddSwitch(ui, "ShowTipButton", "Trainer Tips", 390);
-    controller.mBackButton = &ui.AddButton("BackButton", {40, 620, 200, 70}, "BACK",
-                                           engine::Bind(static_cast<SceneController*>(&controller),
-                                                        &SceneController::OnBackClicked));
+    ui.AddImage("Background", {0, 0, 1280, 720}, MenuStyle::Felt);
+    engine::Layout top = ui.AddPanel("TopBar", {0, 0, 1280, 84}, MenuStyle::FeltDark);
+    controller.mBackButton = &top.AddButton("BackButton", {24, 14, 150, 56}, "Back",
+                                            engine::Bind(static_cast<SceneController*>(&controller),
+                                                         &SceneController::OnBackClicked),
+                                            MenuStyle::LightButton("menu/light_150x56.png", 24));
+    top.AddText("TitleText", {340, 0, 600, 84}, "PREFERENCES",
+                {.fontSize = 44, .color = MenuStyle::Gold, .alignment = engine::TextAlign::Center, .bold = true});
+
+    engine::Layout panel = engine::Layout(
+        ui.AddImage("Panel", {240, 190, 800, 330},
+                    MenuStyle::Picture("Panel", "menu/panel_800x330.png", Color::RGB(22, 96, 70)))
+            .gameObject());
+    controller.mSoundFXButton = &AddSwitch(panel, "SoundFXButton", "Sound Effects", "Card flips, wins and coins", 50);
+    panel.AddImage("Divider", {40, 164, 720, 2}, Color::RGB(30, 110, 80));
+    controller.mShowTipButton =
+        &AddSwitch(panel, "ShowTipButton", "Trainer Tips", "Advice when a hold is not the best one", 196);
+    ui.AddText("SavedHint", {240, 540, 800, 30}, "Changes are saved at once",
+               {.fontSize = 18, .color = MenuStyle::Muted, .alignment = engine::TextAlign::Center});
+    // In TV mode the screen opens on the first switch.
+    if (auto* events = engine::EventSystem::Current())
+        events->SetFirstSelectedGameObject(&controller.mSoundFXButton->gameObject());
 }
 
 void PreferencesController::Register() { engine::SceneManager::Register(Consts::Scenes::Preferences, BuildLayout); }

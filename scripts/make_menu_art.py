@@ -2,10 +2,11 @@
 """Writes the menu screens' button and panel pictures to assets/menu/: rounded
 rectangles with a soft vertical gradient and a border, each at the exact size of
 the control that shows it (the window stretches a picture to its rectangle), and
-the leaderboard's medals. Standard library only; deterministic.
+the leaderboard's medals and the preferences' switches. Standard library only; deterministic.
 
 The sizes below must match the rectangles in screens/MainMenuLayout.cpp,
-screens/LeaderboardLayout.cpp and store/FreeWheelLayout.cpp."""
+screens/LeaderboardLayout.cpp, store/FreeWheelLayout.cpp, screens/PreferencesController.cpp
+and the popups of screens/PopupStyle.cpp (boxes and buttons)."""
 import math
 import pathlib
 import struct
@@ -27,7 +28,19 @@ CARDS = {
     "glow_900x520": (900, 520, (22, 96, 70), (30, 110, 80), 36, 0.10),
     "board_800x524": (800, 524, (250, 246, 234), (150, 104, 12), 22, 0.04),
     "row_772x54": (772, 54, (255, 252, 240), (220, 206, 170), 12),
+    "panel_800x330": (800, 330, (22, 96, 70), (30, 110, 80), 30, 0.10),
+    # Popups: navy boxes with a gold rim, gold and light buttons.
+    "popup_800x500": (800, 500, (26, 54, 98), (246, 200, 60), 28, 0.12),
+    "popup_600x380": (600, 380, (26, 54, 98), (246, 200, 60), 26, 0.12),
+    "popup_600x320": (600, 320, (26, 54, 98), (246, 200, 60), 26, 0.12),
+    "gold_260x80": (260, 80, (246, 200, 60), (150, 104, 12), 18),
+    "gold_220x80": (220, 80, (246, 200, 60), (150, 104, 12), 18),
+    "light_260x80": (260, 80, (250, 246, 234), (190, 170, 120), 18),
+    "light_220x80": (220, 80, (250, 246, 234), (190, 170, 120), 18),
 }
+
+# name: (width, height, on)
+SWITCHES = {"switch_on_180x84": (180, 84, True), "switch_off_180x84": (180, 84, False)}
 
 MEDALS = {"medal_gold": (240, 190, 40), "medal_silver": (196, 202, 210), "medal_bronze": (205, 132, 72)}
 
@@ -101,12 +114,41 @@ def medal(fill, size=44):
     return pixel
 
 
+def switch(w, h, on):
+    """A pill-shaped on/off switch: green with the knob on the right, or grey with it on the left."""
+    track = (52, 168, 84) if on else (96, 100, 108)
+    edge = (20, 90, 40) if on else (50, 52, 58)
+    body = card(w, h, track, edge, h / 2, 0.25, 3)
+    r = h / 2 - 8
+    kx = w - h / 2 if on else h / 2
+    ky = h / 2
+
+    def pixel(x, y):
+        base = body(x, y)
+        d = math.hypot(x - kx, y - ky)
+        # The knob's soft shadow, then the knob itself.
+        shadow = max(0.0, min(1.0, (r + 4 - math.hypot(x - kx, y - ky - 2)) / 4)) * 0.35
+        a = max(0.0, min(1.0, r - d + 0.5))
+        if base[3] == 0 and a == 0:
+            return base
+        col = tuple(c * (1 - shadow) for c in base[:3])
+        knob = shade((250, 248, 240), 1.05 - 0.12 * (y - (ky - r)) / (2 * r))
+        ring = max(0.0, min(1.0, d - (r - 1.5) + 0.5))
+        knob = tuple(k * (1 - ring) + e * ring for k, e in zip(knob, (170, 170, 160)))
+        col = tuple(c * (1 - a) + k * a for c, k in zip(col, knob))
+        return (*col, max(base[3], a * 255))
+
+    return pixel
+
+
 def main():
     OUT.mkdir(parents=True, exist_ok=True)
     for name, (w, h, fill, border, radius, *gradient) in CARDS.items():
         write_png(OUT / f"{name}.png", w, h, card(w, h, fill, border, radius, *gradient))
     for name, fill in MEDALS.items():
         write_png(OUT / f"{name}.png", 44, 44, medal(fill))
+    for name, (w, h, on) in SWITCHES.items():
+        write_png(OUT / f"{name}.png", w, h, switch(w, h, on))
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/EventSystem.h"
 #include "platform/Layout.h"
 #include "platform/SceneManager.h"
 #include "player/Consts.h"
@@ -32,11 +33,12 @@ constexpr Row kRows[] = {
 };
 
 GenericAlert& BuildAlert(Layout& parent) {
-    Layout box = S::Popup(parent, "OnBuyFinishedAlert", {370, 210, 540, 300});
+    // Wide enough for "...the purchase of 25100 Coins." on one line.
+    Layout box = S::Popup(parent, "OnBuyFinishedAlert", {320, 210, 640, 300});
     auto& alert = box.Object().Parent()->AddComponent<GenericAlert>();
-    alert.mTitleText = &box.AddText("TitleText", {0, 20, 540, 44}, "", S::Label(34, S::Ink, TextAlign::Center, true));
-    alert.mMessageText = &box.AddText("MessageText", {30, 76, 480, 120}, "", S::Label(22, S::Ink));
-    alert.mOKButton = &box.AddButton("OKButton", {170, 214, 200, 60}, "OK", Bind(&alert, &GenericAlert::Hide), S::Primary(28));
+    alert.mTitleText = &box.AddText("TitleText", {0, 20, 640, 44}, "", S::Label(34, S::Ink, TextAlign::Center, true));
+    alert.mMessageText = &box.AddText("MessageText", {24, 76, 592, 120}, "", S::Label(22, S::Ink));
+    alert.mOKButton = &box.AddButton("OKButton", {220, 214, 200, 60}, "OK", Bind(&alert, &GenericAlert::Hide), S::Primary(28));
     return alert;
 }
 
@@ -46,8 +48,9 @@ void BuildContent(Layout& box, StoreController& store, Purchaser& purchaser) {
     box.AddText("Title", {0, 16, 1000, 50}, "COIN STORE", S::Label(44, S::Gold, TextAlign::Center, true));
     store.mMoreCoinsTitle = &box.AddText("MoreCoinsTitle", {0, 70, 1000, 40}, "", S::Label(32, Color::RGB(255, 96, 96),
                                                                                         TextAlign::Center, true));
-    box.AddText("OfferCaption", {300, 112, 250, 30}, "Offer ends in", S::Label(22, Color::RGB(200, 220, 205), TextAlign::Right));
-    store.mTimeText = &box.AddText("TimeText", {560, 112, 200, 30}, "", S::Label(24, Color::White(), TextAlign::Left, true));
+    // Caption and countdown meet left of the middle, so the pair of them is centred.
+    box.AddText("OfferCaption", {206, 112, 300, 30}, "Offer ends in", S::Label(22, Color::RGB(200, 220, 205), TextAlign::Right));
+    store.mTimeText = &box.AddText("TimeText", {516, 112, 200, 30}, "", S::Label(24, Color::White(), TextAlign::Left, true));
 
     engine::Text** now[] = {&store.mItem1NowText, &store.mItem2NowText, &store.mItem3NowText, &store.mItem4NowText};
     engine::Text** was[] = {&store.mItem1WasText, &store.mItem2WasText, &store.mItem3WasWasText, &store.mItem4WasWasText};
@@ -77,7 +80,7 @@ void BuildContent(Layout& box, StoreController& store, Purchaser& purchaser) {
     store.mAdFreeCoinsLine1 = &lines.AddText("AdFreeCoinsLine1", {0, 6, 400, 26}, "", S::Label(20, Color::White()));
     store.mAdFreeCoinsLine2 = &lines.AddText("AdFreeCoinsLine2", {0, 26, 400, 40}, "", S::Label(32, S::Gold, TextAlign::Center, true));
     store.mAdFreeCoinsLine3 = &lines.AddText("AdFreeCoinsLine3", {0, 64, 400, 30}, "", S::Label(24, Color::White(), TextAlign::Center, true));
-    auto& wait = lines.AddImage("TimeToWatchAdAgain", {0, 0, 400, 100}, Color::RGB(6, 24, 16, 235));
+    auto& wait = lines.AddImage("TimeToWatchAdAgain", {0, 0, 400, 100}, Color::RGB(6, 24, 16));
     store.TimeToWatchAdAgain = &wait;
     Layout(wait.gameObject()).AddText("CooldownText", {0, 30, 400, 40}, "", S::Label(34, Color::White(), TextAlign::Center, true));
     wait.gameObject().SetActive(false);
@@ -100,6 +103,9 @@ void StoreLayout::BuildScreen(engine::GameObject& canvas) {
     store.mBackButton = &ui.AddButton("BackButton", {14, 10, 130, 44}, "\u25C0 BACK", [&store] { store.OnBackClicked(); },
                                       S::Secondary(20));
     store.mOnBuyFinishedAlert = &BuildAlert(ui);
+    // In TV mode the screen opens on the first package.
+    if (auto* events = engine::EventSystem::Current())
+        if (auto* first = box.Object().Find("BuyConsumable_mini_2.99")) events->SetFirstSelectedGameObject(first);
     purchaser.OnPurchaseComplited.AddListener(
         [&store](const PlimIAP* iap, bool ok) { store.ShowPurchaseComplitedAlert(iap, ok); });
 }

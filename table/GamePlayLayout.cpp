@@ -2,6 +2,7 @@
 
 
 #include "platform/AudioSource.h"
+#include "platform/EventSystem.h"
 #include "platform/Layout.h"
 #include "platform/SceneManager.h"
 #include "player/Consts.h"
@@ -264,6 +265,8 @@ void GamePlayLayout::Build(engine::GameObject& canvas) {
     BuildBanner(ui, table);
     BuildCards(ui, table);
     BuildBottomBar(ui, table);
+    // In TV mode the table opens on the deal button.
+    if (auto* events = engine::EventSystem::Current()) events->SetFirstSelectedGameObject(&table.mDealButton->gameObject());
 
     // Before the popups in the tree, so that a hand settled in a frame is seen
     // by the popups' own per-frame work in that same frame.
