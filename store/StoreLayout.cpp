@@ -78,8 +78,8 @@ void BuildContent(Layout& box, StoreController& store, Purchaser& purchaser) {
     free.Label()->SetText("");
     Layout lines(free.gameObject());
     store.mAdFreeCoinsLine1 = &lines.AddText("AdFreeCoinsLine1", {0, 6, 400, 26}, "", S::Label(20, Color::White()));
-    store.mAdFreeCoinsLine2 = &lines.AddText("AdFreeCoinsLine2", {0, 26, 400, 40}, "", S::Label(32, S::Gold, TextAlign::Center, true));
-    store.mAdFreeCoinsLine3 = &lines.AddText("AdFreeCoinsLine3", {0, 64, 400, 30}, "", S::Label(24, Color::White(), TextAlign::Center, true));
+    store.mAdFreeCoinsLine2 = &lines.AddText("AdFreeCoinsLine2", {0, 14, 400, 40}, "", S::Label(32, S::Gold, TextAlign::Center, true));
+    store.mAdFreeCoinsLine3 = &lines.AddText("AdFreeCoinsLine3", {0, 54, 400, 30}, "", S::Label(24, Color::White(), TextAlign::Center, true));
     auto& wait = lines.AddImage("TimeToWatchAdAgain", {0, 0, 400, 100}, Color::RGB(6, 24, 16));
     store.TimeToWatchAdAgain = &wait;
     Layout(wait.gameObject()).AddText("CooldownText", {0, 30, 400, 40}, "", S::Label(34, Color::White(), TextAlign::Center, true));
@@ -105,7 +105,7 @@ void StoreLayout::BuildScreen(engine::GameObject& canvas) {
     store.mOnBuyFinishedAlert = &BuildAlert(ui);
     // In TV mode the screen opens on the first package.
     if (auto* events = engine::EventSystem::Current())
-        if (auto* first = box.Object().Find("BuyConsumable_mini_2.99")) events->SetFirstSelectedGameObject(first);
+        if (auto* first = box.Object().FindChild("BuyConsumable_mini_2.99")) events->SetFirstSelectedGameObject(first);
     purchaser.OnPurchaseComplited.AddListener(
         [&store](const PlimIAP* iap, bool ok) { store.ShowPurchaseComplitedAlert(iap, ok); });
 }
