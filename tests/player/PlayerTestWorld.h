@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "tests/support/GameStatics.h"
 #include "backend/VaultryEngine.h"
 #include "platform/Clock.h"
 #include "platform/LocalStorage.h"
@@ -36,11 +37,7 @@ protected:
         engine::Services::SetCloud(cloud);
         engine::Services::SetDevice(device);
         engine::Services::SetFacebook(facebook);
-        GameState::ResetForTests();
-        StartUp::ResetForTests();
-        MyRemoteConfig::ResetForTests();
-        VaultryEngine::ResetForTests();
-        AndroidTvChecker::ResetForTests();
+        ResetGameStatics();
         engine::Clock::Set(engine::MakeLocalTime(2026, 3, 31, 10, 15, 30));
         log = std::make_unique<engine::LogCapture>();
     }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/GameStatics.h"
 #include "backend/VaultryEngine.h"
 #include "platform/Application.h"
 #include "platform/Button.h"
@@ -50,11 +51,7 @@ protected:
         engine::Services::SetDevice(device);
         engine::Services::SetFacebook(facebook);
         engine::Services::SetShare(share);
-        GameState::ResetForTests();
-        StartUp::ResetForTests();
-        MyRemoteConfig::ResetForTests();
-        VaultryEngine::ResetForTests();
-        AndroidTvChecker::ResetForTests();
+        ResetGameStatics();
         engine::Clock::Set(engine::MakeLocalTime(2026, 12, 23, 9, 0, 0));
         engine::SceneManager::ClearRegistry();
         engine::SceneManager::Register("MainMenu", BuildMainMenuLayout);

@@ -1,5 +1,7 @@
 #include "TableFixture.h"
 
+#include "tests/support/GameStatics.h"
+
 #include "backend/VaultryEngine.h"
 #include "cardlogic/MyExtentions.h"
 #include "platform/AudioSource.h"
@@ -36,12 +38,7 @@ void TableFixture::SetUp() {
     engine::SceneManager::ClearRegistry();
     engine::LocalStorage::Install(std::make_shared<engine::MemoryStorage>());
     engine::Clock::Set(engine::MakeLocalTime(2026, 6, 1, 12, 0, 0));
-    StartUp::ResetForTests();
-    GameState::ResetForTests();
-    MyRemoteConfig::ResetForTests();
-    AndroidTvChecker::ResetForTests();
-    VaultryEngine::ResetForTests();
-    Purchaser::ResetForTests();
+    ResetGameStatics();
     MyExtentions::ThreadSafeRandom::Seed(12345);
 
     facebook = std::make_shared<ShareFacebook>();

@@ -1,0 +1,21 @@
+#pragma once
+// Puts every process-wide static of the game back to its first-use values, so
+// each test starts from a fresh process state. A new static class adds its reset here.
+
+#include "backend/VaultryEngine.h"
+#include "platform/MainThread.h"
+#include "player/AndroidTvChecker.h"
+#include "player/MyRemoteConfig.h"
+#include "player/StartUp.h"
+#include "store/Purchaser.h"
+#include "table/GameState.h"
+
+inline void ResetGameStatics() {
+    engine::MainThread::Reset();
+    GameState::ResetForTests();
+    StartUp::ResetForTests();
+    MyRemoteConfig::ResetForTests();
+    VaultryEngine::ResetForTests();
+    AndroidTvChecker::ResetForTests();
+    Purchaser::ResetForTests();
+}
