@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/support/GameStatics.h"
+#include "tests/player/PlayerTestWorld.h"
 #include "backend/VaultryEngine.h"
 #include "platform/Application.h"
 #include "platform/Button.h"
@@ -34,24 +34,12 @@
 #include "store/FreeWheelLayout.h"
 #include "table/GameState.h"
 
-class MenuTestWorld : public ::testing::Test {
+class MenuTestWorld : public PlayerTestWorld {
 protected:
     void SetUp() override {
-        engine::MainThread::Reset();
-        engine::Services::Reset();
-        storage = std::make_shared<engine::MemoryStorage>();
-        engine::LocalStorage::Install(storage);
-        backend = std::make_shared<engine::FakeBackendClient>();
-        cloud = std::make_shared<engine::FakeCloudService>();
-        device = std::make_shared<engine::FakeDevice>();
-        facebook = std::make_shared<engine::FakeFacebookClient>();
+        PlayerTestWorld::SetUp();
         share = std::make_shared<RecordingShareSheet>();
-        engine::Services::SetBackend(backend);
-        engine::Services::SetCloud(cloud);
-        engine::Services::SetDevice(device);
-        engine::Services::SetFacebook(facebook);
         engine::Services::SetShare(share);
-        ResetGameStatics();
         engine::Clock::Set(engine::MakeLocalTime(2026, 12, 23, 9, 0, 0));
         engine::SceneManager::ClearRegistry();
         engine::SceneManager::Register("MainMenu", BuildMainMenuLayout);
@@ -60,19 +48,13 @@ protected:
         // Stand-ins for the screens other folders build, so loads have somewhere to go.
         for (const char* other : {"GamePlay", "Preferences", "Store"})
             engine::SceneManager::Register(other, [](engine::GameObject&) {});
-        log = std::make_unique<engine::LogCapture>();
         app = std::make_unique<engine::Application>();
     }
 
     void TearDown() override {
         app.reset();
-        log.reset();
         engine::SceneManager::ClearRegistry();
-        engine::MainThread::Reset();
-        GameState::ResetForTests();
-        engine::Services::Reset();
-        engine::Clock::UseRealClock();
-        engine::LocalStorage::Install(nullptr);
+        PlayerTestWorld::TearDown();
     }
 
     class RecordingShareSheet : public engine::ShareSheet {
@@ -118,12 +100,6 @@ protected:
     }
     std::string SceneName() { return engine::SceneManager::ActiveSceneName(); }
 
-    std::shared_ptr<engine::MemoryStorage> storage;
-    std::shared_ptr<engine::FakeBackendClient> backend;
-    std::shared_ptr<engine::FakeCloudService> cloud;
-    std::shared_ptr<engine::FakeDevice> device;
-    std::shared_ptr<engine::FakeFacebookClient> facebook;
     std::shared_ptr<RecordingShareSheet> share;
-    std::unique_ptr<engine::LogCapture> log;
     std::unique_ptr<engine::Application> app;
 };
