@@ -2,15 +2,37 @@
 """Writes the table's felt to assets/table/felt.png: casino green with a soft
 light in the middle, darker towards the edges, and a fine weave, with a thin
 gold line around the card area. Drawn at half the canvas size (the window
-scales it smoothly). Standard library only; deterministic."""
+scales it smoothly). Also the rounded, shaded buttons and boxes of the table and
+the store, one file per look and size (table/TableStyle.h picks them by the
+control's size, so the sizes below must match the rectangles in
+table/GamePlayLayout.cpp and store/StoreLayout.cpp). Standard library only;
+deterministic."""
 import math
 import pathlib
 import random
 import struct
+import sys
 import zlib
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import make_menu_art  # noqa: E402  (the rounded-card drawing)
 
 OUT = pathlib.Path(__file__).resolve().parent.parent / "assets" / "table"
 W, H = 640, 360
+
+# look: (fill, border, corner radius, gradient, sizes)
+LOOKS = {
+    "gold": ((238, 192, 74), (120, 80, 10), 14, 0.22,
+             [(165, 64), (190, 58), (200, 60), (210, 60), (220, 62), (250, 68), (280, 60), (400, 90)]),
+    "green": ((34, 120, 78), (238, 192, 74), 12, 0.22,
+              [(130, 40), (130, 44), (190, 60), (220, 56), (400, 100), (50, 48)]),
+    "grey": ((222, 216, 202), (120, 110, 90), 12, 0.16, [(190, 58), (190, 60), (210, 60), (220, 62), (86, 44)]),
+    "ivory": ((250, 247, 236), (150, 110, 40), 22, 0.05,
+              [(500, 260), (500, 420), (540, 300), (540, 340), (560, 344), (600, 320), (640, 300)]),
+    "navy": ((22, 44, 118), (238, 192, 74), 16, 0.18, [(215, 290)]),
+    "dark": ((8, 46, 30), (238, 192, 74), 26, 0.10, [(1000, 600)]),
+    "cover": ((6, 24, 16), (90, 110, 90), 12, 0.0, [(400, 100)]),
+}
 
 
 def write_png(path, w, h, pixel):
@@ -50,6 +72,12 @@ def main():
         return r, g, b
 
     write_png(OUT / "felt.png", W, H, pixel)
+
+    for look, (fill, border, radius, gradient, sizes) in LOOKS.items():
+        for w, h in sizes:
+            r = min(radius, h / 2 - 2)
+            make_menu_art.write_png(OUT / f"{look}_{w}x{h}.png", w, h,
+                                    make_menu_art.card(w, h, fill, border, r, gradient))
 
 
 if __name__ == "__main__":

@@ -80,7 +80,9 @@ void BuildContent(Layout& box, StoreController& store, Purchaser& purchaser) {
     store.mAdFreeCoinsLine1 = &lines.AddText("AdFreeCoinsLine1", {0, 6, 400, 26}, "", S::Label(20, Color::White()));
     store.mAdFreeCoinsLine2 = &lines.AddText("AdFreeCoinsLine2", {0, 14, 400, 40}, "", S::Label(32, S::Gold, TextAlign::Center, true));
     store.mAdFreeCoinsLine3 = &lines.AddText("AdFreeCoinsLine3", {0, 54, 400, 30}, "", S::Label(24, Color::White(), TextAlign::Center, true));
-    auto& wait = lines.AddImage("TimeToWatchAdAgain", {0, 0, 400, 100}, Color::RGB(6, 24, 16));
+    // Covers the whole button, rounded corners included.
+    auto& wait = lines.AddImage("TimeToWatchAdAgain", {0, 0, 400, 100},
+                                S::Frame("CooldownCover", Color::RGB(6, 24, 16), Color::RGB(90, 110, 90)));
     store.TimeToWatchAdAgain = &wait;
     Layout(wait.gameObject()).AddText("CooldownText", {0, 30, 400, 40}, "", S::Label(34, Color::White(), TextAlign::Center, true));
     wait.gameObject().SetActive(false);
@@ -103,6 +105,7 @@ void StoreLayout::BuildScreen(engine::GameObject& canvas) {
     store.mBackButton = &ui.AddButton("BackButton", {14, 10, 130, 44}, "\u25C0 BACK", [&store] { store.OnBackClicked(); },
                                       S::Secondary(20));
     store.mOnBuyFinishedAlert = &BuildAlert(ui);
+    S::UsePictures(canvas);
     // In TV mode the screen opens on the first package.
     if (auto* events = engine::EventSystem::Current())
         if (auto* first = box.Object().FindChild("BuyConsumable_mini_2.99")) events->SetFirstSelectedGameObject(first);

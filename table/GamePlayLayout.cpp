@@ -289,6 +289,7 @@ void GamePlayLayout::Build(engine::GameObject& canvas) {
     BuildExitAlert(ui, table);
     BuildGameResult(ui, table);
     BuildSounds(ui);
+    S::UsePictures(canvas);
 
 
     purchaser.OnPurchaseComplited.AddListener(

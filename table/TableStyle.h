@@ -2,8 +2,11 @@
 // The look shared by the table and the store: casino felt, gold trim, ivory
 // popups.
 
+#include <memory>
 #include <string>
 
+#include "platform/GameObject.h"
+#include "platform/Image.h"
 #include "platform/Layout.h"
 
 class TableStyle {
@@ -48,6 +51,31 @@ public:
     static engine::TextStyle Label(int fontSize, engine::Color color, engine::TextAlign align = engine::TextAlign::Center,
                                    bool bold = false) {
         return {.fontSize = fontSize, .color = color, .alignment = align, .bold = bold};
+    }
+
+    // Gives the framed buttons and boxes under `root` their drawn pictures, one
+    // file per look and size ("table/gold_250x68.png", by scripts/make_table_art.py).
+    // The picture names stay; where a file is missing the plain frame shows.
+    static void UsePictures(engine::GameObject& root) {
+        struct Look {
+            const char* name;
+            const char* file;
+        };
+        static constexpr Look kLooks[] = {{"ButtonGold", "gold"},   {"ButtonGreen", "green"}, {"ButtonGrey", "grey"},
+                                          {"PopupBox", "ivory"},    {"PackageCard", "navy"},  {"StoreFrame", "dark"},
+                                          {"CooldownCover", "cover"}};
+        for (engine::Image* image : root.GetComponentsInChildren<engine::Image>(true)) {
+            if (!image->sprite || !image->sprite->path.empty()) continue;
+            for (const Look& look : kLooks) {
+                if (image->sprite->name != look.name) continue;
+                const engine::Rect& r = image->gameObject().GetRect();
+                auto picture = std::make_shared<engine::Sprite>(*image->sprite);
+                picture->path = std::string("table/") + look.file + "_" + std::to_string(static_cast<int>(r.w)) + "x" +
+                                std::to_string(static_cast<int>(r.h)) + ".png";
+                image->sprite = std::move(picture);
+                break;
+            }
+        }
     }
 
     // A hidden popup: a full-canvas dimmer that blocks the table, holding a
