@@ -63,7 +63,7 @@ public:
         };
         static constexpr Look kLooks[] = {{"ButtonGold", "gold"},   {"ButtonGreen", "green"}, {"ButtonGrey", "grey"},
                                           {"PopupBox", "ivory"},    {"PackageCard", "navy"},  {"StoreFrame", "dark"},
-                                          {"CooldownCover", "cover"}};
+                                          {"CooldownCover", "cover"}, {"TipFrame", "tip"},     {"BoardFrame", "board"}};
         for (engine::Image* image : root.GetComponentsInChildren<engine::Image>(true)) {
             if (!image->sprite || !image->sprite->path.empty()) continue;
             for (const Look& look : kLooks) {
