@@ -176,16 +176,17 @@ void BuildGameResult(Layout& ui, GamePlayController& table) {
 }
 
 void BuildShareOffer(Layout& ui, GamePlayController& table) {
-    Layout box = S::Popup(ui, "DoubleYourWinsByPost", {340, 180, 600, 320});
+    // Wide enough for the offer's second line to stay on one line.
+    Layout box = S::Popup(ui, "DoubleYourWinsByPost", {280, 180, 720, 320});
     auto& offer = box.Object().Parent()->AddComponent<DoubleWinByPost>();
     table.mDoubleYourWinsByPost = &offer;
-    box.AddText("Title", {0, 18, 600, 44}, "WHAT A HAND!", S::Label(36, S::Red, TextAlign::Center, true));
-    offer.mMessage = &box.AddText("Message", {30, 76, 540, 120},
+    box.AddText("Title", {0, 18, 720, 44}, "WHAT A HAND!", S::Label(36, S::Red, TextAlign::Center, true));
+    offer.mMessage = &box.AddText("Message", {24, 76, 672, 120},
                                   "You hit a {0}!\nShare us on Facebook and win at least {1} extra coins.",
-                                  S::Label(24, S::Ink));
-    offer.mYesButton = &box.AddButton("YesButton", {60, 222, 220, 62}, "SHARE", Bind(&offer, &DoubleWinByPost::OnYesClicked),
+                                  S::Label(23, S::Ink));
+    offer.mYesButton = &box.AddButton("YesButton", {120, 222, 220, 62}, "SHARE", Bind(&offer, &DoubleWinByPost::OnYesClicked),
                                       S::Primary(28));
-    offer.mNoButton = &box.AddButton("NoButton", {320, 222, 220, 62}, "NO THANKS", Bind(&offer, &DoubleWinByPost::OnNoClicked),
+    offer.mNoButton = &box.AddButton("NoButton", {380, 222, 220, 62}, "NO THANKS", Bind(&offer, &DoubleWinByPost::OnNoClicked),
                                      S::Quiet());
     offer.OnDoubleYourWinYesClicked.AddListener(Bind(&table, &GamePlayController::ShareToFacebook));
 }
