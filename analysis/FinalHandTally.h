@@ -18,21 +18,21 @@ namespace analysis {
 // are at most 2,598,960 * 7,669,695 and come out exact.
 class alignas(64) FinalHandTally {
 public:
-  explicit FinalHandTally(const HandTables& tables);
+    explicit FinalHandTally(const HandTables& tables);
 
-  // Adds the final hands of one hold (a position mask), each counted weight
-  // times.
-  void Add(const HoldEvaluator::Deal& deal, std::uint8_t positionMask, std::int64_t weight);
-  void Merge(const FinalHandTally& other);
-  std::array<std::int64_t, kFinalHandCount> Counts() const;
+    // Adds the final hands of one hold (a position mask), each counted weight
+    // times.
+    void Add(const HoldEvaluator::Deal& deal, std::uint8_t positionMask, std::int64_t weight);
+    void Merge(const FinalHandTally& other);
+    std::array<std::int64_t, kFinalHandCount> Counts() const;
 
 private:
-  const HandTables& mTables;
-  std::array<std::uint64_t, kFinalHandCount> mDirect{};
-  std::vector<std::uint64_t> mThree;
-  std::vector<std::uint64_t> mTwo;
-  std::vector<std::uint64_t> mOne;
-  std::uint64_t mZero = 0;
+    const HandTables& mTables;
+    std::array<std::uint64_t, kFinalHandCount> mDirect{};
+    std::vector<std::uint64_t> mThree;
+    std::vector<std::uint64_t> mTwo;
+    std::vector<std::uint64_t> mOne;
+    std::uint64_t mZero = 0;
 };
 
 }  // namespace analysis

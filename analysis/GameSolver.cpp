@@ -10,65 +10,65 @@
 namespace analysis {
 
 GameReport GameSolver::Solve(const HoldEvaluator& evaluator, const StrategyAdvisor& advisor, unsigned threads) {
-  // One partial report and tally per thread, each on cache lines of its own;
-  // integer sums do not depend on how the chunks fell.
-  struct alignas(64) Part {
-    explicit Part(const HandTables& tables) : tally(tables) {}
+    // One partial report and tally per thread, each on cache lines of its own;
+    // integer sums do not depend on how the chunks fell.
+    struct alignas(64) Part {
+        explicit Part(const HandTables& tables) : tally(tables) {}
+        GameReport report;
+        FinalHandTally tally;
+    };
+    const unsigned workers = WorkerCount(threads, SuitClasses::kChunks);
+    std::vector<Part> parts(workers, Part(evaluator.Tables()));
+    ParallelForWorkers(threads, SuitClasses::kChunks, [&](int chunk, unsigned worker) {
+        std::vector<SuitClasses::Class> classes;
+        classes.reserve(16384);
+        SuitClasses::EnumerateChunk(chunk, classes);
+        GameReport part;
+        FinalHandTally& tally = parts[worker].tally;
+        HoldEvaluator::Deal deal;
+        HoldEvaluator::Totals totals;
+        for (const SuitClasses::Class& c : classes) {
+            HoldEvaluator::Prepare(c.cards, deal);
+            evaluator.Evaluate(deal, totals);
+            std::int64_t best = totals[0];
+            for (std::int64_t t : totals) best = t > best ? t : best;
+            // The first best hold in option order, and how many there are.
+            unsigned bestOption = HoldOptions::kCount;
+            int ties = 0;
+            Unroll<HoldOptions::kCount>([&](auto i) {
+                constexpr int option = HoldOptions::kCount - 1 - static_cast<int>(i);
+                const bool isBest = totals[HoldOptions::At(option)] == best;
+                bestOption = isBest ? static_cast<unsigned>(option) : bestOption;
+                ties += isBest ? 1 : 0;
+            });
+            const std::uint8_t bestMask = HoldOptions::At(static_cast<int>(bestOption));
+            const std::int64_t w = c.weight;
+            part.optimalTotal += best * w;
+            if (ties > 1) part.tiedDeals += w;
+            const std::uint8_t advice = advisor.Advice(deal);
+            part.adviceTotal += totals[advice] * w;
+            if (totals[advice] == best) part.adviceBestDeals += w;
+            tally.Add(deal, bestMask, HoldOptions::Scale(HoldOptions::Held(bestMask)) * w);
+        }
+        GameReport& sum = parts[worker].report;
+        sum.classes += static_cast<std::int64_t>(classes.size());
+        sum.optimalTotal += part.optimalTotal;
+        sum.adviceTotal += part.adviceTotal;
+        sum.adviceBestDeals += part.adviceBestDeals;
+        sum.tiedDeals += part.tiedDeals;
+    });
     GameReport report;
-    FinalHandTally tally;
-  };
-  const unsigned workers = WorkerCount(threads, SuitClasses::kChunks);
-  std::vector<Part> parts(workers, Part(evaluator.Tables()));
-  ParallelForWorkers(threads, SuitClasses::kChunks, [&](int chunk, unsigned worker) {
-    std::vector<SuitClasses::Class> classes;
-    classes.reserve(16384);
-    SuitClasses::EnumerateChunk(chunk, classes);
-    GameReport part;
-    FinalHandTally& tally = parts[worker].tally;
-    HoldEvaluator::Deal deal;
-    HoldEvaluator::Totals totals;
-    for (const SuitClasses::Class& c : classes) {
-      HoldEvaluator::Prepare(c.cards, deal);
-      evaluator.Evaluate(deal, totals);
-      std::int64_t best = totals[0];
-      for (std::int64_t t : totals) best = t > best ? t : best;
-      // The first best hold in option order, and how many there are.
-      unsigned bestOption = HoldOptions::kCount;
-      int ties = 0;
-      Unroll<HoldOptions::kCount>([&](auto i) {
-        constexpr int option = HoldOptions::kCount - 1 - static_cast<int>(i);
-        const bool isBest = totals[HoldOptions::At(option)] == best;
-        bestOption = isBest ? static_cast<unsigned>(option) : bestOption;
-        ties += isBest ? 1 : 0;
-      });
-      const std::uint8_t bestMask = HoldOptions::At(static_cast<int>(bestOption));
-      const std::int64_t w = c.weight;
-      part.optimalTotal += best * w;
-      if (ties > 1) part.tiedDeals += w;
-      const std::uint8_t advice = advisor.Advice(deal);
-      part.adviceTotal += totals[advice] * w;
-      if (totals[advice] == best) part.adviceBestDeals += w;
-      tally.Add(deal, bestMask, HoldOptions::Scale(HoldOptions::Held(bestMask)) * w);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const GameReport& part = parts[i].report;
+        report.classes += part.classes;
+        report.optimalTotal += part.optimalTotal;
+        report.adviceTotal += part.adviceTotal;
+        report.adviceBestDeals += part.adviceBestDeals;
+        report.tiedDeals += part.tiedDeals;
+        if (i > 0) parts[0].tally.Merge(parts[i].tally);
     }
-    GameReport& sum = parts[worker].report;
-    sum.classes += static_cast<std::int64_t>(classes.size());
-    sum.optimalTotal += part.optimalTotal;
-    sum.adviceTotal += part.adviceTotal;
-    sum.adviceBestDeals += part.adviceBestDeals;
-    sum.tiedDeals += part.tiedDeals;
-  });
-  GameReport report;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const GameReport& part = parts[i].report;
-    report.classes += part.classes;
-    report.optimalTotal += part.optimalTotal;
-    report.adviceTotal += part.adviceTotal;
-    report.adviceBestDeals += part.adviceBestDeals;
-    report.tiedDeals += part.tiedDeals;
-    if (i > 0) parts[0].tally.Merge(parts[i].tally);
-  }
-  report.finalHands = parts[0].tally.Counts();
-  return report;
+    report.finalHands = parts[0].tally.Counts();
+    return report;
 }
 
 }  // namespace analysis

@@ -12,111 +12,119 @@ namespace {
 
 template <typename Counts>
 std::int64_t Dot(const Counts& counts, const std::array<std::int64_t, kFinalHandCount>& pays) {
-  std::int64_t sum = 0;
-  for (std::size_t c = 0; c < pays.size(); ++c) sum += static_cast<std::int64_t>(counts[c]) * pays[c];
-  return sum;
+    std::int64_t sum = 0;
+    for (std::size_t c = 0; c < pays.size(); ++c) sum += static_cast<std::int64_t>(counts[c]) * pays[c];
+    return sum;
 }
 
 }  // namespace
 
 HoldEvaluator::HoldEvaluator(const HandTables& tables, const PayTable& pay) : mTables(tables), mPay(pay) {
-  const auto& pays = pay.Pays();
-  for (std::size_t c = 0; c < pays.size(); ++c) mPay5[c] = pays[c];
-  // The four-card totals are the hot lookups; keep them at 4 bytes.
-  mPay4.resize(SubsetIndex::Count(4));
-  for (std::uint32_t i = 0; i < mPay4.size(); ++i) mPay4[i] = static_cast<std::uint32_t>(Dot(tables.Four(i), pays));
-  mPay3.resize(SubsetIndex::Count(3));
-  for (std::uint32_t i = 0; i < mPay3.size(); ++i) mPay3[i] = Dot(tables.Three(i), pays);
-  mPay2.resize(SubsetIndex::Count(2));
-  for (std::uint32_t i = 0; i < mPay2.size(); ++i) mPay2[i] = Dot(tables.Two(i), pays);
-  mPay1.resize(SubsetIndex::Count(1));
-  for (std::uint32_t i = 0; i < mPay1.size(); ++i) mPay1[i] = Dot(tables.One(i), pays);
-  mPay0 = Dot(tables.Zero(), pays);
+    const auto& pays = pay.Pays();
+    for (std::size_t c = 0; c < pays.size(); ++c) mPay5[c] = pays[c];
+    // The four-card totals are the hot lookups; keep them at 4 bytes.
+    mPay4.resize(SubsetIndex::Count(4));
+    for (std::uint32_t i = 0; i < mPay4.size(); ++i) mPay4[i] = static_cast<std::uint32_t>(Dot(tables.Four(i), pays));
+    mPay3.resize(SubsetIndex::Count(3));
+    for (std::uint32_t i = 0; i < mPay3.size(); ++i) mPay3[i] = Dot(tables.Three(i), pays);
+    mPay2.resize(SubsetIndex::Count(2));
+    for (std::uint32_t i = 0; i < mPay2.size(); ++i) mPay2[i] = Dot(tables.Two(i), pays);
+    mPay1.resize(SubsetIndex::Count(1));
+    for (std::uint32_t i = 0; i < mPay1.size(); ++i) mPay1[i] = Dot(tables.One(i), pays);
+    mPay0 = Dot(tables.Zero(), pays);
 }
 
 void HoldEvaluator::Prepare(const DealtCodes& cards, Deal& deal) {
-  // Sort code * 8 + position with a branch-free network of nine exchanges.
-  std::array<unsigned, 5> v{};
-  for (std::size_t i = 0; i < 5; ++i) v[i] = static_cast<unsigned>(cards[i]) << 3 | static_cast<unsigned>(i);
-  auto exchange = [&v](std::size_t i, std::size_t j) {
-    unsigned lo = v[i] < v[j] ? v[i] : v[j];
-    unsigned hi = v[i] < v[j] ? v[j] : v[i];
-    v[i] = lo;
-    v[j] = hi;
-  };
-  exchange(0, 1); exchange(3, 4); exchange(2, 4); exchange(2, 3); exchange(1, 4);
-  exchange(0, 3); exchange(0, 2); exchange(1, 3); exchange(1, 2);
-  std::array<std::uint8_t, 5> bitOfPosition{};
-  for (std::size_t j = 0; j < 5; ++j) {
-    deal.sorted[j] = static_cast<CardCodeValue>(v[j] >> 3);
-    bitOfPosition[v[j] & 7U] = static_cast<std::uint8_t>(1U << j);
-  }
-  deal.index[0] = 0;
-  deal.sortedMask[0] = 0;
-  // Each set is the set without its top card plus that card at the next place.
-  Unroll<31>([&](auto i) {
-    constexpr unsigned m = static_cast<unsigned>(i) + 1;
-    constexpr unsigned top = static_cast<unsigned>(std::bit_width(m)) - 1;
-    constexpr int size = std::popcount(m);
-    deal.index[m] = deal.index[m ^ (1U << top)] + SubsetIndex::Binomial(deal.sorted[top], size);
-    deal.sortedMask[m] = static_cast<std::uint8_t>(deal.sortedMask[m & (m - 1)] | bitOfPosition[std::countr_zero(m)]);
-  });
+    // Sort code * 8 + position with a branch-free network of nine exchanges.
+    std::array<unsigned, 5> v{};
+    for (std::size_t i = 0; i < 5; ++i) v[i] = static_cast<unsigned>(cards[i]) << 3 | static_cast<unsigned>(i);
+    auto exchange = [&v](std::size_t i, std::size_t j) {
+        unsigned lo = v[i] < v[j] ? v[i] : v[j];
+        unsigned hi = v[i] < v[j] ? v[j] : v[i];
+        v[i] = lo;
+        v[j] = hi;
+    };
+    exchange(0, 1);
+    exchange(3, 4);
+    exchange(2, 4);
+    exchange(2, 3);
+    exchange(1, 4);
+    exchange(0, 3);
+    exchange(0, 2);
+    exchange(1, 3);
+    exchange(1, 2);
+    std::array<std::uint8_t, 5> bitOfPosition{};
+    for (std::size_t j = 0; j < 5; ++j) {
+        deal.sorted[j] = static_cast<CardCodeValue>(v[j] >> 3);
+        bitOfPosition[v[j] & 7U] = static_cast<std::uint8_t>(1U << j);
+    }
+    deal.index[0] = 0;
+    deal.sortedMask[0] = 0;
+    // Each set is the set without its top card plus that card at the next place.
+    Unroll<31>([&](auto i) {
+        constexpr unsigned m = static_cast<unsigned>(i) + 1;
+        constexpr unsigned top = static_cast<unsigned>(std::bit_width(m)) - 1;
+        constexpr int size = std::popcount(m);
+        deal.index[m] = deal.index[m ^ (1U << top)] + SubsetIndex::Binomial(deal.sorted[top], size);
+        deal.sortedMask[m] =
+            static_cast<std::uint8_t>(deal.sortedMask[m & (m - 1)] | bitOfPosition[std::countr_zero(m)]);
+    });
 }
 
 void HoldEvaluator::Evaluate(const DealtCodes& cards, Totals& totals) const {
-  if (!CardCode::IsValidDeal(cards)) throw std::invalid_argument("a deal needs five different cards");
-  Deal deal;
-  Prepare(cards, deal);
-  Evaluate(deal, totals);
+    if (!CardCode::IsValidDeal(cards)) throw std::invalid_argument("a deal needs five different cards");
+    Deal deal;
+    Prepare(cards, deal);
+    Evaluate(deal, totals);
 }
 
 void HoldEvaluator::Evaluate(const Deal& deal, Totals& totals) const {
-  // a[sorted mask]: pay total of the five-card hands containing that subset.
-  std::array<std::int64_t, 32> a;
-  Unroll<32>([&](auto i) {
-    constexpr unsigned m = static_cast<unsigned>(i);
-    constexpr int size = std::popcount(m);
-    if constexpr (size == 5) {
-      a[m] = mPay5[static_cast<std::size_t>(mTables.Five(deal.index[m]))];
-    } else if constexpr (size == 4) {
-      a[m] = mPay4[deal.index[m]];
-    } else if constexpr (size == 3) {
-      a[m] = mPay3[deal.index[m]];
-    } else if constexpr (size == 2) {
-      a[m] = mPay2[deal.index[m]];
-    } else if constexpr (size == 1) {
-      a[m] = mPay1[deal.index[m]];
-    } else {
-      a[m] = mPay0;
-    }
-  });
-  // Inclusion-exclusion over the supersets: afterwards a[h] counts only the
-  // hands that contain h and none of the other dealt cards.
-  Unroll<5>([&](auto b) {
-    constexpr unsigned bit = 1U << b;
-    for (unsigned base = 0; base < 32; base += 2 * bit) {
-      for (unsigned j = 0; j < bit; ++j) a[base + j] -= a[base + j + bit];
-    }
-  });
-  Unroll<32>([&](auto i) {
-    constexpr unsigned m = static_cast<unsigned>(i);
-    totals[m] = a[deal.sortedMask[m]] * HoldOptions::Scale(std::popcount(m));
-  });
+    // a[sorted mask]: pay total of the five-card hands containing that subset.
+    std::array<std::int64_t, 32> a;
+    Unroll<32>([&](auto i) {
+        constexpr unsigned m = static_cast<unsigned>(i);
+        constexpr int size = std::popcount(m);
+        if constexpr (size == 5) {
+            a[m] = mPay5[static_cast<std::size_t>(mTables.Five(deal.index[m]))];
+        } else if constexpr (size == 4) {
+            a[m] = mPay4[deal.index[m]];
+        } else if constexpr (size == 3) {
+            a[m] = mPay3[deal.index[m]];
+        } else if constexpr (size == 2) {
+            a[m] = mPay2[deal.index[m]];
+        } else if constexpr (size == 1) {
+            a[m] = mPay1[deal.index[m]];
+        } else {
+            a[m] = mPay0;
+        }
+    });
+    // Inclusion-exclusion over the supersets: afterwards a[h] counts only the
+    // hands that contain h and none of the other dealt cards.
+    Unroll<5>([&](auto b) {
+        constexpr unsigned bit = 1U << b;
+        for (unsigned base = 0; base < 32; base += 2 * bit) {
+            for (unsigned j = 0; j < bit; ++j) a[base + j] -= a[base + j + bit];
+        }
+    });
+    Unroll<32>([&](auto i) {
+        constexpr unsigned m = static_cast<unsigned>(i);
+        totals[m] = a[deal.sortedMask[m]] * HoldOptions::Scale(std::popcount(m));
+    });
 }
 
 void HoldEvaluator::FinalHands(const Deal& deal, std::uint8_t positionMask,
                                std::array<std::int64_t, kFinalHandCount>& counts) const {
-  counts.fill(0);
-  unsigned hold = deal.sortedMask[positionMask];
-  unsigned rest = 31U & ~hold;
-  // Every superset of the hold within the dealt hand, signed by the number of
-  // discards it adds.
-  for (unsigned extra = rest;; extra = (extra - 1) & rest) {
-    unsigned m = hold | extra;
-    std::int64_t sign = (HoldOptions::Held(extra) & 1) != 0 ? -1 : 1;
-    mTables.AddCounts(HoldOptions::Held(m), deal.index[m], sign, counts);
-    if (extra == 0) break;
-  }
+    counts.fill(0);
+    unsigned hold = deal.sortedMask[positionMask];
+    unsigned rest = 31U & ~hold;
+    // Every superset of the hold within the dealt hand, signed by the number of
+    // discards it adds.
+    for (unsigned extra = rest;; extra = (extra - 1) & rest) {
+        unsigned m = hold | extra;
+        std::int64_t sign = (HoldOptions::Held(extra) & 1) != 0 ? -1 : 1;
+        mTables.AddCounts(HoldOptions::Held(m), deal.index[m], sign, counts);
+        if (extra == 0) break;
+    }
 }
 
 }  // namespace analysis

@@ -15,21 +15,21 @@ namespace analysis {
 // gives what the first entry of Hand::GetBestHandsToHeld holds.
 class StrategyAdvisor {
 public:
-  StrategyAdvisor();
+    StrategyAdvisor();
 
-  // Strategy rank of a set of 0 to 5 cards, given ascending.
-  HandRank Rank(const CardCodeValue* ascending, int count) const;
+    // Strategy rank of a set of 0 to 5 cards, given ascending.
+    HandRank Rank(const CardCodeValue* ascending, int count) const;
 
-  // Position mask of the advised hold: the best strategy rank, and among
-  // equal ranks the earliest in the fixed option order.
-  std::uint8_t Advice(const HoldEvaluator::Deal& deal) const;
-  // Throws std::invalid_argument unless the codes are five different cards.
-  std::uint8_t Advice(const DealtCodes& cards) const;
+    // Position mask of the advised hold: the best strategy rank, and among
+    // equal ranks the earliest in the fixed option order.
+    std::uint8_t Advice(const HoldEvaluator::Deal& deal) const;
+    // Throws std::invalid_argument unless the codes are five different cards.
+    std::uint8_t Advice(const DealtCodes& cards) const;
 
 private:
-  // Ranks by pattern: (offset of the size + rank of the sorted numbers) * 2
-  // + one suit; stored as value / 10.
-  std::vector<std::uint8_t> mRanks;
+    // Ranks by pattern: (offset of the size + rank of the sorted numbers) * 2
+    // + one suit; stored as value / 10.
+    std::vector<std::uint8_t> mRanks;
 };
 
 }  // namespace analysis

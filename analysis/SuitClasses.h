@@ -13,16 +13,16 @@ namespace analysis {
 // that threads can share them out.
 class SuitClasses {
 public:
-  struct Class {
-    DealtCodes cards;
-    std::uint32_t weight;
-  };
+    struct Class {
+        DealtCodes cards;
+        std::uint32_t weight;
+    };
 
-  static constexpr int kChunks = 78;  // pairs of ranks r1 > r2
+    static constexpr int kChunks = 78;  // pairs of ranks r1 > r2
 
-  // Appends the classes of one chunk; chunk 0 is the largest (A, K).
-  static void EnumerateChunk(int chunk, std::vector<Class>& out);
-  static std::vector<Class> Enumerate();
+    // Appends the classes of one chunk; chunk 0 is the largest (A, K).
+    static void EnumerateChunk(int chunk, std::vector<Class>& out);
+    static std::vector<Class> Enumerate();
 };
 
 }  // namespace analysis

@@ -25,9 +25,7 @@ int DefaultDraw(int lo, int hi) { return std::uniform_int_distribution<int>(lo, 
 
 int Draw(int lo, int hi) { return VaultryEngine::RandomDraw ? VaultryEngine::RandomDraw(lo, hi) : DefaultDraw(lo, hi); }
 
-engine::BackendClient* Client() {
-    return engine::Services::HasBackend() ? &engine::Services::Backend() : nullptr;
-}
+engine::BackendClient* Client() { return engine::Services::HasBackend() ? &engine::Services::Backend() : nullptr; }
 
 // Wraps a handler so that it runs only while the engine that made the call lives.
 template <class Arg, class F>
@@ -108,20 +106,19 @@ void VaultryEngine::GetUsername() {
     Log::Info("Get Username Started");
     auto* client = Client();
     if (!client) return;
-    client->GetPlayerProfile(
-        engine::GetPlayerProfileRequest{gVaultryId},
-        Guard<engine::PlayerProfile>(mAlive,
-                                     [this](const engine::PlayerProfile& profile) {
-                                         Log::Info("Get Username Sucess");
-                                         if (profile.DisplayName.empty()) {
-                                             GenerateNewRandomUsername();
-                                         } else {
-                                             GameState::SetUsername(profile.DisplayName);
-                                         }
-                                     }),
-        Guard<engine::BackendError>(mAlive, [](const engine::BackendError& error) {
-            Log::Warning("Vaultry GET USERNAME error: " + error.ErrorMessage);
-        }));
+    client->GetPlayerProfile(engine::GetPlayerProfileRequest{gVaultryId},
+                             Guard<engine::PlayerProfile>(mAlive,
+                                                          [this](const engine::PlayerProfile& profile) {
+                                                              Log::Info("Get Username Sucess");
+                                                              if (profile.DisplayName.empty()) {
+                                                                  GenerateNewRandomUsername();
+                                                              } else {
+                                                                  GameState::SetUsername(profile.DisplayName);
+                                                              }
+                                                          }),
+                             Guard<engine::BackendError>(mAlive, [](const engine::BackendError& error) {
+                                 Log::Warning("Vaultry GET USERNAME error: " + error.ErrorMessage);
+                             }));
 }
 
 void VaultryEngine::GenerateNewRandomUsername() {
@@ -171,9 +168,8 @@ void VaultryEngine::SaveUserDataToVaultry(const std::map<std::string, std::strin
     client->UpdateUserData(
         engine::UpdateUserDataRequest{data},
         Guard<engine::EmptyResult>(mAlive, [](const engine::EmptyResult&) { Log::Info("Vaultry: user data saved."); }),
-        Guard<engine::BackendError>(mAlive, [](const engine::BackendError&) {
-            Log::Warning("Vaultry: Error saving user data.");
-        }));
+        Guard<engine::BackendError>(
+            mAlive, [](const engine::BackendError&) { Log::Warning("Vaultry: Error saving user data."); }));
 }
 
 void VaultryEngine::LoadUserDataFromVaultry() {
@@ -183,18 +179,17 @@ void VaultryEngine::LoadUserDataFromVaultry() {
         return;
     }
     using Keys = Consts::StorageKeys;
-    client->GetUserData(
-        engine::GetUserDataRequest{{Keys::LastFreeSpin, Keys::HandPlayed, Keys::Credit}},
-        Guard<engine::GetUserDataResult>(mAlive,
-                                         [this](const engine::GetUserDataResult& result) {
-                                             mUserSettings.clear();
-                                             for (const auto& [key, record] : result.Data)
-                                                 mUserSettings[key] = record.Value;
-                                             UserSettings::OverrideFromVaultryIfNeeded();
-                                         }),
-        Guard<engine::BackendError>(mAlive, [](const engine::BackendError& error) {
-            Log::Warning("Vaultry GET USER DATA error: " + error.ErrorMessage);
-        }));
+    client->GetUserData(engine::GetUserDataRequest{{Keys::LastFreeSpin, Keys::HandPlayed, Keys::Credit}},
+                        Guard<engine::GetUserDataResult>(mAlive,
+                                                         [this](const engine::GetUserDataResult& result) {
+                                                             mUserSettings.clear();
+                                                             for (const auto& [key, record] : result.Data)
+                                                                 mUserSettings[key] = record.Value;
+                                                             UserSettings::OverrideFromVaultryIfNeeded();
+                                                         }),
+                        Guard<engine::BackendError>(mAlive, [](const engine::BackendError& error) {
+                            Log::Warning("Vaultry GET USER DATA error: " + error.ErrorMessage);
+                        }));
 }
 
 void VaultryEngine::UpdateStatisticValue(const std::string& statisticName, std::int32_t value) {
@@ -205,10 +200,9 @@ void VaultryEngine::UpdateStatisticValue(const std::string& statisticName, std::
     }
     client->UpdatePlayerStatistics(
         engine::UpdatePlayerStatisticsRequest{{engine::StatisticValue{statisticName, value}}},
-        Guard<engine::EmptyResult>(mAlive,
-                                   [statisticName, value](const engine::EmptyResult&) {
-                                       GameState::PlayerStatistics[statisticName] = value;
-                                   }),
+        Guard<engine::EmptyResult>(
+            mAlive,
+            [statisticName, value](const engine::EmptyResult&) { GameState::PlayerStatistics[statisticName] = value; }),
         Guard<engine::BackendError>(mAlive, [](const engine::BackendError& error) {
             Log::Warning("Vaultry UPDATE PLAYER STATISTIC error: " + error.ErrorMessage);
         }));
@@ -220,17 +214,16 @@ void VaultryEngine::GetStatisticValue(const std::string& statisticName) {
         Log::Info("Vaultry: Skipping Getting statistics from vaultry because user not logedin to vaultry");
         return;
     }
-    client->GetPlayerStatistics(
-        engine::GetPlayerStatisticsRequest{{statisticName}},
-        Guard<engine::GetPlayerStatisticsResult>(
-            mAlive,
-            [statisticName](const engine::GetPlayerStatisticsResult& result) {
-                GameState::PlayerStatistics[statisticName] =
-                    result.Statistics.size() == 1 ? result.Statistics.front().Value : 0;
-            }),
-        Guard<engine::BackendError>(mAlive, [](const engine::BackendError& error) {
-            Log::Warning("Vaultry GET PLAYER STATISTIC error: " + error.ErrorMessage);
-        }));
+    client->GetPlayerStatistics(engine::GetPlayerStatisticsRequest{{statisticName}},
+                                Guard<engine::GetPlayerStatisticsResult>(
+                                    mAlive,
+                                    [statisticName](const engine::GetPlayerStatisticsResult& result) {
+                                        GameState::PlayerStatistics[statisticName] =
+                                            result.Statistics.size() == 1 ? result.Statistics.front().Value : 0;
+                                    }),
+                                Guard<engine::BackendError>(mAlive, [](const engine::BackendError& error) {
+                                    Log::Warning("Vaultry GET PLAYER STATISTIC error: " + error.ErrorMessage);
+                                }));
 }
 
 void VaultryEngine::UpdateLoaderboard(const std::string& statisticName) {
@@ -239,31 +232,31 @@ void VaultryEngine::UpdateLoaderboard(const std::string& statisticName) {
         Log::Info("Vaultry: Skipping updating leaderboard from vaultry because user not logedin to vaultry");
         return;
     }
-    auto onAround = Guard<engine::GetLeaderboardResult>(mAlive, [this, statisticName](
-                                                                    const engine::GetLeaderboardResult& result) {
-        auto& rows = mLeaderboards[statisticName];
-        for (const auto& entry : result.Leaderboard) {
-            if (entry.Position < 3 || rows.size() > 10) continue;
-            rows.push_back(ToItem(entry));
-        }
-        if (LeaderboardUpdated.ListenerCount() > 0) {
-            const int sender = 0;  // a fresh plain object
-            LeaderboardUpdated.Raise(&sender, VaultryEventArgs{});
-        }
-    });
-    auto onTop = Guard<engine::GetLeaderboardResult>(mAlive, [this, statisticName, onAround](
-                                                                 const engine::GetLeaderboardResult& result) {
-        auto& rows = mLeaderboards[statisticName];
-        rows.clear();
-        for (const auto& entry : result.Leaderboard) rows.push_back(ToItem(entry));
-        auto* c = Client();
-        if (!c) return;
-        c->GetLeaderboardAroundPlayer(engine::GetLeaderboardAroundPlayerRequest{statisticName, 10}, onAround,
-                                      Guard<engine::BackendError>(mAlive, [](const engine::BackendError& error) {
-                                          Log::Warning("Vaultry GET LEADERBOARD AROUND PLAYER error: " +
-                                                       error.ErrorMessage);
-                                      }));
-    });
+    auto onAround =
+        Guard<engine::GetLeaderboardResult>(mAlive, [this, statisticName](const engine::GetLeaderboardResult& result) {
+            auto& rows = mLeaderboards[statisticName];
+            for (const auto& entry : result.Leaderboard) {
+                if (entry.Position < 3 || rows.size() > 10) continue;
+                rows.push_back(ToItem(entry));
+            }
+            if (LeaderboardUpdated.ListenerCount() > 0) {
+                const int sender = 0;  // a fresh plain object
+                LeaderboardUpdated.Raise(&sender, VaultryEventArgs{});
+            }
+        });
+    auto onTop = Guard<engine::GetLeaderboardResult>(
+        mAlive, [this, statisticName, onAround](const engine::GetLeaderboardResult& result) {
+            auto& rows = mLeaderboards[statisticName];
+            rows.clear();
+            for (const auto& entry : result.Leaderboard) rows.push_back(ToItem(entry));
+            auto* c = Client();
+            if (!c) return;
+            c->GetLeaderboardAroundPlayer(
+                engine::GetLeaderboardAroundPlayerRequest{statisticName, 10}, onAround,
+                Guard<engine::BackendError>(mAlive, [](const engine::BackendError& error) {
+                    Log::Warning("Vaultry GET LEADERBOARD AROUND PLAYER error: " + error.ErrorMessage);
+                }));
+        });
     client->GetLeaderboard(engine::GetLeaderboardRequest{statisticName, 0, 3}, std::move(onTop),
                            Guard<engine::BackendError>(mAlive, [](const engine::BackendError& error) {
                                Log::Warning("Vaultry GET LEADERBOARD error: " + error.ErrorMessage);

@@ -29,7 +29,6 @@ private:
 using CardRef = std::shared_ptr<const Card>;
 
 inline CardRef MakeCard(int num, int color) { return std::make_shared<const Card>(num, color); }
-inline CardRef MakeCard(CardNum num, CardColor color)
-{
+inline CardRef MakeCard(CardNum num, CardColor color) {
     return std::make_shared<const Card>(static_cast<int>(num), static_cast<int>(color));
 }

@@ -7,8 +7,7 @@
 
 Deck::Deck(bool hasJockers) : mHasJockers(hasJockers) {}
 
-void Deck::Initilize()
-{
+void Deck::Initilize() {
     mOffDeckHidden.clear();
     mOffDeckShown.clear();
     mInDeck.clear();
@@ -26,8 +25,7 @@ void Deck::Initilize()
 
 void Deck::Shuffle() { MyExtentions::Shuffle(mInDeck); }
 
-Hand Deck::PullXTopCards(int count, bool toshown)
-{
+Hand Deck::PullXTopCards(int count, bool toshown) {
     if (count < 0 || static_cast<std::size_t>(count) > mInDeck.size())
         throw std::out_of_range("PullXTopCards: asked for " + std::to_string(count) + " cards, " +
                                 std::to_string(mInDeck.size()) + " left");

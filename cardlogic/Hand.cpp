@@ -36,13 +36,11 @@ constexpr std::array<unsigned, 32> kOptionIndex = [] {
     return index;
 }();
 
-void RequireFive(int count)
-{
+void RequireFive(int count) {
     if (count < 5) throw std::out_of_range("hold advice needs five dealt cards, the hand has " + std::to_string(count));
 }
 
-const std::map<HandRank, std::string>& RankTexts()
-{
+const std::map<HandRank, std::string>& RankTexts() {
     static const std::map<HandRank, std::string> texts = {
         {HandRank::RoyalStraightFlush, "Royal Straight Flush"},
         {HandRank::StraightFlush, "Straight Flush"},
@@ -86,35 +84,29 @@ const std::map<HandRank, std::string>& RankTexts()
 
 }  // namespace
 
-Hand::Hand(std::initializer_list<CardRef> cards)
-{
+Hand::Hand(std::initializer_list<CardRef> cards) {
     for (const auto& c : cards) Add(c);
 }
 
-Hand::Hand(const std::vector<CardRef>& cards)
-{
+Hand::Hand(const std::vector<CardRef>& cards) {
     for (const auto& c : cards) Add(c);
 }
 
-Hand::Hand(std::span<const CardRef> cards)
-{
+Hand::Hand(std::span<const CardRef> cards) {
     for (const auto& c : cards) Add(c);
 }
 
-void Hand::RemoveAt(int index)
-{
+void Hand::RemoveAt(int index) {
     if (index < 0) throw std::out_of_range("index out of range");
     mCards.erase_at(static_cast<std::size_t>(index));
 }
 
-const CardRef& Hand::At(int index) const
-{
+const CardRef& Hand::At(int index) const {
     if (index < 0) throw std::out_of_range("index out of range");
     return mCards.at(static_cast<std::size_t>(index));
 }
 
-void Hand::InitilzeMembers() const
-{
+void Hand::InitilzeMembers() const {
     const int n = Count();
     if (n <= 5) {
         int nums[5];
@@ -137,33 +129,28 @@ void Hand::InitilzeMembers() const
     mAnalysis.Analyze(nums.data(), colors.data(), n);
 }
 
-bool Hand::ContainNumber(int num) const
-{
+bool Hand::ContainNumber(int num) const {
     for (const auto& c : mCards)
         if (c->Num() == num) return true;
     return false;
 }
 
-HandRank Hand::GetHandRankAfterDraw() const
-{
+HandRank Hand::GetHandRankAfterDraw() const {
     InitilzeMembers();
     return mAnalysis.RankAfterDraw();
 }
 
-HandRank Hand::GetHandRankBeforeDraw() const
-{
+HandRank Hand::GetHandRankBeforeDraw() const {
     InitilzeMembers();
     return mAnalysis.RankBeforeDraw();
 }
 
-unsigned Hand::OptionMask(int index)
-{
+unsigned Hand::OptionMask(int index) {
     if (index < 0 || index >= 32) throw std::out_of_range("hold option index out of range");
     return kOptionMasks[static_cast<std::size_t>(index)];
 }
 
-std::vector<Hand> Hand::GetAllDrawOptionalHands() const
-{
+std::vector<Hand> Hand::GetAllDrawOptionalHands() const {
     RequireFive(Count());
     std::vector<Hand> options(kOptionMasks.size());
     for (std::size_t k = 0; k < kOptionMasks.size(); ++k)
@@ -172,8 +159,7 @@ std::vector<Hand> Hand::GetAllDrawOptionalHands() const
     return options;
 }
 
-std::vector<std::pair<HandRank, Hand>> Hand::GetBestHandsToHeld() const
-{
+std::vector<std::pair<HandRank, Hand>> Hand::GetBestHandsToHeld() const {
     RequireFive(Count());
     // Sort the five cards by number once; every hold is then a subsequence of
     // that order, so it needs no sorting of its own.
@@ -247,8 +233,7 @@ std::vector<std::pair<HandRank, Hand>> Hand::GetBestHandsToHeld() const
     return best;
 }
 
-std::string Hand::ToString() const
-{
+std::string Hand::ToString() const {
     if (mCards.empty()) return "Empty";
     static constexpr const char* kSuits[] = {"C", "D", "H", "S"};
     std::string text;
@@ -265,67 +250,64 @@ std::string Hand::ToString() const
     return text;
 }
 
-double Hand::GetWin(HandRank rank, double bet)
-{
+double Hand::GetWin(HandRank rank, double bet) {
     switch (rank) {
-    case HandRank::RoyalStraightFlush: return 800 * bet;
-    case HandRank::StraightFlush: return 50 * bet;
-    case HandRank::FourOfAKind: return 25 * bet;
-    case HandRank::FullHouse: return 9 * bet;
-    case HandRank::Flush: return 6 * bet;
-    case HandRank::ThreeOfAKind: return 3 * bet;
-    case HandRank::Straight: return 4 * bet;
-    case HandRank::TwoPairs: return bet + bet;
-    case HandRank::HighPair: return bet;
-    default: return 0;
+        case HandRank::RoyalStraightFlush: return 800 * bet;
+        case HandRank::StraightFlush: return 50 * bet;
+        case HandRank::FourOfAKind: return 25 * bet;
+        case HandRank::FullHouse: return 9 * bet;
+        case HandRank::Flush: return 6 * bet;
+        case HandRank::ThreeOfAKind: return 3 * bet;
+        case HandRank::Straight: return 4 * bet;
+        case HandRank::TwoPairs: return bet + bet;
+        case HandRank::HighPair: return bet;
+        default: return 0;
     }
 }
 
-double Hand::GetRankReturn(HandRank rank)
-{
+double Hand::GetRankReturn(HandRank rank) {
     switch (rank) {
-    case HandRank::RoyalStraightFlush: return 800;
-    case HandRank::StraightFlush: return 50;
-    case HandRank::FourOfAKind: return 25;
-    case HandRank::FourToRoyalStraightFlush: return 18.5617;
-    case HandRank::FullHouse: return 9;
-    case HandRank::Flush: return 6;
-    case HandRank::ThreeOfAKind: return 4.3025;
-    case HandRank::Straight: return 4;
-    case HandRank::FourToStraightFlush: return 2.59574;
-    case HandRank::TwoPairs: return 2.59574;
-    case HandRank::HighPair: return 1.5365;
-    case HandRank::ThreeToRoyalStraightFlush: return 1.2868;
-    case HandRank::FourToFlush: return 1.2766;
-    case HandRank::UnSuitedTJQK: return 0.8723;
-    case HandRank::LowPair: return 0.8237;
-    case HandRank::FourToOutsideStraight0to2HighCards: return 0.6809;
-    case HandRank::ThreeToStraightFlushType1: return 0.6207;
-    case HandRank::SuitedQJ: return 0.60004;
-    case HandRank::FourToInsideStraight4HighCards: return 0.5957;
-    case HandRank::SuitedKQorKJ: return 0.5821;
-    case HandRank::SuitedAKorAQorAJ: return 0.5678;
-    case HandRank::FourToInsideStraight3HighCards: return 0.5319;
-    case HandRank::ThreeToStraightFlushType2: return 0.5097;
-    case HandRank::UnsuitedJQK: return 0.499;
-    case HandRank::UnsuitedJQ: return 0.498;
-    case HandRank::SuitedTJ: return 0.4968;
-    case HandRank::TwoUsuitedHighCardsKHighest: return 0.4862;
-    case HandRank::SuitedTQ: return 0.4825;
-    case HandRank::TwoUnsuitedHighCardsAHighest: return 0.4743;
-    case HandRank::JOnly: return 0.4649;
-    case HandRank::SuitedTK: return 0.4682;
-    case HandRank::QOnly: return 0.4681;
-    case HandRank::KOnly: return 0.4649;
-    case HandRank::AOnly: return 0.464;
-    case HandRank::ThreeToStraightFlushType3: return 0.4431;
-    case HandRank::Garbage: return 0.3597;
+        case HandRank::RoyalStraightFlush: return 800;
+        case HandRank::StraightFlush: return 50;
+        case HandRank::FourOfAKind: return 25;
+        case HandRank::FourToRoyalStraightFlush: return 18.5617;
+        case HandRank::FullHouse: return 9;
+        case HandRank::Flush: return 6;
+        case HandRank::ThreeOfAKind: return 4.3025;
+        case HandRank::Straight: return 4;
+        case HandRank::FourToStraightFlush: return 2.59574;
+        case HandRank::TwoPairs: return 2.59574;
+        case HandRank::HighPair: return 1.5365;
+        case HandRank::ThreeToRoyalStraightFlush: return 1.2868;
+        case HandRank::FourToFlush: return 1.2766;
+        case HandRank::UnSuitedTJQK: return 0.8723;
+        case HandRank::LowPair: return 0.8237;
+        case HandRank::FourToOutsideStraight0to2HighCards: return 0.6809;
+        case HandRank::ThreeToStraightFlushType1: return 0.6207;
+        case HandRank::SuitedQJ: return 0.60004;
+        case HandRank::FourToInsideStraight4HighCards: return 0.5957;
+        case HandRank::SuitedKQorKJ: return 0.5821;
+        case HandRank::SuitedAKorAQorAJ: return 0.5678;
+        case HandRank::FourToInsideStraight3HighCards: return 0.5319;
+        case HandRank::ThreeToStraightFlushType2: return 0.5097;
+        case HandRank::UnsuitedJQK: return 0.499;
+        case HandRank::UnsuitedJQ: return 0.498;
+        case HandRank::SuitedTJ: return 0.4968;
+        case HandRank::TwoUsuitedHighCardsKHighest: return 0.4862;
+        case HandRank::SuitedTQ: return 0.4825;
+        case HandRank::TwoUnsuitedHighCardsAHighest: return 0.4743;
+        case HandRank::JOnly: return 0.4649;
+        case HandRank::SuitedTK: return 0.4682;
+        case HandRank::QOnly: return 0.4681;
+        case HandRank::KOnly: return 0.4649;
+        case HandRank::AOnly: return 0.464;
+        case HandRank::ThreeToStraightFlushType3: return 0.4431;
+        case HandRank::Garbage: return 0.3597;
     }
     return 0;
 }
 
-std::string Hand::GetRankNameText(HandRank rank)
-{
+std::string Hand::GetRankNameText(HandRank rank) {
     const auto& texts = RankTexts();
     const auto it = texts.find(rank);
     return it == texts.end() ? "None" : it->second;

@@ -40,16 +40,14 @@ public:
     explicit Hand(const std::vector<CardRef>& cards);
     explicit Hand(std::span<const CardRef> cards);
     template <class It>
-    Hand(It first, It last)
-    {
+    Hand(It first, It last) {
         for (; first != last; ++first) Add(*first);
     }
 
     // List behaviour; cards keep the order in which they were added.
     void Add(CardRef card) { mCards.push_back(std::move(card)); }
     template <class Range>
-    void AddRange(const Range& cards)
-    {
+    void AddRange(const Range& cards) {
         for (const auto& c : cards) Add(c);
     }
     void RemoveAt(int index);

@@ -8,14 +8,12 @@ namespace {
 constexpr int kNoRun = 100000;  // larger than any real sum of gaps
 
 // Gap between two ascending neighbours, or kNoRun. 64-bit: cards may carry any integers.
-int Gap(int lower, int upper)
-{
+int Gap(int lower, int upper) {
     const std::int64_t gap = static_cast<std::int64_t>(upper) - lower - 1;
     return (gap < 0 || gap > 2) ? kNoRun : static_cast<int>(gap);
 }
 
-int GapsOf(const int* numbers, std::size_t n)
-{
+int GapsOf(const int* numbers, std::size_t n) {
     int sum = 0;
     for (std::size_t i = n; i-- > 1;) {
         const int gap = Gap(numbers[i - 1], numbers[i]);
@@ -25,8 +23,7 @@ int GapsOf(const int* numbers, std::size_t n)
     return sum;
 }
 
-SequentialType SequentialOf(const int* numbers, std::size_t n)
-{
+SequentialType SequentialOf(const int* numbers, std::size_t n) {
     if (n < 3) return SequentialType::None;
     int g = GapsOf(numbers, n);
     if (numbers[n - 1] == 14) {
@@ -38,17 +35,16 @@ SequentialType SequentialOf(const int* numbers, std::size_t n)
         }
     }
     switch (g) {
-    case 0: return SequentialType::Full;
-    case 1: return SequentialType::OneGap;
-    case 2: return SequentialType::TwoGaps;
-    default: return SequentialType::None;
+        case 0: return SequentialType::Full;
+        case 1: return SequentialType::OneGap;
+        case 2: return SequentialType::TwoGaps;
+        default: return SequentialType::None;
     }
 }
 
 }  // namespace
 
-void HandAnalysis::Analyze(const int* nums, const int* colors, int n)
-{
+void HandAnalysis::Analyze(const int* nums, const int* colors, int n) {
     mCount = n < 0 ? 0 : n;
     mIsAllSuited = mCount > 0;
     for (int i = 1; i < mCount && mIsAllSuited; ++i) mIsAllSuited = colors[i] == colors[0];
@@ -64,8 +60,7 @@ void HandAnalysis::Analyze(const int* nums, const int* colors, int n)
     Summarize();
 }
 
-void HandAnalysis::AnalyzeSorted(const int* sortedNums, int n, bool allSuited)
-{
+void HandAnalysis::AnalyzeSorted(const int* sortedNums, int n, bool allSuited) {
     mCount = n < 0 ? 0 : n;
     mIsAllSuited = allSuited && mCount > 0;
     if (mCount > 5) mOrderedHeap.resize(static_cast<std::size_t>(mCount));
@@ -74,8 +69,7 @@ void HandAnalysis::AnalyzeSorted(const int* sortedNums, int n, bool allSuited)
     Summarize();
 }
 
-void HandAnalysis::Summarize()
-{
+void HandAnalysis::Summarize() {
     const int* o = Ordered();
     mNumberGroups = 0;
     mGroupSizes = 0;
@@ -98,8 +92,7 @@ void HandAnalysis::Summarize()
     mSequentialType = SequentialOf(o, static_cast<std::size_t>(mCount));
 }
 
-bool HandAnalysis::ContainNumber(int num) const
-{
+bool HandAnalysis::ContainNumber(int num) const {
     const int* o = Ordered();
     for (int i = 0; i < mCount; ++i)
         if (o[i] == num) return true;
@@ -108,13 +101,11 @@ bool HandAnalysis::ContainNumber(int num) const
 
 int HandAnalysis::NumberOfGaps(std::span<const int> numbers) { return GapsOf(numbers.data(), numbers.size()); }
 
-SequentialType HandAnalysis::IsSequential(std::span<const int> numbers)
-{
+SequentialType HandAnalysis::IsSequential(std::span<const int> numbers) {
     return SequentialOf(numbers.data(), numbers.size());
 }
 
-bool HandAnalysis::IsPairOf(int low, int high) const
-{
+bool HandAnalysis::IsPairOf(int low, int high) const {
     return mCount == 2 && mOrderedInline[0] == low && mOrderedInline[1] == high;
 }
 
@@ -125,94 +116,70 @@ bool HandAnalysis::IsSinglePair() const { return mCount == 2 && mNumberGroups ==
 bool HandAnalysis::IsStraight() const { return mCount == 5 && mSequentialType == SequentialType::Full; }
 bool HandAnalysis::IsFlush() const { return mCount == 5 && mIsAllSuited; }
 
-bool HandAnalysis::IsRoyalStraightFlash() const
-{
+bool HandAnalysis::IsRoyalStraightFlash() const {
     return IsStraight() && IsFlush() && ContainNumber(14) && ContainNumber(13);
 }
 
-bool HandAnalysis::IsStraightFlash() const
-{
+bool HandAnalysis::IsStraightFlash() const {
     return IsStraight() && IsFlush() && !(ContainNumber(14) && ContainNumber(13));
 }
 
-bool HandAnalysis::IsFourOfAKind() const
-{
-    return (mCount == 4 || mCount == 5) && HasGroupOf(4);
-}
+bool HandAnalysis::IsFourOfAKind() const { return (mCount == 4 || mCount == 5) && HasGroupOf(4); }
 
-bool HandAnalysis::IsFullHouse() const
-{
-    return mCount == 5 && mNumberGroups == 2 && HasGroupOf(3);
-}
+bool HandAnalysis::IsFullHouse() const { return mCount == 5 && mNumberGroups == 2 && HasGroupOf(3); }
 
 bool HandAnalysis::Is3OfAKind() const { return mCount == 3 && mNumberGroups == 1; }
 
-bool HandAnalysis::IsTwoPairs() const
-{
-    return mCount == 4 && mNumberGroups == 2 && mPairs == 2;
-}
+bool HandAnalysis::IsTwoPairs() const { return mCount == 4 && mNumberGroups == 2 && mPairs == 2; }
 
 bool HandAnalysis::IsHighPair() const { return IsSinglePair() && mOrderedInline[0] > 10; }
 bool HandAnalysis::IsLowPair() const { return IsSinglePair() && mOrderedInline[0] <= 10; }
 
 // Partial hands --------------------------------------------------------------
 
-bool HandAnalysis::Is4ToRoyalStraightFlash() const
-{
-    return Is4ToStraightFlush() && mOrderedInline[0] >= 10;
-}
+bool HandAnalysis::Is4ToRoyalStraightFlash() const { return Is4ToStraightFlush() && mOrderedInline[0] >= 10; }
 
-bool HandAnalysis::Is4ToStraightFlush() const
-{
+bool HandAnalysis::Is4ToStraightFlush() const {
     return mCount == 4 && mIsAllSuited &&
            (mSequentialType == SequentialType::Full || mSequentialType == SequentialType::OneGap);
 }
 
-bool HandAnalysis::IsThreeToRoyalStraitFlash() const
-{
+bool HandAnalysis::IsThreeToRoyalStraitFlash() const {
     return mCount == 3 && mIsAllSuited && mSequentialType == SequentialType::TwoGaps && mOrderedInline[0] >= 10;
 }
 
 bool HandAnalysis::IsFourToFlush() const { return mCount == 4 && mIsAllSuited; }
 
-bool HandAnalysis::IsUnsuitedTJQK() const
-{
+bool HandAnalysis::IsUnsuitedTJQK() const {
     return mCount == 4 && !mIsAllSuited && mOrderedInline[0] == 10 && mSequentialType == SequentialType::Full;
 }
 
-bool HandAnalysis::IsFourToOutsideStrait0to2HighCards() const
-{
+bool HandAnalysis::IsFourToOutsideStrait0to2HighCards() const {
     return mCount == 4 && mSequentialType == SequentialType::Full && mOrderedInline[3] <= 12;
 }
 
-bool HandAnalysis::IsThreeToStraightFlushType1() const
-{
+bool HandAnalysis::IsThreeToStraightFlushType1() const {
     return mCount == 3 && mIsAllSuited && mSequentialType != SequentialType::None &&
            HighCards() >= static_cast<int>(mSequentialType) && mOrderedInline[0] >= 3;
 }
 
 bool HandAnalysis::IsSuitedQJ() const { return mIsAllSuited && IsPairOf(11, 12); }
 
-bool HandAnalysis::IsFourToInsideStraitFourHighCards() const
-{
+bool HandAnalysis::IsFourToInsideStraitFourHighCards() const {
     return mCount == 4 && mSequentialType == SequentialType::Full && HighCards() == 4;
 }
 
 bool HandAnalysis::IsSuitedKQorKJ() const { return mIsAllSuited && (IsPairOf(11, 13) || IsPairOf(12, 13)); }
 
-bool HandAnalysis::IsSuitedAKorAQorAJ() const
-{
-    return mCount == 2 && mIsAllSuited && mOrderedInline[1] == 14 && mOrderedInline[0] >= 11 &&
-           mOrderedInline[0] <= 13;
+bool HandAnalysis::IsSuitedAKorAQorAJ() const {
+    return mCount == 2 && mIsAllSuited && mOrderedInline[1] == 14 && mOrderedInline[0] >= 11 && mOrderedInline[0] <= 13;
 }
 
-bool HandAnalysis::IsFourToInsideStraightThreeHighCard() const
-{
+bool HandAnalysis::IsFourToInsideStraightThreeHighCard() const {
     return mCount == 4 && mSequentialType == SequentialType::OneGap && HighCards() == 3;
 }
 
-bool HandAnalysis::IsThreeToStraightFlushType2() const
-{
+bool HandAnalysis::IsThreeToStraightFlushType2() const {
     if (mCount != 3 || !mIsAllSuited || mSequentialType == SequentialType::None) return false;
     const int h = HighCards();
     return (mSequentialType == SequentialType::OneGap && h == 0) ||
@@ -220,8 +187,7 @@ bool HandAnalysis::IsThreeToStraightFlushType2() const
            (mOrderedInline[0] == 2 && mOrderedInline[1] == 3 && mOrderedInline[2] == 4);
 }
 
-bool HandAnalysis::IsUnsuitedJQK() const
-{
+bool HandAnalysis::IsUnsuitedJQK() const {
     return mCount == 3 && !mIsAllSuited && mOrderedInline[0] == 11 && mOrderedInline[1] == 12 &&
            mOrderedInline[2] == 13;
 }
@@ -229,16 +195,14 @@ bool HandAnalysis::IsUnsuitedJQK() const
 bool HandAnalysis::IsUnSuitedJQ() const { return !mIsAllSuited && IsPairOf(11, 12); }
 bool HandAnalysis::IsSuitedTJ() const { return mIsAllSuited && IsPairOf(10, 11); }
 
-bool HandAnalysis::IsTwoUnsuitedHighCardsKingHigh() const
-{
+bool HandAnalysis::IsTwoUnsuitedHighCardsKingHigh() const {
     return mCount == 2 && !mIsAllSuited && mOrderedInline[1] == 13 &&
            (mOrderedInline[0] == 11 || mOrderedInline[0] == 12);
 }
 
 bool HandAnalysis::IsSuitedTQ() const { return mIsAllSuited && IsPairOf(10, 12); }
 
-bool HandAnalysis::IsTwoUnsuitedHighCardsAceHigh() const
-{
+bool HandAnalysis::IsTwoUnsuitedHighCardsAceHigh() const {
     return mCount == 2 && !mIsAllSuited && mOrderedInline[1] == 14 && mOrderedInline[0] >= 11 &&
            mOrderedInline[0] <= 13;
 }
@@ -249,15 +213,13 @@ bool HandAnalysis::IsQueenOnly() const { return mCount == 1 && mOrderedInline[0]
 bool HandAnalysis::IsKingOnly() const { return mCount == 1 && mOrderedInline[0] == 13; }
 bool HandAnalysis::IsAceOnly() const { return mCount == 1 && mOrderedInline[0] == 14; }
 
-bool HandAnalysis::IsThreeToStraightFlushType3() const
-{
+bool HandAnalysis::IsThreeToStraightFlushType3() const {
     return mCount == 3 && mIsAllSuited && mSequentialType == SequentialType::TwoGaps && mOrderedInline[2] <= 10;
 }
 
 // Ranks ----------------------------------------------------------------------
 
-HandRank HandAnalysis::RankAfterDraw() const
-{
+HandRank HandAnalysis::RankAfterDraw() const {
     if (IsRoyalStraightFlash()) return HandRank::RoyalStraightFlush;
     if (IsStraightFlash()) return HandRank::StraightFlush;
     if (IsFourOfAKind()) return HandRank::FourOfAKind;
@@ -273,57 +235,55 @@ HandRank HandAnalysis::RankAfterDraw() const
 
 // The strategy list, best first. Every pattern is tied to one card count, so
 // the list is split by count; within a count the order is the list's.
-HandRank HandAnalysis::RankBeforeDraw() const
-{
+HandRank HandAnalysis::RankBeforeDraw() const {
     switch (mCount) {
-    case 5:
-        if (IsRoyalStraightFlash()) return HandRank::RoyalStraightFlush;
-        if (IsStraightFlash()) return HandRank::StraightFlush;
-        if (IsFourOfAKind()) return HandRank::FourOfAKind;
-        if (IsFullHouse()) return HandRank::FullHouse;
-        if (IsFlush()) return HandRank::Flush;
-        if (IsStraight()) return HandRank::Straight;
-        break;
-    case 4:
-        if (IsFourOfAKind()) return HandRank::FourOfAKind;
-        if (Is4ToRoyalStraightFlash()) return HandRank::FourToRoyalStraightFlush;
-        if (Is4ToStraightFlush()) return HandRank::FourToStraightFlush;
-        if (IsTwoPairs()) return HandRank::TwoPairs;
-        if (IsFourToFlush()) return HandRank::FourToFlush;
-        if (IsUnsuitedTJQK()) return HandRank::UnSuitedTJQK;
-        if (IsFourToOutsideStrait0to2HighCards()) return HandRank::FourToOutsideStraight0to2HighCards;
-        if (IsFourToInsideStraitFourHighCards()) return HandRank::FourToInsideStraight4HighCards;
-        if (IsFourToInsideStraightThreeHighCard()) return HandRank::FourToInsideStraight3HighCards;
-        break;
-    case 3:
-        if (Is3OfAKind()) return HandRank::ThreeOfAKind;
-        if (IsThreeToRoyalStraitFlash()) return HandRank::ThreeToRoyalStraightFlush;
-        if (IsThreeToStraightFlushType1()) return HandRank::ThreeToStraightFlushType1;
-        if (IsThreeToStraightFlushType2()) return HandRank::ThreeToStraightFlushType2;
-        if (IsUnsuitedJQK()) return HandRank::UnsuitedJQK;
-        if (IsThreeToStraightFlushType3()) return HandRank::ThreeToStraightFlushType3;
-        break;
-    case 2:
-        if (IsHighPair()) return HandRank::HighPair;
-        if (IsLowPair()) return HandRank::LowPair;
-        if (IsSuitedQJ()) return HandRank::SuitedQJ;
-        if (IsSuitedKQorKJ()) return HandRank::SuitedKQorKJ;
-        if (IsSuitedAKorAQorAJ()) return HandRank::SuitedAKorAQorAJ;
-        if (IsUnSuitedJQ()) return HandRank::UnsuitedJQ;
-        if (IsSuitedTJ()) return HandRank::SuitedTJ;
-        if (IsTwoUnsuitedHighCardsKingHigh()) return HandRank::TwoUsuitedHighCardsKHighest;
-        if (IsSuitedTQ()) return HandRank::SuitedTQ;
-        if (IsTwoUnsuitedHighCardsAceHigh()) return HandRank::TwoUnsuitedHighCardsAHighest;
-        if (IsSuitedTK()) return HandRank::SuitedTK;
-        break;
-    case 1:
-        if (IsJackOnly()) return HandRank::JOnly;
-        if (IsQueenOnly()) return HandRank::QOnly;
-        if (IsKingOnly()) return HandRank::KOnly;
-        if (IsAceOnly()) return HandRank::AOnly;
-        break;
-    default:
-        break;
+        case 5:
+            if (IsRoyalStraightFlash()) return HandRank::RoyalStraightFlush;
+            if (IsStraightFlash()) return HandRank::StraightFlush;
+            if (IsFourOfAKind()) return HandRank::FourOfAKind;
+            if (IsFullHouse()) return HandRank::FullHouse;
+            if (IsFlush()) return HandRank::Flush;
+            if (IsStraight()) return HandRank::Straight;
+            break;
+        case 4:
+            if (IsFourOfAKind()) return HandRank::FourOfAKind;
+            if (Is4ToRoyalStraightFlash()) return HandRank::FourToRoyalStraightFlush;
+            if (Is4ToStraightFlush()) return HandRank::FourToStraightFlush;
+            if (IsTwoPairs()) return HandRank::TwoPairs;
+            if (IsFourToFlush()) return HandRank::FourToFlush;
+            if (IsUnsuitedTJQK()) return HandRank::UnSuitedTJQK;
+            if (IsFourToOutsideStrait0to2HighCards()) return HandRank::FourToOutsideStraight0to2HighCards;
+            if (IsFourToInsideStraitFourHighCards()) return HandRank::FourToInsideStraight4HighCards;
+            if (IsFourToInsideStraightThreeHighCard()) return HandRank::FourToInsideStraight3HighCards;
+            break;
+        case 3:
+            if (Is3OfAKind()) return HandRank::ThreeOfAKind;
+            if (IsThreeToRoyalStraitFlash()) return HandRank::ThreeToRoyalStraightFlush;
+            if (IsThreeToStraightFlushType1()) return HandRank::ThreeToStraightFlushType1;
+            if (IsThreeToStraightFlushType2()) return HandRank::ThreeToStraightFlushType2;
+            if (IsUnsuitedJQK()) return HandRank::UnsuitedJQK;
+            if (IsThreeToStraightFlushType3()) return HandRank::ThreeToStraightFlushType3;
+            break;
+        case 2:
+            if (IsHighPair()) return HandRank::HighPair;
+            if (IsLowPair()) return HandRank::LowPair;
+            if (IsSuitedQJ()) return HandRank::SuitedQJ;
+            if (IsSuitedKQorKJ()) return HandRank::SuitedKQorKJ;
+            if (IsSuitedAKorAQorAJ()) return HandRank::SuitedAKorAQorAJ;
+            if (IsUnSuitedJQ()) return HandRank::UnsuitedJQ;
+            if (IsSuitedTJ()) return HandRank::SuitedTJ;
+            if (IsTwoUnsuitedHighCardsKingHigh()) return HandRank::TwoUsuitedHighCardsKHighest;
+            if (IsSuitedTQ()) return HandRank::SuitedTQ;
+            if (IsTwoUnsuitedHighCardsAceHigh()) return HandRank::TwoUnsuitedHighCardsAHighest;
+            if (IsSuitedTK()) return HandRank::SuitedTK;
+            break;
+        case 1:
+            if (IsJackOnly()) return HandRank::JOnly;
+            if (IsQueenOnly()) return HandRank::QOnly;
+            if (IsKingOnly()) return HandRank::KOnly;
+            if (IsAceOnly()) return HandRank::AOnly;
+            break;
+        default: break;
     }
     return HandRank::Garbage;
 }

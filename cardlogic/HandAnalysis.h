@@ -80,9 +80,9 @@ public:
 private:
     const int* Ordered() const { return mCount <= 5 ? mOrderedInline.data() : mOrderedHeap.data(); }
     int* Ordered() { return mCount <= 5 ? mOrderedInline.data() : mOrderedHeap.data(); }
-    void Summarize();                          // groups, high cards and run from the ordered numbers
-    bool IsPairOf(int low, int high) const;    // exactly two cards, numbered low and high
-    bool IsSinglePair() const;                 // exactly two cards of one number
+    void Summarize();                        // groups, high cards and run from the ordered numbers
+    bool IsPairOf(int low, int high) const;  // exactly two cards, numbered low and high
+    bool IsSinglePair() const;               // exactly two cards of one number
     bool HasGroupOf(int size) const { return size < 32 && (mGroupSizes & (1u << size)) != 0; }
 
     int mCount = 0;

@@ -6,8 +6,7 @@
 
 namespace {
 
-std::uint64_t SplitMix64(std::uint64_t x)
-{
+std::uint64_t SplitMix64(std::uint64_t x) {
     x += 0x9E3779B97F4A7C15ull;
     x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
     x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
@@ -18,8 +17,7 @@ std::uint64_t SplitMix64(std::uint64_t x)
 
 thread_local std::optional<MyExtentions::Random> MyExtentions::ThreadSafeRandom::Local;
 
-MyExtentions::Random::Random(std::uint32_t seed)
-{
+MyExtentions::Random::Random(std::uint32_t seed) {
     mInc = (SplitMix64(seed ^ 0xDA3E39CB94B95BDBull) << 1u) | 1u;
     mState = 0;
     NextUInt32();
@@ -27,8 +25,7 @@ MyExtentions::Random::Random(std::uint32_t seed)
     NextUInt32();
 }
 
-std::uint32_t MyExtentions::Random::NextUInt32()
-{
+std::uint32_t MyExtentions::Random::NextUInt32() {
     const std::uint64_t old = mState;
     mState = old * 6364136223846793005ull + mInc;
     const auto xorshifted = static_cast<std::uint32_t>(((old >> 18u) ^ old) >> 27u);
@@ -36,8 +33,7 @@ std::uint32_t MyExtentions::Random::NextUInt32()
     return (xorshifted >> rot) | (xorshifted << ((32u - rot) & 31u));
 }
 
-int MyExtentions::Random::Next(int n)
-{
+int MyExtentions::Random::Next(int n) {
     if (n <= 1) return 0;
     // Lemire's multiply-and-reject: unbiased for every n.
     const auto bound = static_cast<std::uint32_t>(n);
@@ -53,17 +49,16 @@ int MyExtentions::Random::Next(int n)
     return static_cast<int>(m >> 32);
 }
 
-std::uint32_t MyExtentions::ThreadSafeRandom::DefaultSeed()
-{
+std::uint32_t MyExtentions::ThreadSafeRandom::DefaultSeed() {
     // steady_clock counts from system start on the platforms we run on.
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch()).count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     const auto tid = std::hash<std::thread::id>{}(std::this_thread::get_id());
     return static_cast<std::uint32_t>(ms) * 31u + static_cast<std::uint32_t>(tid);
 }
 
-MyExtentions::Random& MyExtentions::ThreadSafeRandom::ThisThreadsRandom()
-{
+MyExtentions::Random& MyExtentions::ThreadSafeRandom::ThisThreadsRandom() {
     if (!Local) Local.emplace(DefaultSeed());
     return *Local;
 }

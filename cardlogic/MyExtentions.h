@@ -42,8 +42,7 @@ public:
     // In-place Fisher-Yates from the back of any indexable list: for n = size
     // down to 2, draw k = next(n) and swap elements k and n - 1.
     template <class List, class Rng>
-    static void Shuffle(List& list, Rng& rng)
-    {
+    static void Shuffle(List& list, Rng& rng) {
         auto n = static_cast<int>(std::size(list));
         while (n > 1) {
             const int k = rng.Next(n);
@@ -54,8 +53,7 @@ public:
     }
 
     template <class List>
-    static void Shuffle(List& list)
-    {
+    static void Shuffle(List& list) {
         if (std::size(list) > 1) Shuffle(list, ThreadSafeRandom::ThisThreadsRandom());
     }
 };

@@ -16,13 +16,11 @@ public:
     SmallVector(const SmallVector&) = default;
     SmallVector& operator=(const SmallVector&) = default;
     SmallVector(SmallVector&& other) noexcept
-        : mInline(std::move(other.mInline)), mHeap(std::move(other.mHeap)), mSize(other.mSize)
-    {
+        : mInline(std::move(other.mInline)), mHeap(std::move(other.mHeap)), mSize(other.mSize) {
         other.mHeap.clear();
         other.mSize = 0;
     }
-    SmallVector& operator=(SmallVector&& other) noexcept
-    {
+    SmallVector& operator=(SmallVector&& other) noexcept {
         if (this != &other) {
             mInline = std::move(other.mInline);
             mHeap = std::move(other.mHeap);
@@ -45,24 +43,20 @@ public:
 
     T& operator[](std::size_t i) { return data()[i]; }
     const T& operator[](std::size_t i) const { return data()[i]; }
-    T& at(std::size_t i)
-    {
+    T& at(std::size_t i) {
         if (i >= mSize) throw std::out_of_range("index out of range");
         return data()[i];
     }
-    const T& at(std::size_t i) const
-    {
+    const T& at(std::size_t i) const {
         if (i >= mSize) throw std::out_of_range("index out of range");
         return data()[i];
     }
 
-    void reserve(std::size_t n)
-    {
+    void reserve(std::size_t n) {
         if (n > N) mHeap.reserve(n);
     }
 
-    void push_back(T value)
-    {
+    void push_back(T value) {
         if (mSize < N) {
             mInline[mSize] = std::move(value);
         } else {
@@ -78,8 +72,7 @@ public:
         ++mSize;
     }
 
-    void erase_at(std::size_t i)
-    {
+    void erase_at(std::size_t i) {
         if (i >= mSize) throw std::out_of_range("index out of range");
         if (mSize > N) {
             mHeap.erase(mHeap.begin() + static_cast<std::ptrdiff_t>(i));
@@ -95,8 +88,7 @@ public:
         }
     }
 
-    void clear()
-    {
+    void clear() {
         if (mSize <= N) {
             for (std::size_t k = 0; k < mSize; ++k) mInline[k] = T{};
         }

@@ -119,8 +119,10 @@ void Application::RunScheduled() {
         for (int n = 0; n < kMaxCatchUp; ++n) {
             Scheduled& s = mScheduled[i];
             if (s.cancelled || s.due > now + 1e-9) break;
-            if (s.interval < 0) s.cancelled = true;
-            else s.due += s.interval;
+            if (s.interval < 0)
+                s.cancelled = true;
+            else
+                s.due += s.interval;
             auto call = s.call;  // the call may schedule more (vector may grow)
             RunGuarded(call);
             if (mScheduled[i].interval <= 0) break;
@@ -152,9 +154,12 @@ void Application::RunInputModule() {
     mPointerQueue.clear();
     for (const auto& p : pointer) {
         RunGuarded([&] {
-            if (p.kind == 0) mEvents.PointerMove(p.at);
-            else if (p.kind == 1) mEvents.PointerDown(p.at);
-            else mEvents.PointerUp(p.at);
+            if (p.kind == 0)
+                mEvents.PointerMove(p.at);
+            else if (p.kind == 1)
+                mEvents.PointerDown(p.at);
+            else
+                mEvents.PointerUp(p.at);
         });
     }
     RunGuarded([&] { mEvents.ProcessMoveInput(); });

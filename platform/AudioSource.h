@@ -16,7 +16,7 @@ enum class Waveform { Sine, Square, Triangle, Noise };
 
 struct AudioClip {
     std::string name;
-    std::string path;  // a WAV file in the assets folder; empty: synthesized from the fields below
+    std::string path;             // a WAV file in the assets folder; empty: synthesized from the fields below
     float frequency = 440.0f;     // Hz at the start
     float endFrequency = 440.0f;  // Hz at the end
     float duration = 0.15f;       // seconds

@@ -34,7 +34,9 @@ std::string Lower(std::string s) {
     return s;
 }
 
-[[noreturn]] void Fail(const char* kind) { throw ConfigReadError(std::string("remote value cannot be read as ") + kind); }
+[[noreturn]] void Fail(const char* kind) {
+    throw ConfigReadError(std::string("remote value cannot be read as ") + kind);
+}
 }  // namespace
 
 double ConfigValue::DoubleValue() const {

@@ -44,9 +44,12 @@ std::string Serialize(const std::map<std::string, StoredValue>& values) {
         out << (first ? "\n" : ",\n") << "    " << Quote(key) << ": {\"type\": \"" << StoredValueKind(value)
             << "\", \"value\": ";
         first = false;
-        if (auto* i = std::get_if<std::int32_t>(&value)) out << *i;
-        else if (auto* f = std::get_if<float>(&value)) out << FloatText(*f);
-        else out << Quote(std::get<std::string>(value));
+        if (auto* i = std::get_if<std::int32_t>(&value))
+            out << *i;
+        else if (auto* f = std::get_if<float>(&value))
+            out << FloatText(*f);
+        else
+            out << Quote(std::get<std::string>(value));
         out << "}";
     }
     out << (first ? "}\n}\n" : "\n  }\n}\n");
@@ -60,8 +63,7 @@ bool ReadEntry(const json& entry, StoredValue& out) {
     if (type == "int") {
         if (!v.is_number_integer()) return false;
         const auto n = v.get<std::int64_t>();
-        if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max())
-            return false;
+        if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max()) return false;
         out = static_cast<std::int32_t>(n);
         return true;
     }
@@ -70,10 +72,14 @@ bool ReadEntry(const json& entry, StoredValue& out) {
             out = static_cast<float>(v.get<double>());
             return true;
         }
-        if (v == "nan") out = std::numeric_limits<float>::quiet_NaN();
-        else if (v == "inf") out = std::numeric_limits<float>::infinity();
-        else if (v == "-inf") out = -std::numeric_limits<float>::infinity();
-        else return false;
+        if (v == "nan")
+            out = std::numeric_limits<float>::quiet_NaN();
+        else if (v == "inf")
+            out = std::numeric_limits<float>::infinity();
+        else if (v == "-inf")
+            out = -std::numeric_limits<float>::infinity();
+        else
+            return false;
         return true;
     }
     if (type == "text") {
@@ -130,8 +136,8 @@ void FileStorage::MoveAside(const char* why) {
     std::error_code ec;
     fs::rename(mFile, aside, ec);
     if (ec) {
-        Log::Error("LocalStorage: cannot read " + mFile.string() + " (" + why + ") and cannot move it aside: " +
-                   ec.message() + "; starting empty");
+        Log::Error("LocalStorage: cannot read " + mFile.string() + " (" + why +
+                   ") and cannot move it aside: " + ec.message() + "; starting empty");
         return;
     }
     Log::Error("LocalStorage: cannot read " + mFile.string() + " (" + why + "); moved it to " + aside.string() +

@@ -56,8 +56,8 @@ Toggle& Layout::AddToggle(const std::string& name, const Rect& rect, const std::
     Layout row(o);
     auto& background = row.AddImage("Background", {0, top, box, box}, Color::White());
     background.sprite = MakeSprite("ToggleBox", Color::White(), "", Color::Black(), Color::RGB(60, 60, 60));
-    auto& mark = Layout(background.gameObject()).AddImage("Checkmark", {box * 0.2f, box * 0.2f, box * 0.6f, box * 0.6f},
-                                                          Color::RGB(30, 140, 60));
+    auto& mark = Layout(background.gameObject())
+                     .AddImage("Checkmark", {box * 0.2f, box * 0.2f, box * 0.6f, box * 0.6f}, Color::RGB(30, 140, 60));
     toggle.graphic = &mark;
     TextStyle labelStyle = style;
     labelStyle.alignment = TextAlign::Left;

@@ -9,9 +9,9 @@
 //       ui.AddImage("Background", {0, 0, 1280, 720}, Color::RGB(10, 70, 40));
 //       menu.mCreditText = &ui.AddText("CreditText", {40, 30, 400, 50}, "0.00");
 //       ui.AddButton("LoadPracticeGame", {490, 300, 300, 80}, "PRACTICE", Bind(&menu, &MainMenu::LoadPracticeGame));
-//       menu.mBackButton = &ui.AddButton("BackButton", {20, 640, 160, 60}, "BACK", Bind(&menu, &MainMenu::OnBackClicked));
-//       Layout popup = ui.AddPanel("RateUs", {340, 160, 600, 400}, Color::RGB(30, 30, 30, 230));
-//       popup.AddText("Title", {0, 20, 600, 60}, "Rate us", {.fontSize = 36, .color = Color::White()});
+//       menu.mBackButton = &ui.AddButton("BackButton", {20, 640, 160, 60}, "BACK", Bind(&menu,
+//       &MainMenu::OnBackClicked)); Layout popup = ui.AddPanel("RateUs", {340, 160, 600, 400}, Color::RGB(30, 30, 30,
+//       230)); popup.AddText("Title", {0, 20, 600, 60}, "Rate us", {.fontSize = 36, .color = Color::White()});
 //       popup.AddToggle("DontShowAgainToggle", {40, 300, 300, 50}, "Don't show again", false);
 //       popup.Object().SetActive(false);                       // hidden until shown
 //       SceneManager::Register("MainMenu", BuildMainMenu);     // once, at start-up

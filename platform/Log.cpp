@@ -92,8 +92,8 @@ bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0;
 
 int LogCapture::Count(std::string_view text) const {
     std::lock_guard lock(mState->mutex);
-    return static_cast<int>(std::count_if(mState->lines.begin(), mState->lines.end(),
-                                          [text](const LogLine& l) { return l.text == text; }));
+    return static_cast<int>(
+        std::count_if(mState->lines.begin(), mState->lines.end(), [text](const LogLine& l) { return l.text == text; }));
 }
 
 void LogCapture::Clear() {

@@ -60,7 +60,8 @@ bool Price::Parse(const std::string& text, Price& out) {
 
 std::string Price::ToString() const {
     const bool negative = micros < 0;
-    const std::uint64_t m = negative ? static_cast<std::uint64_t>(-(micros + 1)) + 1 : static_cast<std::uint64_t>(micros);
+    const std::uint64_t m =
+        negative ? static_cast<std::uint64_t>(-(micros + 1)) + 1 : static_cast<std::uint64_t>(micros);
     std::string frac = std::to_string(m % 1000000);
     frac.insert(0, 6 - frac.size(), '0');
     while (!frac.empty() && frac.back() == '0') frac.pop_back();

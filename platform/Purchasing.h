@@ -6,8 +6,8 @@
 // thread (implementations post through MainThread).
 
 #include <cstdint>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 

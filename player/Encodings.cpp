@@ -81,9 +81,8 @@ std::string Encodings::FormatGeneralDate(engine::LocalTime time) {
     const hh_mm_ss hms{secs - day};
     char buf[32];
     std::snprintf(buf, sizeof buf, "%02u/%02u/%04d %02d:%02d:%02d", static_cast<unsigned>(ymd.month()),
-                  static_cast<unsigned>(ymd.day()), static_cast<int>(ymd.year()),
-                  static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
-                  static_cast<int>(hms.seconds().count()));
+                  static_cast<unsigned>(ymd.day()), static_cast<int>(ymd.year()), static_cast<int>(hms.hours().count()),
+                  static_cast<int>(hms.minutes().count()), static_cast<int>(hms.seconds().count()));
     return buf;
 }
 
@@ -98,8 +97,7 @@ std::optional<engine::LocalTime> Encodings::ParseDateTime(std::string_view text)
     if (pos < s.size()) {
         if (s[pos] != 'T' && s[pos] != ' ') return std::nullopt;
         ++pos;
-        if (!ReadDigits(s, pos, 1, 2, h) || !Expect(s, pos, ':') || !ReadDigits(s, pos, 2, 2, mi))
-            return std::nullopt;
+        if (!ReadDigits(s, pos, 1, 2, h) || !Expect(s, pos, ':') || !ReadDigits(s, pos, 2, 2, mi)) return std::nullopt;
         if (Expect(s, pos, ':')) {
             if (!ReadDigits(s, pos, 2, 2, sec)) return std::nullopt;
             if (Expect(s, pos, '.')) {
@@ -125,7 +123,8 @@ engine::LocalTime Encodings::AddMonths(engine::LocalTime time, int months) {
     const auto timeOfDay = time - day;
     year_month_day ymd{day};
     const year_month target = year_month{ymd.year(), ymd.month()} + std::chrono::months{months};
-    const unsigned lastDay = static_cast<unsigned>(year_month_day_last{target.year(), month_day_last{target.month()}}.day());
+    const unsigned lastDay =
+        static_cast<unsigned>(year_month_day_last{target.year(), month_day_last{target.month()}}.day());
     const unsigned dayOfMonth = std::min(static_cast<unsigned>(ymd.day()), lastDay);
     const local_days result{target.year() / target.month() / std::chrono::day{dayOfMonth}};
     return engine::LocalTime{result.time_since_epoch()} + timeOfDay;

@@ -75,7 +75,8 @@ void StartUp::InitilizeNewPlayerDataIfNeeded() {
         store.SetString(Keys::LastFreeSpin, monthAgo);
         Log::Info("PLIM: UserSettings: Missing lastfreespin on local storage. set it to month ago.");
     }
-    for (const std::string& name : {Consts::PlayerStatistics::ThreeMinutesGame, Consts::PlayerStatistics::TenMinutesGame})
+    for (const std::string& name :
+         {Consts::PlayerStatistics::ThreeMinutesGame, Consts::PlayerStatistics::TenMinutesGame})
         GameState::PlayerStatistics.try_emplace(name, 0);
     store.Flush();
 }

@@ -39,10 +39,10 @@ UserSettings::UserSettings() : mLastFreeSpin(engine::Clock::Now()), mLastTimeWat
     // Stage one. Each value is read on its own, so one unreadable date cannot keep
     // the credit and the hand count from being read (they would otherwise stay 0,
     // and the main menu's starting-credit rule would overwrite the real balance).
-    Log::Info("PLIM: UserSettings: About to initilize setting - Bet:" + Encodings::FormatGeneralFloat(Store().GetFloat(Keys::Bet)) +
-              " LastTimeWachedAd: " + Store().GetString(Keys::LastTimeWatchedAd) +
-              " LastFreeSpin: " + Store().GetString(Keys::LastFreeSpin) + " Credit: " +
-              Encodings::FormatGeneralFloat(Store().GetFloat(Keys::Credit)) + " HandPlayed " +
+    Log::Info("PLIM: UserSettings: About to initilize setting - Bet:" +
+              Encodings::FormatGeneralFloat(Store().GetFloat(Keys::Bet)) + " LastTimeWachedAd: " +
+              Store().GetString(Keys::LastTimeWatchedAd) + " LastFreeSpin: " + Store().GetString(Keys::LastFreeSpin) +
+              " Credit: " + Encodings::FormatGeneralFloat(Store().GetFloat(Keys::Credit)) + " HandPlayed " +
               std::to_string(Store().GetInt(Keys::HandPlayed)) + " ");
     auto guarded = [](auto&& step) {
         try {

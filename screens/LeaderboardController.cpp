@@ -38,7 +38,8 @@ void LeaderboardController::Start() {
 }
 
 void LeaderboardController::OnDestroy() {
-    if (mListening && GameState::mVaultryEngine) GameState::mVaultryEngine->LeaderboardUpdated.RemoveListener(mListener);
+    if (mListening && GameState::mVaultryEngine)
+        GameState::mVaultryEngine->LeaderboardUpdated.RemoveListener(mListener);
     mListening = false;
     SceneController::OnDestroy();
 }

@@ -25,8 +25,9 @@ void BuildLeaderboardLayout(engine::GameObject& canvas) {
 
     ui.AddImage("Background", {0, 0, 1280, 720}, MenuStyle::Felt);
     Layout top = ui.AddPanel("TopBar", {0, 0, 1280, 84}, MenuStyle::FeltDark);
-    board.mBackButton = &top.AddButton("BackButton", {24, 14, 150, 56}, "Back", [&board] { board.OnBackClicked(); },
-                                       MenuStyle::LightButton("menu/light_150x56.png", 24));
+    board.mBackButton = &top.AddButton(
+        "BackButton", {24, 14, 150, 56}, "Back", [&board] { board.OnBackClicked(); },
+        MenuStyle::LightButton("menu/light_150x56.png", 24));
     // In TV mode the screen opens on the back button (the switching buttons wait for the board).
     if (auto* events = engine::EventSystem::Current())
         events->SetFirstSelectedGameObject(&board.mBackButton->gameObject());
@@ -34,15 +35,15 @@ void BuildLeaderboardLayout(engine::GameObject& canvas) {
                 {.fontSize = 44, .color = MenuStyle::Gold, .alignment = TextAlign::Center, .bold = true});
 
     // Board switcher.
-    board.mLeftButton = &ui.AddButton("LeftButton", {272, 100, 84, 64}, "<",
-                                      Bind(&board, &LeaderboardController::LeftClicked),
-                                      MenuStyle::GoldButton("menu/gold_84x64.png", 40));
-    board.mBoardName = &ui.AddText("BoardName", {372, 100, 536, 64}, "",
-                                   {.fontSize = 38, .color = Color::White(), .alignment = TextAlign::Center,
-                                    .bold = true});
-    board.mRightButton = &ui.AddButton("RightButton", {924, 100, 84, 64}, ">",
-                                       Bind(&board, &LeaderboardController::RightClicked),
-                                       MenuStyle::GoldButton("menu/gold_84x64.png", 40));
+    board.mLeftButton =
+        &ui.AddButton("LeftButton", {272, 100, 84, 64}, "<", Bind(&board, &LeaderboardController::LeftClicked),
+                      MenuStyle::GoldButton("menu/gold_84x64.png", 40));
+    board.mBoardName =
+        &ui.AddText("BoardName", {372, 100, 536, 64}, "",
+                    {.fontSize = 38, .color = Color::White(), .alignment = TextAlign::Center, .bold = true});
+    board.mRightButton =
+        &ui.AddButton("RightButton", {924, 100, 84, 64}, ">", Bind(&board, &LeaderboardController::RightClicked),
+                      MenuStyle::GoldButton("menu/gold_84x64.png", 40));
 
     Layout rows = Layout(ui.AddImage("Board", {240, 180, 800, 524},
                                      MenuStyle::Picture("Board", "menu/board_800x524.png", MenuStyle::Cream))
@@ -58,12 +59,12 @@ void BuildLeaderboardLayout(engine::GameObject& canvas) {
                 .gameObject());
         medal.AddText("Place", {0, 0, 44, 44}, std::to_string(i + 1),
                       {.fontSize = 24, .color = MenuStyle::Ink, .bold = true});
-        board.mTopNames[i] = &rows.AddText("TopNames" + n, {90, y, 470, 54}, "",
-                                           {.fontSize = 30, .color = kRowInk, .alignment = TextAlign::Left,
-                                            .bold = true});
-        board.mTopScores[i] = &rows.AddText("TopScores" + n, {570, y, 196, 54}, "",
-                                            {.fontSize = 30, .color = kRowInk, .alignment = TextAlign::Right,
-                                             .bold = true});
+        board.mTopNames[i] =
+            &rows.AddText("TopNames" + n, {90, y, 470, 54}, "",
+                          {.fontSize = 30, .color = kRowInk, .alignment = TextAlign::Left, .bold = true});
+        board.mTopScores[i] =
+            &rows.AddText("TopScores" + n, {570, y, 196, 54}, "",
+                          {.fontSize = 30, .color = kRowInk, .alignment = TextAlign::Right, .bold = true});
     }
     rows.AddImage("Divider", {28, 200, 744, 2}, Color::RGB(200, 184, 140));
     // The places around the player.
@@ -71,9 +72,9 @@ void BuildLeaderboardLayout(engine::GameObject& canvas) {
         const std::string n = std::to_string(i);
         const float y = 210.0f + 43.0f * static_cast<float>(i);
         if (i % 2 == 0) rows.AddImage("Stripe" + n, {14, y, 772, 43}, Color::RGB(240, 234, 216));
-        board.mButtomPositions[i] = &rows.AddText("ButtomPositions" + n, {20, y, 60, 43}, "",
-                                                  {.fontSize = 24, .color = Color::RGB(110, 110, 110),
-                                                   .alignment = TextAlign::Center});
+        board.mButtomPositions[i] =
+            &rows.AddText("ButtomPositions" + n, {20, y, 60, 43}, "",
+                          {.fontSize = 24, .color = Color::RGB(110, 110, 110), .alignment = TextAlign::Center});
         board.mButtomNames[i] = &rows.AddText("ButtomNames" + n, {90, y, 470, 43}, "",
                                               {.fontSize = 26, .color = kRowInk, .alignment = TextAlign::Left});
         board.mButtomScores[i] = &rows.AddText("ButtomScores" + n, {570, y, 196, 43}, "",

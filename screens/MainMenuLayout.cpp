@@ -42,22 +42,22 @@ void BuildMainMenuLayout(engine::GameObject& canvas) {
 
     // Name and credit.
     Layout top = ui.AddPanel("TopBar", {0, 0, 1280, 84}, MenuStyle::FeltDark);
-    top.AddText("PlayerCaption", {32, 8, 300, 26}, "PLAYER", {.fontSize = 18, .color = MenuStyle::Muted,
-                                                              .alignment = TextAlign::Left});
-    menu.mUsernameText = &top.AddText("UsernameText", {32, 32, 620, 44}, "",
-                                      {.fontSize = 30, .color = Color::White(), .alignment = TextAlign::Left,
-                                       .bold = true});
-    Layout purse = Layout(top.AddImage("CreditPanel", {918, 14, 330, 56},
-                                       MenuStyle::Picture("CreditPanel", "menu/credit_330x56.png",
-                                                          Color::RGB(4, 30, 22)))
-                              .gameObject());
+    top.AddText("PlayerCaption", {32, 8, 300, 26}, "PLAYER",
+                {.fontSize = 18, .color = MenuStyle::Muted, .alignment = TextAlign::Left});
+    menu.mUsernameText =
+        &top.AddText("UsernameText", {32, 32, 620, 44}, "",
+                     {.fontSize = 30, .color = Color::White(), .alignment = TextAlign::Left, .bold = true});
+    Layout purse =
+        Layout(top.AddImage("CreditPanel", {918, 14, 330, 56},
+                            MenuStyle::Picture("CreditPanel", "menu/credit_330x56.png", Color::RGB(4, 30, 22)))
+                   .gameObject());
     Layout coin = Layout(
         purse.AddImage("CoinIcon", {10, 8, 40, 40}, MenuStyle::Picture("Coin", "menu/medal_gold.png", MenuStyle::Gold))
             .gameObject());
     coin.AddText("Sign", {0, 0, 40, 40}, "$", {.fontSize = 24, .color = MenuStyle::Ink, .bold = true});
-    menu.mMoneyText = &purse.AddText("MoneyText", {60, 0, 254, 56}, "",
-                                     {.fontSize = 32, .color = MenuStyle::Gold, .alignment = TextAlign::Right,
-                                      .bold = true});
+    menu.mMoneyText =
+        &purse.AddText("MoneyText", {60, 0, 254, 56}, "",
+                       {.fontSize = 32, .color = MenuStyle::Gold, .alignment = TextAlign::Right, .bold = true});
 
     ui.AddText("TitleShadow", {4, 109, 1280, 92}, "VANTOREL",
                {.fontSize = 84, .color = Color::RGB(4, 32, 22, 200), .alignment = TextAlign::Center, .bold = true});
@@ -69,8 +69,8 @@ void BuildMainMenuLayout(engine::GameObject& canvas) {
     // The three game modes in the middle; the first gets focus in TV mode.
     auto& practice = ui.AddButton("LoadPracticeGame", {440, 262, 400, 84}, "Practice",
                                   Bind(&menu, &MainMenu::LoadPracticeGame), MenuStyle::GoldButton());
-    ui.AddButton("LoadThreeMinutesGame", {440, 362, 400, 84}, "3 Minutes",
-                 Bind(&menu, &MainMenu::LoadThreeMinutesGame), MenuStyle::GoldButton());
+    ui.AddButton("LoadThreeMinutesGame", {440, 362, 400, 84}, "3 Minutes", Bind(&menu, &MainMenu::LoadThreeMinutesGame),
+                 MenuStyle::GoldButton());
     ui.AddButton("LoadTenMinutesGame", {440, 462, 400, 84}, "10 Minutes", Bind(&menu, &MainMenu::LoadTenMinutesGame),
                  MenuStyle::GoldButton());
     ui.AddText("ModesHint", {340, 556, 600, 30}, "Timed games put your score on the leaderboard",
@@ -80,15 +80,15 @@ void BuildMainMenuLayout(engine::GameObject& canvas) {
     if (auto* events = engine::EventSystem::Current()) events->SetFirstSelectedGameObject(&practice.gameObject());
 
     // Rewards and the shop on the left.
-    auto& spin = ui.AddButton("FreeSpinButton", {120, 262, 260, 84}, "Free Spin", Bind(&menu, &MainMenu::LoadFreeWheel),
-                              MenuStyle::ColouredButton("SpinButton", "menu/crimson_260x84.png",
-                                                        Color::RGB(186, 40, 58)));
+    auto& spin =
+        ui.AddButton("FreeSpinButton", {120, 262, 260, 84}, "Free Spin", Bind(&menu, &MainMenu::LoadFreeWheel),
+                     MenuStyle::ColouredButton("SpinButton", "menu/crimson_260x84.png", Color::RGB(186, 40, 58)));
     menu.mFreeSpinButton = &spin;
     // Over the button but not part of it, so the countdown stays bright while the
     // button cannot be pressed.
-    menu.mSpinTimeText = &ui.AddText("SpinTimeText", {120, 314, 260, 26}, "",
-                                     {.fontSize = 22, .color = Color::RGB(255, 226, 150),
-                                      .alignment = TextAlign::Center, .bold = true});
+    menu.mSpinTimeText =
+        &ui.AddText("SpinTimeText", {120, 314, 260, 26}, "",
+                    {.fontSize = 22, .color = Color::RGB(255, 226, 150), .alignment = TextAlign::Center, .bold = true});
     auto& placer = spin.gameObject().AddComponent<SpinCaptionPlacer>();
     placer.caption = spin.gameObject().Find("Text");
     placer.countdown = menu.mSpinTimeText;
@@ -105,9 +105,9 @@ void BuildMainMenuLayout(engine::GameObject& canvas) {
     ui.AddButton("ShareApp", {900, 462, 260, 84}, "Share", Bind(&menu, &MainMenu::ShareApp), MenuStyle::LightButton());
 
     // Facebook and quitting along the bottom.
-    menu.LoginButton = &ui.AddButton("LoginButton", {490, 618, 300, 64}, "Login", Bind(&menu, &MainMenu::FBLogin),
-                                     MenuStyle::ColouredButton("FacebookButton", "menu/facebook_300x64.png",
-                                                               Color::RGB(59, 89, 152)));
+    menu.LoginButton =
+        &ui.AddButton("LoginButton", {490, 618, 300, 64}, "Login", Bind(&menu, &MainMenu::FBLogin),
+                      MenuStyle::ColouredButton("FacebookButton", "menu/facebook_300x64.png", Color::RGB(59, 89, 152)));
     ui.AddText("LoginHint", {120, 618, 360, 64}, "Log in with Facebook to use your name",
                {.fontSize = 18, .color = MenuStyle::Muted, .alignment = TextAlign::Right});
     ui.AddButton("QuiteGame", {1060, 626, 180, 56}, "Quit", Bind(&menu, &MainMenu::QuiteGame),

@@ -57,17 +57,17 @@ void PreferencesController::BuildLayout(engine::GameObject& canvas) {
     auto& controller = canvas.AddComponent<PreferencesController>();
     ui.AddImage("Background", {0, 0, 1280, 720}, MenuStyle::Felt);
     engine::Layout top = ui.AddPanel("TopBar", {0, 0, 1280, 84}, MenuStyle::FeltDark);
-    controller.mBackButton = &top.AddButton("BackButton", {24, 14, 150, 56}, "Back",
-                                            engine::Bind(static_cast<SceneController*>(&controller),
-                                                         &SceneController::OnBackClicked),
-                                            MenuStyle::LightButton("menu/light_150x56.png", 24));
+    controller.mBackButton =
+        &top.AddButton("BackButton", {24, 14, 150, 56}, "Back",
+                       engine::Bind(static_cast<SceneController*>(&controller), &SceneController::OnBackClicked),
+                       MenuStyle::LightButton("menu/light_150x56.png", 24));
     top.AddText("TitleText", {340, 0, 600, 84}, "PREFERENCES",
                 {.fontSize = 44, .color = MenuStyle::Gold, .alignment = engine::TextAlign::Center, .bold = true});
 
-    engine::Layout panel = engine::Layout(
-        ui.AddImage("Panel", {240, 190, 800, 330},
-                    MenuStyle::Picture("Panel", "menu/panel_800x330.png", Color::RGB(22, 96, 70)))
-            .gameObject());
+    engine::Layout panel =
+        engine::Layout(ui.AddImage("Panel", {240, 190, 800, 330},
+                                   MenuStyle::Picture("Panel", "menu/panel_800x330.png", Color::RGB(22, 96, 70)))
+                           .gameObject());
     controller.mSoundFXButton = &AddSwitch(panel, "SoundFXButton", "Sound Effects", "Card flips, wins and coins", 50);
     panel.AddImage("Divider", {40, 164, 720, 2}, Color::RGB(30, 110, 80));
     controller.mShowTipButton =

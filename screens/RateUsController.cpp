@@ -13,8 +13,8 @@ void RateUsController::Show() {
     gameObject().SetActive(true);
     if (mRateButton) mRateButton->Select();
     if (DontShowAgainToggle && mToggleListener == 0)
-        mToggleListener =
-            DontShowAgainToggle->onValueChanged.AddListener(engine::Bind(this, &RateUsController::DontShowAgainStateChanged));
+        mToggleListener = DontShowAgainToggle->onValueChanged.AddListener(
+            engine::Bind(this, &RateUsController::DontShowAgainStateChanged));
 }
 
 void RateUsController::Hide() {
@@ -38,8 +38,9 @@ RateUsController& RateUsController::AddTo(engine::Layout& parent, const std::str
     inner.AddText("TitleText", {20, 20, 660, 60}, "Enjoying the trainer?", PopupStyle::TitleStyle());
     inner.AddText("MessageText", {40, 90, 620, 120},
                   "If it helps your game, please take a moment to rate it in the store.", PopupStyle::MessageStyle());
-    rate.mRateButton = &inner.AddButton("RateButton", {90, 230, 240, 80}, "RATE NOW",
-                                        engine::Bind(&rate, &RateUsController::OpenRatePage), PopupStyle::PrimaryButton());
+    rate.mRateButton =
+        &inner.AddButton("RateButton", {90, 230, 240, 80}, "RATE NOW",
+                         engine::Bind(&rate, &RateUsController::OpenRatePage), PopupStyle::PrimaryButton());
     rate.mCloseButton = &inner.AddButton("CloseButton", {370, 230, 240, 80}, "LATER",
                                          engine::Bind(&rate, &RateUsController::Hide), PopupStyle::SecondaryButton());
     rate.DontShowAgainToggle = &inner.AddToggle("DontShowAgainToggle", {150, 340, 400, 50}, "Don't show again", false,

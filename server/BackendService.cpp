@@ -323,8 +323,7 @@ Outcome<Empty> BackendService::UpdatePlayerStatistics(const std::string& session
         auto caller = Authenticate(sessionTicket);
         if (!caller) return caller.Error();
         if (request.Statistics.size() > static_cast<std::size_t>(BackendLimits::MaxStatisticsPerRequest))
-            return Fail(ErrorCode::InvalidRequest, "At most " +
-                                                       std::to_string(BackendLimits::MaxStatisticsPerRequest) +
+            return Fail(ErrorCode::InvalidRequest, "At most " + std::to_string(BackendLimits::MaxStatisticsPerRequest) +
                                                        " statistics can be updated at once");
         for (const auto& statistic : request.Statistics) {
             if (statistic.Name.empty()) return Fail(ErrorCode::InvalidRequest, "A statistic name is empty");
@@ -339,13 +338,13 @@ Outcome<Empty> BackendService::UpdatePlayerStatistics(const std::string& session
         auto nextSeq = mDb->Prepare(
             "INSERT INTO counters (name, value) VALUES ('achievement', 1) "
             "ON CONFLICT (name) DO UPDATE SET value = value + 1 RETURNING value");
-        auto upsert = mDb->Prepare(
-            (std::string("INSERT INTO statistics (player, name, value, achieved_seq, updated_at) "
-                         "VALUES (?1, ?2, ?3, ?4, ") +
-             kNow +
-             ") ON CONFLICT (player, name) DO UPDATE SET value = excluded.value, "
-             "achieved_seq = excluded.achieved_seq, updated_at = excluded.updated_at")
-                .c_str());
+        auto upsert =
+            mDb->Prepare((std::string("INSERT INTO statistics (player, name, value, achieved_seq, updated_at) "
+                                      "VALUES (?1, ?2, ?3, ?4, ") +
+                          kNow +
+                          ") ON CONFLICT (player, name) DO UPDATE SET value = excluded.value, "
+                          "achieved_seq = excluded.achieved_seq, updated_at = excluded.updated_at")
+                             .c_str());
         for (const auto& statistic : request.Statistics) {
             current.Reset();
             current.Bind(1, caller.Value().PlayerRow).Bind(2, statistic.Name);
@@ -432,15 +431,15 @@ Outcome<LeaderboardResponse> BackendService::GetLeaderboard(const std::string& s
         if (request.StartPosition < 0)
             return Fail(ErrorCode::InvalidRequest, "The start position must not be negative");
         SqliteDatabase::Transaction tx(*mDb, SqliteDatabase::Transaction::Kind::Read);
-        LeaderboardResponse response{ReadBoard(*mDb, request.StatisticName, request.StartPosition,
-                                               request.MaxResultsCount)};
+        LeaderboardResponse response{
+            ReadBoard(*mDb, request.StatisticName, request.StartPosition, request.MaxResultsCount)};
         tx.Commit();
         return response;
     });
 }
 
-Outcome<LeaderboardResponse> BackendService::GetLeaderboardAroundPlayer(
-    const std::string& sessionTicket, const LeaderboardAroundPlayerRequest& request) {
+Outcome<LeaderboardResponse> BackendService::GetLeaderboardAroundPlayer(const std::string& sessionTicket,
+                                                                        const LeaderboardAroundPlayerRequest& request) {
     return Guarded<LeaderboardResponse>([&]() -> Outcome<LeaderboardResponse> {
         auto caller = Authenticate(sessionTicket);
         if (!caller) return caller.Error();
@@ -482,8 +481,7 @@ Outcome<Empty> BackendService::ValidateGooglePlayPurchase(const std::string& ses
         if (request.ReceiptJson.size() > static_cast<std::size_t>(BackendLimits::MaxReceiptBytes) ||
             request.Signature.size() > static_cast<std::size_t>(BackendLimits::MaxReceiptBytes))
             return Fail(ErrorCode::InvalidRequest, "The purchase receipt or signature is too large");
-        if (request.CurrencyCode.size() > 16)
-            return Fail(ErrorCode::InvalidRequest, "The currency code is too long");
+        if (request.CurrencyCode.size() > 16) return Fail(ErrorCode::InvalidRequest, "The currency code is too long");
 
         auto verified = mVerifier->Verify(request.ReceiptJson, request.Signature);
         if (!verified) return verified.Error();

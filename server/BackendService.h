@@ -39,8 +39,7 @@ public:
     void Logout(const std::string& sessionTicket);
 
     Outcome<ProfileResponse> GetPlayerProfile(const std::string& sessionTicket, const ProfileRequest& request);
-    Outcome<DisplayNameResponse> UpdateDisplayName(const std::string& sessionTicket,
-                                                   const DisplayNameRequest& request);
+    Outcome<DisplayNameResponse> UpdateDisplayName(const std::string& sessionTicket, const DisplayNameRequest& request);
 
     // Adds or replaces the given keys; the player's other keys stay.
     Outcome<Empty> UpdateUserData(const std::string& sessionTicket, const UpdateUserDataRequest& request);

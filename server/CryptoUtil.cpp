@@ -47,10 +47,11 @@ std::optional<std::string> CryptoUtil::DecodeBase64(std::string_view text) {
     int written = 0;
     int tail = 0;
     EVP_DecodeInit(ctx);
-    const int rc = EVP_DecodeUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &written,
-                                    reinterpret_cast<const unsigned char*>(clean.data()),
-                                    static_cast<int>(clean.size()));
-    const int finalRc = rc < 0 ? -1 : EVP_DecodeFinal(ctx, reinterpret_cast<unsigned char*>(out.data()) + written, &tail);
+    const int rc =
+        EVP_DecodeUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &written,
+                         reinterpret_cast<const unsigned char*>(clean.data()), static_cast<int>(clean.size()));
+    const int finalRc =
+        rc < 0 ? -1 : EVP_DecodeFinal(ctx, reinterpret_cast<unsigned char*>(out.data()) + written, &tail);
     EVP_ENCODE_CTX_free(ctx);
     if (rc < 0 || finalRc < 0) return std::nullopt;
     out.resize(static_cast<std::size_t>(written + tail));

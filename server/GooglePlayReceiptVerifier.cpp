@@ -47,8 +47,7 @@ GooglePlayReceiptVerifier::GooglePlayReceiptVerifier(std::string_view publicKey)
 
 GooglePlayReceiptVerifier::~GooglePlayReceiptVerifier() = default;
 
-Outcome<Empty> GooglePlayReceiptVerifier::Verify(std::string_view receiptJson,
-                                                 std::string_view signatureBase64) const {
+Outcome<Empty> GooglePlayReceiptVerifier::Verify(std::string_view receiptJson, std::string_view signatureBase64) const {
     if (!mKey) return Fail(ErrorCode::NotConfigured, mKeyProblem);
     const auto signature = CryptoUtil::DecodeBase64(signatureBase64);
     if (!signature) return Fail(ErrorCode::InvalidRequest, "The purchase signature is not valid base64");

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/FortuneWheel.h"
 #include "platform/EventSystem.h"
+#include "platform/FortuneWheel.h"
 #include "platform/GameObject.h"
 #include "platform/Image.h"
 #include "platform/Layout.h"
@@ -22,8 +22,9 @@ void BuildFreeWheelLayout(engine::GameObject& canvas) {
 
     ui.AddImage("Background", {0, 0, 1280, 720}, MenuStyle::Felt);
     Layout top = ui.AddPanel("TopBar", {0, 0, 1280, 84}, MenuStyle::FeltDark);
-    screen.mBackButton = &top.AddButton("BackButton", {24, 14, 150, 56}, "Back",
-                                        [&screen] { screen.OnBackClicked(); }, MenuStyle::LightButton("menu/light_150x56.png", 24));
+    screen.mBackButton = &top.AddButton(
+        "BackButton", {24, 14, 150, 56}, "Back", [&screen] { screen.OnBackClicked(); },
+        MenuStyle::LightButton("menu/light_150x56.png", 24));
     top.AddText("Title", {340, 0, 600, 84}, "FREE SPIN",
                 {.fontSize = 44, .color = MenuStyle::Gold, .alignment = TextAlign::Center, .bold = true});
 
@@ -37,9 +38,8 @@ void BuildFreeWheelLayout(engine::GameObject& canvas) {
     auto& wheel = wheelObject.AddComponent<engine::FortuneWheel>();
     const Color red = Color::RGB(196, 38, 56), blue = Color::RGB(34, 84, 168), green = Color::RGB(24, 140, 90),
                 purple = Color::RGB(120, 52, 160);
-    wheel.sectors = {{100, false, red, ""},   {250, false, blue, ""},  {50, false, green, ""},
-                     {500, false, purple, ""}, {150, false, red, ""},  {1000, true, blue, ""},
-                     {75, false, green, ""},   {200, false, purple, ""}};
+    wheel.sectors = {{100, false, red, ""}, {250, false, blue, ""}, {50, false, green, ""}, {500, false, purple, ""},
+                     {150, false, red, ""}, {1000, true, blue, ""}, {75, false, green, ""}, {200, false, purple, ""}};
     wheel.onSpinEnd.AddListener(Bind(&screen, &FreeWheelController::WheelFinished));
     screen.WheelController = &wheel;
     // Drawn over the turning sectors: the rim with its bulbs, the hub and the pointer.
@@ -49,8 +49,9 @@ void BuildFreeWheelLayout(engine::GameObject& canvas) {
     decor.AddImage("Hub", {222, 222, 76, 76}, picture("WheelHub", "wheel/hub.png")).raycastTarget = false;
     decor.AddImage("Pointer", {224, -40, 72, 72}, picture("WheelPointer", "wheel/pointer.png")).raycastTarget = false;
 
-    screen.mSpinButton = &ui.AddButton("SpinButton", {890, 360, 320, 110}, "SPIN",
-                                       [&wheel] { wheel.Spin(); }, MenuStyle::GoldButton("menu/gold_320x110.png", 48));
+    screen.mSpinButton = &ui.AddButton(
+        "SpinButton", {890, 360, 320, 110}, "SPIN", [&wheel] { wheel.Spin(); },
+        MenuStyle::GoldButton("menu/gold_320x110.png", 48));
 
     // In TV mode the screen opens on the spin button, and closing the win alert
     // gives focus to the way out, since the spin button is gone by then.

@@ -41,8 +41,9 @@ void OutOfCoinsPopup::Show() {
         engine::Log::Error("PLIM: Could not read the price of the micro package sku: " + sku);
         return;
     }
-    mBuyText->SetText(TextFormat::Fill("Buy Now!\n{0} for {1}$", {Encodings::FormatGeneral(MyRemoteConfig::MicroPackCoins()),
-                                                         Encodings::FormatGeneral(*price)}));
+    mBuyText->SetText(TextFormat::Fill(
+        "Buy Now!\n{0} for {1}$",
+        {Encodings::FormatGeneral(MyRemoteConfig::MicroPackCoins()), Encodings::FormatGeneral(*price)}));
 }
 
 void OutOfCoinsPopup::BuyMicro() { mPurchaser->BuyConsumable(MyRemoteConfig::MicroPackSKUAndPrice()); }

@@ -7,8 +7,8 @@
 #include "backend/VaultryEngine.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
-#include "platform/SceneManager.h"
 #include "platform/Scene.h"
+#include "platform/SceneManager.h"
 #include "platform/Services.h"
 #include "player/AnalyticsEngine.h"
 #include "player/MyRemoteConfig.h"
@@ -107,9 +107,7 @@ void Purchaser::InitializePurchasing() {
     engine::Services::Purchasing().Initialize(Listener(), builder);
 }
 
-bool Purchaser::IsInitializedNoRetry() {
-    return m_StoreController != nullptr && m_StoreExtensionProvider != nullptr;
-}
+bool Purchaser::IsInitializedNoRetry() { return m_StoreController != nullptr && m_StoreExtensionProvider != nullptr; }
 
 bool Purchaser::IsInitialized() {
     if (!IsInitializedNoRetry()) InitializePurchasing();
@@ -203,8 +201,9 @@ void Purchaser::ValidatePurchaseWithVaultry(const engine::PurchaseEventArgs& pur
 }
 
 void Purchaser::OnPurchaseFailed(const engine::Product& product, engine::PurchaseFailureReason reason) {
-    engine::Log::Info(TextFormat::Fill("OnPurchaseFailed: FAIL. Product: '{0}', PurchaseFailureReason: {1}",
-                                       {product.definition.storeSpecificId, engine::PurchaseFailureReasonName(reason)}));
+    engine::Log::Info(
+        TextFormat::Fill("OnPurchaseFailed: FAIL. Product: '{0}', PurchaseFailureReason: {1}",
+                         {product.definition.storeSpecificId, engine::PurchaseFailureReasonName(reason)}));
 }
 
 void Purchaser::RestorePurchases() {

@@ -16,9 +16,7 @@
 
 namespace {
 // Whole number with at least two digits; a minus sign goes before the padding.
-std::string Pad2(long long value) {
-    return TextFormat::TwoDigits(value);
-}
+std::string Pad2(long long value) { return TextFormat::TwoDigits(value); }
 
 // The time-of-day fields of a local time.
 std::chrono::hh_mm_ss<std::chrono::milliseconds> TimeOfDay(engine::LocalTime t) {
@@ -42,7 +40,7 @@ std::string StoreController::GetNowCoinsString(long long coins) {
 std::string StoreController::CountdownText(engine::LocalTime now) {
     const auto tod = TimeOfDay(now);
     return TextFormat::Fill("{0}:{1}:{2}", {std::to_string(23 - tod.hours().count()), Pad2(59 - tod.minutes().count()),
-                                             Pad2(59 - tod.seconds().count())});
+                                            Pad2(59 - tod.seconds().count())});
 }
 
 std::string StoreController::CooldownText(std::chrono::milliseconds elapsed, float cooldownMinutes) {
@@ -114,11 +112,11 @@ void StoreController::FreeRefill() {
     AnalyticsEngine::FreeRefill(coins);
     GameState::Settings->AddWinningToCredit(coins);
     GameState::Settings->SetLastTimeShowAd(engine::Clock::Now());
-    mOnBuyFinishedAlert->Show("Coins Added!",
-                              TextFormat::Fill("You got {0} free coins!\nYou now have total of {1} coins.",
-                                               {Encodings::FormatGeneral(coins),
-                                                Encodings::FormatGeneral(GameState::Settings->GetCredit())}),
-                              mBackButton);
+    mOnBuyFinishedAlert->Show(
+        "Coins Added!",
+        TextFormat::Fill("You got {0} free coins!\nYou now have total of {1} coins.",
+                         {Encodings::FormatGeneral(coins), Encodings::FormatGeneral(GameState::Settings->GetCredit())}),
+        mBackButton);
 }
 
 void StoreController::ShowPurchaseComplitedAlert(const PlimIAP* iap, bool issuccess) {

@@ -38,7 +38,8 @@ GenericAlert& BuildAlert(Layout& parent) {
     auto& alert = box.Object().Parent()->AddComponent<GenericAlert>();
     alert.mTitleText = &box.AddText("TitleText", {0, 20, 640, 44}, "", S::Label(34, S::Ink, TextAlign::Center, true));
     alert.mMessageText = &box.AddText("MessageText", {24, 76, 592, 120}, "", S::Label(22, S::Ink));
-    alert.mOKButton = &box.AddButton("OKButton", {220, 214, 200, 60}, "OK", Bind(&alert, &GenericAlert::Hide), S::Primary(28));
+    alert.mOKButton =
+        &box.AddButton("OKButton", {220, 214, 200, 60}, "OK", Bind(&alert, &GenericAlert::Hide), S::Primary(28));
     return alert;
 }
 
@@ -46,14 +47,17 @@ GenericAlert& BuildAlert(Layout& parent) {
 void BuildContent(Layout& box, StoreController& store, Purchaser& purchaser) {
     store.mPurchaser = &purchaser;
     box.AddText("Title", {0, 16, 1000, 50}, "COIN STORE", S::Label(44, S::Gold, TextAlign::Center, true));
-    store.mMoreCoinsTitle = &box.AddText("MoreCoinsTitle", {0, 70, 1000, 40}, "", S::Label(32, Color::RGB(255, 96, 96),
-                                                                                        TextAlign::Center, true));
+    store.mMoreCoinsTitle = &box.AddText("MoreCoinsTitle", {0, 70, 1000, 40}, "",
+                                         S::Label(32, Color::RGB(255, 96, 96), TextAlign::Center, true));
     // Caption and countdown meet left of the middle, so the pair of them is centred.
-    box.AddText("OfferCaption", {206, 112, 300, 30}, "Offer ends in", S::Label(22, Color::RGB(200, 220, 205), TextAlign::Right));
-    store.mTimeText = &box.AddText("TimeText", {516, 112, 200, 30}, "", S::Label(24, Color::White(), TextAlign::Left, true));
+    box.AddText("OfferCaption", {206, 112, 300, 30}, "Offer ends in",
+                S::Label(22, Color::RGB(200, 220, 205), TextAlign::Right));
+    store.mTimeText =
+        &box.AddText("TimeText", {516, 112, 200, 30}, "", S::Label(24, Color::White(), TextAlign::Left, true));
 
     engine::Text** now[] = {&store.mItem1NowText, &store.mItem2NowText, &store.mItem3NowText, &store.mItem4NowText};
-    engine::Text** was[] = {&store.mItem1WasText, &store.mItem2WasText, &store.mItem3WasWasText, &store.mItem4WasWasText};
+    engine::Text** was[] = {&store.mItem1WasText, &store.mItem2WasText, &store.mItem3WasWasText,
+                            &store.mItem4WasWasText};
     const char* wasNames[] = {"Item1WasText", "Item2WasText", "Item3WasWasText", "Item4WasWasText"};
     for (int i = 0; i < 4; ++i) {
         const Row& row = kRows[i];
@@ -66,8 +70,9 @@ void BuildContent(Layout& box, StoreController& store, Purchaser& purchaser) {
         *now[i] = &card.AddText("Item" + std::to_string(i + 1) + "NowText", {0, 100, 215, 70}, "",
                                 S::Label(27, Color::White(), TextAlign::Center, true));
         const std::string id = row.productId;
-        card.AddButton("BuyConsumable_" + id, {25, 200, 165, 64}, row.price,
-                       [&purchaser, id] { purchaser.BuyConsumable(id); }, S::Primary(30));
+        card.AddButton(
+            "BuyConsumable_" + id, {25, 200, 165, 64}, row.price, [&purchaser, id] { purchaser.BuyConsumable(id); },
+            S::Primary(30));
     }
 
     // Free coins, on their cooldown.
@@ -78,13 +83,16 @@ void BuildContent(Layout& box, StoreController& store, Purchaser& purchaser) {
     free.Label()->SetText("");
     Layout lines(free.gameObject());
     store.mAdFreeCoinsLine1 = &lines.AddText("AdFreeCoinsLine1", {0, 6, 400, 26}, "", S::Label(20, Color::White()));
-    store.mAdFreeCoinsLine2 = &lines.AddText("AdFreeCoinsLine2", {0, 14, 400, 40}, "", S::Label(32, S::Gold, TextAlign::Center, true));
-    store.mAdFreeCoinsLine3 = &lines.AddText("AdFreeCoinsLine3", {0, 54, 400, 30}, "", S::Label(24, Color::White(), TextAlign::Center, true));
+    store.mAdFreeCoinsLine2 =
+        &lines.AddText("AdFreeCoinsLine2", {0, 14, 400, 40}, "", S::Label(32, S::Gold, TextAlign::Center, true));
+    store.mAdFreeCoinsLine3 =
+        &lines.AddText("AdFreeCoinsLine3", {0, 54, 400, 30}, "", S::Label(24, Color::White(), TextAlign::Center, true));
     // Covers the whole button, rounded corners included.
     auto& wait = lines.AddImage("TimeToWatchAdAgain", {0, 0, 400, 100},
                                 S::Frame("CooldownCover", Color::RGB(6, 24, 16), Color::RGB(90, 110, 90)));
     store.TimeToWatchAdAgain = &wait;
-    Layout(wait.gameObject()).AddText("CooldownText", {0, 30, 400, 40}, "", S::Label(34, Color::White(), TextAlign::Center, true));
+    Layout(wait.gameObject())
+        .AddText("CooldownText", {0, 30, 400, 40}, "", S::Label(34, Color::White(), TextAlign::Center, true));
     wait.gameObject().SetActive(false);
 }
 
@@ -102,8 +110,8 @@ void StoreLayout::BuildScreen(engine::GameObject& canvas) {
     Layout box = ui.AddPanel("StoreBox", {140, 70, 1000, 600}, Color::White());
     box.Object().GetComponent<engine::Image>()->sprite = S::Frame("StoreFrame", S::FeltDark, S::Gold);
     BuildContent(box, store, purchaser);
-    store.mBackButton = &ui.AddButton("BackButton", {14, 10, 130, 44}, "\u25C0 BACK", [&store] { store.OnBackClicked(); },
-                                      S::Secondary(20));
+    store.mBackButton = &ui.AddButton(
+        "BackButton", {14, 10, 130, 44}, "\u25C0 BACK", [&store] { store.OnBackClicked(); }, S::Secondary(20));
     store.mOnBuyFinishedAlert = &BuildAlert(ui);
     S::UsePictures(canvas);
     // In TV mode the screen opens on the first package.
@@ -121,7 +129,8 @@ StoreController& StoreLayout::BuildPanel(Layout& parent, Purchaser& purchaser) {
     BuildContent(box, store, purchaser);
     // The panel closes instead of leaving; the close button is also where focus
     // returns after the store's alerts.
-    store.mBackButton = &box.AddButton("Hide", {900, 14, 86, 44}, "\u2715", Bind(&store, &StoreController::Hide), S::Quiet(24));
+    store.mBackButton =
+        &box.AddButton("Hide", {900, 14, 86, 44}, "\u2715", Bind(&store, &StoreController::Hide), S::Quiet(24));
     panel.Object().SetActive(false);
     store.mOnBuyFinishedAlert = &BuildAlert(parent);
     return store;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/Log.h"
 #include "platform/Button.h"
 #include "platform/Image.h"
+#include "platform/Log.h"
 #include "platform/Text.h"
 #include "player/Encodings.h"
 #include "player/UserSettings.h"
@@ -60,7 +60,8 @@ void BetBoard::DrawBetBoard() {
             amount.SetTag(kNumberTag);
             amount.SetPosition(at.x + mXOffSet * static_cast<float>(a), at.y - mYOffSet * static_cast<float>(i));
             if (auto* text = amount.GetComponent<engine::Text>())
-                text->SetText(Encodings::FormatGeneral(mInitBets[static_cast<std::size_t>(first + a)] * mWinMultiply[8 - i]));
+                text->SetText(
+                    Encodings::FormatGeneral(mInitBets[static_cast<std::size_t>(first + a)] * mWinMultiply[8 - i]));
             amount.SetActive(true);
         }
     }

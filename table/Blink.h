@@ -3,8 +3,8 @@
 // behaviour is removed.
 
 #include "platform/AudioSource.h"
-#include "platform/Component.h"
 #include "platform/Button.h"
+#include "platform/Component.h"
 #include "platform/Image.h"
 #include "platform/Text.h"
 

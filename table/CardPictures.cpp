@@ -50,8 +50,8 @@ const std::array<engine::SpritePtr, 53>& CardPictures::All() {
             for (int color = 1; color <= 4; ++color) {
                 const int order = Card(num, color).CardOrder();
                 all[static_cast<std::size_t>(order)] =
-                    engine::MakeSprite(RankText(num) + SuitLetter(color), face, RankText(num) + "\n" + SuitSymbol(color),
-                                       IsRed(color) ? red : black, edge);
+                    engine::MakeSprite(RankText(num) + SuitLetter(color), face,
+                                       RankText(num) + "\n" + SuitSymbol(color), IsRed(color) ? red : black, edge);
             }
         }
         // A lattice of diamonds on deep blue, framed in white.

@@ -11,10 +11,9 @@ void DoubleWinByPost::Show() {
     // Kept from the label as laid out, before the first showing overwrites it.
     if (!mTemplate) mTemplate = mMessage->GetText();
     const double win = GameState::HandWon;
-    mMessage->SetText(TextFormat::Fill(*mTemplate, {Hand::GetRankNameText(GameState::HandRankAfterDraw),
-                                                   Encodings::FormatGeneral(win + win)}));
-    if (AndroidTvChecker::IsAndroidOrFireTv() && mYesButton != nullptr)
-        mYesButton->Select();
+    mMessage->SetText(TextFormat::Fill(
+        *mTemplate, {Hand::GetRankNameText(GameState::HandRankAfterDraw), Encodings::FormatGeneral(win + win)}));
+    if (AndroidTvChecker::IsAndroidOrFireTv() && mYesButton != nullptr) mYesButton->Select();
     OnShow.Raise();
 }
 

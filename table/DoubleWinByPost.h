@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/Event.h"
 #include "platform/Button.h"
+#include "platform/Event.h"
 #include "platform/Image.h"
 #include "platform/Text.h"
 #include "screens/ComponentBase.h"

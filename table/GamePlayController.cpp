@@ -336,8 +336,8 @@ void GamePlayController::OnShareComplited(const engine::FacebookShareResult& res
     // would put the error's title over a success, so the laid-out title returns.
     mThankYouForSharing->Show(mShareAlertTitle,
                               TextFormat::Fill("You have tripled your wins by sharing us in Facebook.\nYou have won an "
-                                          "extra {0} coins!",
-                                          {Encodings::FormatGeneral(bonus)}),
+                                               "extra {0} coins!",
+                                               {Encodings::FormatGeneral(bonus)}),
                               mDealButton);
     AnalyticsEngine::PostToFacebookSuccess();
 }

@@ -1,6 +1,5 @@
 #include "table/GamePlayLayout.h"
 
-
 #include "platform/AudioSource.h"
 #include "platform/EventSystem.h"
 #include "platform/Layout.h"
@@ -39,12 +38,14 @@ constexpr float kCardW = 140, kCardH = 196, kCardGap = 30, kCardsTop = 392;
 
 void BuildTopBar(Layout& ui, GamePlayController& table) {
     Layout bar = ui.AddPanel("TopBar", {0, 0, 1280, 56}, S::FeltDark);
-    table.mBackButton = &bar.AddButton("BackButton", {14, 8, 130, 40}, "\u25C0 MENU", Bind(&table, &GamePlayController::OnBackClicked),
-                                       S::Secondary(20));
-    table.mGameTypeText = &bar.AddText("GameTypeText", {160, 8, 300, 40}, "", S::Label(26, S::Gold, TextAlign::Left, true));
+    table.mBackButton = &bar.AddButton("BackButton", {14, 8, 130, 40}, "\u25C0 MENU",
+                                       Bind(&table, &GamePlayController::OnBackClicked), S::Secondary(20));
+    table.mGameTypeText =
+        &bar.AddText("GameTypeText", {160, 8, 300, 40}, "", S::Label(26, S::Gold, TextAlign::Left, true));
     bar.AddText("Title", {440, 8, 400, 40}, "JACKS OR BETTER", S::Label(28, S::Gold, TextAlign::Center, true));
     bar.AddText("TimeCaption", {960, 8, 150, 40}, "TIME", S::Label(20, Color::RGB(170, 200, 180), TextAlign::Right));
-    table.mTimeText = &bar.AddText("TimeText", {1120, 8, 140, 40}, "00:00", S::Label(30, Color::White(), TextAlign::Right, true));
+    table.mTimeText =
+        &bar.AddText("TimeText", {1120, 8, 140, 40}, "00:00", S::Label(30, Color::White(), TextAlign::Right, true));
 }
 
 void BuildBetBoard(Layout& ui, GamePlayController& table) {
@@ -57,7 +58,8 @@ void BuildBetBoard(Layout& ui, GamePlayController& table) {
     board.AddImage("highlight", {392, 6, 160, 254}, Color::RGB(176, 28, 34));
     auto& names = board.AddText("TextTemplate", {24, 8, 360, 28}, "", S::Label(22, S::Gold, TextAlign::Left, true));
     names.gameObject().SetActive(false);
-    auto& amount = board.AddText("NumberTemplate", {392, 8, 150, 28}, "", S::Label(22, S::Gold, TextAlign::Right, true));
+    auto& amount =
+        board.AddText("NumberTemplate", {392, 8, 150, 28}, "", S::Label(22, S::Gold, TextAlign::Right, true));
     amount.gameObject().SetActive(false);
     board.AddChild("xxx", {392 + 160 * 4, 8 + 28 * 8, 150, 28});
 }
@@ -70,8 +72,8 @@ void BuildBanner(Layout& ui, GamePlayController& table) {
     // in when it is removed, the result text stays readable.
     auto& glow = banner.AddImage("BannerGlow", {0, 0, 700, 46}, Color::White());
     glow.sprite = S::Frame("BannerGlow", Color::RGB(60, 40, 0, 120), S::Gold);
-    frame.mHandResultText =
-        &banner.AddText("HandResultText", {0, 0, 700, 46}, "", S::Label(30, Color::RGB(255, 232, 120), TextAlign::Center, true));
+    frame.mHandResultText = &banner.AddText("HandResultText", {0, 0, 700, 46}, "",
+                                            S::Label(30, Color::RGB(255, 232, 120), TextAlign::Center, true));
     auto& blink = banner.Object().AddComponent<Blink>();
     blink.imageToToggle = &glow;
     blink.interval = 0.6f;
@@ -99,16 +101,19 @@ void BuildCards(Layout& ui, GamePlayController& table) {
 void BuildBottomBar(Layout& ui, GamePlayController& table) {
     Layout bar = ui.AddPanel("BottomBar", {0, 630, 1280, 90}, S::FeltDark);
     bar.AddText("CreditCaption", {30, 6, 240, 24}, "CREDIT", S::Label(20, S::Gold, TextAlign::Left, true));
-    table.mCreditText = &bar.AddText("CreditText", {30, 30, 250, 50}, "", S::Label(40, Color::White(), TextAlign::Left, true));
+    table.mCreditText =
+        &bar.AddText("CreditText", {30, 30, 250, 50}, "", S::Label(40, Color::White(), TextAlign::Left, true));
     bar.AddText("BetCaption", {300, 6, 214, 24}, "BET", S::Label(20, S::Gold, TextAlign::Center, true));
     table.mBetMinusButton = &bar.AddButton("BetMinusButton", {300, 32, 50, 48}, "\u2212",
                                            Bind(&table, &GamePlayController::ChangeBetLess), S::Secondary(30));
-    table.mBetText = &bar.AddText("BetText", {352, 30, 110, 50}, "", S::Label(36, Color::White(), TextAlign::Center, true));
+    table.mBetText =
+        &bar.AddText("BetText", {352, 30, 110, 50}, "", S::Label(36, Color::White(), TextAlign::Center, true));
     table.mBetMoreButton = &bar.AddButton("BetMoreButton", {464, 32, 50, 48}, "+",
                                           Bind(&table, &GamePlayController::ChangeBetMore), S::Secondary(30));
     // Opens the table's store panel (built later, so looked up at the click).
-    bar.AddButton("ShowStorePanel", {580, 22, 220, 56}, "\u2605 COIN STORE", [&table] { table.mStore->Show(); },
-                  S::Secondary(24));
+    bar.AddButton(
+        "ShowStorePanel", {580, 22, 220, 56}, "\u2605 COIN STORE", [&table] { table.mStore->Show(); },
+        S::Secondary(24));
     table.mDealButton = &bar.AddButton("DealButton", {1010, 12, 250, 68}, "DEAL",
                                        Bind(&table, &GamePlayController::OnDealClicked), S::Primary(38));
 }
@@ -150,9 +155,10 @@ void BuildExitAlert(Layout& ui, GamePlayController& table) {
     box.AddText("Title", {0, 20, 500, 40}, "Leave the table?", S::Label(32, S::Ink, TextAlign::Center, true));
     box.AddText("Message", {30, 70, 440, 80}, "A hand is in progress.\nIf you leave now, its bet is lost.",
                 S::Label(22, S::Ink));
-    alert.mYesButton = &box.AddButton("YesButton", {40, 176, 190, 58}, "LEAVE", Bind(&table, &GamePlayController::OnBackClicked),
-                                      S::Quiet());
-    alert.mNoButton = &box.AddButton("NoButton", {270, 176, 190, 58}, "STAY", Bind(&alert, &AlertBox::Hide), S::Primary(26));
+    alert.mYesButton = &box.AddButton("YesButton", {40, 176, 190, 58}, "LEAVE",
+                                      Bind(&table, &GamePlayController::OnBackClicked), S::Quiet());
+    alert.mNoButton =
+        &box.AddButton("NoButton", {270, 176, 190, 58}, "STAY", Bind(&alert, &AlertBox::Hide), S::Primary(26));
 }
 
 void BuildGameResult(Layout& ui, GamePlayController& table) {
@@ -181,13 +187,13 @@ void BuildShareOffer(Layout& ui, GamePlayController& table) {
     auto& offer = box.Object().Parent()->AddComponent<DoubleWinByPost>();
     table.mDoubleYourWinsByPost = &offer;
     box.AddText("Title", {0, 18, 720, 44}, "WHAT A HAND!", S::Label(36, S::Red, TextAlign::Center, true));
-    offer.mMessage = &box.AddText("Message", {24, 76, 672, 120},
-                                  "You hit a {0}!\nShare us on Facebook and win at least {1} extra coins.",
-                                  S::Label(23, S::Ink));
-    offer.mYesButton = &box.AddButton("YesButton", {120, 222, 220, 62}, "SHARE", Bind(&offer, &DoubleWinByPost::OnYesClicked),
-                                      S::Primary(28));
-    offer.mNoButton = &box.AddButton("NoButton", {380, 222, 220, 62}, "NO THANKS", Bind(&offer, &DoubleWinByPost::OnNoClicked),
-                                     S::Quiet());
+    offer.mMessage =
+        &box.AddText("Message", {24, 76, 672, 120},
+                     "You hit a {0}!\nShare us on Facebook and win at least {1} extra coins.", S::Label(23, S::Ink));
+    offer.mYesButton = &box.AddButton("YesButton", {120, 222, 220, 62}, "SHARE",
+                                      Bind(&offer, &DoubleWinByPost::OnYesClicked), S::Primary(28));
+    offer.mNoButton = &box.AddButton("NoButton", {380, 222, 220, 62}, "NO THANKS",
+                                     Bind(&offer, &DoubleWinByPost::OnNoClicked), S::Quiet());
     offer.OnDoubleYourWinYesClicked.AddListener(Bind(&table, &GamePlayController::ShareToFacebook));
 }
 
@@ -195,9 +201,11 @@ void BuildShareAlert(Layout& ui, GamePlayController& table) {
     Layout box = S::Popup(ui, "ThankYouForSharing", {370, 210, 540, 300});
     auto& alert = box.Object().Parent()->AddComponent<GenericAlert>();
     table.mThankYouForSharing = &alert;
-    alert.mTitleText = &box.AddText("TitleText", {0, 20, 540, 44}, "Thank You!", S::Label(34, S::Ink, TextAlign::Center, true));
+    alert.mTitleText =
+        &box.AddText("TitleText", {0, 20, 540, 44}, "Thank You!", S::Label(34, S::Ink, TextAlign::Center, true));
     alert.mMessageText = &box.AddText("MessageText", {30, 76, 480, 120}, "", S::Label(22, S::Ink));
-    alert.mOKButton = &box.AddButton("OKButton", {170, 214, 200, 60}, "OK", Bind(&alert, &GenericAlert::Hide), S::Primary(28));
+    alert.mOKButton =
+        &box.AddButton("OKButton", {170, 214, 200, 60}, "OK", Bind(&alert, &GenericAlert::Hide), S::Primary(28));
 }
 
 void BuildRateUs(Layout& ui, GamePlayController& table) {
@@ -207,9 +215,10 @@ void BuildRateUs(Layout& ui, GamePlayController& table) {
     box.AddText("Title", {0, 20, 540, 44}, "Enjoying the trainer?", S::Label(32, S::Ink, TextAlign::Center, true));
     box.AddText("Message", {30, 72, 480, 70}, "A rating in the store helps us a lot.\nIt only takes a moment!",
                 S::Label(22, S::Ink));
-    rate.mRateButton = &box.AddButton("RateButton", {50, 160, 210, 60}, "RATE NOW", Bind(&rate, &RateUsController::OpenRatePage),
-                                      S::Primary(26));
-    rate.mCloseButton = &box.AddButton("CloseButton", {280, 160, 210, 60}, "LATER", Bind(&rate, &RateUsController::Hide), S::Quiet());
+    rate.mRateButton = &box.AddButton("RateButton", {50, 160, 210, 60}, "RATE NOW",
+                                      Bind(&rate, &RateUsController::OpenRatePage), S::Primary(26));
+    rate.mCloseButton =
+        &box.AddButton("CloseButton", {280, 160, 210, 60}, "LATER", Bind(&rate, &RateUsController::Hide), S::Quiet());
     rate.DontShowAgainToggle = &box.AddToggle("DontShowAgainToggle", {120, 250, 320, 44}, "Don't show again", false, {},
                                               S::Label(22, S::Ink, TextAlign::Left));
     rate.mFocusBackTo = table.mDealButton;
@@ -224,7 +233,8 @@ void BuildOutOfCoins(Layout& ui, GamePlayController& table, Purchaser& purchaser
     box.AddText("Title", {0, 20, 560, 46}, "OUT OF COINS", S::Label(38, S::Red, TextAlign::Center, true));
     box.AddText("Message", {30, 76, 500, 60}, "Your bet is more than your credit.\nTop up and keep playing!",
                 S::Label(22, S::Ink));
-    auto& buy = box.AddButton("BuyMicro", {80, 150, 400, 90}, "", Bind(&popup, &OutOfCoinsPopup::BuyMicro), S::Primary(28));
+    auto& buy =
+        box.AddButton("BuyMicro", {80, 150, 400, 90}, "", Bind(&popup, &OutOfCoinsPopup::BuyMicro), S::Primary(28));
     // The buy button's label is the popup's offer text.
     buy.Label()->gameObject().SetName("BuyText");
     popup.mBuyText = buy.Label();
@@ -267,7 +277,8 @@ void GamePlayLayout::Build(engine::GameObject& canvas) {
     BuildCards(ui, table);
     BuildBottomBar(ui, table);
     // In TV mode the table opens on the deal button.
-    if (auto* events = engine::EventSystem::Current()) events->SetFirstSelectedGameObject(&table.mDealButton->gameObject());
+    if (auto* events = engine::EventSystem::Current())
+        events->SetFirstSelectedGameObject(&table.mDealButton->gameObject());
 
     // Before the popups in the tree, so that a hand settled in a frame is seen
     // by the popups' own per-frame work in that same frame.
@@ -291,7 +302,6 @@ void GamePlayLayout::Build(engine::GameObject& canvas) {
     BuildGameResult(ui, table);
     BuildSounds(ui);
     S::UsePictures(canvas);
-
 
     purchaser.OnPurchaseComplited.AddListener(
         [store = table.mStore](const PlimIAP* iap, bool ok) { store->ShowPurchaseComplitedAlert(iap, ok); });

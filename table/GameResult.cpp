@@ -18,8 +18,7 @@ std::string StatisticOfMode(const std::string& mode) {
 
 void GameResult::Show() {
     gameObject().SetActive(true);
-    if (AndroidTvChecker::IsAndroidOrFireTv() && mBackButton != nullptr)
-        mBackButton->Select();
+    if (AndroidTvChecker::IsAndroidOrFireTv() && mBackButton != nullptr) mBackButton->Select();
     mHandPlayed->SetText(std::to_string(GameState::GameHandPlayed));
     const int score = GameState::GameHandPlayed - GameState::GameErrorCount;
     mScore->SetText(std::to_string(score));

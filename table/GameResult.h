@@ -3,8 +3,8 @@
 // player's best score, and the score posted to the mode's backend statistic.
 // Once shown it stays and keeps the deal button locked.
 
-#include "platform/Event.h"
 #include "platform/Button.h"
+#include "platform/Event.h"
 #include "platform/Image.h"
 #include "platform/Text.h"
 #include "screens/ComponentBase.h"

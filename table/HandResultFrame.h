@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "platform/Button.h"
 #include "platform/Component.h"
 #include "platform/Event.h"
-#include "platform/Button.h"
 #include "platform/Image.h"
 #include "platform/Text.h"
 

@@ -36,7 +36,9 @@ public:
         engine::ButtonStyle s;
         s.background = engine::Color::White();
         s.sprite = Frame("ButtonGreen", engine::Color::RGB(34, 120, 78), Gold);
-        s.label = {.fontSize = fontSize, .color = engine::Color::White(), .alignment = engine::TextAlign::Center,
+        s.label = {.fontSize = fontSize,
+                   .color = engine::Color::White(),
+                   .alignment = engine::TextAlign::Center,
                    .bold = true};
         return s;
     }
@@ -48,8 +50,8 @@ public:
         return s;
     }
 
-    static engine::TextStyle Label(int fontSize, engine::Color color, engine::TextAlign align = engine::TextAlign::Center,
-                                   bool bold = false) {
+    static engine::TextStyle Label(int fontSize, engine::Color color,
+                                   engine::TextAlign align = engine::TextAlign::Center, bool bold = false) {
         return {.fontSize = fontSize, .color = color, .alignment = align, .bold = bold};
     }
 
@@ -61,9 +63,10 @@ public:
             const char* name;
             const char* file;
         };
-        static constexpr Look kLooks[] = {{"ButtonGold", "gold"},   {"ButtonGreen", "green"}, {"ButtonGrey", "grey"},
-                                          {"PopupBox", "ivory"},    {"PackageCard", "navy"},  {"StoreFrame", "dark"},
-                                          {"CooldownCover", "cover"}, {"TipFrame", "tip"},     {"BoardFrame", "board"}};
+        static constexpr Look kLooks[] = {
+            {"ButtonGold", "gold"},     {"ButtonGreen", "green"}, {"ButtonGrey", "grey"},
+            {"PopupBox", "ivory"},      {"PackageCard", "navy"},  {"StoreFrame", "dark"},
+            {"CooldownCover", "cover"}, {"TipFrame", "tip"},      {"BoardFrame", "board"}};
         for (engine::Image* image : root.GetComponentsInChildren<engine::Image>(true)) {
             if (!image->sprite || !image->sprite->path.empty()) continue;
             for (const Look& look : kLooks) {
@@ -83,7 +86,8 @@ public:
     static engine::Layout Popup(engine::Layout& parent, const std::string& name, const engine::Rect& box) {
         engine::Layout dim = parent.AddPanel(name, {0, 0, engine::kCanvasWidth, engine::kCanvasHeight}, Dimmer);
         engine::Layout inner = dim.AddPanel("Box", box, engine::Color::White());
-        inner.Object().GetComponent<engine::Image>()->sprite = Frame("PopupBox", Ivory, engine::Color::RGB(150, 110, 40));
+        inner.Object().GetComponent<engine::Image>()->sprite =
+            Frame("PopupBox", Ivory, engine::Color::RGB(150, 110, 40));
         dim.Object().SetActive(false);
         return inner;
     }

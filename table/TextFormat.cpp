@@ -17,8 +17,10 @@ std::string TextFormat::Fill(std::string_view templ, std::initializer_list<std::
                 std::size_t index = 0;
                 bool digits = true;
                 for (std::size_t k = i + 1; k < close; ++k) {
-                    if (templ[k] < '0' || templ[k] > '9') digits = false;
-                    else index = index * 10 + static_cast<std::size_t>(templ[k] - '0');
+                    if (templ[k] < '0' || templ[k] > '9')
+                        digits = false;
+                    else
+                        index = index * 10 + static_cast<std::size_t>(templ[k] - '0');
                 }
                 if (digits && index < values.size()) {
                     out += values[index];

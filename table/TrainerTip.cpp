@@ -1,6 +1,5 @@
 #include "table/TrainerTip.h"
 
-
 #include "platform/Log.h"
 #include "player/Encodings.h"
 #include "table/GamePlayController.h"
@@ -14,14 +13,15 @@ void TrainerTip::Start() {
 
 bool TrainerTip::IsVisible() const { return gameObject().ActiveSelf(); }
 
-std::string TrainerTip::EvText(HandRank rank) { return "(EV +" + TextFormat::Fixed(Hand::GetRankReturn(rank), 3) + ")"; }
+std::string TrainerTip::EvText(HandRank rank) {
+    return "(EV +" + TextFormat::Fixed(Hand::GetRankReturn(rank), 3) + ")";
+}
 
 bool TrainerTip::Show() {
     mBestHands = GameState::DealtHand.GetBestHandsToHeld();
     if (mBestHands.empty()) return false;  // the advisor always answers for five cards
     const HandRank best = mBestHands.front().first;
-    const bool weak = (best == HandRank::Garbage && GameState::HeldHand.Count() > 0) ||
-                      best != GameState::HeldHandRank;
+    const bool weak = (best == HandRank::Garbage && GameState::HeldHand.Count() > 0) || best != GameState::HeldHandRank;
     if (weak) ++GameState::GameErrorCount;
     gameObject().SetActive(weak);
     engine::Log::Info(std::string("Calculating if to show tip. result: ") + (weak ? "True" : "False"));
@@ -83,7 +83,8 @@ void TrainerTip::BuildCardsRow(engine::GameObject& templateCard, const Hand& han
         copy.SetActive(true);
         if (auto* image = copy.GetComponent<engine::Image>()) {
             const int order = card->CardOrder();
-            if (order >= 0 && order < static_cast<int>(pictures.size())) image->sprite = pictures[static_cast<std::size_t>(order)];
+            if (order >= 0 && order < static_cast<int>(pictures.size()))
+                image->sprite = pictures[static_cast<std::size_t>(order)];
         }
         engine::Log::Info("OFFSET: " + Encodings::FormatGeneral(mCardXOffSet, 7));
         engine::Log::Info("X: " + Encodings::FormatGeneral(copy.GetRect().x, 7));

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "cardlogic/Hand.h"
+#include "platform/Button.h"
 #include "platform/Component.h"
 #include "platform/Event.h"
 #include "platform/GameObject.h"
-#include "platform/Button.h"
 #include "platform/Image.h"
 #include "platform/Text.h"
 

@@ -7,47 +7,63 @@
 
 namespace {
 
-const std::array<CardRef, 52>& SharedCards()
-{
+const std::array<CardRef, 52>& SharedCards() {
     static const std::array<CardRef, 52> cards = [] {
         std::array<CardRef, 52> all;
         for (int num = 2; num <= 14; ++num)
-            for (int color = 1; color <= 4; ++color) all[static_cast<std::size_t>(num * 4 + color - 9)] = MakeCard(num, color);
+            for (int color = 1; color <= 4; ++color)
+                all[static_cast<std::size_t>(num * 4 + color - 9)] = MakeCard(num, color);
         return all;
     }();
     return cards;
 }
 
-bool IsSeparator(char c) { return c == ' ' || c == ',' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool IsSeparator(char c) {
+    return c == ' ' || c == ',' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 // Rank from the front of a token: its number and how many bytes it took, or 0.
-int ParseRank(std::string_view token, std::size_t& used)
-{
+int ParseRank(std::string_view token, std::size_t& used) {
     used = 1;
     if (token.size() >= 2 && token[0] == '1' && token[1] == '0') {
         used = 2;
         return 10;
     }
     switch (token[0]) {
-    case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9': return token[0] - '0';
-    case 'T': case 't': return 10;
-    case 'J': case 'j': return 11;
-    case 'Q': case 'q': return 12;
-    case 'K': case 'k': return 13;
-    case 'A': case 'a': return 14;
-    default: return 0;
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+        case '6':
+        case '7':
+        case '8':
+        case '9': return token[0] - '0';
+        case 'T':
+        case 't': return 10;
+        case 'J':
+        case 'j': return 11;
+        case 'Q':
+        case 'q': return 12;
+        case 'K':
+        case 'k': return 13;
+        case 'A':
+        case 'a': return 14;
+        default: return 0;
     }
 }
 
-int ParseSuit(std::string_view suit)
-{
+int ParseSuit(std::string_view suit) {
     if (suit.size() == 1) {
         switch (suit[0]) {
-        case 'c': case 'C': return 1;
-        case 'd': case 'D': return 2;
-        case 'h': case 'H': return 3;
-        case 's': case 'S': return 4;
-        default: return 0;
+            case 'c':
+            case 'C': return 1;
+            case 'd':
+            case 'D': return 2;
+            case 'h':
+            case 'H': return 3;
+            case 's':
+            case 'S': return 4;
+            default: return 0;
         }
     }
     // U+2663, U+2666, U+2665, U+2660 in UTF-8.
@@ -59,8 +75,7 @@ int ParseSuit(std::string_view suit)
 }
 
 // Length of the valid UTF-8 sequence at s[i], or 0.
-std::size_t Utf8Length(std::string_view s, std::size_t i)
-{
+std::size_t Utf8Length(std::string_view s, std::size_t i) {
     const auto c = static_cast<unsigned char>(s[i]);
     std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
     if (len == 0 || i + len > s.size()) return 0;
@@ -71,8 +86,7 @@ std::size_t Utf8Length(std::string_view s, std::size_t i)
 
 }  // namespace
 
-std::string CardText::Quote(std::string_view token)
-{
+std::string CardText::Quote(std::string_view token) {
     constexpr std::size_t kMax = 24;
     std::string out = "\"";
     std::size_t shown = 0;
@@ -102,8 +116,7 @@ std::string CardText::Quote(std::string_view token)
 
 namespace {
 
-std::vector<CardRef> ParseCards(std::string_view text, std::vector<std::string_view>* tokens)
-{
+std::vector<CardRef> ParseCards(std::string_view text, std::vector<std::string_view>* tokens) {
     std::vector<CardRef> cards;
     std::uint64_t seen = 0;
     std::size_t i = 0;
@@ -120,9 +133,12 @@ std::vector<CardRef> ParseCards(std::string_view text, std::vector<std::string_v
 
         std::size_t used = 0;
         const int num = ParseRank(token, used);
-        if (num == 0) throw InputError("unknown rank in card " + CardText::Quote(token) + " (ranks are 2-9, T or 10, J, Q, K, A)");
+        if (num == 0)
+            throw InputError("unknown rank in card " + CardText::Quote(token) +
+                             " (ranks are 2-9, T or 10, J, Q, K, A)");
         const std::string_view suitText = token.substr(used);
-        if (suitText.empty()) throw InputError("missing suit in card " + CardText::Quote(token) + " (suits are c, d, h, s)");
+        if (suitText.empty())
+            throw InputError("missing suit in card " + CardText::Quote(token) + " (suits are c, d, h, s)");
         const int color = ParseSuit(suitText);
         if (color == 0) throw InputError("unknown suit in card " + CardText::Quote(token) + " (suits are c, d, h, s)");
 
@@ -139,8 +155,7 @@ std::vector<CardRef> ParseCards(std::string_view text, std::vector<std::string_v
 
 std::vector<CardRef> CardText::Parse(std::string_view text) { return ParseCards(text, nullptr); }
 
-std::vector<CardRef> CardText::ParseCount(std::string_view text, int min, int max)
-{
+std::vector<CardRef> CardText::ParseCount(std::string_view text, int min, int max) {
     std::vector<std::string_view> tokens;
     auto cards = ParseCards(text, &tokens);
     const int n = static_cast<int>(cards.size());
@@ -148,13 +163,12 @@ std::vector<CardRef> CardText::ParseCount(std::string_view text, int min, int ma
     const std::string wanted =
         min == max ? "exactly " + std::to_string(min) : std::to_string(min) + " to " + std::to_string(max);
     if (n > max)
-        throw InputError("too many cards: " + std::to_string(n) + " given, " + Quote(tokens[static_cast<std::size_t>(max)]) +
-                         " is one too many (expected " + wanted + ")");
+        throw InputError("too many cards: " + std::to_string(n) + " given, " +
+                         Quote(tokens[static_cast<std::size_t>(max)]) + " is one too many (expected " + wanted + ")");
     throw InputError("too few cards: " + std::to_string(n) + " given (expected " + wanted + ")");
 }
 
-std::string CardText::Format(const Card& card)
-{
+std::string CardText::Format(const Card& card) {
     static constexpr std::string_view kRanks = "23456789TJQKA";
     static constexpr std::string_view kSuits = "cdhs";
     std::string out;
@@ -169,8 +183,7 @@ std::string CardText::Format(const Card& card)
     return out;
 }
 
-std::string CardText::Format(const Hand& hand)
-{
+std::string CardText::Format(const Hand& hand) {
     std::string out;
     for (const auto& card : hand) {
         if (!out.empty()) out += ' ';

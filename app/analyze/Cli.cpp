@@ -16,9 +16,9 @@ constexpr std::string_view kCardsHelp =
     "\xE2\x99\xA0),\n"
     "letters in either case, separated by spaces or commas: \"Js Qs Ks 2h 7d\", \"10\xE2\x99\xA0,J\xE2\x99\xA0\".\n";
 
-void PrintOverview(std::ostream& os)
-{
-    os << kProgram << ": study Jacks or Better hands from the command line (the game's 9/6 pay table; ev and game take --pay).\n\n"
+void PrintOverview(std::ostream& os) {
+    os << kProgram
+       << ": study Jacks or Better hands from the command line (the game's 9/6 pay table; ev and game take --pay).\n\n"
        << "Usage: " << kProgram << " COMMAND [OPTIONS] [CARDS...]\n\nCommands:\n";
     std::size_t width = 0;
     for (const auto& c : AllCommands()) width = std::max(width, c.name.size());
@@ -31,8 +31,7 @@ void PrintOverview(std::ostream& os)
        << "Run \"" << kProgram << " COMMAND --help\" for a command's details.\n";
 }
 
-void PrintCommandHelp(std::ostream& os, const Command& c)
-{
+void PrintCommandHelp(std::ostream& os, const Command& c) {
     os << "Usage: " << kProgram << ' ' << c.usage << "\n\n" << c.help;
     if (!c.help.empty() && c.help.back() != '\n') os << '\n';
     os << '\n' << kCardsHelp << "\nOptions:\n";
@@ -53,8 +52,7 @@ void PrintCommandHelp(std::ostream& os, const Command& c)
 }
 
 // Fills inv from the words after the command name; throws InputError.
-void ParseArguments(const Command& command, std::span<const std::string> words, Invocation& inv, bool& help)
-{
+void ParseArguments(const Command& command, std::span<const std::string> words, Invocation& inv, bool& help) {
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& w = words[i];
         if (w == "--help" || w == "-h") {
@@ -70,8 +68,9 @@ void ParseArguments(const Command& command, std::span<const std::string> words, 
             const OptionSpec* spec = nullptr;
             for (const auto& o : command.options)
                 if (dashes == 2 && o.name == name) spec = &o;
-            if (!spec) throw InputError("unknown option " + w.substr(0, eq) + " (see " + std::string(kProgram) + " " +
-                                        std::string(command.name) + " --help)");
+            if (!spec)
+                throw InputError("unknown option " + w.substr(0, eq) + " (see " + std::string(kProgram) + " " +
+                                 std::string(command.name) + " --help)");
             std::string value;
             if (spec->takesValue) {
                 if (eq != std::string::npos) {
@@ -91,16 +90,14 @@ void ParseArguments(const Command& command, std::span<const std::string> words, 
     }
 }
 
-void ErrorLine(std::string& buffer, std::string_view message)
-{
+void ErrorLine(std::string& buffer, std::string_view message) {
     JsonWriter json(buffer);
     json.BeginObject().Key("error").String(message).EndObject();
 }
 
 }  // namespace
 
-int RunPerHand(const Invocation& inv, CommandIo& io, const HandFunction& fn)
-{
+int RunPerHand(const Invocation& inv, CommandIo& io, const HandFunction& fn) {
     if (!inv.batch) {
         const std::string result = fn(inv.CardsText(), inv.json);
         io.out << result;
@@ -143,8 +140,7 @@ int RunPerHand(const Invocation& inv, CommandIo& io, const HandFunction& fn)
     return 0;
 }
 
-int RunCli(std::span<const std::string> args, CommandIo& io)
-{
+int RunCli(std::span<const std::string> args, CommandIo& io) {
     if (args.empty()) {
         PrintOverview(io.err);
         return 2;

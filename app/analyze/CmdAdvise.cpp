@@ -9,15 +9,13 @@
 namespace {
 
 // Position of a held card among the dealt ones (holds share the dealt cards).
-int PositionOf(const Hand& dealt, const CardRef& card)
-{
+int PositionOf(const Hand& dealt, const CardRef& card) {
     for (int p = 0; p < dealt.Count(); ++p)
         if (dealt[static_cast<std::size_t>(p)].get() == card.get()) return p;
     return -1;
 }
 
-std::string AdviseHand(std::string_view text, bool json)
-{
+std::string AdviseHand(std::string_view text, bool json) {
     const Hand dealt(CardText::ParseCount(text, 5, 5));
     const auto advice = dealt.GetBestHandsToHeld();
     std::string out;
@@ -69,8 +67,7 @@ int Run(const Invocation& inv, CommandIo& io) { return RunPerHand(inv, io, Advis
 
 }  // namespace
 
-Command AdviseCommand()
-{
+Command AdviseCommand() {
     return {
         "advise",
         "the best hold of each strategy rank among the 32 holds of 5 dealt cards",

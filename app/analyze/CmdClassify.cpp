@@ -7,8 +7,7 @@
 
 namespace {
 
-std::string ClassifyHand(std::string_view text, bool json)
-{
+std::string ClassifyHand(std::string_view text, bool json) {
     const Hand hold(CardText::ParseCount(text, 0, 5));
     const HandRank rank = hold.GetHandRankBeforeDraw();
     std::string out;
@@ -30,8 +29,7 @@ int Run(const Invocation& inv, CommandIo& io) { return RunPerHand(inv, io, Class
 
 }  // namespace
 
-Command ClassifyCommand()
-{
+Command ClassifyCommand() {
     return {
         "classify",
         "strategy rank of 0 to 5 held cards",

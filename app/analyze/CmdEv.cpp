@@ -22,8 +22,7 @@ using analysis::HoldOptions;
 
 // A total (EV times HoldOptions::kCommonDraws) as its EV to 6 decimals,
 // rounded exactly in integers.
-void AppendEv(std::string& out, std::int64_t total)
-{
+void AppendEv(std::string& out, std::int64_t total) {
     const std::int64_t micro = (total * 2000000 + HoldOptions::kCommonDraws) / (2 * HoldOptions::kCommonDraws);
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, micro / 1000000).ptr;
@@ -33,22 +32,19 @@ void AppendEv(std::string& out, std::int64_t total)
     out.append(fraction, 1, 6);
 }
 
-std::string Ev6(std::int64_t total)
-{
+std::string Ev6(std::int64_t total) {
     std::string out;
     AppendEv(out, total);
     return out;
 }
 
 // The tables do not depend on the pay table; one process builds them once.
-const analysis::HandTables& Tables()
-{
+const analysis::HandTables& Tables() {
     static const analysis::HandTables tables(1);
     return tables;
 }
 
-std::string Evaluate(const HoldEvaluator& evaluator, std::string_view text, bool json)
-{
+std::string Evaluate(const HoldEvaluator& evaluator, std::string_view text, bool json) {
     const Hand dealt(CardText::ParseCount(text, 5, 5));
     const auto codes = analysis::CardCode::FromHand(dealt);
     if (!codes) throw InputError("need 5 different cards");
@@ -114,8 +110,9 @@ std::string Evaluate(const HoldEvaluator& evaluator, std::string_view text, bool
             if ((mask >> p & 1U) != 0) held.Add(dealt[static_cast<std::size_t>(p)]);
         std::string marks = totals[mask] == best ? "best" : "";
         if (mask == adviceMask) marks += marks.empty() ? "advice" : "  advice";
-        rows.push_back({std::to_string(i + 1), Ev6(totals[mask]), held.empty() ? "(discard all)" : CardText::Format(held),
-                        marks, Hand::GetRankNameText(held.GetHandRankBeforeDraw())});
+        rows.push_back({std::to_string(i + 1), Ev6(totals[mask]),
+                        held.empty() ? "(discard all)" : CardText::Format(held), marks,
+                        Hand::GetRankNameText(held.GetHandRankBeforeDraw())});
     }
     std::size_t wPlace = 0, wEv = 0, wHold = 0, wMarks = 0;
     for (const Row& r : rows) {
@@ -141,8 +138,7 @@ std::string Evaluate(const HoldEvaluator& evaluator, std::string_view text, bool
     return out;
 }
 
-int Run(const Invocation& inv, CommandIo& io)
-{
+int Run(const Invocation& inv, CommandIo& io) {
     const analysis::PayTable pay = PayOption(inv);
     // Bad cards are reported before any table is built.
     if (!inv.batch) CardText::ParseCount(inv.CardsText(), 5, 5);
@@ -152,8 +148,7 @@ int Run(const Invocation& inv, CommandIo& io)
 
 }  // namespace
 
-Command EvCommand()
-{
+Command EvCommand() {
     return {
         "ev",
         "exact expected value of all 32 holds of 5 dealt cards",

@@ -7,8 +7,7 @@
 
 namespace {
 
-std::string FinalHand(std::string_view text, bool json)
-{
+std::string FinalHand(std::string_view text, bool json) {
     const Hand hand(CardText::ParseCount(text, 5, 5));
     const HandRank rank = hand.GetHandRankAfterDraw();
     const double win = Hand::GetWin(rank, 1);
@@ -33,8 +32,7 @@ int Run(const Invocation& inv, CommandIo& io) { return RunPerHand(inv, io, Final
 
 }  // namespace
 
-Command FinalCommand()
-{
+Command FinalCommand() {
     return {
         "final",
         "pay rank and win per unit bet of 5 final cards",

@@ -7,8 +7,8 @@
 
 #include "Commands.h"
 #include "InputError.h"
-#include "PayOption.h"
 #include "JsonWriter.h"
+#include "PayOption.h"
 #include "analysis/GameSolver.h"
 #include "analysis/HandTables.h"
 #include "analysis/PayTable.h"
@@ -22,14 +22,20 @@ using analysis::GameReport;
 constexpr unsigned kMaxThreads = 256;
 
 constexpr HandRank kFinalRanks[] = {
-    HandRank::RoyalStraightFlush, HandRank::StraightFlush, HandRank::FourOfAKind, HandRank::FullHouse,
-    HandRank::Flush,              HandRank::Straight,      HandRank::ThreeOfAKind, HandRank::TwoPairs,
-    HandRank::HighPair,           HandRank::Garbage,
+    HandRank::RoyalStraightFlush,
+    HandRank::StraightFlush,
+    HandRank::FourOfAKind,
+    HandRank::FullHouse,
+    HandRank::Flush,
+    HandRank::Straight,
+    HandRank::ThreeOfAKind,
+    HandRank::TwoPairs,
+    HandRank::HighPair,
+    HandRank::Garbage,
 };
 
 // 19933230517200 -> "19,933,230,517,200"
-std::string Grouped(std::int64_t value)
-{
+std::string Grouped(std::int64_t value) {
     std::string digits = std::to_string(value);
     std::string out;
     for (std::size_t i = 0; i < digits.size(); ++i) {
@@ -39,15 +45,13 @@ std::string Grouped(std::int64_t value)
     return out;
 }
 
-std::string Format(const char* format, double value)
-{
+std::string Format(const char* format, double value) {
     char buf[64];
     std::snprintf(buf, sizeof buf, format, value);
     return buf;
 }
 
-unsigned ThreadsOption(const Invocation& inv)
-{
+unsigned ThreadsOption(const Invocation& inv) {
     const auto text = inv.Value("threads");
     if (!text) return 1;
     unsigned threads = 0;
@@ -58,8 +62,7 @@ unsigned ThreadsOption(const Invocation& inv)
     return threads;
 }
 
-std::string Json(const GameReport& r, const analysis::PayTable& pay, double seconds)
-{
+std::string Json(const GameReport& r, const analysis::PayTable& pay, double seconds) {
     std::string out;
     JsonWriter w(out);
     w.BeginObject();
@@ -79,13 +82,12 @@ std::string Json(const GameReport& r, const analysis::PayTable& pay, double seco
     return out;
 }
 
-std::string Text(const GameReport& r, const analysis::PayTable& pay, double seconds, unsigned threads)
-{
+std::string Text(const GameReport& r, const analysis::PayTable& pay, double seconds, unsigned threads) {
     std::string out;
     out += "Jacks or Better, pay table " + pay.ToString() + " (R,SF,4K,FH,FL,ST,3K,2P,JB per unit bet)\n";
-    out += "All " + Grouped(GameReport::kDeals) + " deals (" + Grouped(r.classes) + " suit classes), solved exactly in " +
-           Format("%.3f", seconds) + " s on " + std::to_string(threads) + (threads == 1 ? " thread" : " threads") +
-           ".\n\n";
+    out += "All " + Grouped(GameReport::kDeals) + " deals (" + Grouped(r.classes) +
+           " suit classes), solved exactly in " + Format("%.3f", seconds) + " s on " + std::to_string(threads) +
+           (threads == 1 ? " thread" : " threads") + ".\n\n";
     out += "Optimal play\n";
     out += "  Return                      " + Format("%.6f", r.OptimalReturn()) + "  (exactly " +
            r.OptimalReturnFraction() + ")\n";
@@ -107,8 +109,8 @@ std::string Text(const GameReport& r, const analysis::PayTable& pay, double seco
     }
     for (const auto& row : rows) {
         std::string line = "  " + row[0] + std::string(w0 - row[0].size() + 2, ' ') +
-                           std::string(w1 - row[1].size(), ' ') + row[1] + "  " +
-                           std::string(w2 - row[2].size(), ' ') + row[2];
+                           std::string(w1 - row[1].size(), ' ') + row[1] + "  " + std::string(w2 - row[2].size(), ' ') +
+                           row[2];
         if (!row[3].empty()) line += "  " + row[3];
         out += line + '\n';
     }
@@ -120,13 +122,11 @@ std::string Text(const GameReport& r, const analysis::PayTable& pay, double seco
     return out;
 }
 
-double SecondsSince(std::chrono::steady_clock::time_point start)
-{
+double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-int Run(const Invocation& inv, CommandIo& io)
-{
+int Run(const Invocation& inv, CommandIo& io) {
     const auto start = std::chrono::steady_clock::now();
     if (!inv.cards.empty()) throw InputError("game takes no cards (got " + inv.cards.front() + ")");
     const unsigned threads = ThreadsOption(inv);
@@ -165,8 +165,7 @@ int Run(const Invocation& inv, CommandIo& io)
 
 }  // namespace
 
-Command GameCommand()
-{
+Command GameCommand() {
     return {
         "game",
         "the whole game solved exactly: optimal return, final hands, the trainer's advice",

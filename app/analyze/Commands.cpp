@@ -7,8 +7,7 @@
 #include "CommandList.h"
 #undef VANTOREL_COMMAND
 
-const std::vector<Command>& AllCommands()
-{
+const std::vector<Command>& AllCommands() {
     static const std::vector<Command> commands = {
 #define VANTOREL_COMMAND(factory) factory(),
 #include "CommandList.h"
@@ -17,30 +16,26 @@ const std::vector<Command>& AllCommands()
     return commands;
 }
 
-const Command* FindCommand(std::string_view name)
-{
+const Command* FindCommand(std::string_view name) {
     for (const auto& c : AllCommands())
         if (c.name == name) return &c;
     return nullptr;
 }
 
-bool Invocation::Has(std::string_view name) const
-{
+bool Invocation::Has(std::string_view name) const {
     for (const auto& [key, value] : options)
         if (key == name) return true;
     return false;
 }
 
-std::optional<std::string> Invocation::Value(std::string_view name) const
-{
+std::optional<std::string> Invocation::Value(std::string_view name) const {
     std::optional<std::string> found;
     for (const auto& [key, value] : options)
         if (key == name) found = value;
     return found;
 }
 
-std::string Invocation::CardsText() const
-{
+std::string Invocation::CardsText() const {
     std::string text;
     for (const auto& word : cards) {
         if (!text.empty()) text += ' ';
@@ -49,8 +44,7 @@ std::string Invocation::CardsText() const
     return text;
 }
 
-void WriteRankFields(JsonWriter& json, HandRank rank)
-{
+void WriteRankFields(JsonWriter& json, HandRank rank) {
     const int value = static_cast<int>(rank);
     const auto render = [](std::string& out, HandRank r) {
         JsonWriter w(out);

@@ -3,52 +3,45 @@
 #include <charconv>
 #include <cmath>
 
-void JsonWriter::BeforeValue()
-{
+void JsonWriter::BeforeValue() {
     if (mNeedComma) mOut += ',';
     mNeedComma = true;
 }
 
-JsonWriter& JsonWriter::BeginObject()
-{
+JsonWriter& JsonWriter::BeginObject() {
     BeforeValue();
     mOut += '{';
     mNeedComma = false;
     return *this;
 }
 
-JsonWriter& JsonWriter::EndObject()
-{
+JsonWriter& JsonWriter::EndObject() {
     mOut += '}';
     mNeedComma = true;
     return *this;
 }
 
-JsonWriter& JsonWriter::BeginArray()
-{
+JsonWriter& JsonWriter::BeginArray() {
     BeforeValue();
     mOut += '[';
     mNeedComma = false;
     return *this;
 }
 
-JsonWriter& JsonWriter::EndArray()
-{
+JsonWriter& JsonWriter::EndArray() {
     mOut += ']';
     mNeedComma = true;
     return *this;
 }
 
-JsonWriter& JsonWriter::Key(std::string_view key)
-{
+JsonWriter& JsonWriter::Key(std::string_view key) {
     String(key);
     mOut += ':';
     mNeedComma = false;
     return *this;
 }
 
-JsonWriter& JsonWriter::String(std::string_view value)
-{
+JsonWriter& JsonWriter::String(std::string_view value) {
     BeforeValue();
     mOut += '"';
     std::size_t plain = 0;  // start of the run not yet copied
@@ -58,16 +51,16 @@ JsonWriter& JsonWriter::String(std::string_view value)
         mOut.append(value.data() + plain, i - plain);
         plain = i + 1;
         switch (c) {
-        case '"': mOut += "\\\""; break;
-        case '\\': mOut += "\\\\"; break;
-        case '\n': mOut += "\\n"; break;
-        case '\r': mOut += "\\r"; break;
-        case '\t': mOut += "\\t"; break;
-        default: {
-            static constexpr char kHex[] = "0123456789abcdef";
-            const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
-            mOut.append(escape, sizeof escape);
-        }
+            case '"': mOut += "\\\""; break;
+            case '\\': mOut += "\\\\"; break;
+            case '\n': mOut += "\\n"; break;
+            case '\r': mOut += "\\r"; break;
+            case '\t': mOut += "\\t"; break;
+            default: {
+                static constexpr char kHex[] = "0123456789abcdef";
+                const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+                mOut.append(escape, sizeof escape);
+            }
         }
     }
     mOut.append(value.data() + plain, value.size() - plain);
@@ -75,16 +68,14 @@ JsonWriter& JsonWriter::String(std::string_view value)
     return *this;
 }
 
-std::string JsonWriter::FormatNumber(double value)
-{
+std::string JsonWriter::FormatNumber(double value) {
     if (!std::isfinite(value)) return "null";
     char buf[32];
     const auto result = std::to_chars(buf, buf + sizeof buf, value);
     return std::string(buf, result.ptr);
 }
 
-JsonWriter& JsonWriter::Number(double value)
-{
+JsonWriter& JsonWriter::Number(double value) {
     BeforeValue();
     char buf[32];
     if (!std::isfinite(value)) {
@@ -96,8 +87,7 @@ JsonWriter& JsonWriter::Number(double value)
     return *this;
 }
 
-JsonWriter& JsonWriter::Int(std::int64_t value)
-{
+JsonWriter& JsonWriter::Int(std::int64_t value) {
     BeforeValue();
     char buf[24];
     const auto result = std::to_chars(buf, buf + sizeof buf, value);
@@ -105,22 +95,19 @@ JsonWriter& JsonWriter::Int(std::int64_t value)
     return *this;
 }
 
-JsonWriter& JsonWriter::Bool(bool value)
-{
+JsonWriter& JsonWriter::Bool(bool value) {
     BeforeValue();
     mOut += value ? "true" : "false";
     return *this;
 }
 
-JsonWriter& JsonWriter::Null()
-{
+JsonWriter& JsonWriter::Null() {
     BeforeValue();
     mOut += "null";
     return *this;
 }
 
-JsonWriter& JsonWriter::Raw(std::string_view json)
-{
+JsonWriter& JsonWriter::Raw(std::string_view json) {
     BeforeValue();
     mOut.append(json);
     return *this;

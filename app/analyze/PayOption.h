@@ -8,8 +8,7 @@
 #include "InputError.h"
 #include "analysis/PayTable.h"
 
-inline analysis::PayTable PayOption(const Invocation& inv)
-{
+inline analysis::PayTable PayOption(const Invocation& inv) {
     analysis::PayTable pay;
     if (auto text = inv.Value("pay")) {
         std::string error;

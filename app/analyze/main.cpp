@@ -4,8 +4,7 @@
 
 #include "Cli.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     std::vector<std::string> args(argv + 1, argv + argc);
     CommandIo io{std::cin, std::cout, std::cerr};

@@ -14,8 +14,8 @@
 #include "platform/FileStorage.h"
 #include "platform/LocalStorage.h"
 #include "platform/Log.h"
-#include "platform/SceneManager.h"
 #include "platform/Paths.h"
+#include "platform/SceneManager.h"
 #include "platform/headless/ScriptRunner.h"
 #include "table/CardPictures.h"
 #ifdef VANTOREL_HAVE_SDL
@@ -51,9 +51,12 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             out = argv[++i];
             return true;
         };
-        if (a == "--headless") o.headless = true;
-        else if (a == "--verbose") o.verbose = true;
-        else if (a == "--list-scenes") o.listScenes = true;
+        if (a == "--headless")
+            o.headless = true;
+        else if (a == "--verbose")
+            o.verbose = true;
+        else if (a == "--list-scenes")
+            o.listScenes = true;
         else if (a == "--script") {
             if (!value(o.script)) return false;
         } else if (a == "--scene") {

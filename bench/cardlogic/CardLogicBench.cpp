@@ -9,8 +9,7 @@
 namespace {
 
 // A fixed pool of shuffled deals so every run measures the same hands.
-std::vector<Hand> Deals(int count)
-{
+std::vector<Hand> Deals(int count) {
     MyExtentions::ThreadSafeRandom::Seed(2024);
     Deck deck(false);
     std::vector<Hand> deals;
@@ -23,8 +22,7 @@ std::vector<Hand> Deals(int count)
     return deals;
 }
 
-void BM_GetBestHandsToHeld(benchmark::State& state)
-{
+void BM_GetBestHandsToHeld(benchmark::State& state) {
     const auto deals = Deals(4096);
     std::size_t i = 0;
     for (auto _ : state) {
@@ -36,8 +34,7 @@ void BM_GetBestHandsToHeld(benchmark::State& state)
 BENCHMARK(BM_GetBestHandsToHeld);
 
 // Every one of the 32 holds of each deal, as the table ranks a player's hold.
-void BM_GetHandRankBeforeDraw(benchmark::State& state)
-{
+void BM_GetHandRankBeforeDraw(benchmark::State& state) {
     std::vector<Hand> holds;
     for (const Hand& deal : Deals(256))
         for (Hand& option : deal.GetAllDrawOptionalHands()) holds.push_back(std::move(option));
@@ -51,8 +48,7 @@ void BM_GetHandRankBeforeDraw(benchmark::State& state)
 }
 BENCHMARK(BM_GetHandRankBeforeDraw);
 
-void BM_GetHandRankAfterDraw(benchmark::State& state)
-{
+void BM_GetHandRankAfterDraw(benchmark::State& state) {
     const auto deals = Deals(4096);
     std::size_t i = 0;
     for (auto _ : state) benchmark::DoNotOptimize(deals[i++ & 4095].GetHandRankAfterDraw());
@@ -60,8 +56,7 @@ void BM_GetHandRankAfterDraw(benchmark::State& state)
 }
 BENCHMARK(BM_GetHandRankAfterDraw);
 
-void BM_DealFiveFromShuffledDeck(benchmark::State& state)
-{
+void BM_DealFiveFromShuffledDeck(benchmark::State& state) {
     Deck deck(false);
     for (auto _ : state) {
         deck.Initilize();
@@ -72,8 +67,7 @@ void BM_DealFiveFromShuffledDeck(benchmark::State& state)
 }
 BENCHMARK(BM_DealFiveFromShuffledDeck);
 
-void BM_GetAllDrawOptionalHands(benchmark::State& state)
-{
+void BM_GetAllDrawOptionalHands(benchmark::State& state) {
     const auto deals = Deals(4096);
     std::size_t i = 0;
     for (auto _ : state) {

@@ -34,8 +34,8 @@ static void BM_Frame200Objects(benchmark::State& state) {
         Layout ui(canvas);
         auto& t = canvas.AddComponent<Ticker>();
         for (int i = 0; i < 99; ++i) {
-            ui.AddButton("B" + std::to_string(i), {static_cast<float>(i % 10) * 120, static_cast<float>(i / 10) * 70, 110, 60},
-                         "Button", [] {});
+            ui.AddButton("B" + std::to_string(i),
+                         {static_cast<float>(i % 10) * 120, static_cast<float>(i / 10) * 70, 110, 60}, "Button", [] {});
         }
         t.label = &ui.AddText("Clock", {0, 690, 200, 30}, "0");
     });

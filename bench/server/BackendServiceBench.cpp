@@ -67,7 +67,8 @@ BENCHMARK(BM_AroundPlayer);
 void BM_UpdateStatistic(benchmark::State& state) {
     auto& b = Shared();
     std::int32_t value = 3000;
-    for (auto _ : state) benchmark::DoNotOptimize(b.service->UpdatePlayerStatistics(b.tickets[1], {{{kBoard, ++value}}}));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(b.service->UpdatePlayerStatistics(b.tickets[1], {{{kBoard, ++value}}}));
 }
 BENCHMARK(BM_UpdateStatistic);
 

@@ -18,8 +18,8 @@ std::string Join(const std::vector<std::string>& items) {
 }  // namespace
 
 FakeBackendClient::FakeBackendClient()
-    : mScript({"login", "profile", "update_name", "update_data", "get_data", "get_stats", "update_stats",
-               "leaderboard", "around", "validate"},
+    : mScript({"login", "profile", "update_name", "update_data", "get_data", "get_stats", "update_stats", "leaderboard",
+               "around", "validate"},
               "backend") {}
 
 std::vector<LeaderboardEntry> FakeBackendClient::ParseEntries(const std::string& text) {
@@ -33,7 +33,8 @@ std::vector<LeaderboardEntry> FakeBackendClient::ParseEntries(const std::string&
         if (item.empty()) continue;
         const size_t a = item.find(':');
         const size_t b = a == std::string::npos ? a : item.find(':', a + 1);
-        if (b == std::string::npos) throw std::invalid_argument("a leaderboard row is POSITION:SCORE:NAME, not \"" + item + "\"");
+        if (b == std::string::npos)
+            throw std::invalid_argument("a leaderboard row is POSITION:SCORE:NAME, not \"" + item + "\"");
         LeaderboardEntry e;
         e.Position = ParseScriptInt("position", item.substr(0, a));
         e.StatValue = ParseScriptInt("score", item.substr(a + 1, b - a - 1));
@@ -124,8 +125,9 @@ void FakeBackendClient::LoginWithCustomId(const LoginWithCustomIdRequest& reques
 void FakeBackendClient::GetPlayerProfile(const GetPlayerProfileRequest& request,
                                          BackendCallback<PlayerProfile> onResult, BackendErrorCallback onError) {
     mScript.Record("profile", {{"PlayerId", request.PlayerId}});
-    Answer<PlayerProfile>("profile", onResult, onError,
-                          [this, id = request.PlayerId] { return PlayerProfile{id, ProfileName}; });
+    Answer<PlayerProfile>("profile", onResult, onError, [this, id = request.PlayerId] {
+        return PlayerProfile{id, ProfileName};
+    });
 }
 
 void FakeBackendClient::UpdateUserTitleDisplayName(const UpdateDisplayNameRequest& request,

@@ -7,10 +7,14 @@
 namespace engine {
 namespace {
 const DependencyStatus kAllStatuses[] = {
-    DependencyStatus::Available,           DependencyStatus::UnavailableDisabled,
-    DependencyStatus::UnavailableInvalid,  DependencyStatus::UnavailableMissing,
-    DependencyStatus::UnavailablePermission, DependencyStatus::UnavailableUpdating,
-    DependencyStatus::UnavailableUpdaterequired, DependencyStatus::UnavailableOther,
+    DependencyStatus::Available,
+    DependencyStatus::UnavailableDisabled,
+    DependencyStatus::UnavailableInvalid,
+    DependencyStatus::UnavailableMissing,
+    DependencyStatus::UnavailablePermission,
+    DependencyStatus::UnavailableUpdating,
+    DependencyStatus::UnavailableUpdaterequired,
+    DependencyStatus::UnavailableOther,
 };
 
 std::vector<std::string> SplitBar(const std::string& text) {

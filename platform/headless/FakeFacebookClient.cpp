@@ -84,7 +84,9 @@ std::vector<std::string> FakeFacebookClient::CurrentPermissions() const { return
 void FakeFacebookClient::API(const std::string& query, HttpMethod method,
                              std::function<void(const FacebookGraphResult&)> onDone) {
     mScript.Record("api", {{"query", query},
-                           {"method", method == HttpMethod::GET ? "GET" : method == HttpMethod::POST ? "POST" : "DELETE"}});
+                           {"method", method == HttpMethod::GET    ? "GET"
+                                      : method == HttpMethod::POST ? "POST"
+                                                                   : "DELETE"}});
     FacebookGraphResult result;
     if (mScript.Outcome("api") != ScriptedOutcome::Ok) {
         result.Error = mScript.FailureMessage("api");

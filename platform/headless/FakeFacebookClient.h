@@ -28,7 +28,8 @@ public:
     const std::vector<CallRecord>& Calls() const { return mScript.Calls(); }
 
     std::vector<std::string> GrantedPermissions{"public_profile"};
-    std::map<std::string, std::string> Profile{{"id", "10001"}, {"name", "Fake Player"}, {"email", "player@example.org"}};
+    std::map<std::string, std::string> Profile{
+        {"id", "10001"}, {"name", "Fake Player"}, {"email", "player@example.org"}};
     bool LoggedIn = false;
     int ActivateAppCount = 0;
 

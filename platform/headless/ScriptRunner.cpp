@@ -59,9 +59,9 @@ std::string FormatFloat(float f) {
 }
 
 bool KeyFor(const std::string& name, KeyCode& key) {
-    static const std::pair<const char*, KeyCode> keys[] = {
-        {"up", KeyCode::UpArrow},     {"down", KeyCode::DownArrow}, {"left", KeyCode::LeftArrow},
-        {"right", KeyCode::RightArrow}, {"submit", KeyCode::Return}, {"back", KeyCode::Escape}};
+    static const std::pair<const char*, KeyCode> keys[] = {{"up", KeyCode::UpArrow},     {"down", KeyCode::DownArrow},
+                                                           {"left", KeyCode::LeftArrow}, {"right", KeyCode::RightArrow},
+                                                           {"submit", KeyCode::Return},  {"back", KeyCode::Escape}};
     for (auto [n, k] : keys)
         if (name == n) return key = k, true;
     return false;
@@ -82,9 +82,12 @@ std::vector<std::string> ScriptRunner::Tokenize(const std::string& line, std::st
         if (quoted) {
             if (c == '\\' && i + 1 < line.size()) {
                 const char e = line[++i];
-                if (e == 'n') word += '\n';
-                else if (e == 't') word += '\t';
-                else if (e == '"' || e == '\\') word += e;
+                if (e == 'n')
+                    word += '\n';
+                else if (e == 't')
+                    word += '\t';
+                else if (e == '"' || e == '\\')
+                    word += e;
                 else {
                     error = std::string("unknown escape \\") + e;
                     return {};
@@ -217,8 +220,10 @@ std::string ScriptRunner::Run(const std::vector<std::string>& w) {
     }
     if (cmd == "storage") {
         if (n != 2) return usage("storage memory|PATH");
-        if (w[1] == "memory") LocalStorage::Install(std::make_shared<MemoryStorage>());
-        else LocalStorage::Install(std::make_shared<FileStorage>(w[1]));
+        if (w[1] == "memory")
+            LocalStorage::Install(std::make_shared<MemoryStorage>());
+        else
+            LocalStorage::Install(std::make_shared<FileStorage>(w[1]));
         return {};
     }
     if (cmd == "service") {
@@ -243,9 +248,12 @@ std::string ScriptRunner::Run(const std::vector<std::string>& w) {
         if (n != 1) return usage("prefs");
         for (const auto& [key, value] : LocalStorage::Current().Entries()) {
             mOut << key << "\t" << StoredValueKind(value) << "\t";
-            if (auto* i = std::get_if<std::int32_t>(&value)) mOut << *i;
-            else if (auto* f = std::get_if<float>(&value)) mOut << FormatFloat(*f);
-            else mOut << ScriptServices::Escape(std::get<std::string>(value));
+            if (auto* i = std::get_if<std::int32_t>(&value))
+                mOut << *i;
+            else if (auto* f = std::get_if<float>(&value))
+                mOut << FormatFloat(*f);
+            else
+                mOut << ScriptServices::Escape(std::get<std::string>(value));
             mOut << "\n";
         }
         return {};

@@ -26,8 +26,8 @@ void ScriptedCalls::CheckOperation(const std::string& op) const {
     if (std::find(mOperations.begin(), mOperations.end(), op) == mOperations.end()) {
         std::string known;
         for (const auto& o : mOperations) known += (known.empty() ? "" : ", ") + o;
-        throw std::invalid_argument("the " + mServiceName + " service has no operation \"" + op + "\" (known: " +
-                                    known + ")");
+        throw std::invalid_argument("the " + mServiceName + " service has no operation \"" + op +
+                                    "\" (known: " + known + ")");
     }
 }
 

@@ -143,12 +143,15 @@ bool CardArt::Render(const std::filesystem::path& folder, std::string& error) {
                 return false;
             }
             const bool court = num >= 11 && num <= 13;
-            PaintCard(card.get(), [&](int x, int y) {
-                // Court cards get a tinted panel behind their letter.
-                if (court && x > 58 && x < kWidth - 58 && y > 70 && y < kHeight - 70)
-                    return red ? Rgb{250, 228, 226} : Rgb{228, 232, 244};
-                return kIvory;
-            }, kEdge);
+            PaintCard(
+                card.get(),
+                [&](int x, int y) {
+                    // Court cards get a tinted panel behind their letter.
+                    if (court && x > 58 && x < kWidth - 58 && y > 70 && y < kHeight - 70)
+                        return red ? Rgb{250, 228, 226} : Rgb{228, 232, 244};
+                    return kIvory;
+                },
+                kEdge);
 
             // Corner index: rank over suit, top left and (turned) bottom right.
             Surface rank = Text(index.get(), Rank(num), ink);
@@ -185,16 +188,19 @@ bool CardArt::Render(const std::filesystem::path& folder, std::string& error) {
         error = SDL_GetError();
         return false;
     }
-    PaintCard(back.get(), [](int x, int y) {
-        if (x < 16 || y < 16 || x >= kWidth - 16 || y >= kHeight - 16) return Rgb{245, 245, 250};
-        if (x < 22 || y < 22 || x >= kWidth - 22 || y >= kHeight - 22) return Rgb{180, 150, 60};
-        const int cell = 28;
-        const int dx = std::abs((x % cell) - cell / 2), dy = std::abs((y % cell) - cell / 2);
-        const int d = dx + dy;
-        if (d < 7) return Rgb{112, 150, 232};
-        if (d > 12 && d < 15) return Rgb{70, 104, 196};
-        return Rgb{26, 50, 132};
-    }, Rgb{200, 200, 210});
+    PaintCard(
+        back.get(),
+        [](int x, int y) {
+            if (x < 16 || y < 16 || x >= kWidth - 16 || y >= kHeight - 16) return Rgb{245, 245, 250};
+            if (x < 22 || y < 22 || x >= kWidth - 22 || y >= kHeight - 22) return Rgb{180, 150, 60};
+            const int cell = 28;
+            const int dx = std::abs((x % cell) - cell / 2), dy = std::abs((y % cell) - cell / 2);
+            const int d = dx + dy;
+            if (d < 7) return Rgb{112, 150, 232};
+            if (d > 12 && d < 15) return Rgb{70, 104, 196};
+            return Rgb{26, 50, 132};
+        },
+        Rgb{200, 200, 210});
     return Save(back.get(), folder / "CardBack.png", error);
 }
 

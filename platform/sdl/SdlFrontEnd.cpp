@@ -137,7 +137,10 @@ bool SdlFrontEnd::CanvasPoint(float windowX, float windowY, float& x, float& y) 
 void SdlFrontEnd::HandleEvent(const SDL_Event& e, Application& app) {
     KeyCode key;
     switch (e.type) {
-        case SDL_QUIT: mClosed = true; app.RequestQuit(); break;
+        case SDL_QUIT:
+            mClosed = true;
+            app.RequestQuit();
+            break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) app.QueueFocus(false);
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) app.QueueFocus(true);
@@ -168,7 +171,8 @@ void SdlFrontEnd::HandleEvent(const SDL_Event& e, Application& app) {
             SDL_GetWindowSize(mWindow, &w, &h);
             float x = 0, y = 0;
             CanvasPoint(e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h), x, y);
-            if (e.type == SDL_FINGERDOWN) app.QueuePointerDown({x, y});
+            if (e.type == SDL_FINGERDOWN)
+                app.QueuePointerDown({x, y});
             else {
                 app.QueuePointerUp({x, y});
                 app.QueuePointerMove({-1, -1});  // a finger leaves no hover behind
@@ -197,7 +201,8 @@ void SdlFrontEnd::HandleEvent(const SDL_Event& e, Application& app) {
             if (PadButtonOf(e.cbutton.button, key)) Input::ReleaseKey(key);
             break;
         case SDL_CONTROLLERAXISMOTION:
-            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) Input::SetAxisSource("Horizontal", StickValue(e.caxis.value));
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+                Input::SetAxisSource("Horizontal", StickValue(e.caxis.value));
             if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)  // the stick reads down as positive
                 Input::SetAxisSource("Vertical", -StickValue(e.caxis.value));
             break;
@@ -216,8 +221,10 @@ void SdlFrontEnd::PumpAndPresent() {
     Application* app = Application::Current();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        if (app) HandleEvent(e, *app);
-        else if (e.type == SDL_QUIT) mClosed = true;
+        if (app)
+            HandleEvent(e, *app);
+        else if (e.type == SDL_QUIT)
+            mClosed = true;
     }
     if (Services::HasDevice() && Services::DeviceInfo().QuitRequested()) mClosed = true;
     Present();

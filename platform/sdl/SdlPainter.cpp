@@ -75,8 +75,8 @@ TTF_Font* SdlPainter::Font(int size, bool bold) {
     return f;
 }
 
-SDL_Texture* SdlPainter::TextTexture(const std::string& text, int size, Color c, int align, bool bold, int wrap,
-                                     int& w, int& h) {
+SDL_Texture* SdlPainter::TextTexture(const std::string& text, int size, Color c, int align, bool bold, int wrap, int& w,
+                                     int& h) {
     const std::uint32_t rgba = (std::uint32_t{c.r} << 24) | (std::uint32_t{c.g} << 16) | (c.b << 8) | c.a;
     auto key = std::make_tuple(text, size, rgba, align, bold, wrap);
     if (auto it = mTexts.find(key); it != mTexts.end()) {
@@ -89,8 +89,8 @@ SDL_Texture* SdlPainter::TextTexture(const std::string& text, int size, Color c,
         for (auto& [k, e] : mTexts) SDL_DestroyTexture(e.texture);
         mTexts.clear();
     }
-    TTF_SetFontWrappedAlign(font, align == 0 ? TTF_WRAPPED_ALIGN_LEFT
-                                             : (align == 2 ? TTF_WRAPPED_ALIGN_RIGHT : TTF_WRAPPED_ALIGN_CENTER));
+    TTF_SetFontWrappedAlign(
+        font, align == 0 ? TTF_WRAPPED_ALIGN_LEFT : (align == 2 ? TTF_WRAPPED_ALIGN_RIGHT : TTF_WRAPPED_ALIGN_CENTER));
     SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{c.r, c.g, c.b, c.a},
                                                     static_cast<Uint32>(std::max(wrap, 1)));
     if (!s) return nullptr;
@@ -120,7 +120,8 @@ void SdlPainter::Outline(const Rect& r, Color c, int thickness) {
     if (c.a == 0) return;
     SDL_SetRenderDrawColor(mRenderer, c.r, c.g, c.b, c.a);
     for (int i = 0; i < thickness; ++i) {
-        const SDL_Rect sr = ToSdl({r.x + static_cast<float>(i), r.y + static_cast<float>(i), r.w - 2.0f * i, r.h - 2.0f * i});
+        const SDL_Rect sr =
+            ToSdl({r.x + static_cast<float>(i), r.y + static_cast<float>(i), r.w - 2.0f * i, r.h - 2.0f * i});
         SDL_RenderDrawRect(mRenderer, &sr);
     }
 }
@@ -190,7 +191,8 @@ void SdlPainter::DrawWheel(const GameObject& object, const Rect& r) {
     }
     // The pointer at the top.
     const SDL_Color pc{250, 250, 250, 255};
-    SDL_Vertex tri[3] = {{{cx - 16, r.y - 6}, pc, {0, 0}}, {{cx + 16, r.y - 6}, pc, {0, 0}}, {{cx, r.y + 26}, pc, {0, 0}}};
+    SDL_Vertex tri[3] = {
+        {{cx - 16, r.y - 6}, pc, {0, 0}}, {{cx + 16, r.y - 6}, pc, {0, 0}}, {{cx, r.y + 26}, pc, {0, 0}}};
     SDL_RenderGeometry(mRenderer, nullptr, tri, 3, nullptr, 0);
 }
 
@@ -200,8 +202,10 @@ void SdlPainter::PaintObject(const GameObject& o) {
     const auto* sel = o.GetComponent<Selectable>();
     const Color tint = sel && sel->Enabled() ? StateTint(*sel) : Color::White();
     if (const auto* img = o.GetComponent<Image>(); img && img->Enabled()) {
-        if (const auto& sprite = img->ActiveSprite()) DrawSprite(*sprite, r, Multiply(img->color, tint));
-        else FillRect(r, Multiply(img->color, tint));
+        if (const auto& sprite = img->ActiveSprite())
+            DrawSprite(*sprite, r, Multiply(img->color, tint));
+        else
+            FillRect(r, Multiply(img->color, tint));
     }
     if (o.GetComponent<FortuneWheel>()) DrawWheel(o, r);
     if (const auto* t = o.GetComponent<Text>(); t && t->Enabled()) {
@@ -212,7 +216,8 @@ void SdlPainter::PaintObject(const GameObject& o) {
         DrawText(t->GetText(), r, t->fontSize, c, static_cast<int>(t->alignment), t->bold);
     }
     for (const GameObject* child : o.Children()) PaintObject(*child);
-    if (sel && sel->Enabled() && sel->CurrentState() == SelectionState::Selected) Outline({r.x - 4, r.y - 4, r.w + 8, r.h + 8}, Color::RGB(255, 210, 40), 4);
+    if (sel && sel->Enabled() && sel->CurrentState() == SelectionState::Selected)
+        Outline({r.x - 4, r.y - 4, r.w + 8, r.h + 8}, Color::RGB(255, 210, 40), 4);
 }
 
 void SdlPainter::Paint(const Scene& scene) {

@@ -64,7 +64,8 @@ std::string DataFolderDevice::DeviceUniqueIdentifier() {
         }
     }
     std::error_code ec;
-    if (std::filesystem::exists(mIdFile, ec)) Log::Warning("The device identifier file was unreadable; making a new one");
+    if (std::filesystem::exists(mIdFile, ec))
+        Log::Warning("The device identifier file was unreadable; making a new one");
     mIdentifier = MakeIdentifier();
     // Written to a temporary file and renamed, so a crash leaves no half identifier.
     const std::filesystem::path temp = mIdFile.string() + ".tmp";

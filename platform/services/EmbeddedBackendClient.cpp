@@ -173,9 +173,8 @@ void EmbeddedBackendClient::UpdatePlayerStatistics(const UpdatePlayerStatisticsR
                                                    BackendCallback<EmptyResult> onResult,
                                                    BackendErrorCallback onError) {
     server::UpdateStatisticsRequest r{ToServer(request.Statistics)};
-    Enqueue<EmptyResult>(
-        [this, r](server::BackendService& s) { return s.UpdatePlayerStatistics(mSessionTicket, r); },
-        [](const server::Empty& v) { return Convert(v); }, std::move(onResult), std::move(onError));
+    Enqueue<EmptyResult>([this, r](server::BackendService& s) { return s.UpdatePlayerStatistics(mSessionTicket, r); },
+                         [](const server::Empty& v) { return Convert(v); }, std::move(onResult), std::move(onError));
 }
 
 void EmbeddedBackendClient::GetLeaderboard(const GetLeaderboardRequest& request,
@@ -183,8 +182,8 @@ void EmbeddedBackendClient::GetLeaderboard(const GetLeaderboardRequest& request,
                                            BackendErrorCallback onError) {
     server::LeaderboardRequest r{request.StatisticName, request.StartPosition, request.MaxResultsCount};
     Enqueue<GetLeaderboardResult>([this, r](server::BackendService& s) { return s.GetLeaderboard(mSessionTicket, r); },
-                                  [](const server::LeaderboardResponse& v) { return Convert(v); },
-                                  std::move(onResult), std::move(onError));
+                                  [](const server::LeaderboardResponse& v) { return Convert(v); }, std::move(onResult),
+                                  std::move(onError));
 }
 
 void EmbeddedBackendClient::GetLeaderboardAroundPlayer(const GetLeaderboardAroundPlayerRequest& request,

@@ -49,8 +49,7 @@ void FileCloudService::FetchAsync(std::function<void(const FetchTask&)> onDone) 
             for (const auto& [key, v] : doc.items()) {
                 if (v.is_boolean()) {
                     values[key] = ConfigValue(v.get<bool>());
-                } else if (v.is_number_unsigned() &&
-                           v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) {
+                } else if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) {
                     // Beyond a 64-bit signed integer: kept as the number it is, not wrapped.
                     values[key] = ConfigValue(v.get<double>());
                 } else if (v.is_number_integer()) {

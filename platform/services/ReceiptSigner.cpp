@@ -66,8 +66,8 @@ std::optional<std::string> ReceiptSigner::Sign(const std::string& data) const {
     if (EVP_DigestSignInit(ctx, nullptr, EVP_sha1(), nullptr, Key(mKey)) == 1 &&
         EVP_DigestSign(ctx, nullptr, &size, reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1) {
         std::vector<unsigned char> sig(size);
-        if (EVP_DigestSign(ctx, sig.data(), &size, reinterpret_cast<const unsigned char*>(data.data()),
-                           data.size()) == 1)
+        if (EVP_DigestSign(ctx, sig.data(), &size, reinterpret_cast<const unsigned char*>(data.data()), data.size()) ==
+            1)
             result = Base64(sig.data(), size);
     }
     EVP_MD_CTX_free(ctx);

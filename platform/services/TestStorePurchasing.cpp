@@ -101,14 +101,17 @@ void TestStorePurchasing::ShowPopup(const Product& product) {
     Layout box = dim.AddPanel("Box", {390, 200, 500, 320}, Color::White());
     box.Object().GetComponent<Image>()->sprite =
         MakeSprite("TestStoreBox", Color::RGB(245, 245, 250), "", Color::Black(), Color::RGB(40, 90, 200));
-    const TextStyle title{.fontSize = 30, .color = Color::RGB(20, 40, 110), .alignment = TextAlign::Center, .bold = true};
-    const TextStyle body{.fontSize = 22, .color = Color::RGB(30, 30, 40), .alignment = TextAlign::Center, .bold = false};
+    const TextStyle title{
+        .fontSize = 30, .color = Color::RGB(20, 40, 110), .alignment = TextAlign::Center, .bold = true};
+    const TextStyle body{
+        .fontSize = 22, .color = Color::RGB(30, 30, 40), .alignment = TextAlign::Center, .bold = false};
     box.AddText("Title", {0, 18, 500, 40}, "Test store", title);
-    box.AddText("Product", {20, 70, 460, 34}, product.definition.id, {.fontSize = 26, .color = Color::Black(),
-                                                                      .alignment = TextAlign::Center, .bold = true});
+    box.AddText("Product", {20, 70, 460, 34}, product.definition.id,
+                {.fontSize = 26, .color = Color::Black(), .alignment = TextAlign::Center, .bold = true});
     box.AddText("Price", {20, 108, 460, 34}, product.metadata.localizedPriceString, body);
     box.AddText("Note", {20, 146, 460, 60},
-                std::string(mSigner ? "Google Play receipt signed with the development key." : "Test purchase: no money is charged.") +
+                std::string(mSigner ? "Google Play receipt signed with the development key."
+                                    : "Test purchase: no money is charged.") +
                     "\nConfirm the purchase?",
                 {.fontSize = 18, .color = Color::RGB(90, 90, 100), .alignment = TextAlign::Center, .bold = false});
     ButtonStyle confirm;
@@ -118,12 +121,18 @@ void TestStorePurchasing::ShowPopup(const Product& product) {
     cancel.background = Color::RGB(200, 200, 205);
     cancel.label = {.fontSize = 24, .color = Color::Black(), .alignment = TextAlign::Center, .bold = true};
     auto weak = weak_from_this();
-    Button& yes = box.AddButton(kConfirmName, {40, 230, 200, 60}, "CONFIRM", [weak] {
-        if (auto s = weak.lock()) s->Confirm();
-    }, confirm);
-    box.AddButton(kCancelName, {260, 230, 200, 60}, "CANCEL", [weak] {
-        if (auto s = weak.lock()) s->Cancel();
-    }, cancel);
+    Button& yes = box.AddButton(
+        kConfirmName, {40, 230, 200, 60}, "CONFIRM",
+        [weak] {
+            if (auto s = weak.lock()) s->Confirm();
+        },
+        confirm);
+    box.AddButton(
+        kCancelName, {260, 230, 200, 60}, "CANCEL",
+        [weak] {
+            if (auto s = weak.lock()) s->Cancel();
+        },
+        cancel);
     mPopup = &dim.Object();
     yes.Select();
 }
@@ -141,9 +150,9 @@ void TestStorePurchasing::ClosePopup() {
 
 std::string TestStorePurchasing::MakeReceipt(const Product& product) {
     ++mTransactions;
-    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
+    const auto now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     const std::string transaction = "GPA.TEST-" + std::to_string(now) + "-" + std::to_string(mTransactions);
     nlohmann::json receipt;
     receipt["TransactionID"] = transaction;
@@ -152,12 +161,9 @@ std::string TestStorePurchasing::MakeReceipt(const Product& product) {
         receipt["Payload"] = "ThisIsFakeReceiptData";
         return receipt.dump();
     }
-    const nlohmann::json data = {{"orderId", transaction},
-                                 {"packageName", mPackageName},
-                                 {"productId", product.definition.storeSpecificId},
-                                 {"purchaseTime", now},
-                                 {"purchaseState", 0},
-                                 {"purchaseToken", RandomToken()}};
+    const nlohmann::json data = {
+        {"orderId", transaction}, {"packageName", mPackageName}, {"productId", product.definition.storeSpecificId},
+        {"purchaseTime", now},    {"purchaseState", 0},          {"purchaseToken", RandomToken()}};
     const std::string json = data.dump();
     const auto signature = mSigner->Sign(json);
     if (!signature) Log::Error("Test store: signing the purchase data failed");
@@ -187,9 +193,8 @@ void TestStorePurchasing::Cancel() {
     ClosePopup();
     if (p == nullptr) return;
     const Product failed = *p;
-    MainThread::Post([listener = mListener, failed] {
-        listener->OnPurchaseFailed(failed, PurchaseFailureReason::UserCancelled);
-    });
+    MainThread::Post(
+        [listener = mListener, failed] { listener->OnPurchaseFailed(failed, PurchaseFailureReason::UserCancelled); });
 }
 
 }  // namespace engine

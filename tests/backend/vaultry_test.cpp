@@ -34,7 +34,8 @@ protected:
     }
     static std::string Range(int from, int to) {
         std::string s;
-        for (int p = from; p <= to; ++p) s += std::to_string(p) + ":" + std::to_string(1000 - p) + ":P" + std::to_string(p) + ";";
+        for (int p = from; p <= to; ++p)
+            s += std::to_string(p) + ":" + std::to_string(1000 - p) + ":P" + std::to_string(p) + ";";
         return s;
     }
 };
@@ -160,7 +161,8 @@ TEST_F(VaultryTest, LeaderboardListRules) {
         backend->Configure("board.Top_3_minutes", c.top);
         backend->Configure("around.Top_3_minutes", c.around);
         int raised = 0;
-        const auto id = Engine().LeaderboardUpdated.AddListener([&](const void*, const VaultryEventArgs&) { ++raised; });
+        const auto id =
+            Engine().LeaderboardUpdated.AddListener([&](const void*, const VaultryEventArgs&) { ++raised; });
         Engine().UpdateLoaderboard("Top 3 minutes");
         Settle();
         Engine().LeaderboardUpdated.RemoveListener(id);

@@ -9,8 +9,7 @@
 #include "cardlogic/Hand.h"
 
 // "Js Qs Ks Th 2c" -> cards; T is ten, suits c d h s.
-inline CardRef C(std::string_view text)
-{
+inline CardRef C(std::string_view text) {
     static constexpr std::string_view kRanks = "23456789TJQKA";
     static constexpr std::string_view kSuits = "cdhs";
     if (text.size() != 2) throw std::invalid_argument(std::string(text));
@@ -20,8 +19,7 @@ inline CardRef C(std::string_view text)
     return MakeCard(static_cast<int>(r) + 2, static_cast<int>(s) + 1);
 }
 
-inline std::vector<CardRef> Cards(std::string_view text)
-{
+inline std::vector<CardRef> Cards(std::string_view text) {
     std::vector<CardRef> cards;
     std::size_t i = 0;
     while (i < text.size()) {
@@ -37,8 +35,7 @@ inline std::vector<CardRef> Cards(std::string_view text)
 
 inline Hand H(std::string_view text) { return Hand(Cards(text)); }
 
-inline std::string Short(const Hand& hand)
-{
+inline std::string Short(const Hand& hand) {
     static constexpr std::string_view kRanks = "23456789TJQKA";
     static constexpr std::string_view kSuits = "cdhs";
     std::string out;

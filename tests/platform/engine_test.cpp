@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
-#include <cstdlib>
 #include <string.h>
+#include <cstdlib>
 
 #include "platform/Application.h"
+#include "platform/Input.h"
 #include "platform/Layout.h"
 #include "platform/Log.h"
-#include "platform/Input.h"
 #include "platform/Scene.h"
 #include "platform/SceneManager.h"
 #include "platform/Time.h"
@@ -97,8 +97,8 @@ TEST_F(EngineTest, DestroyTakesEffectAtTheEndOfTheFrameChildrenFirst) {
     EXPECT_EQ(app.ActiveScene()->FindObject("Child"), nullptr);  // gone from lookups at once
     EXPECT_TRUE(gCalls.empty());
     app.RunFrame(0.1);
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"child.OnDisable", "child.OnDestroy", "parent.OnDisable",
-                                                 "parent.OnDestroy"}));
+    EXPECT_EQ(gCalls,
+              (std::vector<std::string>{"child.OnDisable", "child.OnDestroy", "parent.OnDisable", "parent.OnDestroy"}));
     EXPECT_EQ(app.ActiveScene()->Root().ChildCount(), 0);
 }
 
@@ -138,8 +138,8 @@ TEST_F(EngineTest, SceneLoadHappensAtTheEndOfTheFrameAndKeepsStaticState) {
     app.StartScene("A");
     gCalls.clear();
     app.RunFrame(0.1);
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"old.Start", "after-request", "old.Update", "old.OnDisable", "old.OnDestroy",
-                                                 "new.Awake", "new.OnEnable"}));
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"old.Start", "after-request", "old.Update", "old.OnDisable",
+                                                "old.OnDestroy", "new.Awake", "new.OnEnable"}));
     EXPECT_EQ(SceneManager::ActiveSceneName(), "B");
     EXPECT_EQ(app.ActiveScene()->FindObject("Old"), nullptr);
     EXPECT_EQ(StaticCounter::loads, 1);

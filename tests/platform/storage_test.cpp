@@ -22,9 +22,8 @@ namespace {
 class FileStorageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("vantorel-storage-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("vantorel-storage-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         file = dir / "storage.json";
@@ -45,7 +44,12 @@ protected:
 TEST_F(FileStorageTest, ValuesOfEveryKindSurviveAReopenExactly) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> any(-1e7f, 1e7f);
-    std::vector<float> floats = {0.1f, 100.25f, -0.0f, 1e-38f, 3.4028235e38f, std::numeric_limits<float>::infinity(),
+    std::vector<float> floats = {0.1f,
+                                 100.25f,
+                                 -0.0f,
+                                 1e-38f,
+                                 3.4028235e38f,
+                                 std::numeric_limits<float>::infinity(),
                                  std::numeric_limits<float>::denorm_min()};
     for (int i = 0; i < 200; ++i) floats.push_back(any(rng));
     {
@@ -88,8 +92,8 @@ TEST_F(FileStorageTest, TheFileIsReadableJsonWithTypedValues) {
 }
 
 TEST_F(FileStorageTest, AnUnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
-    const std::string cases[] = {"{\"format\": \"vantorel-storage\", \"values\": {", "", "[1,2,3]",
-                                 "{\"values\": {}}", std::string("\xff\xfe\x00garbage", 10)};
+    const std::string cases[] = {"{\"format\": \"vantorel-storage\", \"values\": {", "", "[1,2,3]", "{\"values\": {}}",
+                                 std::string("\xff\xfe\x00garbage", 10)};
     for (const auto& text : cases) {
         for (const auto& p : Aside()) fs::remove(p);
         Write(text);
@@ -165,7 +169,8 @@ TEST_F(FileStorageTest, KillDuringFlushLeavesTheOldOrTheNewContentNeverAMix) {
             int gen = s.GetInt("Generation");
             for (;;) {
                 ++gen;
-                for (int k = 0; k < kKeys; ++k) s.SetString("K" + std::to_string(k), std::to_string(gen) + std::string(40, 'x'));
+                for (int k = 0; k < kKeys; ++k)
+                    s.SetString("K" + std::to_string(k), std::to_string(gen) + std::string(40, 'x'));
                 s.SetInt("Generation", gen);
                 s.Flush();
             }

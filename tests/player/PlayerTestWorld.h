@@ -6,7 +6,6 @@
 
 #include <memory>
 
-#include "tests/support/GameStatics.h"
 #include "backend/VaultryEngine.h"
 #include "platform/Clock.h"
 #include "platform/LocalStorage.h"
@@ -21,6 +20,7 @@
 #include "player/MyRemoteConfig.h"
 #include "player/StartUp.h"
 #include "table/GameState.h"
+#include "tests/support/GameStatics.h"
 
 class PlayerTestWorld : public ::testing::Test {
 protected:

@@ -10,12 +10,21 @@ TEST(Encodings, GeneralNumericText) {
         int digits;
         const char* text;
     } cases[] = {
-        {100, 15, "100"},          {1.25, 15, "1.25"},         {0.1, 15, "0.1"},
-        {-3.5, 15, "-3.5"},        {0, 15, "0"},               {-0.0, 15, "0"},
-        {1e15, 15, "1E+15"},       {123456789012345, 15, "123456789012345"},
-        {0.0001, 15, "0.0001"},    {0.00001, 15, "1E-05"},     {1792.9999999999998, 15, "1793"},
-        {731.5, 15, "731.5"},      {static_cast<double>(0.1f), 15, "0.100000001490116"},
-        {static_cast<double>(0.1f), 7, "0.1"},                 {16777217, 7, "1.677722E+07"},
+        {100, 15, "100"},
+        {1.25, 15, "1.25"},
+        {0.1, 15, "0.1"},
+        {-3.5, 15, "-3.5"},
+        {0, 15, "0"},
+        {-0.0, 15, "0"},
+        {1e15, 15, "1E+15"},
+        {123456789012345, 15, "123456789012345"},
+        {0.0001, 15, "0.0001"},
+        {0.00001, 15, "1E-05"},
+        {1792.9999999999998, 15, "1793"},
+        {731.5, 15, "731.5"},
+        {static_cast<double>(0.1f), 15, "0.100000001490116"},
+        {static_cast<double>(0.1f), 7, "0.1"},
+        {16777217, 7, "1.677722E+07"},
     };
     for (const auto& c : cases) EXPECT_EQ(Encodings::FormatGeneral(c.value, c.digits), c.text) << c.value;
 }
@@ -58,7 +67,8 @@ TEST(Encodings, LenientDateParsing) {
 TEST(Encodings, CalendarMonthClampsTheDay) {
     EXPECT_EQ(Encodings::AddMonths(MakeLocalTime(2026, 3, 31, 10, 15, 30), -1), MakeLocalTime(2026, 2, 28, 10, 15, 30));
     EXPECT_EQ(Encodings::AddMonths(MakeLocalTime(2024, 3, 31, 10, 15, 30), -1), MakeLocalTime(2024, 2, 29, 10, 15, 30));
-    EXPECT_EQ(Encodings::AddMonths(MakeLocalTime(2026, 1, 15, 23, 59, 59), -1), MakeLocalTime(2025, 12, 15, 23, 59, 59));
+    EXPECT_EQ(Encodings::AddMonths(MakeLocalTime(2026, 1, 15, 23, 59, 59), -1),
+              MakeLocalTime(2025, 12, 15, 23, 59, 59));
 }
 
 TEST(Encodings, NumberParsing) {
@@ -67,5 +77,6 @@ TEST(Encodings, NumberParsing) {
     for (const char* bad : {"", "abc", "1.5", "99999999999", "12a"}) EXPECT_FALSE(Encodings::ParseInt32(bad)) << bad;
     EXPECT_EQ(Encodings::ParseFloat("100.25"), 100.25f);
     EXPECT_EQ(Encodings::ParseFloat("1E+3"), 1000.0f);
-    for (const char* bad : {"", "abc", "inf", "nan", "0x10", "1e50", "1,5"}) EXPECT_FALSE(Encodings::ParseFloat(bad)) << bad;
+    for (const char* bad : {"", "abc", "inf", "nan", "0x10", "1e50", "1,5"})
+        EXPECT_FALSE(Encodings::ParseFloat(bad)) << bad;
 }

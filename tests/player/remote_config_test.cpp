@@ -9,19 +9,19 @@ namespace {
 class RemoteConfigTest : public PlayerTestWorld {
 protected:
     void ServeAll() {
-        for (auto [k, v] : std::initializer_list<std::pair<const char*, const char*>>{
-                 {"ad_watch_free_coins", "150"},
-                 {"free_spin_cooldown_hours", "6.5"},
-                 {"store_more_coins_percent", "10"},
-                 {"allow_ad_watch", "false"},
-                 {"allow_free_spins", "false"},
-                 {"starting_coins", "250"},
-                 {"micropack_coins", "800"},
-                 {"micropack_sku", "text:micro_1.99"},
-                 {"ad_cooldown_minutes", "10"},
-                 {"no_ad_free_coins", "75"},
-                 {"allow_free_coins", "false"},
-                 {"no_ad_free_coins_cooldown_minutes", "7"}})
+        for (auto [k, v] :
+             std::initializer_list<std::pair<const char*, const char*>>{{"ad_watch_free_coins", "150"},
+                                                                        {"free_spin_cooldown_hours", "6.5"},
+                                                                        {"store_more_coins_percent", "10"},
+                                                                        {"allow_ad_watch", "false"},
+                                                                        {"allow_free_spins", "false"},
+                                                                        {"starting_coins", "250"},
+                                                                        {"micropack_coins", "800"},
+                                                                        {"micropack_sku", "text:micro_1.99"},
+                                                                        {"ad_cooldown_minutes", "10"},
+                                                                        {"no_ad_free_coins", "75"},
+                                                                        {"allow_free_coins", "false"},
+                                                                        {"no_ad_free_coins_cooldown_minutes", "7"}})
             cloud->Configure(std::string("remote.") + k, v);
     }
     std::vector<int> Packages() {
@@ -119,9 +119,9 @@ TEST_F(RemoteConfigTest, UnreadableValueEndsTheHandler) {
     cloud->Configure("remote.allow_free_spins", "text:maybe");
     Helpers::FetchRemoteConfig();
     Settle();
-    EXPECT_FALSE(MyRemoteConfig::AllowAdWatch());           // before it: applied
-    EXPECT_TRUE(MyRemoteConfig::AllowFreeSpins());          // the bad one: unchanged
-    EXPECT_EQ(MyRemoteConfig::StartingCoins(), 100);        // after it: not applied
+    EXPECT_FALSE(MyRemoteConfig::AllowAdWatch());     // before it: applied
+    EXPECT_TRUE(MyRemoteConfig::AllowFreeSpins());    // the bad one: unchanged
+    EXPECT_EQ(MyRemoteConfig::StartingCoins(), 100);  // after it: not applied
     EXPECT_EQ(log->Texts().back(), "PLIM: AllowAdWatch: False");
 }
 

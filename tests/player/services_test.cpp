@@ -43,7 +43,8 @@ TEST_F(ServicesTest, FakeResultsWaitForTheirFrames) {
     engine::FakeBackendClient backend;
     backend.Configure("login.delay", "2");
     int results = 0;
-    backend.LoginWithCustomId({"t", true, "id"}, [&](const engine::LoginResult&) { ++results; }, nullptr);
+    backend.LoginWithCustomId(
+        {"t", true, "id"}, [&](const engine::LoginResult&) { ++results; }, nullptr);
     EXPECT_EQ(results, 0);  // never synchronous
     engine::MainThread::Drain();
     engine::MainThread::Drain();
@@ -57,8 +58,8 @@ TEST_F(ServicesTest, HeldResultsComeOnRelease) {
     backend.Configure("get_data.delay", "hold");
     backend.Configure("data.Credit", "55");
     std::string credit;
-    backend.GetUserData({{"Credit"}}, [&](const engine::GetUserDataResult& r) { credit = r.Data.at("Credit").Value; },
-                        nullptr);
+    backend.GetUserData(
+        {{"Credit"}}, [&](const engine::GetUserDataResult& r) { credit = r.Data.at("Credit").Value; }, nullptr);
     for (int i = 0; i < 5; ++i) engine::MainThread::Drain();
     EXPECT_EQ(credit, "");
     EXPECT_EQ(backend.Script().HeldCount("get_data"), 1);

@@ -50,7 +50,8 @@ TEST_F(StartUpTest, LaunchWithEveryKeyChangesNothing) {
     const int flushes = storage->FlushCount();
     StartUp::InitStartUp();
     EXPECT_EQ(storage->Entries(), before);
-    EXPECT_EQ(log->Texts().front(), "PLIM: UserSettings: Checking if need to initilize players settings on local storage");
+    EXPECT_EQ(log->Texts().front(),
+              "PLIM: UserSettings: Checking if need to initilize players settings on local storage");
     EXPECT_EQ(log->Texts()[1].rfind("PLIM: UserSettings: About to initilize setting - ", 0), 0u);
     EXPECT_EQ(storage->FlushCount(), flushes + 1);
     EXPECT_EQ(GameState::PlayerStatistics.at("Top 3 minutes"), 40);
@@ -60,8 +61,8 @@ TEST_F(StartUpTest, LoginUsesTheSerialUnlessUnknown) {
     struct Case {
         const char* serial;  // nullptr: no Android bridge
         const char* expected;
-    } cases[] = {{"SER123", "SER123"}, {"unknown", "fake-device-0001"}, {"", "fake-device-0001"},
-                 {nullptr, "fake-device-0001"}};
+    } cases[] = {
+        {"SER123", "SER123"}, {"unknown", "fake-device-0001"}, {"", "fake-device-0001"}, {nullptr, "fake-device-0001"}};
     for (const auto& c : cases) {
         StartUp::ResetForTests();
         GameState::ResetForTests();

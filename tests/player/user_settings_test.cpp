@@ -31,9 +31,9 @@ TEST_F(UserSettingsTest, FirstLaunchDefaults) {
     EXPECT_FALSE(s.GetDontShowRateUsBannerAgain());
     EXPECT_EQ(s.GetLastFreeSpin(), MakeLocalTime(2026, 2, 28, 10, 15, 30));
     EXPECT_EQ(s.GetLastTimeShowAd(), MakeLocalTime(2026, 2, 28, 10, 15, 30));
-    EXPECT_TRUE(log->Contains(
-        "PLIM: UserSettings: About to initilize setting - Bet:1.25 LastTimeWachedAd: 2026-02-28T10:15:30 "
-        "LastFreeSpin: 2026-02-28T10:15:30 Credit: 100 HandPlayed 0 "));
+    EXPECT_TRUE(
+        log->Contains("PLIM: UserSettings: About to initilize setting - Bet:1.25 LastTimeWachedAd: 2026-02-28T10:15:30 "
+                      "LastFreeSpin: 2026-02-28T10:15:30 Credit: 100 HandPlayed 0 "));
 }
 
 TEST_F(UserSettingsTest, UnreadableSwitchResetsAllFour) {
@@ -137,8 +137,9 @@ TEST_F(UserSettingsTest, SaveAllToVaultryWhileLoggedOutIsDropped) {
     UserSettings& s = Launch();
     Settle();
     s.SaveAll(true);
-    EXPECT_TRUE(log->Contains("UserSettings: Saving all settings to Vaultry storage. Credit: 100, HandPlayed: 0, "
-                              "LastFreeSpin: 02/28/2026 10:15:30"));
+    EXPECT_TRUE(
+        log->Contains("UserSettings: Saving all settings to Vaultry storage. Credit: 100, HandPlayed: 0, "
+                      "LastFreeSpin: 02/28/2026 10:15:30"));
     EXPECT_TRUE(log->Contains("Vaultry: Skipping saving user data to vaultry because user not logedin to vaultry"));
     EXPECT_EQ(backend->Script().CallCount("update_data"), 0);
 }
@@ -247,6 +248,7 @@ TEST_F(UserSettingsTest, UnreadableRemoteCreditEndsTheAdoptionThere) {
     EXPECT_EQ(s.GetCredit(), 100);
     EXPECT_EQ(s.GetLifeTimeHandPlayed(), 10);
     EXPECT_EQ(storage->FlushCount(), flushes);
-    EXPECT_TRUE(log->Contains("UserSettings: Could not override local settings with Vaultry settings. Message: "
-                              "\"lots\" is not a valid Credit number."));
+    EXPECT_TRUE(
+        log->Contains("UserSettings: Could not override local settings with Vaultry settings. Message: "
+                      "\"lots\" is not a valid Credit number."));
 }

@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "tests/player/PlayerTestWorld.h"
 #include "backend/VaultryEngine.h"
 #include "platform/Application.h"
 #include "platform/Button.h"
@@ -33,6 +32,7 @@
 #include "screens/MainMenuLayout.h"
 #include "store/FreeWheelLayout.h"
 #include "table/GameState.h"
+#include "tests/player/PlayerTestWorld.h"
 
 class MenuTestWorld : public PlayerTestWorld {
 protected:

@@ -40,7 +40,8 @@ protected:
         engine::Layout ui(canvas);
         auto& screen = canvas.AddComponent<NamedScreen>(name);
         screen.mBackButton =
-            &ui.AddButton("BackButton", {20, 640, 160, 60}, "BACK", engine::Bind(static_cast<SceneController*>(&screen), &SceneController::OnBackClicked));
+            &ui.AddButton("BackButton", {20, 640, 160, 60}, "BACK",
+                          engine::Bind(static_cast<SceneController*>(&screen), &SceneController::OnBackClicked));
         ui.AddButton("Other", {300, 300, 160, 60}, "OTHER");
         return screen;
     }

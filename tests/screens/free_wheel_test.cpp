@@ -71,8 +71,7 @@ TEST_P(FreeWheelSpinTest, TheWinIsCreditedSavedAndAnnounced) {
     EXPECT_FALSE(Wheel().CanSpin());
 }
 
-INSTANTIATE_TEST_SUITE_P(Wins, FreeWheelSpinTest,
-                         ::testing::Values(SpinCase{1, 250, 40, 290}, SpinCase{-1, 0, 40, 40}),
+INSTANTIATE_TEST_SUITE_P(Wins, FreeWheelSpinTest, ::testing::Values(SpinCase{1, 250, 40, 290}, SpinCase{-1, 0, 40, 40}),
                          [](const auto& info) { return "Win" + std::to_string(info.param.win); });
 
 TEST_F(FreeWheelTest, AfterTheSpinTheMenuWaitsForTheFullCooldown) {

@@ -125,7 +125,8 @@ TEST_F(LeaderboardTest, WithoutALoginTheRowsStayBlankAndTheButtonsOff) {
     EXPECT_EQ(Column("TopNames", 3), Strings(3, ""));
     EXPECT_EQ(TextOf("BoardName"), "");
     EXPECT_FALSE(ButtonOf("RightButton").Interactable());
-    EXPECT_TRUE(log->Contains("Vaultry: Skipping updating leaderboard from vaultry because user not logedin to vaultry"));
+    EXPECT_TRUE(
+        log->Contains("Vaultry: Skipping updating leaderboard from vaultry because user not logedin to vaultry"));
 }
 
 TEST_F(LeaderboardTest, ClosingTheScreenStopsListening) {

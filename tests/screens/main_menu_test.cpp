@@ -47,17 +47,16 @@ TEST_P(SpinCountdownTest, LabelAndButtonFollowTheCooldown) {
     EXPECT_EQ(ButtonOf("FreeSpinButton").Interactable(), c.canSpin);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cooldowns, SpinCountdownTest,
-    ::testing::Values(CountdownCase{hours(11) + minutes(52) + seconds(51), 12, "0:7:9", false},
-                      // 29 hours left: the whole day is dropped.
-                      CountdownCase{hours(1), 30, "5:0:0", false},
-                      CountdownCase{hours(12), 12, "", true},  // just run out
-                      CountdownCase{hours(13), 12, "", true},
-                      // Remote values out of reason neither crash nor open the wheel early.
-                      CountdownCase{hours(1), 1e300, "23:0:0", false},
-                      CountdownCase{hours(1), std::nan(""), "", true}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Cooldowns, SpinCountdownTest,
+                         ::testing::Values(CountdownCase{hours(11) + minutes(52) + seconds(51), 12, "0:7:9", false},
+                                           // 29 hours left: the whole day is dropped.
+                                           CountdownCase{hours(1), 30, "5:0:0", false},
+                                           CountdownCase{hours(12), 12, "", true},  // just run out
+                                           CountdownCase{hours(13), 12, "", true},
+                                           // Remote values out of reason neither crash nor open the wheel early.
+                                           CountdownCase{hours(1), 1e300, "23:0:0", false},
+                                           CountdownCase{hours(1), std::nan(""), "", true}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(MainMenuTest, TheSpinButtonWakesUpWhenTheCooldownEnds) {
     NoBanner();
@@ -120,24 +119,22 @@ class StartingCreditTest : public MainMenuTest, public ::testing::WithParamInter
 TEST_P(StartingCreditTest, OnlyTheStartingPartFollowsTheRemoteValue) {
     const auto& c = GetParam();
     NoBanner();
-    Launch("MainMenu", 1);  // start-up grants the built-in 100
+    Launch("MainMenu", 1);                                                // start-up grants the built-in 100
     if (c.earned > 0) GameState::Settings->AddWinningToCredit(c.earned);  // a purchase, say
     MyRemoteConfig::SetStartingCoins(c.remoteStartingCoins);
     Frames(3);
     EXPECT_DOUBLE_EQ(GameState::Settings->GetCredit(), c.credit);
-    const std::string line = "PLIM: No hand played yet, Setting credit acroding to remote config to: " +
-                             Encodings::FormatGeneral(c.credit);
+    const std::string line =
+        "PLIM: No hand played yet, Setting credit acroding to remote config to: " + Encodings::FormatGeneral(c.credit);
     EXPECT_EQ(log->Count(line), c.logged ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Credits, StartingCreditTest,
-                         ::testing::Values(StartingCreditCase{0, 500, 500, true},
-                                           StartingCreditCase{0, 100, 100, false},
-                                           StartingCreditCase{250, 500, 750, true},
-                                           StartingCreditCase{250, 100, 350, false},
-                                           StartingCreditCase{1000, 20, 1020, true},
-                                           StartingCreditCase{0, std::nan(""), 100, false}),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(
+    Credits, StartingCreditTest,
+    ::testing::Values(StartingCreditCase{0, 500, 500, true}, StartingCreditCase{0, 100, 100, false},
+                      StartingCreditCase{250, 500, 750, true}, StartingCreditCase{250, 100, 350, false},
+                      StartingCreditCase{1000, 20, 1020, true}, StartingCreditCase{0, std::nan(""), 100, false}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(MainMenuTest, EarnedCoinsSurviveARestartAndTheRuleStopsAfterTheFirstHand) {
     NoBanner();
@@ -210,9 +207,8 @@ TEST_F(MainMenuTest, NoFetchWhileTheServiceIsNotReady) {
 }
 
 TEST_F(MainMenuTest, TheModeButtonsStartTheTable) {
-    const std::tuple<const char*, const char*> modes[] = {{"LoadPracticeGame", "Practice"},
-                                                          {"LoadThreeMinutesGame", "3 Minutes"},
-                                                          {"LoadTenMinutesGame", "10 Minutes"}};
+    const std::tuple<const char*, const char*> modes[] = {
+        {"LoadPracticeGame", "Practice"}, {"LoadThreeMinutesGame", "3 Minutes"}, {"LoadTenMinutesGame", "10 Minutes"}};
     NoBanner();
     for (const auto& [button, mode] : modes) {
         app->StartScene("MainMenu");
@@ -247,7 +243,8 @@ TEST_F(MainMenuTest, SharingRatingAndQuitting) {
     Click("ShareApp");
     EXPECT_EQ(share->Subject, "Vantorel");
     EXPECT_EQ(share->Title, "Vantorel");
-    EXPECT_EQ(share->Text, "The best video poker trainer. free to download and play\n" + BuildSettings::AppStorePageUrl);
+    EXPECT_EQ(share->Text,
+              "The best video poker trainer. free to download and play\n" + BuildSettings::AppStorePageUrl);
 
     Click("RateUs");
     EXPECT_EQ(device->OpenedUrls(), std::vector<std::string>{BuildSettings::AppStorePageUrl});

@@ -12,9 +12,7 @@ protected:
         ASSERT_TRUE(app->StartScene("Preferences"));
         Frames();
     }
-    std::string Picture(const char* name) {
-        return Find(name)->GetComponent<engine::Image>()->ActiveSprite()->name;
-    }
+    std::string Picture(const char* name) { return Find(name)->GetComponent<engine::Image>()->ActiveSprite()->name; }
 };
 }  // namespace
 

@@ -136,7 +136,8 @@ TEST(ReceiptSignerTest, KeyIsMadeOnceWithOwnerOnlyAccessAndReadBack) {
     auto made = ReceiptSigner::LoadOrCreate(path, error);
     ASSERT_TRUE(made) << error;
     const auto perms = std::filesystem::status(path).permissions();
-    EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all), std::filesystem::perms::none);
+    EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
     auto again = ReceiptSigner::LoadOrCreate(path, error);
     ASSERT_TRUE(again) << error;
     EXPECT_EQ(made->PublicKeyPem(), again->PublicKeyPem());

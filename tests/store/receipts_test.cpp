@@ -11,13 +11,13 @@ namespace {
 
 // A Google Play receipt nests two JSON texts inside the outer one.
 std::string GoogleReceipt() {
-    const nlohmann::json data = {{"orderId", "GPA.1234-5678"},        {"packageName", "com.example.trainer"},
-                                 {"productId", "mini_2.99"},          {"purchaseTime", 1767225600123LL},
-                                 {"purchaseState", 0},                {"purchaseToken", "tok-abc"},
+    const nlohmann::json data = {{"orderId", "GPA.1234-5678"},   {"packageName", "com.example.trainer"},
+                                 {"productId", "mini_2.99"},     {"purchaseTime", 1767225600123LL},
+                                 {"purchaseState", 0},           {"purchaseToken", "tok-abc"},
                                  {"developerPayload", "ignored"}};
     const nlohmann::json payload = {{"json", data.dump()}, {"signature", "c2lnbmF0dXJl"}, {"skuDetails", "{}"}};
-    const nlohmann::json receipt = {{"Store", "GooglePlay"}, {"TransactionID", "GPA.1234-5678"},
-                                    {"Payload", payload.dump()}};
+    const nlohmann::json receipt = {
+        {"Store", "GooglePlay"}, {"TransactionID", "GPA.1234-5678"}, {"Payload", payload.dump()}};
     return receipt.dump();
 }
 
@@ -64,9 +64,9 @@ TEST(Receipts, UnreadableTextsThrowWithoutQuotingTheReceipt) {
     const char* secret = "SECRET-TOKEN-42";
     const std::string cases[] = {
         std::string("{\"Store\":\"GooglePlay\",\"Payload\":\"") + secret + "\"}",  // payload not JSON
-        std::string("{\"Store\":") + secret + "}",                                  // outer not JSON
-        std::string("[\"") + secret + "\"]",                                        // not an object
-        std::string("{\"Payload\":\"{\\\"json\\\":\\\"") + secret + "\\\"}\"}",     // purchase data not JSON
+        std::string("{\"Store\":") + secret + "}",                                 // outer not JSON
+        std::string("[\"") + secret + "\"]",                                       // not an object
+        std::string("{\"Payload\":\"{\\\"json\\\":\\\"") + secret + "\\\"}\"}",    // purchase data not JSON
     };
     for (const auto& text : cases) {
         try {

@@ -49,7 +49,8 @@ TEST(Micro, PriceIsTheSecondPieceOfTheSku) {
 }
 
 TEST(PurchaserPrice, HundredthsDropTheFraction) {
-    const std::pair<const char*, std::uint32_t> cases[] = {{"0.99", 99}, {"1.99", 199}, {"2.999", 299}, {"49.99", 4999}};
+    const std::pair<const char*, std::uint32_t> cases[] = {
+        {"0.99", 99}, {"1.99", 199}, {"2.999", 299}, {"49.99", 4999}};
     for (const auto& [text, hundredths] : cases) {
         engine::Price price;
         ASSERT_TRUE(engine::Price::Parse(text, price));
@@ -123,7 +124,8 @@ TEST_F(Store, BuyingAPackageCreditsSavesAndShowsTheAlert) {
     EXPECT_TRUE(log->Contains("PLIM: About to riase purchase complited event: 1"));
     EXPECT_TRUE(log->Contains("STORE IS FAKE!!!!"));
     EXPECT_EQ(TextOf("TitleText"), "Purchase Complited!");
-    EXPECT_EQ(TextOf("MessageText"), "You have complited the purchase of 1100 Coins.\nYou now have total of 1200 coins.");
+    EXPECT_EQ(TextOf("MessageText"),
+              "You have complited the purchase of 1100 Coins.\nYou now have total of 1200 coins.");
 }
 
 TEST_F(Store, ReceiptsNeverReachTheLog) {
@@ -203,7 +205,8 @@ TEST_F(Store, MicroSkuFromTheRemoteValue) {
     EXPECT_EQ(TextOf("BuyText"), "Buy Now!\n2500 for 1.99$");
     ASSERT_TRUE(Click("BuyMicro"));
     Frames(1);
-    EXPECT_NE(std::find(store->Calls().begin(), store->Calls().end(), "InitiatePurchase micro_1.99"), store->Calls().end());
+    EXPECT_NE(std::find(store->Calls().begin(), store->Calls().end(), "InitiatePurchase micro_1.99"),
+              store->Calls().end());
     EXPECT_DOUBLE_EQ(GameState::Settings->GetCredit(), 2503);
 }
 

@@ -17,11 +17,11 @@
 #include "player/UserSettings.h"
 #include "store/Purchaser.h"
 #include "store/StoreLayout.h"
+#include "table/DrawEngine.h"
 #include "table/GamePlayController.h"
 #include "table/GamePlayLayout.h"
 #include "table/GameState.h"
 #include "table/HandCard.h"
-#include "table/DrawEngine.h"
 
 namespace tabletest {
 
@@ -151,11 +151,16 @@ CardRef C(const std::string& text) {
     const char suit = text.back();
     const std::string rank = text.substr(0, text.size() - 1);
     int num = 0;
-    if (rank == "A") num = 14;
-    else if (rank == "K") num = 13;
-    else if (rank == "Q") num = 12;
-    else if (rank == "J") num = 11;
-    else num = std::stoi(rank);
+    if (rank == "A")
+        num = 14;
+    else if (rank == "K")
+        num = 13;
+    else if (rank == "Q")
+        num = 12;
+    else if (rank == "J")
+        num = 11;
+    else
+        num = std::stoi(rank);
     const int color = suit == 'C' ? 1 : suit == 'D' ? 2 : suit == 'H' ? 3 : 4;
     return MakeCard(num, color);
 }

@@ -14,9 +14,9 @@
 #include "platform/Button.h"
 #include "platform/FacebookClient.h"
 #include "platform/Log.h"
-#include "platform/headless/FakePurchasingModule.h"
 #include "platform/Scene.h"
 #include "platform/Text.h"
+#include "platform/headless/FakePurchasingModule.h"
 
 class GamePlayController;
 
@@ -38,7 +38,8 @@ public:
     void LogInWithReadPermissions(const std::vector<std::string>&,
                                   std::function<void(const engine::FacebookLoginResult&)>) override {}
     std::vector<std::string> CurrentPermissions() const override { return {}; }
-    void API(const std::string&, engine::HttpMethod, std::function<void(const engine::FacebookGraphResult&)>) override {}
+    void API(const std::string&, engine::HttpMethod, std::function<void(const engine::FacebookGraphResult&)>) override {
+    }
     void ShareLink(const std::string& url, const std::string&, const std::string&, const std::string&,
                    std::function<void(const engine::FacebookShareResult&)> done) override;
 };

@@ -4,10 +4,10 @@
 #include "platform/Image.h"
 #include "platform/Input.h"
 #include "platform/SceneManager.h"
+#include "player/AndroidTvChecker.h"
 #include "table/GamePlayController.h"
 #include "table/GameState.h"
 #include "table/HandCard.h"
-#include "player/AndroidTvChecker.h"
 
 using namespace tabletest;
 

@@ -54,7 +54,8 @@ TEST_P(Board, WindowOfTheLadderAndHighlight) {
     StartTable("Practice", 100000, c.bet);
     const auto cols = Columns();
     ASSERT_EQ(cols[4].size(), 9u);
-    for (int a = 0; a < 5; ++a) EXPECT_EQ(cols[static_cast<std::size_t>(a)][0], c.firstRow[static_cast<std::size_t>(a)]);
+    for (int a = 0; a < 5; ++a)
+        EXPECT_EQ(cols[static_cast<std::size_t>(a)][0], c.firstRow[static_cast<std::size_t>(a)]);
     EXPECT_EQ(HighlightColumn(), c.highlight);
 }
 
@@ -71,7 +72,8 @@ TEST_F(Results, BoardNamesTopToBottomAndAmountsFollowTheBet) {
     StartTable("Practice", 100, 2.5);
     std::vector<std::pair<float, std::string>> names;
     for (auto* o : Find("BetBoard")->Children())
-        if (o->Name() == "TextTemplate(Clone)") names.emplace_back(o->GetRect().y, o->GetComponent<engine::Text>()->GetText());
+        if (o->Name() == "TextTemplate(Clone)")
+            names.emplace_back(o->GetRect().y, o->GetComponent<engine::Text>()->GetText());
     std::sort(names.begin(), names.end());
     ASSERT_EQ(names.size(), 9u);
     EXPECT_EQ(names.front().second, "Royal Straight Flush");

@@ -7,10 +7,10 @@
 #include "platform/SceneManager.h"
 #include "platform/Services.h"
 #include "platform/headless/FakeBackendClient.h"
+#include "player/Encodings.h"
 #include "table/DrawEngine.h"
 #include "table/GamePlayController.h"
 #include "table/GameState.h"
-#include "player/Encodings.h"
 #include "table/TrainerTip.h"
 
 using namespace tabletest;

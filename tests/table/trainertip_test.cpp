@@ -131,10 +131,14 @@ TEST(TipValues, ReturnsShowThreeDecimalsRoundedAsWritten) {
         HandRank rank;
         const char* text;
     } cases[] = {
-        {HandRank::HighPair, "(EV +1.537)"},          {HandRank::SuitedTQ, "(EV +0.483)"},
-        {HandRank::ThreeOfAKind, "(EV +4.303)"},      {HandRank::FourToRoyalStraightFlush, "(EV +18.562)"},
-        {HandRank::SuitedQJ, "(EV +0.600)"},          {HandRank::Garbage, "(EV +0.360)"},
-        {HandRank::RoyalStraightFlush, "(EV +800.000)"}, {static_cast<HandRank>(15), "(EV +0.000)"},
+        {HandRank::HighPair, "(EV +1.537)"},
+        {HandRank::SuitedTQ, "(EV +0.483)"},
+        {HandRank::ThreeOfAKind, "(EV +4.303)"},
+        {HandRank::FourToRoyalStraightFlush, "(EV +18.562)"},
+        {HandRank::SuitedQJ, "(EV +0.600)"},
+        {HandRank::Garbage, "(EV +0.360)"},
+        {HandRank::RoyalStraightFlush, "(EV +800.000)"},
+        {static_cast<HandRank>(15), "(EV +0.000)"},
     };
     for (const auto& c : cases) EXPECT_EQ(TrainerTip::EvText(c.rank), c.text) << static_cast<int>(c.rank);
 }

@@ -13,15 +13,13 @@ namespace {
 struct ScriptedRng {
     std::vector<int> answers;
     std::vector<int> bounds;
-    int Next(int n)
-    {
+    int Next(int n) {
         bounds.push_back(n);
         return answers.empty() ? 0 : answers[(bounds.size() - 1) % answers.size()];
     }
 };
 
-std::vector<int> DeckOrders(const Deck& deck)
-{
+std::vector<int> DeckOrders(const Deck& deck) {
     std::vector<int> orders;
     for (const auto& c : deck.InDeck()) orders.push_back(c->CardOrder());
     return orders;
@@ -29,8 +27,7 @@ std::vector<int> DeckOrders(const Deck& deck)
 
 }  // namespace
 
-TEST(Shuffle, ShortListsDrawNothing)
-{
+TEST(Shuffle, ShortListsDrawNothing) {
     for (std::size_t size : {0u, 1u}) {
         std::vector<int> list(size, 7);
         ScriptedRng rng;
@@ -40,8 +37,7 @@ TEST(Shuffle, ShortListsDrawNothing)
     }
 }
 
-TEST(Shuffle, TwoElementsDrawOnceAndSwapOnZero)
-{
+TEST(Shuffle, TwoElementsDrawOnceAndSwapOnZero) {
     struct Row {
         int answer;
         std::vector<int> expected;
@@ -55,8 +51,7 @@ TEST(Shuffle, TwoElementsDrawOnceAndSwapOnZero)
     }
 }
 
-TEST(Shuffle, FiftyTwoCardsDrawBoundsFiftyTwoDownToTwo)
-{
+TEST(Shuffle, FiftyTwoCardsDrawBoundsFiftyTwoDownToTwo) {
     std::vector<int> list(52);
     for (int i = 0; i < 52; ++i) list[static_cast<std::size_t>(i)] = i;
     ScriptedRng rng;  // always 0: each step swaps the front into position n
@@ -70,8 +65,7 @@ TEST(Shuffle, FiftyTwoCardsDrawBoundsFiftyTwoDownToTwo)
     EXPECT_EQ(list[51], 0);
 }
 
-TEST(Shuffle, WorksOnArraysAndHands)
-{
+TEST(Shuffle, WorksOnArraysAndHands) {
     std::array<int, 3> arr{1, 2, 3};
     ScriptedRng rng{{0}, {}};
     MyExtentions::Shuffle(arr, rng);
@@ -84,8 +78,7 @@ TEST(Shuffle, WorksOnArraysAndHands)
     EXPECT_EQ(hand[1].get(), first);
 }
 
-TEST(ThreadSafeRandom, SeedReplaysTheSameDeal)
-{
+TEST(ThreadSafeRandom, SeedReplaysTheSameDeal) {
     Deck deck(false);
     MyExtentions::ThreadSafeRandom::Seed(12345);
     deck.Initilize();
@@ -101,8 +94,7 @@ TEST(ThreadSafeRandom, SeedReplaysTheSameDeal)
     EXPECT_NE(DeckOrders(deck), first);
 }
 
-TEST(ThreadSafeRandom, OneGeneratorPerThread)
-{
+TEST(ThreadSafeRandom, OneGeneratorPerThread) {
     auto* mine = &MyExtentions::ThreadSafeRandom::ThisThreadsRandom();
     EXPECT_EQ(&MyExtentions::ThreadSafeRandom::ThisThreadsRandom(), mine);
     MyExtentions::Random* theirs = nullptr;
@@ -116,8 +108,7 @@ TEST(ThreadSafeRandom, OneGeneratorPerThread)
     EXPECT_EQ(MyExtentions::ThreadSafeRandom::ThisThreadsRandom().Next(1000), expected);
 }
 
-TEST(Random, NextStaysInRangeAndCoversIt)
-{
+TEST(Random, NextStaysInRangeAndCoversIt) {
     MyExtentions::Random rng(2024);
     for (int n : {2, 3, 7, 52}) {
         std::vector<int> counts(static_cast<std::size_t>(n));

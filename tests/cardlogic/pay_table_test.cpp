@@ -47,8 +47,8 @@ const RankRow kRows[] = {
     {HandRank::TwoUsuitedHighCardsKHighest, "TwoUsuitedHighCardsKHighest", "2 unsuited high cards with King high",
      0.4862, 0},
     {HandRank::SuitedTQ, "SuitedTQ", "Suited TQ", 0.4825, 0},
-    {HandRank::TwoUnsuitedHighCardsAHighest, "TwoUnsuitedHighCardsAHighest", "2 unsuited high cards with Ace",
-     0.4743, 0},
+    {HandRank::TwoUnsuitedHighCardsAHighest, "TwoUnsuitedHighCardsAHighest", "2 unsuited high cards with Ace", 0.4743,
+     0},
     {HandRank::JOnly, "JOnly", "Jack only", 0.4649, 0},
     {HandRank::SuitedTK, "SuitedTK", "Suited TK", 0.4682, 0},
     {HandRank::QOnly, "QOnly", "Queen only", 0.4681, 0},
@@ -60,8 +60,7 @@ const RankRow kRows[] = {
 
 }  // namespace
 
-TEST(PayTable, EveryRankHasItsValueTextReturnAndPay)
-{
+TEST(PayTable, EveryRankHasItsValueTextReturnAndPay) {
     ASSERT_EQ(std::size(kRows), AllHandRanks.size());
     for (std::size_t i = 0; i < std::size(kRows); ++i) {
         const RankRow& r = kRows[i];
@@ -75,8 +74,7 @@ TEST(PayTable, EveryRankHasItsValueTextReturnAndPay)
     }
 }
 
-TEST(PayTable, WinScalesWithTheBetExactly)
-{
+TEST(PayTable, WinScalesWithTheBetExactly) {
     struct Row {
         HandRank rank;
         double bet;
@@ -90,8 +88,7 @@ TEST(PayTable, WinScalesWithTheBetExactly)
     }
 }
 
-TEST(PayTable, ValuesOutsideTheScale)
-{
+TEST(PayTable, ValuesOutsideTheScale) {
     for (int v : {0, 15, 5, 370, -10}) {
         const auto rank = static_cast<HandRank>(v);
         EXPECT_EQ(Hand::GetRankReturn(rank), 0) << v;

@@ -4,8 +4,7 @@
 
 #include "JsonWriter.h"
 
-TEST(JsonWriter, WritesCompactDocumentsWithShortestNumbers)
-{
+TEST(JsonWriter, WritesCompactDocumentsWithShortestNumbers) {
     std::string out;
     JsonWriter w(out);
     w.BeginObject();
@@ -20,8 +19,7 @@ TEST(JsonWriter, WritesCompactDocumentsWithShortestNumbers)
     EXPECT_EQ(out, R"({"a":0.6207,"b":800,"c":2.59574,"d":[0,-3],"e":[],"f":true,"g":null})");
 }
 
-TEST(JsonWriter, EscapesStrings)
-{
+TEST(JsonWriter, EscapesStrings) {
     const std::string nasty = std::string("q\"b\\s\n\r\t") + '\x01' + "\x7f" + "\xE2\x99\xA0";
     std::string out;
     JsonWriter(out).String(nasty);

@@ -4,8 +4,8 @@
 
 #include "TestCards.h"
 #include "cardlogic/Deck.h"
-#include "cardlogic/MyExtentions.h"
 #include "cardlogic/Hand.h"
+#include "cardlogic/MyExtentions.h"
 
 namespace {
 
@@ -20,8 +20,7 @@ class BeforeDraw : public testing::TestWithParam<Case> {};
 
 }  // namespace
 
-TEST_P(BeforeDraw, Classifies)
-{
+TEST_P(BeforeDraw, Classifies) {
     const Hand hold = H(GetParam().cards);
     EXPECT_EQ(static_cast<int>(hold.GetHandRankBeforeDraw()), GetParam().rank) << "[" << GetParam().cards << "]";
 }
@@ -39,34 +38,30 @@ INSTANTIATE_TEST_SUITE_P(ThreeSuited, BeforeDraw,
 INSTANTIATE_TEST_SUITE_P(FourCards, BeforeDraw,
                          testing::Values(Case{"Ts Js Qs Ks", 40}, Case{"Ts Js Qs As", 40}, Case{"Js Qs Ks As", 40},
                                          Case{"9s Ts Js Qs", 90}, Case{"2s 3s 4s 6s", 90}, Case{"As 2s 3s 4s", 90},
-                                         Case{"2s 5s 9s Ks", 130}, Case{"Tc Jd Qh Ks", 140},
-                                         Case{"9c Td Jh Qs", 160}, Case{"2c 3d 4h 5s", 160}, Case{"Ac 2d 3h 4s", 360},
-                                         Case{"Jc Qd Kh As", 190}, Case{"9c Jd Qh Ks", 220}, Case{"Tc Jd Qh As", 220},
-                                         Case{"Tc Jd Kh As", 220}, Case{"Tc Qd Kh As", 220}, Case{"9s Js Qs Ks", 90},
-                                         Case{"Jc Jd 3h 3s", 100}, Case{"Ac Ad Ah As", 30}, Case{"8c 9d Th Qs", 360},
-                                         Case{"Jc Jd Jh 5s", 360}));
+                                         Case{"2s 5s 9s Ks", 130}, Case{"Tc Jd Qh Ks", 140}, Case{"9c Td Jh Qs", 160},
+                                         Case{"2c 3d 4h 5s", 160}, Case{"Ac 2d 3h 4s", 360}, Case{"Jc Qd Kh As", 190},
+                                         Case{"9c Jd Qh Ks", 220}, Case{"Tc Jd Qh As", 220}, Case{"Tc Jd Kh As", 220},
+                                         Case{"Tc Qd Kh As", 220}, Case{"9s Js Qs Ks", 90}, Case{"Jc Jd 3h 3s", 100},
+                                         Case{"Ac Ad Ah As", 30}, Case{"8c 9d Th Qs", 360}, Case{"Jc Jd Jh 5s", 360}));
 
 INSTANTIATE_TEST_SUITE_P(TwoCards, BeforeDraw,
-                         testing::Values(Case{"Qs Js", 180}, Case{"Ks Qs", 200}, Case{"Ks Js", 200},
-                                         Case{"As Ks", 210}, Case{"As Qs", 210}, Case{"As Js", 210},
-                                         Case{"Qs Jd", 250}, Case{"Ks Qd", 270}, Case{"Ks Jd", 270},
-                                         Case{"As Kd", 290}, Case{"As Qd", 290}, Case{"As Jd", 290},
-                                         Case{"Ts Js", 260}, Case{"Ts Qs", 280}, Case{"Ts Ks", 310},
-                                         Case{"Ts Jd", 360}, Case{"Ts As", 360}, Case{"Jc Jd", 110},
-                                         Case{"Ac Ad", 110}, Case{"Tc Td", 150}, Case{"2c 2d", 150},
-                                         Case{"2s 3s", 360}));
+                         testing::Values(Case{"Qs Js", 180}, Case{"Ks Qs", 200}, Case{"Ks Js", 200}, Case{"As Ks", 210},
+                                         Case{"As Qs", 210}, Case{"As Js", 210}, Case{"Qs Jd", 250}, Case{"Ks Qd", 270},
+                                         Case{"Ks Jd", 270}, Case{"As Kd", 290}, Case{"As Qd", 290}, Case{"As Jd", 290},
+                                         Case{"Ts Js", 260}, Case{"Ts Qs", 280}, Case{"Ts Ks", 310}, Case{"Ts Jd", 360},
+                                         Case{"Ts As", 360}, Case{"Jc Jd", 110}, Case{"Ac Ad", 110}, Case{"Tc Td", 150},
+                                         Case{"2c 2d", 150}, Case{"2s 3s", 360}));
 
 INSTANTIATE_TEST_SUITE_P(OthersAndMadeHands, BeforeDraw,
                          testing::Values(Case{"Js", 300}, Case{"Qh", 320}, Case{"Kd", 330}, Case{"Ac", 340},
-                                         Case{"Tc", 360}, Case{"Jc Jd Jh", 70}, Case{"Jc Jd 5h", 360},
-                                         Case{"", 360}, Case{"5c 5d 5h Ks 2c", 360}, Case{"Jc Jd 3h 3s 9c", 360},
+                                         Case{"Tc", 360}, Case{"Jc Jd Jh", 70}, Case{"Jc Jd 5h", 360}, Case{"", 360},
+                                         Case{"5c 5d 5h Ks 2c", 360}, Case{"Jc Jd 3h 3s 9c", 360},
                                          Case{"Jc Jd 3h 5s 9c", 360}, Case{"Ac Ad Ah As 2c", 30},
                                          Case{"Th Jh Qh Kh Ah", 10}, Case{"As 2s 3s 4s 5s", 20},
                                          Case{"Kc Kd Kh 5s 5c", 50}, Case{"2s 7s 9s Js Ks", 60},
                                          Case{"Ac 2d 3h 4s 5c", 80}));
 
-TEST(BeforeDraw, PredicatesAgreeWithTheRankReturned)
-{
+TEST(BeforeDraw, PredicatesAgreeWithTheRankReturned) {
     // Each partial predicate is true on its own rank's sample hold.
     struct Row {
         const char* cards;
@@ -113,8 +108,7 @@ TEST(BeforeDraw, PredicatesAgreeWithTheRankReturned)
 
 // The strategy list tested row by row, as written: the classifier's own
 // ordering must give the same rank for every hold.
-TEST(BeforeDraw, MatchesTheStrategyListInItsWrittenOrder)
-{
+TEST(BeforeDraw, MatchesTheStrategyListInItsWrittenOrder) {
     using P = bool (Hand::*)() const;
     const std::pair<P, HandRank> list[] = {
         {&Hand::IsRoyalStraightFlash, HandRank::RoyalStraightFlush},

@@ -6,8 +6,7 @@
 #include "cardlogic/Card.h"
 #include "cardlogic/Deck.h"
 
-TEST(Card, OrderFollowsNumberThenSuit)
-{
+TEST(Card, OrderFollowsNumberThenSuit) {
     struct Row {
         int num, color, order;
     };
@@ -21,15 +20,13 @@ TEST(Card, OrderFollowsNumberThenSuit)
     }
 }
 
-TEST(Card, AcceptsAnyIntegers)
-{
+TEST(Card, AcceptsAnyIntegers) {
     const Card card(1000000000, -7);
     EXPECT_EQ(card.Num(), 1000000000);
     EXPECT_EQ(card.Color(), -7);
 }
 
-TEST(Deck, StartsEmptyUntilInitilize)
-{
+TEST(Deck, StartsEmptyUntilInitilize) {
     Deck deck(false);
     EXPECT_TRUE(deck.InDeck().empty());
     EXPECT_EQ(deck.TotalCardsInDeck(), 0);
@@ -38,8 +35,7 @@ TEST(Deck, StartsEmptyUntilInitilize)
     EXPECT_TRUE(deck.PullXTopCards(0, true).empty());
 }
 
-TEST(Deck, InitilizeLaysOutFiftyTwoInCardOrder)
-{
+TEST(Deck, InitilizeLaysOutFiftyTwoInCardOrder) {
     Deck deck(false);
     deck.Initilize();
     ASSERT_EQ(deck.InDeck().size(), 52u);
@@ -53,8 +49,7 @@ TEST(Deck, InitilizeLaysOutFiftyTwoInCardOrder)
     EXPECT_EQ(deck.InDeck().back()->CardColor(), CardColor::S);
 }
 
-TEST(Deck, JokersComeLastAsTwoDistinctCards)
-{
+TEST(Deck, JokersComeLastAsTwoDistinctCards) {
     Deck deck(true);
     deck.Initilize();
     ASSERT_EQ(deck.InDeck().size(), 54u);
@@ -69,8 +64,7 @@ TEST(Deck, JokersComeLastAsTwoDistinctCards)
     }
 }
 
-TEST(Deck, PullMovesTopCardsInOrderAndSharesThem)
-{
+TEST(Deck, PullMovesTopCardsInOrderAndSharesThem) {
     Deck deck(false);
     deck.Initilize();
     const auto before = deck.InDeck();
@@ -92,8 +86,7 @@ TEST(Deck, PullMovesTopCardsInOrderAndSharesThem)
     EXPECT_EQ(hidden[2].get(), before[7].get());
 }
 
-TEST(Deck, PullOfZeroChangesNothing)
-{
+TEST(Deck, PullOfZeroChangesNothing) {
     Deck deck(false);
     deck.Initilize();
     EXPECT_EQ(deck.PullXTopCards(0, true).Count(), 0);
@@ -101,8 +94,7 @@ TEST(Deck, PullOfZeroChangesNothing)
     EXPECT_TRUE(deck.OffDeckShown().empty());
 }
 
-TEST(Deck, OutOfRangePullFailsBeforeRemovingAnything)
-{
+TEST(Deck, OutOfRangePullFailsBeforeRemovingAnything) {
     Deck deck(false);
     deck.Initilize();
     deck.PullXTopCards(5, true);
@@ -116,8 +108,7 @@ TEST(Deck, OutOfRangePullFailsBeforeRemovingAnything)
     EXPECT_TRUE(deck.InDeck().empty());
 }
 
-TEST(Deck, InitilizeAfterPullsRestoresFullDeck)
-{
+TEST(Deck, InitilizeAfterPullsRestoresFullDeck) {
     Deck deck(false);
     deck.Initilize();
     deck.Shuffle();
@@ -132,8 +123,7 @@ TEST(Deck, InitilizeAfterPullsRestoresFullDeck)
     for (int i = 0; i < 52; ++i) EXPECT_EQ(deck.InDeck()[static_cast<std::size_t>(i)]->CardOrder(), i);
 }
 
-TEST(Deck, ShuffleKeepsTheCardsAndLeavesOffDeckAlone)
-{
+TEST(Deck, ShuffleKeepsTheCardsAndLeavesOffDeckAlone) {
     Deck deck(false);
     deck.Initilize();
     deck.PullXTopCards(2, true);

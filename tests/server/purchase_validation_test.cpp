@@ -144,7 +144,8 @@ TEST_F(PurchaseValidationTest, ReceiptsThatAreNotTheStoresAreRefused) {
 TEST_F(PurchaseValidationTest, TheKeyMayBeGivenAsPem) {
     auto service = Open(PublicKeyPem(sKey));
     const std::string receipt = Receipt("token-5");
-    EXPECT_TRUE(service->ValidateGooglePlayPurchase(Ticket(*service, "a"), Request(receipt, SignSha1(sKey, receipt))).Ok());
+    EXPECT_TRUE(
+        service->ValidateGooglePlayPurchase(Ticket(*service, "a"), Request(receipt, SignSha1(sKey, receipt))).Ok());
 }
 
 TEST_F(PurchaseValidationTest, WithoutAUsableKeyValidationFailsClearly) {
@@ -157,7 +158,8 @@ TEST_F(PurchaseValidationTest, WithoutAUsableKeyValidationFailsClearly) {
     const std::string receipt = Receipt("token-6");
     for (const auto& [key, message] : cases) {
         auto service = Open(key);
-        auto out = service->ValidateGooglePlayPurchase(Ticket(*service, "a"), Request(receipt, SignSha1(sKey, receipt)));
+        auto out =
+            service->ValidateGooglePlayPurchase(Ticket(*service, "a"), Request(receipt, SignSha1(sKey, receipt)));
         ASSERT_FALSE(out.Ok());
         EXPECT_EQ(out.Error().Code, ErrorCode::NotConfigured);
         EXPECT_EQ(out.Error().Message, message);

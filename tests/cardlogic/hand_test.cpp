@@ -18,8 +18,7 @@ void PrintTo(const FinalCase& c, std::ostream* os) { *os << "[" << c.cards << "]
 class FinalRank : public testing::TestWithParam<FinalCase> {};
 
 // Mixed suits spread over c, d, h, s so that no number list is accidentally a flush.
-Hand Numbers(const std::vector<int>& nums)
-{
+Hand Numbers(const std::vector<int>& nums) {
     Hand hand;
     int color = 1;
     for (int n : nums) {
@@ -31,47 +30,46 @@ Hand Numbers(const std::vector<int>& nums)
 
 }  // namespace
 
-TEST_P(FinalRank, Evaluates)
-{
+TEST_P(FinalRank, Evaluates) {
     const Hand hand = H(GetParam().cards);
     EXPECT_EQ(hand.GetHandRankAfterDraw(), GetParam().rank) << GetParam().cards;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FinalRank,
-    testing::Values(FinalCase{"Th Jh Qh Kh Ah", HandRank::RoyalStraightFlush},
-                    FinalCase{"Ah Kh Th Qh Jh", HandRank::RoyalStraightFlush},
-                    FinalCase{"As 2s 3s 4s 5s", HandRank::StraightFlush},
-                    FinalCase{"9d Td Jd Qd Kd", HandRank::StraightFlush},
-                    FinalCase{"Ac 2d 3h 4s 5c", HandRank::Straight},
-                    FinalCase{"Tc Jd Qh Ks Ac", HandRank::Straight},
-                    FinalCase{"Qc Kd Ah 2s 3c", HandRank::Garbage},
-                    FinalCase{"Ac Ad Ah As 2c", HandRank::FourOfAKind},
-                    FinalCase{"Kc Kd Kh 5s 5c", HandRank::FullHouse},
-                    FinalCase{"5c 5d 5h Ks 2c", HandRank::ThreeOfAKind},
-                    FinalCase{"Jc Jd 3h 3s 9c", HandRank::TwoPairs},
-                    FinalCase{"Jc Jd 3h 5s 9c", HandRank::HighPair},
-                    FinalCase{"Ac 7d 3h Ah 9c", HandRank::HighPair},
-                    FinalCase{"Tc Td 3h 5s 9c", HandRank::Garbage},
-                    FinalCase{"2c 7d 9h Js Kc", HandRank::Garbage},
-                    FinalCase{"2s 7s 9s Js Ks", HandRank::Flush},
-                    FinalCase{"Ks 3s 4s 5s 6s", HandRank::Flush}));
+    testing::Values(
+        FinalCase{"Th Jh Qh Kh Ah", HandRank::RoyalStraightFlush},
+        FinalCase{"Ah Kh Th Qh Jh", HandRank::RoyalStraightFlush}, FinalCase{"As 2s 3s 4s 5s", HandRank::StraightFlush},
+        FinalCase{"9d Td Jd Qd Kd", HandRank::StraightFlush}, FinalCase{"Ac 2d 3h 4s 5c", HandRank::Straight},
+        FinalCase{"Tc Jd Qh Ks Ac", HandRank::Straight}, FinalCase{"Qc Kd Ah 2s 3c", HandRank::Garbage},
+        FinalCase{"Ac Ad Ah As 2c", HandRank::FourOfAKind}, FinalCase{"Kc Kd Kh 5s 5c", HandRank::FullHouse},
+        FinalCase{"5c 5d 5h Ks 2c", HandRank::ThreeOfAKind}, FinalCase{"Jc Jd 3h 3s 9c", HandRank::TwoPairs},
+        FinalCase{"Jc Jd 3h 5s 9c", HandRank::HighPair}, FinalCase{"Ac 7d 3h Ah 9c", HandRank::HighPair},
+        FinalCase{"Tc Td 3h 5s 9c", HandRank::Garbage}, FinalCase{"2c 7d 9h Js Kc", HandRank::Garbage},
+        FinalCase{"2s 7s 9s Js Ks", HandRank::Flush}, FinalCase{"Ks 3s 4s 5s 6s", HandRank::Flush}));
 
-TEST(Hand, SequentialTypeOfNumbers)
-{
+TEST(Hand, SequentialTypeOfNumbers) {
     struct Row {
         std::vector<int> nums;
         SequentialType type;
     };
     const std::vector<Row> rows = {
-        {{2, 3, 4}, SequentialType::Full},    {{2, 3, 5}, SequentialType::OneGap},
-        {{2, 4, 6}, SequentialType::TwoGaps}, {{2, 5, 6}, SequentialType::TwoGaps},
-        {{2, 6, 7}, SequentialType::None},    {{2, 4, 6, 8}, SequentialType::None},
-        {{2, 3, 3}, SequentialType::None},    {{2, 3}, SequentialType::None},
-        {{13, 14}, SequentialType::None},     {{10, 11, 14}, SequentialType::TwoGaps},
-        {{2, 3, 14}, SequentialType::Full},   {{14, 4, 3}, SequentialType::OneGap},
-        {{13, 14, 2}, SequentialType::None},  {{10, 11, 12, 13, 14}, SequentialType::Full},
-        {{14, 2, 3, 4, 5}, SequentialType::Full}, {{}, SequentialType::None},
+        {{2, 3, 4}, SequentialType::Full},
+        {{2, 3, 5}, SequentialType::OneGap},
+        {{2, 4, 6}, SequentialType::TwoGaps},
+        {{2, 5, 6}, SequentialType::TwoGaps},
+        {{2, 6, 7}, SequentialType::None},
+        {{2, 4, 6, 8}, SequentialType::None},
+        {{2, 3, 3}, SequentialType::None},
+        {{2, 3}, SequentialType::None},
+        {{13, 14}, SequentialType::None},
+        {{10, 11, 14}, SequentialType::TwoGaps},
+        {{2, 3, 14}, SequentialType::Full},
+        {{14, 4, 3}, SequentialType::OneGap},
+        {{13, 14, 2}, SequentialType::None},
+        {{10, 11, 12, 13, 14}, SequentialType::Full},
+        {{14, 2, 3, 4, 5}, SequentialType::Full},
+        {{}, SequentialType::None},
         {{7}, SequentialType::None},
     };
     for (const Row& r : rows) {
@@ -81,8 +79,7 @@ TEST(Hand, SequentialTypeOfNumbers)
     }
 }
 
-TEST(Hand, PredicatesCountCardsExactly)
-{
+TEST(Hand, PredicatesCountCardsExactly) {
     const Hand trips = H("5c 5d 5h Ks 2c");
     trips.InitilzeMembers();
     EXPECT_FALSE(trips.Is3OfAKind());
@@ -98,8 +95,7 @@ TEST(Hand, PredicatesCountCardsExactly)
     EXPECT_FALSE(fourAces.IsTwoPairs());
 }
 
-TEST(Hand, SuitedAndOrderedAnalysis)
-{
+TEST(Hand, SuitedAndOrderedAnalysis) {
     Hand hand;
     hand.InitilzeMembers();
     EXPECT_FALSE(hand.IsAllSuited());
@@ -118,8 +114,7 @@ TEST(Hand, SuitedAndOrderedAnalysis)
     EXPECT_EQ(hand.Analysis().HighCards(), 3);
 }
 
-TEST(Hand, AnalysisStaysStaleUntilInitilzeMembers)
-{
+TEST(Hand, AnalysisStaysStaleUntilInitilzeMembers) {
     Hand hand = H("Jc Jd");
     hand.InitilzeMembers();
     EXPECT_TRUE(hand.IsHighPair());
@@ -132,8 +127,7 @@ TEST(Hand, AnalysisStaysStaleUntilInitilzeMembers)
     EXPECT_EQ(hand.GetHandRankBeforeDraw(), HandRank::HighPair);
 }
 
-TEST(Hand, ListBehaviour)
-{
+TEST(Hand, ListBehaviour) {
     const auto cards = Cards("2c 3d 4h 5s 6c 7d 8h");
     Hand hand;
     for (const auto& c : cards) hand.Add(c);  // beyond five cards the storage grows
@@ -156,15 +150,13 @@ TEST(Hand, ListBehaviour)
     EXPECT_EQ(copy.GetHandRankAfterDraw(), HandRank::Straight);
 }
 
-TEST(Hand, RankOfLargeHandDoesNotFail)
-{
+TEST(Hand, RankOfLargeHandDoesNotFail) {
     Hand hand(Cards("2c 3d 4h 5s 6c 7d 8h 9s"));
     EXPECT_EQ(hand.GetHandRankBeforeDraw(), HandRank::Garbage);
     EXPECT_EQ(hand.GetHandRankAfterDraw(), HandRank::Garbage);
 }
 
-TEST(Hand, ToStringWritesNumberDashSuit)
-{
+TEST(Hand, ToStringWritesNumberDashSuit) {
     EXPECT_EQ(Hand().ToString(), "Empty");
     EXPECT_EQ(H("Qd").ToString(), "12-D");
     EXPECT_EQ(H("As Th 2c").ToString(), "14-S,10-H,2-C");

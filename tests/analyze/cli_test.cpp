@@ -27,8 +27,7 @@ struct Result {
     std::string err;
 };
 
-std::string ReadFile(const std::filesystem::path& path)
-{
+std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
@@ -36,18 +35,16 @@ std::string ReadFile(const std::filesystem::path& path)
 }
 
 // Single-quotes a word for the shell.
-std::string ShellWord(const std::string& word)
-{
+std::string ShellWord(const std::string& word) {
     std::string quoted = "'";
     for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
 }
 
-Result RunAnalyze(const std::vector<std::string>& args, const std::string& input = "")
-{
-    const auto dir = std::filesystem::path(testing::TempDir()) /
-                     ("analyze_cli_" + std::to_string(::getpid()) + "_" +
-                      testing::UnitTest::GetInstance()->current_test_info()->name());
+Result RunAnalyze(const std::vector<std::string>& args, const std::string& input = "") {
+    const auto dir =
+        std::filesystem::path(testing::TempDir()) / ("analyze_cli_" + std::to_string(::getpid()) + "_" +
+                                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "in", std::ios::binary) << input;
     std::string command = ShellWord(VANTOREL_ANALYZE_BIN);
@@ -65,8 +62,7 @@ Result RunAnalyze(const std::vector<std::string>& args, const std::string& input
 
 }  // namespace
 
-TEST(AnalyzeCli, JsonDocuments)
-{
+TEST(AnalyzeCli, JsonDocuments) {
     struct Row {
         std::vector<std::string> args;
         std::string out;
@@ -92,8 +88,7 @@ TEST(AnalyzeCli, JsonDocuments)
     }
 }
 
-TEST(AnalyzeCli, AdviseListsHoldsWithPositionsAndCards)
-{
+TEST(AnalyzeCli, AdviseListsHoldsWithPositionsAndCards) {
     const Result res = RunAnalyze({"advise", "--json", "Qs Qd Js Jd 5c"});
     ASSERT_EQ(res.status, 0) << res.err;
     const auto doc = nlohmann::json::parse(res.out);
@@ -108,8 +103,7 @@ TEST(AnalyzeCli, AdviseListsHoldsWithPositionsAndCards)
         "positions":[],"cards":[]})"));
 }
 
-TEST(AnalyzeCli, TextOutputForPeople)
-{
+TEST(AnalyzeCli, TextOutputForPeople) {
     const Result classify = RunAnalyze({"classify", "Js", "Qs", "Ks"});
     EXPECT_EQ(classify.status, 0);
     EXPECT_EQ(classify.out,
@@ -129,8 +123,7 @@ TEST(AnalyzeCli, TextOutputForPeople)
               " 360  (discard all)  0.3597  Garbage   Garbage\n");
 }
 
-TEST(AnalyzeCli, BadInputIsReportedOnStandardErrorWithStatusTwo)
-{
+TEST(AnalyzeCli, BadInputIsReportedOnStandardErrorWithStatusTwo) {
     struct Row {
         std::vector<std::string> args;
         std::string message;
@@ -158,8 +151,7 @@ TEST(AnalyzeCli, BadInputIsReportedOnStandardErrorWithStatusTwo)
     }
 }
 
-TEST(AnalyzeCli, HelpOnEveryCommand)
-{
+TEST(AnalyzeCli, HelpOnEveryCommand) {
     const Result overview = RunAnalyze({"--help"});
     EXPECT_EQ(overview.status, 0);
     for (const char* name : {"classify", "final", "advise"}) {
@@ -175,8 +167,7 @@ TEST(AnalyzeCli, HelpOnEveryCommand)
     }
 }
 
-TEST(AnalyzeCli, BatchGoesOnAfterBadLines)
-{
+TEST(AnalyzeCli, BatchGoesOnAfterBadLines) {
     const Result res = RunAnalyze({"classify", "--batch"}, "Js Qs Ks\n\nXx Js\r\nJc Jd\nJs js\n10h,jh,AH");
     EXPECT_EQ(res.status, 2);
     std::istringstream lines(res.out);
@@ -194,8 +185,7 @@ TEST(AnalyzeCli, BatchGoesOnAfterBadLines)
 
 // Deals written as text, advised by the program, read back and compared with
 // the library's own advice.
-TEST(AnalyzeCli, BatchRoundTripMatchesTheLibrary)
-{
+TEST(AnalyzeCli, BatchRoundTripMatchesTheLibrary) {
     MyExtentions::ThreadSafeRandom::Seed(31);
     Deck deck(false);
     std::vector<Hand> deals;

@@ -58,18 +58,20 @@ TEST_F(EmbeddedBackendClientTest, AnswersArriveOnTheMainThreadAtALaterDrainInCal
     };
 
     LoginResult login;
-    client.LoginWithCustomId({kTitle, true, "device-1"},
-                             [&](const LoginResult& r) { login = r, note("login"); }, fail);
-    client.UpdateUserData({{{"Credit", "100"}, {"HandPlayed", "3"}}}, [&](const EmptyResult&) { note("save"); }, fail);
-    client.UpdatePlayerStatistics({{{"Top 3 minutes", 40}}}, [&](const EmptyResult&) { note("stat"); }, fail);
-    client.UpdateUserTitleDisplayName({"  AnnLee123 "},
-                                      [&](const UpdateDisplayNameResult& r) { note("name " + r.DisplayName); }, fail);
+    client.LoginWithCustomId(
+        {kTitle, true, "device-1"}, [&](const LoginResult& r) { login = r, note("login"); }, fail);
+    client.UpdateUserData(
+        {{{"Credit", "100"}, {"HandPlayed", "3"}}}, [&](const EmptyResult&) { note("save"); }, fail);
+    client.UpdatePlayerStatistics(
+        {{{"Top 3 minutes", 40}}}, [&](const EmptyResult&) { note("stat"); }, fail);
+    client.UpdateUserTitleDisplayName(
+        {"  AnnLee123 "}, [&](const UpdateDisplayNameResult& r) { note("name " + r.DisplayName); }, fail);
     GetUserDataResult data;
-    client.GetUserData({{"Credit", "HandPlayed", "LastFreeSpin"}},
-                       [&](const GetUserDataResult& r) { data = r, note("load"); }, fail);
+    client.GetUserData(
+        {{"Credit", "HandPlayed", "LastFreeSpin"}}, [&](const GetUserDataResult& r) { data = r, note("load"); }, fail);
     GetLeaderboardResult board;
-    client.GetLeaderboardAroundPlayer({"Top 3 minutes", 10},
-                                      [&](const GetLeaderboardResult& r) { board = r, note("around"); }, fail);
+    client.GetLeaderboardAroundPlayer(
+        {"Top 3 minutes", 10}, [&](const GetLeaderboardResult& r) { board = r, note("around"); }, fail);
 
     WaitForPosted(6);
     EXPECT_TRUE(order.empty());  // nothing runs before the frame drains the queue
@@ -92,15 +94,19 @@ TEST_F(EmbeddedBackendClientTest, CallsBeforeALoginFailWithNotLoggedIn) {
     EmbeddedBackendClient client;
     std::vector<std::string> errors;
     auto fail = [&](const BackendError& e) { errors.push_back(e.ErrorMessage); };
-    client.GetUserData({{"Credit"}}, [](const GetUserDataResult&) { ADD_FAILURE(); }, fail);
-    client.UpdatePlayerStatistics({{{"Top 3 minutes", 1}}}, [](const EmptyResult&) { ADD_FAILURE(); }, fail);
-    client.GetLeaderboard({"Top 3 minutes", 0, 3}, [](const GetLeaderboardResult&) { ADD_FAILURE(); }, fail);
-    client.LoginWithCustomId({"another-title", true, "d"}, [](const LoginResult&) { ADD_FAILURE(); }, fail);
-    client.UpdateUserTitleDisplayName({"Ann"}, [](const UpdateDisplayNameResult&) { ADD_FAILURE(); }, fail);
+    client.GetUserData(
+        {{"Credit"}}, [](const GetUserDataResult&) { ADD_FAILURE(); }, fail);
+    client.UpdatePlayerStatistics(
+        {{{"Top 3 minutes", 1}}}, [](const EmptyResult&) { ADD_FAILURE(); }, fail);
+    client.GetLeaderboard(
+        {"Top 3 minutes", 0, 3}, [](const GetLeaderboardResult&) { ADD_FAILURE(); }, fail);
+    client.LoginWithCustomId(
+        {"another-title", true, "d"}, [](const LoginResult&) { ADD_FAILURE(); }, fail);
+    client.UpdateUserTitleDisplayName(
+        {"Ann"}, [](const UpdateDisplayNameResult&) { ADD_FAILURE(); }, fail);
     DrainUntil([&] { return errors.size() == 5; });
     EXPECT_EQ(errors, (std::vector<std::string>{"Not logged in", "Not logged in", "Not logged in",
-                                                 "The title identifier does not match this backend",
-                                                 "Not logged in"}));
+                                                "The title identifier does not match this backend", "Not logged in"}));
 }
 
 TEST_F(EmbeddedBackendClientTest, QueuedCallsFinishBeforeTheClientCloses) {
@@ -114,9 +120,10 @@ TEST_F(EmbeddedBackendClientTest, QueuedCallsFinishBeforeTheClientCloses) {
     EmbeddedBackendClient client;
     bool newly = true;
     std::string credit;
-    client.LoginWithCustomId({kTitle, true, "device-1"}, [&](const LoginResult& r) { newly = r.NewlyCreated; },
-                             nullptr);
-    client.GetUserData({{"Credit"}}, [&](const GetUserDataResult& r) { credit = r.Data.at("Credit").Value; }, nullptr);
+    client.LoginWithCustomId(
+        {kTitle, true, "device-1"}, [&](const LoginResult& r) { newly = r.NewlyCreated; }, nullptr);
+    client.GetUserData(
+        {{"Credit"}}, [&](const GetUserDataResult& r) { credit = r.Data.at("Credit").Value; }, nullptr);
     DrainUntil([&] { return !credit.empty(); });
     EXPECT_FALSE(newly);
     EXPECT_EQ(credit, "321");
@@ -133,8 +140,7 @@ TEST_F(EmbeddedBackendClientTest, ADatabaseThatCannotOpenAnswersEveryCallWithThe
     client.LoginWithCustomId({kTitle, true, "d"}, nullptr, fail);
     client.GetUserData({}, nullptr, fail);
     DrainUntil([&] { return errors.size() == 2; });
-    for (const auto& e : errors)
-        EXPECT_EQ(e.rfind("The embedded game backend is not available: ", 0), 0u) << e;
+    for (const auto& e : errors) EXPECT_EQ(e.rfind("The embedded game backend is not available: ", 0), 0u) << e;
     EXPECT_EQ(errors[0], errors[1]);
     EXPECT_EQ(log.Lines().size(), 1u);  // said once in the log
 }

@@ -117,9 +117,8 @@ TEST_F(BackendServiceTest, DatabaseIsVersionedAndInWalMode) {
     auto scalar = [&](const char* sql) {
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-        std::string value = sqlite3_step(stmt) == SQLITE_ROW
-                                ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))
-                                : "";
+        std::string value =
+            sqlite3_step(stmt) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)) : "";
         sqlite3_finalize(stmt);
         return value;
     };
@@ -226,14 +225,16 @@ TEST_F(BackendServiceTest, UserDataUpdatesMergeIntoTheStoredKeys) {
     const auto a = Login("a");
     const auto b = Login("b");
     ASSERT_TRUE(mService->UpdateUserData(a.SessionTicket, {{{"Credit", "100"}, {"HandPlayed", "5"}}}).Ok());
-    ASSERT_TRUE(mService->UpdateUserData(a.SessionTicket, {{{"Credit", "250.5"}, {"LastFreeSpin", "2026-12-23T08:00:00"}}})
-                    .Ok());
+    ASSERT_TRUE(
+        mService->UpdateUserData(a.SessionTicket, {{{"Credit", "250.5"}, {"LastFreeSpin", "2026-12-23T08:00:00"}}})
+            .Ok());
     ASSERT_TRUE(mService->UpdateUserData(b.SessionTicket, {{{"Credit", "7"}}}).Ok());
 
     auto all = mService->GetUserData(a.SessionTicket, {});
     ASSERT_TRUE(all.Ok());
-    EXPECT_EQ(all.Value().Data, (std::map<std::string, std::string>{
-                                    {"Credit", "250.5"}, {"HandPlayed", "5"}, {"LastFreeSpin", "2026-12-23T08:00:00"}}));
+    EXPECT_EQ(all.Value().Data,
+              (std::map<std::string, std::string>{
+                  {"Credit", "250.5"}, {"HandPlayed", "5"}, {"LastFreeSpin", "2026-12-23T08:00:00"}}));
 
     auto some = mService->GetUserData(b.SessionTicket, {{"Credit", "HandPlayed", "LastFreeSpin"}});
     ASSERT_TRUE(some.Ok());
@@ -245,8 +246,8 @@ TEST_F(BackendServiceTest, AUserDataUpdateWithABadEntryStoresNothing) {
     auto out = mService->UpdateUserData(a.SessionTicket, {{{"Credit", "1"}, {"", "x"}}});
     ASSERT_FALSE(out.Ok());
     EXPECT_EQ(out.Error().Message, "A user data key is empty");
-    out = mService->UpdateUserData(a.SessionTicket,
-                                   {{{"Credit", "1"}, {"Big", std::string(BackendLimits::MaxUserDataValueBytes + 1, 'x')}}});
+    out = mService->UpdateUserData(
+        a.SessionTicket, {{{"Credit", "1"}, {"Big", std::string(BackendLimits::MaxUserDataValueBytes + 1, 'x')}}});
     EXPECT_FALSE(out.Ok());
     EXPECT_TRUE(mService->GetUserData(a.SessionTicket, {}).Value().Data.empty());
 }
@@ -254,7 +255,8 @@ TEST_F(BackendServiceTest, AUserDataUpdateWithABadEntryStoresNothing) {
 TEST_F(BackendServiceTest, StatisticsKeepTheirHighestValue) {
     const auto a = Login("a");
     const auto b = Login("b");
-    const std::pair<std::int32_t, std::int32_t> steps[] = {{-5, -5}, {50, 50}, {30, 50}, {50, 50}, {70, 70}, {-100, 70}};
+    const std::pair<std::int32_t, std::int32_t> steps[] = {{-5, -5}, {50, 50}, {30, 50},
+                                                           {50, 50}, {70, 70}, {-100, 70}};
     for (const auto& [sent, kept] : steps) {
         SetScore(a.SessionTicket, "Top 3 minutes", sent);
         auto got = mService->GetPlayerStatistics(a.SessionTicket, {{"Top 3 minutes"}});
@@ -322,7 +324,7 @@ TEST_F(BackendServiceTest, TheWindowAroundThePlayerStaysOnTheBoard) {
         int last;
     };
     const Case cases[] = {
-        {0, 10, 0, 9}, {2, 10, 0, 9}, {4, 10, 0, 9}, {5, 10, 1, 10}, {25, 10, 21, 30},
+        {0, 10, 0, 9},    {2, 10, 0, 9},    {4, 10, 0, 9},   {5, 10, 1, 10},  {25, 10, 21, 30},
         {44, 10, 40, 49}, {49, 10, 40, 49}, {25, 1, 25, 25}, {25, 3, 24, 26}, {10, 100, 0, 49},
     };
     for (const auto& c : cases) {
@@ -352,8 +354,7 @@ TEST_F(BackendServiceTest, LeaderboardRequestsOutOfRangeAreRefused) {
     EXPECT_EQ(mService->GetLeaderboard(a.SessionTicket, {"b", 0, 101}).Error().Code, ErrorCode::InvalidRequest);
     EXPECT_EQ(mService->GetLeaderboard(a.SessionTicket, {"b", -1, 3}).Error().Code, ErrorCode::InvalidRequest);
     EXPECT_EQ(mService->GetLeaderboard(a.SessionTicket, {"", 0, 3}).Error().Code, ErrorCode::InvalidRequest);
-    EXPECT_EQ(mService->GetLeaderboardAroundPlayer(a.SessionTicket, {"b", 0}).Error().Code,
-              ErrorCode::InvalidRequest);
+    EXPECT_EQ(mService->GetLeaderboardAroundPlayer(a.SessionTicket, {"b", 0}).Error().Code, ErrorCode::InvalidRequest);
     EXPECT_TRUE(mService->GetLeaderboard(a.SessionTicket, {"b", 0, 100}).Ok());
 }
 
