@@ -14,7 +14,7 @@
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/Services.h"
-#include "platform/headless/ScriptRunner.h"
+#include "platform/script/ScriptRunner.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlPainter.h"
 

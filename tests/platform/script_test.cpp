@@ -9,8 +9,8 @@
 #include "platform/Log.h"
 #include "platform/SceneManager.h"
 #include "platform/Time.h"
-#include "platform/headless/ScriptRunner.h"
-#include "platform/headless/ScriptServices.h"
+#include "platform/script/ScriptRunner.h"
+#include "platform/script/ScriptServices.h"
 
 using namespace engine;
 

@@ -12,8 +12,8 @@
 #include <random>
 #include <thread>
 
-#include "platform/FileStorage.h"
 #include "platform/Log.h"
+#include "platform/services/FileStorage.h"
 
 using namespace engine;
 namespace fs = std::filesystem;

@@ -11,7 +11,7 @@
 #include "platform/Time.h"
 
 #include <sstream>
-#include "platform/headless/FakePurchasingModule.h"
+#include "platform/fakes/FakePurchasingModule.h"
 
 using namespace engine;
 

@@ -6,9 +6,9 @@
 
 #include "platform/Log.h"
 #include "platform/MainThread.h"
-#include "platform/headless/FakeBackendClient.h"
-#include "platform/headless/FakeCloudService.h"
-#include "platform/headless/FakeFacebookClient.h"
+#include "platform/fakes/FakeBackendClient.h"
+#include "platform/fakes/FakeCloudService.h"
+#include "platform/fakes/FakeFacebookClient.h"
 #include "platform/services/DataFolderDevice.h"
 #include "platform/services/FileCloudService.h"
 

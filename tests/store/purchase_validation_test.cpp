@@ -9,7 +9,7 @@
 
 #include "backend/VaultryEngine.h"
 #include "platform/Services.h"
-#include "platform/headless/FakeDevice.h"
+#include "platform/fakes/FakeDevice.h"
 #include "platform/services/EmbeddedBackendClient.h"
 #include "platform/services/ReceiptSigner.h"
 #include "platform/services/TestStorePurchasing.h"

@@ -16,7 +16,7 @@
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/Text.h"
-#include "platform/headless/FakePurchasingModule.h"
+#include "platform/fakes/FakePurchasingModule.h"
 
 class GamePlayController;
 

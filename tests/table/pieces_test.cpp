@@ -8,7 +8,7 @@
 #include "platform/LocalStorage.h"
 #include "platform/SceneManager.h"
 #include "platform/Services.h"
-#include "platform/headless/FakeBackendClient.h"
+#include "platform/fakes/FakeBackendClient.h"
 #include "table/Blink.h"
 #include "table/DrawEngine.h"
 #include "table/GamePlayController.h"

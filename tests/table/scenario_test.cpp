@@ -6,7 +6,7 @@
 #include "backend/VaultryEngine.h"
 #include "platform/SceneManager.h"
 #include "platform/Services.h"
-#include "platform/headless/FakeBackendClient.h"
+#include "platform/fakes/FakeBackendClient.h"
 #include "player/Encodings.h"
 #include "table/DrawEngine.h"
 #include "table/GamePlayController.h"

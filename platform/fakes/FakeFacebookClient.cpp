@@ -1,4 +1,4 @@
-#include "platform/headless/FakeFacebookClient.h"
+#include "platform/fakes/FakeFacebookClient.h"
 
 #include <stdexcept>
 

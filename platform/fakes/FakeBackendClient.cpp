@@ -1,4 +1,4 @@
-#include "platform/headless/FakeBackendClient.h"
+#include "platform/fakes/FakeBackendClient.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "platform/CloudService.h"
-#include "platform/headless/ScriptedCalls.h"
+#include "platform/script/ScriptedCalls.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "platform/headless/ScriptServices.h"
+#include "platform/script/ScriptServices.h"
 
 #include <cerrno>
 #include <charconv>

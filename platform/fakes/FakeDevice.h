@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/Device.h"
-#include "platform/headless/ScriptedCalls.h"
+#include "platform/script/ScriptedCalls.h"
 
 namespace engine {
 

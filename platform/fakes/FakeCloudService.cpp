@@ -1,4 +1,4 @@
-#include "platform/headless/FakeCloudService.h"
+#include "platform/fakes/FakeCloudService.h"
 
 #include <charconv>
 #include <cstdlib>

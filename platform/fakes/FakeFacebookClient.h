@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/FacebookClient.h"
-#include "platform/headless/ScriptedCalls.h"
+#include "platform/script/ScriptedCalls.h"
 
 namespace engine {
 

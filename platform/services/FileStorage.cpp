@@ -1,4 +1,4 @@
-#include "platform/FileStorage.h"
+#include "platform/services/FileStorage.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "platform/headless/ScriptedCalls.h"
+#include "platform/script/ScriptedCalls.h"
 
 #include <algorithm>
 #include <charconv>

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "platform/BackendClient.h"
-#include "platform/headless/ScriptedCalls.h"
+#include "platform/script/ScriptedCalls.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "platform/headless/SceneDump.h"
+#include "platform/script/SceneDump.h"
 
 #include "platform/EventSystem.h"
 #include "platform/FortuneWheel.h"
@@ -6,7 +6,7 @@
 #include "platform/Scene.h"
 #include "platform/Text.h"
 #include "platform/Toggle.h"
-#include "platform/headless/ScriptServices.h"
+#include "platform/script/ScriptServices.h"
 
 namespace engine {
 

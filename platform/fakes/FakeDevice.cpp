@@ -1,4 +1,4 @@
-#include "platform/headless/FakeDevice.h"
+#include "platform/fakes/FakeDevice.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
-#include "platform/headless/FakeShareSheet.h"
+#include "platform/fakes/FakeShareSheet.h"
 
-#include "platform/headless/ScriptServices.h"
+#include "platform/script/ScriptServices.h"
 
 namespace engine {
 

@@ -1,10 +1,10 @@
-#include "platform/headless/FakePurchasingModule.h"
+#include "platform/fakes/FakePurchasingModule.h"
 
 #include <nlohmann/json.hpp>
 #include <ostream>
 
 #include "platform/MainThread.h"
-#include "platform/headless/ScriptServices.h"
+#include "platform/script/ScriptServices.h"
 
 namespace engine {
 namespace {

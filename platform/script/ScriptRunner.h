@@ -10,6 +10,7 @@
 #include <istream>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,9 @@ public:
     static std::vector<std::string> Tokenize(const std::string& line, std::string& error);
 
 private:
-    std::string Run(const std::vector<std::string>& words);
+    friend struct ScriptCommands;  // the command table
+
+    std::string Run(std::span<const std::string> words);
     std::string NeedApp() const;
     std::string RunFrames(long long count, double dt);
     GameObject* FindLabel(const std::string& name, std::string& error) const;
