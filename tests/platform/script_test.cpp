@@ -121,6 +121,19 @@ TEST_F(ScriptTest, TryReportsTheErrorAndGoesOn) {
     EXPECT_EQ(out.str(), "error: button \"Off\" is not interactable\n");
 }
 
+TEST_F(ScriptTest, ALongLineOfTryWordsRunsItsCommandOnce) {
+    // Each level once copied the rest of the line: 100,000 words ran out of memory.
+    std::string tries;
+    for (int i = 0; i < 100'000; ++i) tries += "try ";
+    EXPECT_EQ(Run(tries + "click Add\n" + tries + "\nstart\n" + tries + "click Add\nexpect CreditText \"1\"\n"), 0)
+        << err.str();
+    EXPECT_EQ(out.str(),
+              "error: the game is not started (use start first)\n"
+              "error: usage: try COMMAND\n");
+    EXPECT_EQ(Run("try\n"), 1);
+    EXPECT_EQ(err.str(), "error: line 1: usage: try COMMAND\n");
+}
+
 TEST_F(ScriptTest, ServiceCommandsReachTheRegisteredFake) {
     struct Fake {
         std::map<std::string, std::string> set;
