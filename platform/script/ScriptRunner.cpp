@@ -11,12 +11,14 @@
 #include "platform/Application.h"
 #include "platform/AudioSource.h"
 #include "platform/Clock.h"
+#include "platform/Device.h"
 #include "platform/FortuneWheel.h"
 #include "platform/Input.h"
 #include "platform/LocalStorage.h"
 #include "platform/Scene.h"
 #include "platform/SceneManager.h"
 #include "platform/Selectable.h"
+#include "platform/Services.h"
 #include "platform/Text.h"
 #include "platform/script/SceneDump.h"
 #include "platform/script/ScriptServices.h"
@@ -125,17 +127,22 @@ std::vector<std::string> ScriptRunner::Tokenize(const std::string& line, std::st
 int ScriptRunner::Run(std::istream& script) {
     std::string line;
     int number = 0;
+    int status = 0;
     while (!mStopped && std::getline(script, line)) {
         ++number;
         const std::string error = Execute(line);
         if (!error.empty()) {
             mOut.flush();
             mErr << "error: line " << number << ": " << error << "\n";
-            return 1;
+            status = 1;
+            break;
         }
         if (mHooks.stopRequested && mHooks.stopRequested()) break;
     }
-    return 0;
+    // The run is the process's life: what the game wrote must reach the disk, as
+    // when the window closes.
+    LocalStorage::Current().Flush();
+    return status;
 }
 
 std::string ScriptRunner::Execute(const std::string& line) {
@@ -151,10 +158,18 @@ std::string ScriptRunner::NeedApp() const { return mApp ? std::string{} : "the g
 std::string ScriptRunner::RunFrames(long long count, double dt) {
     for (long long i = 0; i < count && !mStopped; ++i) {
         mApp->RunFrame(dt);
+        FlushOnQuit();
         if (mHooks.afterFrame) mHooks.afterFrame();
         if (mHooks.stopRequested && mHooks.stopRequested()) mStopped = true;
     }
     return {};
+}
+
+void ScriptRunner::FlushOnQuit() {
+    // Quitting ends the process on a device, so the store is written then, once.
+    if (mQuitFlushed || !Services::HasDevice() || !Services::DeviceInfo().QuitRequested()) return;
+    mQuitFlushed = true;
+    LocalStorage::Current().Flush();
 }
 
 GameObject* ScriptRunner::FindLabel(const std::string& name, std::string& error) const {

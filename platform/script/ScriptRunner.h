@@ -57,6 +57,7 @@ private:
     std::string Run(std::span<const std::string> words);
     std::string NeedApp() const;
     std::string RunFrames(long long count, double dt);
+    void FlushOnQuit();
     GameObject* FindLabel(const std::string& name, std::string& error) const;
     std::string FindControl(const std::string& name, GameObject*& found) const;
 
@@ -67,6 +68,7 @@ private:
     LogCapture mLog;
     size_t mSoundsSeen = 0;
     bool mStopped = false;
+    bool mQuitFlushed = false;
 };
 
 }  // namespace engine

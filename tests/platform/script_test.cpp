@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
+
+#include <unistd.h>
 
 #include "platform/Application.h"
 #include "platform/Clock.h"
@@ -8,7 +11,9 @@
 #include "platform/LocalStorage.h"
 #include "platform/Log.h"
 #include "platform/SceneManager.h"
+#include "platform/Services.h"
 #include "platform/Time.h"
+#include "platform/fakes/FakeDevice.h"
 #include "platform/script/ScriptRunner.h"
 #include "platform/script/ScriptServices.h"
 
@@ -26,6 +31,10 @@ struct Menu : Component {
         LocalStorage::Current().SetString("Note", "a\tb");
     }
     void Leave() { SceneManager::LoadScene("Other"); }
+    void Quit() {
+        LocalStorage::Current().SetInt("Quitted", 1);
+        Services::DeviceInfo().Quit();
+    }
     void OnApplicationFocus(bool f) override { Log::Info(f ? "focus gained" : "focus lost"); }
 };
 
@@ -48,6 +57,7 @@ protected:
         SceneManager::Register("Other", [](GameObject& canvas) { Layout(canvas).AddText("Title", {}, "Other"); });
     }
     void TearDown() override {
+        Services::Reset();
         SceneManager::ClearRegistry();
         ScriptServices::Clear();
         Clock::UseRealClock();
@@ -171,4 +181,41 @@ TEST_F(ScriptTest, DumpShowsFlagsSelectionAndTexts) {
               "  Hidden inactive\n"
               "    HiddenOk Button interactable\n"
               "      Text \"OK\"\n");
+}
+
+TEST_F(ScriptTest, ARunOnADataFolderLeavesItsWritesForTheNextRun) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("vantorel-script-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    const std::string storage = "storage \"" + (dir / "storage.json").string() + "\"\n";
+    ASSERT_EQ(Run(storage + "start\nclick Add\nclick Add\n"), 0) << err.str();
+    EXPECT_EQ(Run(storage + "prefs\n"), 0) << err.str();
+    EXPECT_EQ(out.str(), "Clicks\tint\t2\nNote\ttext\ta\\tb\nRate\tfloat\t0.2\n");
+    // A failing run keeps what the game wrote before the failure too.
+    ASSERT_EQ(Run(storage + "start\nclick Add\nclick Nope\n"), 1);
+    EXPECT_EQ(Run(storage + "prefs\n"), 0) << err.str();
+    EXPECT_EQ(out.str(), "Clicks\tint\t1\nNote\ttext\ta\\tb\nRate\tfloat\t0.1\n");
+    fs::remove_all(dir);
+}
+
+TEST_F(ScriptTest, QuittingWritesTheStoreAtOnce) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("vantorel-quit-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    const std::string storage = "storage \"" + (dir / "storage.json").string() + "\"";
+    Services::SetDevice(std::make_shared<FakeDevice>());
+    SceneManager::Register("Quitting", [](GameObject& canvas) {
+        Layout ui(canvas);
+        auto& m = canvas.AddComponent<Menu>();
+        m.credit = &ui.AddText("CreditText", {0, 0, 200, 40}, "0");
+        ui.AddButton("Add", {100, 100, 200, 80}, "ADD", Bind(&m, &Menu::Add));
+        ui.AddButton("Quit", {400, 100, 200, 80}, "QUIT", Bind(&m, &Menu::Quit));
+    });
+    ScriptRunner running(out, err);
+    for (const auto* line : {storage.c_str(), "start Quitting", "click Add", "click Quit", "click Add"})
+        ASSERT_EQ(running.Execute(line), "") << line;
+    // Read by a second run while the first one goes on: the store as it was at the quit.
+    EXPECT_EQ(Run(storage + "\nprefs\n"), 0) << err.str();
+    EXPECT_EQ(out.str(), "Clicks\tint\t1\nNote\ttext\ta\\tb\nQuitted\tint\t1\nRate\tfloat\t0.1\n");
+    fs::remove_all(dir);
 }
