@@ -1,14 +1,11 @@
 #include "backend/VaultryEngine.h"
 
 #include <random>
+#include <utility>
 
 #include "platform/BackendClient.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
-#include "player/BuildSettings.h"
-#include "player/Consts.h"
-#include "player/UserSettings.h"
-#include "table/GameState.h"
 
 namespace {
 using engine::Log;
@@ -60,7 +57,8 @@ LeaderboardItem ToItem(const engine::LeaderboardEntry& entry) {
 std::string VaultryEngine::FakeNames;
 std::function<int(int, int)> VaultryEngine::RandomDraw;
 
-VaultryEngine::VaultryEngine() : mAlive(std::make_shared<bool>(true)) {}
+VaultryEngine::VaultryEngine(std::string titleId, std::vector<std::string> userDataKeys)
+    : mTitleId(std::move(titleId)), mUserDataKeys(std::move(userDataKeys)), mAlive(std::make_shared<bool>(true)) {}
 VaultryEngine::~VaultryEngine() = default;
 
 const std::string& VaultryEngine::vaultryID() { return gVaultryId; }
@@ -77,7 +75,7 @@ void VaultryEngine::ResetForTests() {
 void VaultryEngine::LoginWithDeviceID(const std::string& deviceID) {
     // The identifier itself is never logged.
     Log::Info("PLIM: Vaultry LOGIN started with the device identifier");
-    engine::LoginWithCustomIdRequest request{BuildSettings::VaultryTitleId, true, deviceID};
+    engine::LoginWithCustomIdRequest request{mTitleId, true, deviceID};
     auto onResult = Guard<engine::LoginResult>(mAlive, [this](const engine::LoginResult& result) {
         Log::Info("PLIM: Vaultry LOGIN success");
         gVaultryId = result.PlayerId;
@@ -113,7 +111,7 @@ void VaultryEngine::GetUsername() {
                                                               if (profile.DisplayName.empty()) {
                                                                   GenerateNewRandomUsername();
                                                               } else {
-                                                                  GameState::SetUsername(profile.DisplayName);
+                                                                  NameChanged.Raise(profile.DisplayName);
                                                               }
                                                           }),
                              Guard<engine::BackendError>(mAlive, [](const engine::BackendError& error) {
@@ -135,9 +133,9 @@ void VaultryEngine::UpdateUsername(const std::string& username) {
     client->UpdateUserTitleDisplayName(
         engine::UpdateDisplayNameRequest{username},
         Guard<engine::UpdateDisplayNameResult>(mAlive,
-                                               [](const engine::UpdateDisplayNameResult& result) {
+                                               [this](const engine::UpdateDisplayNameResult& result) {
                                                    Log::Info("PLIM: Vaultry UPDATE DISPLAY NAME success");
-                                                   GameState::SetUsername(result.DisplayName);
+                                                   NameChanged.Raise(result.DisplayName);
                                                }),
         Guard<engine::BackendError>(mAlive, [](const engine::BackendError& error) {
             Log::Warning("PLIM: Vaultry UPDATE DISPLAY NAME error: " + error.ErrorMessage);
@@ -178,14 +176,13 @@ void VaultryEngine::LoadUserDataFromVaultry() {
         Log::Info("Vaultry: Skipping loading user data from vaultry because user not logedin to vaultry");
         return;
     }
-    using Keys = Consts::StorageKeys;
-    client->GetUserData(engine::GetUserDataRequest{{Keys::LastFreeSpin, Keys::HandPlayed, Keys::Credit}},
+    client->GetUserData(engine::GetUserDataRequest{mUserDataKeys},
                         Guard<engine::GetUserDataResult>(mAlive,
                                                          [this](const engine::GetUserDataResult& result) {
                                                              mUserSettings.clear();
                                                              for (const auto& [key, record] : result.Data)
                                                                  mUserSettings[key] = record.Value;
-                                                             UserSettings::OverrideFromVaultryIfNeeded();
+                                                             UserDataLoaded.Raise();
                                                          }),
                         Guard<engine::BackendError>(mAlive, [](const engine::BackendError& error) {
                             Log::Warning("Vaultry GET USER DATA error: " + error.ErrorMessage);
@@ -202,7 +199,7 @@ void VaultryEngine::UpdateStatisticValue(const std::string& statisticName, std::
         engine::UpdatePlayerStatisticsRequest{{engine::StatisticValue{statisticName, value}}},
         Guard<engine::EmptyResult>(
             mAlive,
-            [statisticName, value](const engine::EmptyResult&) { GameState::PlayerStatistics[statisticName] = value; }),
+            [this, statisticName, value](const engine::EmptyResult&) { StatisticRead.Raise(statisticName, value); }),
         Guard<engine::BackendError>(mAlive, [](const engine::BackendError& error) {
             Log::Warning("Vaultry UPDATE PLAYER STATISTIC error: " + error.ErrorMessage);
         }));
@@ -214,16 +211,16 @@ void VaultryEngine::GetStatisticValue(const std::string& statisticName) {
         Log::Info("Vaultry: Skipping Getting statistics from vaultry because user not logedin to vaultry");
         return;
     }
-    client->GetPlayerStatistics(engine::GetPlayerStatisticsRequest{{statisticName}},
-                                Guard<engine::GetPlayerStatisticsResult>(
-                                    mAlive,
-                                    [statisticName](const engine::GetPlayerStatisticsResult& result) {
-                                        GameState::PlayerStatistics[statisticName] =
-                                            result.Statistics.size() == 1 ? result.Statistics.front().Value : 0;
-                                    }),
-                                Guard<engine::BackendError>(mAlive, [](const engine::BackendError& error) {
-                                    Log::Warning("Vaultry GET PLAYER STATISTIC error: " + error.ErrorMessage);
-                                }));
+    client->GetPlayerStatistics(
+        engine::GetPlayerStatisticsRequest{{statisticName}},
+        Guard<engine::GetPlayerStatisticsResult>(
+            mAlive,
+            [this, statisticName](const engine::GetPlayerStatisticsResult& result) {
+                StatisticRead.Raise(statisticName, result.Statistics.size() == 1 ? result.Statistics.front().Value : 0);
+            }),
+        Guard<engine::BackendError>(mAlive, [](const engine::BackendError& error) {
+            Log::Warning("Vaultry GET PLAYER STATISTIC error: " + error.ErrorMessage);
+        }));
 }
 
 void VaultryEngine::UpdateLoaderboard(const std::string& statisticName) {

@@ -4,6 +4,8 @@
 // timed-game statistics, leaderboards and receipt validation. Every call returns
 // at once; results arrive on the main thread through the backend client. While
 // not logged in, every data call logs its skip line and makes no request.
+// What the answers mean to the player's record is for the layer above: it binds
+// the events below.
 
 #include <cstdint>
 #include <functional>
@@ -21,7 +23,9 @@ class VaultryEngine {
 public:
     using SenderEvent = engine::Event<const void* /*sender*/, const VaultryEventArgs&>;
 
-    VaultryEngine();
+    // `titleId` names the game on the backend; `userDataKeys` are the player data
+    // keys read back after each login, in request order.
+    VaultryEngine(std::string titleId, std::vector<std::string> userDataKeys);
     ~VaultryEngine();
     VaultryEngine(const VaultryEngine&) = delete;
     VaultryEngine& operator=(const VaultryEngine&) = delete;
@@ -37,6 +41,12 @@ public:
     SenderEvent LeaderboardUpdated;
     // Raised, with the engine as sender, when the login fails.
     SenderEvent LoginFailed;
+    // Raised once the backend copy of the player data is in mUserSettings.
+    engine::Event<> UserDataLoaded;
+    // Raised with the display name the backend holds or has just accepted.
+    engine::Event<const std::string&> NameChanged;
+    // Raised with a statistic's value once it is known: read back, or written.
+    engine::Event<const std::string& /*statisticName*/, std::int32_t /*value*/> StatisticRead;
 
     std::map<std::string, std::vector<LeaderboardItem>> mLeaderboards;
     std::map<std::string, std::string> mUserSettings;
@@ -67,6 +77,8 @@ private:
     void GetUsername();
     std::string GenerateFakeName() const;
 
+    std::string mTitleId;
+    std::vector<std::string> mUserDataKeys;
     // Handlers still queued when the engine goes away do nothing.
     std::shared_ptr<bool> mAlive;
 };

@@ -2,8 +2,8 @@
 
 #include "platform/CloudService.h"
 #include "platform/Services.h"
+#include "player/GameState.h"
 #include "player/StartUp.h"
-#include "table/GameState.h"
 
 namespace {
 // The service, or null while reports are to be dropped.

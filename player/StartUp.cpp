@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "backend/VaultryEngine.h"
 #include "platform/CloudService.h"
@@ -11,11 +12,12 @@
 #include "platform/LocalStorage.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
+#include "player/BuildSettings.h"
 #include "player/Consts.h"
 #include "player/Encodings.h"
+#include "player/GameState.h"
 #include "player/MyRemoteConfig.h"
 #include "player/UserSettings.h"
-#include "table/GameState.h"
 
 namespace {
 using engine::Log;
@@ -88,8 +90,21 @@ void StartUp::VaultryLogin() {
         const std::optional<std::string> serial = device.AndroidStaticStringField("android.os.Build", "SERIAL");
         deviceId = (!serial || serial->empty() || *serial == "unknown") ? device.DeviceUniqueIdentifier() : *serial;
     }
-    if (!GameState::mVaultryEngine) GameState::mVaultryEngine = std::make_unique<VaultryEngine>();
-    GameState::mVaultryEngine->LoginWithDeviceID(deviceId);
+    Vaultry().LoginWithDeviceID(deviceId);
+}
+
+VaultryEngine& StartUp::Vaultry() {
+    if (!GameState::mVaultryEngine) {
+        auto engine = std::make_unique<VaultryEngine>(
+            BuildSettings::VaultryTitleId,
+            std::vector<std::string>{Keys::LastFreeSpin, Keys::HandPlayed, Keys::Credit});
+        engine->UserDataLoaded.AddListener([] { UserSettings::OverrideFromVaultryIfNeeded(); });
+        engine->NameChanged.AddListener([](const std::string& name) { GameState::SetUsername(name); });
+        engine->StatisticRead.AddListener(
+            [](const std::string& name, std::int32_t value) { GameState::PlayerStatistics[name] = value; });
+        GameState::mVaultryEngine = std::move(engine);
+    }
+    return *GameState::mVaultryEngine;
 }
 
 void StartUp::InitilizeCloudmere() {

@@ -7,12 +7,18 @@
 #include <atomic>
 #include <cstdint>
 
+class VaultryEngine;
+
 class StartUp {
 public:
     // Every screen calls it when it starts.
     static void InitStartUp();
     // True for the first screen started in the process.
     static bool IsGameJustLoaded();
+
+    // The process's backend gateway (GameState::mVaultryEngine), made on first use
+    // with its answers bound to the settings store and the game record.
+    static VaultryEngine& Vaultry();
 
     // The cloud service reported its dependencies available.
     static inline std::atomic<bool> IsCloudmereInitilized{false};

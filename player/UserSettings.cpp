@@ -11,7 +11,7 @@
 #include "player/AnalyticsEngine.h"
 #include "player/Consts.h"
 #include "player/Encodings.h"
-#include "table/GameState.h"
+#include "player/GameState.h"
 
 namespace {
 using Keys = Consts::StorageKeys;

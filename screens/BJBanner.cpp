@@ -7,8 +7,8 @@
 #include "platform/Services.h"
 #include "player/AndroidTvChecker.h"
 #include "player/BuildSettings.h"
+#include "player/GameState.h"
 #include "screens/PopupStyle.h"
-#include "table/GameState.h"
 
 namespace {
 engine::GameObject& ParentOf(engine::GameObject& self) { return self.Parent() ? *self.Parent() : self; }

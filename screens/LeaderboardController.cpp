@@ -5,7 +5,7 @@
 #include "platform/Log.h"
 #include "player/AndroidTvChecker.h"
 #include "player/Consts.h"
-#include "table/GameState.h"
+#include "player/GameState.h"
 
 using engine::Log;
 

@@ -17,12 +17,12 @@
 #include "player/BuildSettings.h"
 #include "player/Consts.h"
 #include "player/Encodings.h"
+#include "player/GameState.h"
 #include "player/Helpers.h"
 #include "player/MyRemoteConfig.h"
 #include "player/StartUp.h"
+#include "player/TextFormat.h"
 #include "screens/BJBanner.h"
-#include "table/GameState.h"
-#include "table/TextFormat.h"
 
 using engine::Log;
 

@@ -6,8 +6,8 @@
 #include "platform/SceneManager.h"
 #include "player/Consts.h"
 #include "player/Encodings.h"
+#include "player/GameState.h"
 #include "screens/MenuStyle.h"
-#include "table/GameState.h"
 
 namespace {
 using engine::Color;

@@ -3,7 +3,7 @@
 #include "platform/GameObject.h"
 #include "platform/Image.h"
 #include "player/Consts.h"
-#include "table/GameState.h"
+#include "player/GameState.h"
 
 void RadioButton::SetState(bool state) {
     CurrentState = state;

@@ -5,8 +5,8 @@
 #include "player/AnalyticsEngine.h"
 #include "player/AndroidTvChecker.h"
 #include "player/BuildSettings.h"
+#include "player/GameState.h"
 #include "screens/PopupStyle.h"
-#include "table/GameState.h"
 
 void RateUsController::Show() {
     AnalyticsEngine::RateUsPopupShown();

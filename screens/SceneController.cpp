@@ -10,8 +10,8 @@
 #include "player/AndroidTvChecker.h"
 #include "player/Consts.h"
 #include "player/Encodings.h"
+#include "player/GameState.h"
 #include "player/StartUp.h"
-#include "table/GameState.h"
 
 void SceneController::Start() {
     StartUp::InitStartUp();

@@ -3,8 +3,8 @@
 #include "platform/Log.h"
 #include "player/AnalyticsEngine.h"
 #include "player/Consts.h"
+#include "player/GameState.h"
 #include "screens/GenericAlert.h"
-#include "table/GameState.h"
 
 std::string FreeWheelController::SceneName() const { return Consts::Scenes::FreeWheel; }
 

@@ -9,9 +9,8 @@
 #include "player/Consts.h"
 #include "player/Encodings.h"
 #include "player/MyRemoteConfig.h"
+#include "player/TextFormat.h"
 #include "store/Purchaser.h"
-#include "table/GamePlayController.h"
-#include "table/TextFormat.h"
 
 std::optional<double> OutOfCoinsPopup::PriceOfSku(const std::string& sku) {
     std::vector<std::string> pieces;
@@ -54,7 +53,7 @@ void OutOfCoinsPopup::ShowStore() {
 }
 
 void OutOfCoinsPopup::Hide(const PlimIAP*, bool) {
-    if (mGamePlayController != nullptr) mGamePlayController->UpdateChangingPlayerDataInUI();
+    PlayerDataChanged.Raise();
     Hide();
 }
 

@@ -6,22 +6,25 @@
 #include <string>
 
 #include "platform/Component.h"
+#include "platform/Event.h"
 #include "platform/Text.h"
 #include "store/PlimIAP.h"
 
-class GamePlayController;
 class Purchaser;
 
 class OutOfCoinsPopup : public engine::Component {
 public:
-    GamePlayController* mGamePlayController = nullptr;
     Purchaser* mPurchaser = nullptr;
     engine::Text* mBuyText = nullptr;
 
     void Show();
     void Hide();
-    // After a purchase: refreshes the table's credit and bet, then hides. Both
-    // arguments are ignored.
+    // Raised after a purchase, before the popup hides: the screen showing it
+    // refreshes its credit and bet.
+    engine::Event<> PlayerDataChanged;
+
+    // After a purchase: raises PlayerDataChanged, then hides. Both arguments are
+    // ignored.
     void Hide(const PlimIAP* iap, bool issuccess);
     void BuyMicro();
     void ShowStore();

@@ -11,11 +11,11 @@
 #include "platform/SceneManager.h"
 #include "platform/Services.h"
 #include "player/AnalyticsEngine.h"
+#include "player/GameState.h"
 #include "player/MyRemoteConfig.h"
+#include "player/TextFormat.h"
 #include "store/GooglePurchase.h"
 #include "store/OutOfCoinsPopup.h"
-#include "table/GameState.h"
-#include "table/TextFormat.h"
 
 namespace {
 

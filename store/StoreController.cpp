@@ -8,11 +8,11 @@
 #include "player/AndroidTvChecker.h"
 #include "player/Consts.h"
 #include "player/Encodings.h"
+#include "player/GameState.h"
 #include "player/MyRemoteConfig.h"
+#include "player/TextFormat.h"
 #include "screens/GenericAlert.h"
 #include "store/Purchaser.h"
-#include "table/GameState.h"
-#include "table/TextFormat.h"
 
 namespace {
 // Whole number with at least two digits; a minus sign goes before the padding.

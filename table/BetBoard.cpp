@@ -7,8 +7,8 @@
 #include "platform/Log.h"
 #include "platform/Text.h"
 #include "player/Encodings.h"
+#include "player/GameState.h"
 #include "player/UserSettings.h"
-#include "table/GameState.h"
 
 void BetBoard::Start() {
     engine::GameObject* corner = gameObject().FindChild("xxx");

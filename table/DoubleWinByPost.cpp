@@ -3,8 +3,8 @@
 #include "cardlogic/Hand.h"
 #include "player/AndroidTvChecker.h"
 #include "player/Encodings.h"
-#include "table/GameState.h"
-#include "table/TextFormat.h"
+#include "player/GameState.h"
+#include "player/TextFormat.h"
 
 void DoubleWinByPost::Show() {
     gameObject().SetActive(true);

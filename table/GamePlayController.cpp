@@ -13,6 +13,8 @@
 #include "player/BuildSettings.h"
 #include "player/Consts.h"
 #include "player/Encodings.h"
+#include "player/GameState.h"
+#include "player/TextFormat.h"
 #include "screens/AlertBox.h"
 #include "screens/GenericAlert.h"
 #include "screens/RateUsController.h"
@@ -24,11 +26,9 @@
 #include "table/DoubleWinByPost.h"
 #include "table/DrawEngine.h"
 #include "table/GameResult.h"
-#include "table/GameState.h"
 #include "table/HandCard.h"
 #include "table/HandResultFrame.h"
 #include "table/SoundManager.h"
-#include "table/TextFormat.h"
 #include "table/TrainerTip.h"
 
 namespace {

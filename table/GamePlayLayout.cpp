@@ -228,7 +228,7 @@ void BuildOutOfCoins(Layout& ui, GamePlayController& table, Purchaser& purchaser
     Layout box = S::Popup(ui, "OutOfCoinsPopup", {360, 170, 560, 344});
     auto& popup = box.Object().Parent()->AddComponent<OutOfCoinsPopup>();
     table.mOutOfCoinsPopup = &popup;
-    popup.mGamePlayController = &table;
+    popup.PlayerDataChanged.AddListener([&table] { table.UpdateChangingPlayerDataInUI(); });
     popup.mPurchaser = &purchaser;
     box.AddText("Title", {0, 20, 560, 46}, "OUT OF COINS", S::Label(38, S::Red, TextAlign::Center, true));
     box.AddText("Message", {30, 76, 500, 60}, "Your bet is more than your credit.\nTop up and keep playing!",

@@ -5,7 +5,7 @@
 #include "backend/VaultryEngine.h"
 #include "player/AndroidTvChecker.h"
 #include "player/Consts.h"
-#include "table/GameState.h"
+#include "player/GameState.h"
 
 namespace {
 // The statistic of a timed mode; empty for the untimed one.

@@ -3,7 +3,7 @@
 #include "platform/Button.h"
 #include "platform/Image.h"
 #include "platform/Text.h"
-#include "table/GameState.h"
+#include "player/GameState.h"
 
 void HandCard::Start() {
     if (auto* button = GetComponent<engine::Button>()) button->onClick.AddListener([this] { OnClick(); });

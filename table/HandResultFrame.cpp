@@ -5,7 +5,7 @@
 
 #include "cardlogic/Hand.h"
 #include "player/Encodings.h"
-#include "table/GameState.h"
+#include "player/GameState.h"
 
 namespace {
 std::string Upper(std::string s) {

@@ -2,9 +2,9 @@
 
 #include "platform/Log.h"
 #include "player/Encodings.h"
+#include "player/GameState.h"
+#include "player/TextFormat.h"
 #include "table/GamePlayController.h"
-#include "table/GameState.h"
-#include "table/TextFormat.h"
 
 void TrainerTip::Start() {
     if (mCard1 != nullptr && mCard1LastPositionTemplate != nullptr)

@@ -13,12 +13,12 @@
 #include "platform/Scene.h"
 #include "platform/SceneManager.h"
 #include "platform/Services.h"
+#include "player/GameState.h"
 #include "player/StartUp.h"
 #include "store/StoreLayout.h"
 #include "table/DrawEngine.h"
 #include "table/GamePlayController.h"
 #include "table/GamePlayLayout.h"
-#include "table/GameState.h"
 
 namespace {
 

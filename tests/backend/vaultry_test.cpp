@@ -9,10 +9,7 @@
 namespace {
 class VaultryTest : public PlayerTestWorld {
 protected:
-    VaultryEngine& Engine() {
-        if (!GameState::mVaultryEngine) GameState::mVaultryEngine = std::make_unique<VaultryEngine>();
-        return *GameState::mVaultryEngine;
-    }
+    VaultryEngine& Engine() { return StartUp::Vaultry(); }
     void LogIn() {
         Engine().LoginWithDeviceID("device-1");
         Settle();

@@ -17,9 +17,9 @@
 #include "platform/fakes/FakeDevice.h"
 #include "platform/fakes/FakeFacebookClient.h"
 #include "player/AndroidTvChecker.h"
+#include "player/GameState.h"
 #include "player/MyRemoteConfig.h"
 #include "player/StartUp.h"
-#include "table/GameState.h"
 #include "tests/support/GameStatics.h"
 
 class PlayerTestWorld : public ::testing::Test {

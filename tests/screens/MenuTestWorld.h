@@ -26,12 +26,12 @@
 #include "platform/fakes/FakeDevice.h"
 #include "platform/fakes/FakeFacebookClient.h"
 #include "player/AndroidTvChecker.h"
+#include "player/GameState.h"
 #include "player/MyRemoteConfig.h"
 #include "player/StartUp.h"
 #include "screens/LeaderboardLayout.h"
 #include "screens/MainMenuLayout.h"
 #include "store/FreeWheelLayout.h"
-#include "table/GameState.h"
 #include "tests/player/PlayerTestWorld.h"
 
 class MenuTestWorld : public PlayerTestWorld {

@@ -13,7 +13,7 @@
 #include "platform/services/EmbeddedBackendClient.h"
 #include "platform/services/ReceiptSigner.h"
 #include "platform/services/TestStorePurchasing.h"
-#include "table/GameState.h"
+#include "player/GameState.h"
 #include "tests/table/TableFixture.h"
 
 using namespace tabletest;

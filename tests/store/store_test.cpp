@@ -6,11 +6,11 @@
 #include "platform/LocalStorage.h"
 #include "platform/MainThread.h"
 #include "platform/SceneManager.h"
+#include "player/GameState.h"
 #include "player/MyRemoteConfig.h"
 #include "store/OutOfCoinsPopup.h"
 #include "store/Purchaser.h"
 #include "store/StoreController.h"
-#include "table/GameState.h"
 #include "tests/table/TableFixture.h"
 
 using namespace tabletest;

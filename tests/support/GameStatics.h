@@ -1,14 +1,15 @@
 #pragma once
 // Puts every process-wide static of the game back to its first-use values, so
 // each test starts from a fresh process state. A new static class adds its reset here.
+// Every test that includes it links the store library too (the purchase queue).
 
 #include "backend/VaultryEngine.h"
 #include "platform/MainThread.h"
 #include "player/AndroidTvChecker.h"
+#include "player/GameState.h"
 #include "player/MyRemoteConfig.h"
 #include "player/StartUp.h"
 #include "store/Purchaser.h"
-#include "table/GameState.h"
 
 inline void ResetGameStatics() {
     engine::MainThread::Reset();

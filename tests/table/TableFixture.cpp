@@ -12,6 +12,7 @@
 #include "platform/SceneManager.h"
 #include "platform/Services.h"
 #include "player/AndroidTvChecker.h"
+#include "player/GameState.h"
 #include "player/MyRemoteConfig.h"
 #include "player/StartUp.h"
 #include "player/UserSettings.h"
@@ -20,7 +21,6 @@
 #include "table/DrawEngine.h"
 #include "table/GamePlayController.h"
 #include "table/GamePlayLayout.h"
-#include "table/GameState.h"
 #include "table/HandCard.h"
 
 namespace tabletest {

@@ -5,8 +5,8 @@
 #include "platform/Input.h"
 #include "platform/SceneManager.h"
 #include "player/AndroidTvChecker.h"
+#include "player/GameState.h"
 #include "table/GamePlayController.h"
-#include "table/GameState.h"
 #include "table/HandCard.h"
 
 using namespace tabletest;

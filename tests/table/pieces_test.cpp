@@ -9,10 +9,10 @@
 #include "platform/SceneManager.h"
 #include "platform/Services.h"
 #include "platform/fakes/FakeBackendClient.h"
+#include "player/GameState.h"
 #include "table/Blink.h"
 #include "table/DrawEngine.h"
 #include "table/GamePlayController.h"
-#include "table/GameState.h"
 #include "table/SoundManager.h"
 
 using namespace tabletest;

@@ -4,9 +4,9 @@
 
 #include "TableFixture.h"
 #include "platform/MainThread.h"
+#include "player/GameState.h"
 #include "table/BetBoard.h"
 #include "table/GamePlayController.h"
-#include "table/GameState.h"
 #include "table/HandResultFrame.h"
 
 using namespace tabletest;

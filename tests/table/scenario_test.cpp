@@ -8,9 +8,9 @@
 #include "platform/Services.h"
 #include "platform/fakes/FakeBackendClient.h"
 #include "player/Encodings.h"
+#include "player/GameState.h"
 #include "table/DrawEngine.h"
 #include "table/GamePlayController.h"
-#include "table/GameState.h"
 #include "table/TrainerTip.h"
 
 using namespace tabletest;

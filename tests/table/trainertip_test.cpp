@@ -2,8 +2,8 @@
 
 #include "TableFixture.h"
 #include "platform/Image.h"
+#include "player/GameState.h"
 #include "table/GamePlayController.h"
-#include "table/GameState.h"
 #include "table/TrainerTip.h"
 
 using namespace tabletest;

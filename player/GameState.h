@@ -13,8 +13,8 @@
 #include "cardlogic/Hand.h"
 #include "cardlogic/HandRank.h"
 #include "player/Consts.h"
+#include "player/DealButtonState.h"
 #include "player/UserSettings.h"
-#include "table/DealButtonState.h"
 
 class GameState {
 public:

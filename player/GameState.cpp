@@ -1,4 +1,4 @@
-#include "table/GameState.h"
+#include "player/GameState.h"
 
 #include "platform/LocalStorage.h"
 

@@ -1,4 +1,4 @@
-#include "table/TextFormat.h"
+#include "player/TextFormat.h"
 
 #include <algorithm>
 #include <cmath>
