@@ -27,13 +27,24 @@ std::optional<DealtCodes> CardCode::FromHand(const Hand& hand) {
     return codes;
 }
 
+namespace {
+constexpr std::string_view kRanks = "23456789TJQKA";
+constexpr std::string_view kSuits = "cdhs";
+}  // namespace
+
 std::string CardCode::ToText(CardCodeValue code) {
-    static constexpr std::string_view kRanks = "23456789TJQKA";
-    static constexpr std::string_view kSuits = "cdhs";
     if (code >= kCards) {
         return "??";
     }
     return {kRanks[static_cast<std::size_t>(Rank(code))], kSuits[static_cast<std::size_t>(Suit(code))]};
+}
+
+std::optional<CardCodeValue> CardCode::FromText(std::string_view text) {
+    if (text.size() != 2) return std::nullopt;
+    const std::size_t rank = kRanks.find(text[0]);
+    const std::size_t suit = kSuits.find(text[1]);
+    if (rank == std::string_view::npos || suit == std::string_view::npos) return std::nullopt;
+    return Make(static_cast<int>(rank), static_cast<int>(suit));
 }
 
 bool CardCode::IsValidDeal(const DealtCodes& cards) {

@@ -33,6 +33,8 @@ public:
 
     // "Ts", "2c", "As": the analyzer's card text.
     static std::string ToText(CardCodeValue code);
+    // The inverse of ToText: exactly two characters, "Ts"; nullopt otherwise.
+    static std::optional<CardCodeValue> FromText(std::string_view text);
 
     // True when the five codes are valid and all different.
     static bool IsValidDeal(const DealtCodes& cards);

@@ -11,9 +11,10 @@ SqliteDatabase::SqliteDatabase(const std::filesystem::path& file) {
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string message = mDb ? sqlite3_errmsg(mDb) : sqlite3_errstr(rc);
+        const int code = mDb ? sqlite3_extended_errcode(mDb) : rc;
         sqlite3_close(mDb);
         mDb = nullptr;
-        throw SqliteError("cannot open " + file.string() + ": " + message);
+        throw SqliteError("cannot open " + file.string() + ": " + message, code);
     }
     sqlite3_extended_result_codes(mDb, 1);
     // Another process on the same file (a second game window) waits instead of failing.
@@ -27,7 +28,7 @@ void SqliteDatabase::Exec(const char* sql) {
     if (sqlite3_exec(mDb, sql, nullptr, nullptr, &error) != SQLITE_OK) {
         std::string message = error ? error : sqlite3_errmsg(mDb);
         sqlite3_free(error);
-        throw SqliteError(message);
+        throw SqliteError(message, sqlite3_extended_errcode(mDb));
     }
 }
 

@@ -15,7 +15,12 @@ class SqliteStatement;
 
 class SqliteError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    // code: SQLite's extended result code, 0 when none applies.
+    explicit SqliteError(const std::string& message, int code = 0) : std::runtime_error(message), mCode(code) {}
+    int Code() const { return mCode; }
+
+private:
+    int mCode;
 };
 
 class SqliteDatabase {

@@ -32,6 +32,11 @@ SqliteStatement& SqliteStatement::BindNull(int index) {
     return *this;
 }
 
+SqliteStatement& SqliteStatement::BindReal(int index, double value) {
+    if (sqlite3_bind_double(mStmt, index, value) != SQLITE_OK) Throw("bind");
+    return *this;
+}
+
 bool SqliteStatement::Step() {
     const int rc = sqlite3_step(mStmt);
     if (rc == SQLITE_ROW) return true;
@@ -52,6 +57,8 @@ bool SqliteStatement::IsNull(int column) const { return sqlite3_column_type(mStm
 
 std::int64_t SqliteStatement::Int(int column) const { return sqlite3_column_int64(mStmt, column); }
 
+double SqliteStatement::Real(int column) const { return sqlite3_column_double(mStmt, column); }
+
 std::string SqliteStatement::Text(int column) const {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(mStmt, column));
     const int size = sqlite3_column_bytes(mStmt, column);
@@ -59,7 +66,7 @@ std::string SqliteStatement::Text(int column) const {
 }
 
 void SqliteStatement::Throw(const char* what) const {
-    throw SqliteError(std::string("SQLite ") + what + ": " + sqlite3_errmsg(mDb));
+    throw SqliteError(std::string("SQLite ") + what + ": " + sqlite3_errmsg(mDb), sqlite3_extended_errcode(mDb));
 }
 
 }  // namespace server

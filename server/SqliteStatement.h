@@ -22,6 +22,8 @@ public:
     SqliteStatement& Bind(int index, std::string_view text);
     SqliteStatement& Bind(int index, std::int64_t value);
     SqliteStatement& BindNull(int index);
+    // Named apart so that an int argument never has two equal candidates.
+    SqliteStatement& BindReal(int index, double value);
 
     // True while a row is available; false when done.
     bool Step();
@@ -32,6 +34,7 @@ public:
     bool IsNull(int column) const;
     std::int64_t Int(int column) const;
     std::string Text(int column) const;
+    double Real(int column) const;
 
 private:
     [[noreturn]] void Throw(const char* what) const;

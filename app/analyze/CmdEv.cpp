@@ -10,6 +10,7 @@
 #include "InputError.h"
 #include "PayOption.h"
 #include "analysis/CardCode.h"
+#include "analysis/EvText.h"
 #include "analysis/HandTables.h"
 #include "analysis/HoldEvaluator.h"
 #include "analysis/PayTable.h"
@@ -20,23 +21,9 @@ namespace {
 using analysis::HoldEvaluator;
 using analysis::HoldOptions;
 
-// A total (EV times HoldOptions::kCommonDraws) as its EV to 6 decimals,
-// rounded exactly in integers.
-void AppendEv(std::string& out, std::int64_t total) {
-    const std::int64_t micro = (total * 2000000 + HoldOptions::kCommonDraws) / (2 * HoldOptions::kCommonDraws);
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, micro / 1000000).ptr;
-    out.append(digits, end);
-    out += '.';
-    const std::string fraction = std::to_string(1000000 + micro % 1000000);
-    out.append(fraction, 1, 6);
-}
+void AppendEv(std::string& out, std::int64_t total) { analysis::AppendEvText(out, total, 6); }
 
-std::string Ev6(std::int64_t total) {
-    std::string out;
-    AppendEv(out, total);
-    return out;
-}
+std::string Ev6(std::int64_t total) { return analysis::EvText(total, 6); }
 
 // The tables do not depend on the pay table; one process builds them once.
 const analysis::HandTables& Tables() {

@@ -1,0 +1,78 @@
+#include "coach/HandRecord.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "analysis/EvText.h"
+
+namespace coach {
+
+std::string CardsText(const DealtCodes& cards, char separator) {
+    std::string out;
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        if (i > 0) out += separator;
+        out += analysis::CardCode::ToText(cards[i]);
+    }
+    return out;
+}
+
+std::string HeldCardsText(const DealtCodes& dealt, std::uint8_t mask) {
+    std::string out;
+    for (std::size_t p = 0; p < dealt.size(); ++p) {
+        if ((mask >> p & 1U) == 0) continue;
+        if (!out.empty()) out += ',';
+        out += analysis::CardCode::ToText(dealt[p]);
+    }
+    return out.empty() ? "-" : out;
+}
+
+std::string NumberText(double value) {
+    char digits[64];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
+    return std::string(digits, result.ptr);
+}
+
+std::string FixedText(double value, int decimals) {
+    char digits[64];
+    std::snprintf(digits, sizeof digits, "%.*f", decimals, value);
+    return digits;
+}
+
+std::string FormatRecord(const HandRecord& r) {
+    const Judgement& j = r.judgement;
+    std::string out;
+    out.reserve(320);
+    out += "id=" + std::to_string(r.id);
+    out += " time=" + r.time;
+    out += " mode=\"" + r.mode + '"';
+    out += " deal=" + r.deal;
+    out += " bet=" + NumberText(r.bet);
+    out += " dealt=" + CardsText(r.dealt);
+    out += " hold=" + HeldCardsText(r.dealt, r.hold);
+    out += " final=" + CardsText(r.final);
+    out += " rank=" + std::string(HandRankName(r.finalRank));
+    out += " win=" + NumberText(r.win);
+    out += " held=" + std::string(HandRankName(j.heldRank));
+    out += " best=" + std::string(HandRankName(j.bestRank));
+    out += " ev=" + analysis::EvText(j.holdValue, 6);
+    out += " best_ev=" + analysis::EvText(j.bestValue, 6);
+    out += " best_hold=" + HeldCardsText(r.dealt, j.bestHold);
+    out += " cost=" + FixedText(r.Cost(), 6);
+    out += r.tipShown ? " tip=True" : " tip=False";
+    return out;
+}
+
+Situation HandRecord::SituationOf() const { return {judgement.bestRank, judgement.heldRank}; }
+
+void SessionStats::Add(const HandRecord& record) {
+    ++hands;
+    if (record.IsMistake()) ++mistakes;
+    lost += record.judgement.bestValue - record.judgement.holdValue;
+    givenUp += record.Cost();
+}
+
+double SessionStats::Accuracy() const {
+    return hands == 0 ? 1.0 : static_cast<double>(hands - mistakes) / static_cast<double>(hands);
+}
+
+}  // namespace coach

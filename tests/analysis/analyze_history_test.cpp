@@ -1,0 +1,111 @@
+// The history command of vantorel-analyze over a small recorded history.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Cli.h"
+#include "coach/HistoryDb.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+Result Analyze(const std::vector<std::string>& args) {
+    std::istringstream in;
+    std::ostringstream out, err;
+    CommandIo io{in, out, err};
+    Result r;
+    r.status = RunCli(args, io);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
+coach::DealtCodes Deal(std::string_view text) {
+    coach::DealtCodes out{};
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = *analysis::CardCode::FromText(text.substr(i * 3, 2));
+    return out;
+}
+
+class HistoryCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mFile = fs::temp_directory_path() / ("vantorel-analyze-history-" + std::to_string(::getpid()) + ".sqlite");
+        Clean();
+        const coach::Coach coach(2);
+        coach::HistoryDb db(mFile);
+        // Three lone kings instead of the suited three, at growing bets, and two good holds.
+        const double bets[] = {1.25, 25, 5, 1.25, 1.25};
+        for (int i = 0; i < 5; ++i) {
+            coach::HandRecord r;
+            r.time = "2026-12-24T07:2" + std::to_string(i) + ":00";
+            r.mode = "Practice";
+            r.bet = bets[i];
+            r.dealt = Deal("Js Qs Ks 2h 7d");
+            r.hold = i < 3 ? 0b00100 : 0b00111;
+            r.final = r.dealt;
+            r.judgement = coach.Judge(r.dealt, r.hold);
+            db.Record(r);
+        }
+    }
+    void TearDown() override { Clean(); }
+    void Clean() {
+        for (const char* extra : {"", "-wal", "-shm"}) fs::remove(mFile.string() + extra);
+    }
+    fs::path mFile;
+};
+
+TEST_F(HistoryCommand, JsonSummaryAndWorstHands) {
+    const Result r = Analyze({"history", "--json", "--db", mFile.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto doc = nlohmann::json::parse(r.out);
+    EXPECT_EQ(doc.at("hands"), 5);
+    EXPECT_EQ(doc.at("optimal"), 2);
+    EXPECT_DOUBLE_EQ(doc.at("accuracy").get<double>(), 0.4);
+    // The lone king gives up 1.532840 - 0.435511 per coin bet.
+    const double lost = 1.532840 - 0.435511;
+    EXPECT_NEAR(doc.at("given_up").get<double>(), lost * 31.25, 1e-4);
+    ASSERT_EQ(doc.at("situations").size(), 1u);
+    EXPECT_EQ(doc.at("situations")[0].at("held").at("name"), "KOnly");
+    EXPECT_EQ(doc.at("situations")[0].at("mistakes"), 3);
+    const auto& worst = doc.at("worst");
+    ASSERT_EQ(worst.size(), 3u);
+    EXPECT_EQ(worst[0].at("bet"), 25);
+    EXPECT_EQ(worst[1].at("bet"), 5);
+    EXPECT_EQ(worst[0].at("hold"), nlohmann::json::parse(R"(["Ks"])"));
+    EXPECT_EQ(worst[0].at("best_hold"), nlohmann::json::parse(R"(["Js","Qs","Ks"])"));
+    EXPECT_NEAR(worst[0].at("ev").get<double>(), 0.435511, 1e-6);
+}
+
+TEST_F(HistoryCommand, TextNamesTheWorstSituation) {
+    const Result r = Analyze({"history", "--db", mFile.string(), "--limit", "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Hands:      5\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Accuracy:   40.00 %"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("held King only (KOnly) where 3 to Straight Flush (ThreeToStraightFlushType1) was best"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("#2 2026-12-24T07:21:00  Js Qs Ks 2h 7d  held Ks (EV 0.4355), best Js,Qs,Ks (EV 1.5328)"),
+              std::string::npos)
+        << r.out;
+}
+
+TEST_F(HistoryCommand, AMissingFileOrBadOptionIsAnInputError) {
+    EXPECT_EQ(Analyze({"history", "--db", mFile.string() + ".none"}).status, 2);
+    EXPECT_EQ(Analyze({"history", "--db", mFile.string(), "--limit", "x"}).status, 2);
+    EXPECT_FALSE(fs::exists(mFile.string() + ".none"));
+}
+
+}  // namespace
