@@ -9,28 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Cli.h"
+#include "AnalyzeRun.h"
 
-namespace {
-
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-Result Analyze(const std::vector<std::string>& args, const std::string& input = "") {
-    std::istringstream in(input);
-    std::ostringstream out, err;
-    CommandIo io{in, out, err};
-    Result r;
-    r.status = RunCli(args, io);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
-
-}  // namespace
+using Result = AnalyzeResult;
 
 TEST(EvCommand, JsonListsAll32HoldsBestFirst) {
     Result r = Analyze({"ev", "--json", "Tc", "Td", "Jh", "Qs", "Kc"});

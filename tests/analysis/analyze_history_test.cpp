@@ -3,48 +3,27 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "Cli.h"
+#include "../coach/CoachFixture.h"
+#include "AnalyzeRun.h"
 #include "coach/HistoryDb.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-Result Analyze(const std::vector<std::string>& args) {
-    std::istringstream in;
-    std::ostringstream out, err;
-    CommandIo io{in, out, err};
-    Result r;
-    r.status = RunCli(args, io);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
-
-coach::DealtCodes Deal(std::string_view text) {
-    coach::DealtCodes out{};
-    for (std::size_t i = 0; i < out.size(); ++i) out[i] = *analysis::CardCode::FromText(text.substr(i * 3, 2));
-    return out;
-}
+using Result = AnalyzeResult;
+using coach::testing::Deal;
 
 class HistoryCommand : public ::testing::Test {
 protected:
     void SetUp() override {
         mFile = fs::temp_directory_path() / ("vantorel-analyze-history-" + std::to_string(::getpid()) + ".sqlite");
         Clean();
-        const coach::Coach coach(2);
         coach::HistoryDb db(mFile);
         // Three lone kings instead of the suited three, at growing bets, and two good holds.
         const double bets[] = {1.25, 25, 5, 1.25, 1.25};
@@ -56,7 +35,7 @@ protected:
             r.dealt = Deal("Js Qs Ks 2h 7d");
             r.hold = i < 3 ? 0b00100 : 0b00111;
             r.final = r.dealt;
-            r.judgement = coach.Judge(r.dealt, r.hold);
+            r.judgement = coach::testing::SharedCoach().Judge(r.dealt, r.hold);
             db.Record(r);
         }
     }
