@@ -37,4 +37,19 @@ void Paths::Reset() {
     gOverride.reset();
 }
 
+std::filesystem::path Paths::AssetsFolder() {
+    if (const char* dir = std::getenv("VANTOREL_ASSETS_DIR"); dir && *dir) return dir;
+    std::error_code ec;
+    return AssetsFolderFor(std::filesystem::read_symlink("/proc/self/exe", ec));
+}
+
+std::filesystem::path Paths::AssetsFolderFor(const std::filesystem::path& program) {
+    if (!program.empty()) {
+        const auto installed = (program.parent_path() / VANTOREL_ASSETS_FROM_PROGRAM).lexically_normal();
+        std::error_code ec;
+        if (std::filesystem::is_directory(installed, ec)) return installed;
+    }
+    return VANTOREL_SOURCE_ASSETS_DIR;
+}
+
 }  // namespace engine

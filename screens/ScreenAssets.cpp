@@ -1,19 +1,12 @@
 #include "screens/ScreenAssets.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "platform/Log.h"
+#include "platform/Paths.h"
 
-#ifndef VANTOREL_ASSETS_DIR
-#define VANTOREL_ASSETS_DIR "assets"
-#endif
-
-std::filesystem::path ScreenAssets::Folder() {
-    if (const char* dir = std::getenv("VANTOREL_ASSETS_DIR"); dir && *dir) return dir;
-    return VANTOREL_ASSETS_DIR;
-}
+std::filesystem::path ScreenAssets::Folder() { return engine::Paths::AssetsFolder(); }
 
 std::string ScreenAssets::ReadText(const std::string& name) {
     const auto path = Folder() / name;

@@ -6,7 +6,7 @@
 
 class ScreenAssets {
 public:
-    // $VANTOREL_ASSETS_DIR, else the folder the build was made from.
+    // The game's assets folder (engine::Paths::AssetsFolder).
     static std::filesystem::path Folder();
     // The whole file; empty (and an error in the log) when it cannot be read.
     static std::string ReadText(const std::string& name);

@@ -8,6 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev fonts-dejavu-core
   libsqlite3-dev nlohmann-json3-dev libssl-dev
+  dpkg-dev help2man desktop-file-utils appstream systemd
 )
 
 missing=()

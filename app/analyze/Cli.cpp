@@ -6,6 +6,7 @@
 
 #include "InputError.h"
 #include "JsonWriter.h"
+#include "app/Version.h"
 
 namespace {
 
@@ -28,7 +29,8 @@ void PrintOverview(std::ostream& os) {
        << kCardsHelp << '\n'
        << "Every command takes --json (one JSON document), --batch (one hand per input line,\n"
        << "one JSON document per output line) and --help.\n"
-       << "Run \"" << kProgram << " COMMAND --help\" for a command's details.\n";
+       << "Run \"" << kProgram << " COMMAND --help\" for a command's details; \"" << kProgram
+       << " --version\" prints the version.\n";
 }
 
 void PrintCommandHelp(std::ostream& os, const Command& c) {
@@ -146,6 +148,10 @@ int RunCli(std::span<const std::string> args, CommandIo& io) {
         return 2;
     }
     const std::string& first = args[0];
+    if (first == "--version") {
+        io.out << BuildVersion::Line(kProgram) << '\n';
+        return 0;
+    }
     if (first == "--help" || first == "-h" || first == "help") {
         if (first == "help" && args.size() > 1) {
             if (const Command* c = FindCommand(args[1])) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/Version.h"
 #include "app/game/GameScenes.h"
 #include "app/game/GameServices.h"
 #include "backend/VaultryEngine.h"
@@ -30,7 +31,9 @@ const char* kUsage =
     "  --script FILE    run a scenario script (- reads standard input); see docs/SCRIPTING.md\n"
     "  --scene NAME     the first screen when no script runs (default MainMenu)\n"
     "  --verbose        copy the log to standard error\n"
-    "  --list-scenes    print the screens' names, one a line\n";
+    "  --list-scenes    print the screens' names, one a line\n"
+    "  --help           show this help\n"
+    "  --version        print the version\n";
 
 struct Options {
     bool headless = false;
@@ -63,6 +66,9 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             if (!value(o.scene)) return false;
         } else if (a == "--help" || a == "-h") {
             std::cout << kUsage;
+            std::exit(0);
+        } else if (a == "--version") {
+            std::cout << BuildVersion::Line("vantorel") << "\n";
             std::exit(0);
         } else {
             error = "unknown option " + a;
@@ -134,6 +140,7 @@ int main(int argc, char** argv) {
         std::cerr << "vantorel: " << error << "\n";
         return 1;
     }
+    engine::Log::Info("Window: assets from " + engine::Paths::AssetsFolder().string());
     UseDrawnCardPictures();
     if (!o.script.empty()) {
         // Scripts keep their repeatable set-up (fakes, memory storage) in the window too.

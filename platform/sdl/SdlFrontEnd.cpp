@@ -12,15 +12,12 @@
 #include "platform/Geometry.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/Paths.h"
 #include "platform/Scene.h"
 #include "platform/Services.h"
 #include "platform/script/ScriptRunner.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlPainter.h"
-
-#ifndef VANTOREL_ASSETS_DIR
-#define VANTOREL_ASSETS_DIR "assets"
-#endif
 
 namespace engine {
 namespace {
@@ -65,10 +62,7 @@ float StickValue(Sint16 raw) {
 }
 }  // namespace
 
-std::filesystem::path SdlFrontEnd::AssetsFolder() {
-    if (const char* dir = std::getenv("VANTOREL_ASSETS_DIR"); dir && *dir) return dir;
-    return VANTOREL_ASSETS_DIR;
-}
+std::filesystem::path SdlFrontEnd::AssetsFolder() { return Paths::AssetsFolder(); }
 
 SdlFrontEnd::SdlFrontEnd() = default;
 

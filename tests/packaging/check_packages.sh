@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# check_packages.sh BUILD_DIR SCRATCH PACKAGING_DIR WITH_SERVER VERSION
+# Makes the packages with cpack, unpacks each into SCRATCH/root (dpkg-deb -x) and
+# runs the installed programs from there. The server's parts are skipped when
+# the build has no server (WITH_SERVER=0); its unit is still verified, against a
+# stand-in program.
+set -euo pipefail
+build=$1 scratch=$2 packaging=$3 with_server=$4 version=$5
+root=$scratch/root
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+ok() { echo "ok: $*"; }
+
+rm -rf "$scratch"
+mkdir -p "$scratch/debs" "$root" "$scratch/home"
+# Outside the source tree's reach: no assets folder given, a home of its own.
+unset VANTOREL_ASSETS_DIR VANTOREL_DATA_DIR XDG_DATA_HOME
+export HOME=$scratch/home SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+
+cpack --config "$build/CPackConfig.cmake" -B "$scratch/debs" >"$scratch/cpack.log" 2>&1 ||
+  { cat "$scratch/cpack.log" >&2; echo "FAIL: cpack" >&2; exit 1; }
+
+expected=(vantorel vantorel-analyze)
+[ "$with_server" = 1 ] && expected+=(vantorel-server)
+for name in "${expected[@]}"; do
+  deb=$(ls "$scratch/debs/${name}_${version}"-*.deb 2>/dev/null | head -n 1 || true)
+  if [ -z "$deb" ]; then
+    fail "no package $name"
+    continue
+  fi
+  [ "$(dpkg-deb -f "$deb" Package)" = "$name" ] || fail "$deb is not named $name"
+  # shlibdeps: the C library at least, with a version.
+  dpkg-deb -f "$deb" Depends | grep -Eq 'libc6 \(>= ' || fail "$name: no library dependencies: $(dpkg-deb -f "$deb" Depends)"
+  dpkg-deb -x "$deb" "$root"
+  ok "package $name: $(dpkg-deb -f "$deb" Depends)"
+done
+deps=$(dpkg-deb -f "$scratch/debs/vantorel_${version}"-*.deb Depends)
+for lib in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 fonts-dejavu-core; do
+  [[ $deps == *"$lib"* ]] || fail "vantorel does not depend on $lib"
+done
+
+# The layout.
+for path in usr/games/vantorel usr/bin/vantorel-analyze usr/share/games/vantorel/names.txt \
+  usr/share/applications/org.vantorel.Vantorel.desktop usr/share/metainfo/org.vantorel.Vantorel.metainfo.xml \
+  usr/share/icons/hicolor/48x48/apps/vantorel.png usr/share/icons/hicolor/512x512/apps/vantorel.png \
+  usr/share/man/man6/vantorel.6.gz usr/share/man/man1/vantorel-analyze.1.gz; do
+  [ -e "$root/$path" ] || fail "missing /$path"
+done
+
+# The game, from where it was installed: its assets found beside it, a main-menu capture.
+printf 'start MainMenu\nframes 5\ncapture %s\n' "$scratch/menu.png" >"$scratch/menu.vs"
+if "$root/usr/games/vantorel" --script "$scratch/menu.vs" >"$scratch/game.out" 2>"$scratch/game.err"; then
+  grep -qF "assets from $root/usr/share/games/vantorel" "$scratch/game.err" ||
+    fail "the game did not read the installed assets: $(grep -F 'assets from' "$scratch/game.err" || true)"
+  if [ "$(head -c 8 "$scratch/menu.png" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] &&
+    [ "$(stat -c %s "$scratch/menu.png")" -gt 10000 ]; then
+    ok "main menu captured ($(stat -c %s "$scratch/menu.png") bytes)"
+  else
+    fail "no main-menu picture"
+  fi
+  ! grep -q "Could not read" "$scratch/game.err" || fail "the game missed files: $(grep 'Could not read' "$scratch/game.err")"
+else
+  fail "the installed game failed: $(cat "$scratch/game.err")"
+fi
+"$root/usr/games/vantorel" --version | grep -Eq "^vantorel $version( |$)" || fail "vantorel --version"
+"$root/usr/games/vantorel" --help | grep -q -- "--version" || fail "vantorel --help"
+
+# The analysis tool.
+"$root/usr/bin/vantorel-analyze" --version | grep -Eq "^vantorel-analyze $version( |$)" ||
+  fail "vantorel-analyze --version: $("$root/usr/bin/vantorel-analyze" --version 2>&1)"
+out=$("$root/usr/bin/vantorel-analyze" classify --json "Js Qs Ks Ts As" 2>&1) || true
+[[ $out == *'"name":"RoyalStraightFlush"'* ]] || fail "vantorel-analyze classify: $out"
+"$root/usr/bin/vantorel-analyze" --help | grep -q classify || fail "vantorel-analyze --help"
+
+# Manual pages: each has a name line and its options.
+for page in man6/vantorel.6.gz man1/vantorel-analyze.1.gz; do
+  zcat "$root/usr/share/man/$page" 2>/dev/null | grep -qF '\-\-version' || fail "manual $page lacks its options"
+done
+
+# Desktop entry and metainfo.
+desktop-file-validate "$root/usr/share/applications/org.vantorel.Vantorel.desktop" >"$scratch/desktop.log" 2>&1 &&
+  [ ! -s "$scratch/desktop.log" ] || fail "desktop-file-validate: $(cat "$scratch/desktop.log")"
+appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/org.vantorel.Vantorel.metainfo.xml" \
+  >"$scratch/appstream.log" 2>&1 || fail "appstreamcli validate: $(cat "$scratch/appstream.log")"
+
+# The server: from its package, or the source unit with a stand-in program.
+unitroot=$scratch/unitroot
+mkdir -p "$unitroot/usr/lib/systemd/system" "$unitroot/usr/bin"
+if [ "$with_server" = 1 ]; then
+  cp "$root/usr/lib/systemd/system/vantorel-server.service" "$unitroot/usr/lib/systemd/system/" ||
+    fail "the server package has no unit"
+  cp "$root/usr/bin/vantorel-server" "$unitroot/usr/bin/"
+  "$root/usr/bin/vantorel-server" --version | grep -Eq "^vantorel-server $version( |$)" || fail "vantorel-server --version"
+  "$root/usr/bin/vantorel-server" --help >/dev/null || fail "vantorel-server --help"
+  [ -e "$root/usr/share/man/man1/vantorel-server.1.gz" ] || fail "no manual for vantorel-server"
+else
+  echo "skip: this build has no vantorel-server; its unit is checked against a stand-in"
+  cp "$packaging/server/vantorel-server.service" "$unitroot/usr/lib/systemd/system/"
+  printf '#!/bin/sh\nexit 0\n' >"$unitroot/usr/bin/vantorel-server"
+  chmod +x "$unitroot/usr/bin/vantorel-server"
+fi
+# The targets and slices the unit refers to, copied from this machine.
+cp /usr/lib/systemd/system/*.target /usr/lib/systemd/system/*.slice "$unitroot/usr/lib/systemd/system/"
+# verify exits 0 on keys it ignores, so any message counts as a failure.
+if ! systemd-analyze verify --man=no --root="$unitroot" vantorel-server.service >"$scratch/verify.log" 2>&1 ||
+  [ -s "$scratch/verify.log" ]; then
+  fail "systemd-analyze verify: $(cat "$scratch/verify.log")"
+else
+  ok "unit verified"
+fi
+
+[ "$failures" -eq 0 ] || { echo "$failures failures" >&2; exit 1; }
+echo "all package checks passed"
