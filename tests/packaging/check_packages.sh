@@ -26,7 +26,7 @@ cpack --config "$build/CPackConfig.cmake" -B "$scratch/debs" >"$scratch/cpack.lo
 expected=(vantorel vantorel-analyze)
 [ "$with_server" = 1 ] && expected+=(vantorel-server)
 for name in "${expected[@]}"; do
-  deb=$(ls "$scratch/debs/${name}_${version}"-*.deb 2>/dev/null | head -n 1 || true)
+  deb=$(ls "$scratch/debs/${name}_${version}"_*.deb 2>/dev/null | head -n 1 || true)
   if [ -z "$deb" ]; then
     fail "no package $name"
     continue
@@ -37,7 +37,7 @@ for name in "${expected[@]}"; do
   dpkg-deb -x "$deb" "$root"
   ok "package $name: $(dpkg-deb -f "$deb" Depends)"
 done
-deps=$(dpkg-deb -f "$scratch/debs/vantorel_${version}"-*.deb Depends)
+deps=$(dpkg-deb -f "$scratch/debs/vantorel_${version}"_*.deb Depends)
 for lib in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 fonts-dejavu-core; do
   [[ $deps == *"$lib"* ]] || fail "vantorel does not depend on $lib"
 done
