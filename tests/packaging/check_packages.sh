@@ -112,5 +112,9 @@ else
   ok "unit verified"
 fi
 
+# The sandboxing stays tight: an exposure of at most 2.0 of 10 (1.1 when written).
+systemd-analyze security --offline=yes --threshold=20 --root="$unitroot" vantorel-server.service \
+  >"$scratch/security.log" 2>&1 || fail "the unit's exposure grew: $(grep Overall "$scratch/security.log")"
+
 [ "$failures" -eq 0 ] || { echo "$failures failures" >&2; exit 1; }
 echo "all package checks passed"
