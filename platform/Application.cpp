@@ -163,8 +163,9 @@ void Application::RunInputModule() {
         });
     }
     RunGuarded([&] { mEvents.ProcessMoveInput(); });
+    // Space is not a submit key: the table deals and draws with it.
     if (Input::GetKeyDown(KeyCode::Return) || Input::GetKeyDown(KeyCode::KeypadEnter) ||
-        Input::GetKeyDown(KeyCode::Space) || Input::GetKeyDown(KeyCode::JoystickButton0)) {
+        Input::GetKeyDown(KeyCode::JoystickButton0)) {
         RunGuarded([&] { mEvents.Submit(); });
     }
     if (Input::GetKeyDown(KeyCode::Escape) || Input::GetKeyDown(KeyCode::Backspace) ||

@@ -94,4 +94,15 @@ void Input::BeginFrame() {
 
 void Input::Reset() { S() = State{}; }
 
+bool KeyOfChar(char c, KeyCode& out) {
+    static constexpr KeyCode kLetters[26] = {
+        KeyCode::A, KeyCode::B, KeyCode::C, KeyCode::D, KeyCode::E, KeyCode::F, KeyCode::G, KeyCode::H, KeyCode::I,
+        KeyCode::J, KeyCode::K, KeyCode::L, KeyCode::M, KeyCode::N, KeyCode::O, KeyCode::P, KeyCode::Q, KeyCode::R,
+        KeyCode::S, KeyCode::T, KeyCode::U, KeyCode::V, KeyCode::W, KeyCode::X, KeyCode::Y, KeyCode::Z};
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c >= 'a' && c <= 'z') return out = kLetters[c - 'a'], true;
+    if (c >= '0' && c <= '9') return out = static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (c - '0')), true;
+    return false;
+}
+
 }  // namespace engine

@@ -31,8 +31,45 @@ enum class KeyCode {
     Backspace,
     JoystickButton0,  // pad A: submit
     JoystickButton1,  // pad B: back
+    // The other letters, the digits of the main row (and the keypad), and F1.
+    B,
+    C,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    T,
+    U,
+    V,
+    X,
+    Y,
+    Z,
+    Alpha0,
+    Alpha1,
+    Alpha2,
+    Alpha3,
+    Alpha4,
+    Alpha5,
+    Alpha6,
+    Alpha7,
+    Alpha8,
+    Alpha9,
+    F1,
     Count,
 };
+
+// The key of a letter ('a'..'z', either case) or a digit; false for any other character.
+bool KeyOfChar(char c, KeyCode& out);
 
 class Input {
 public:

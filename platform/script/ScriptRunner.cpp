@@ -66,10 +66,12 @@ std::string FormatFloat(float f) {
 bool KeyFor(const std::string& name, KeyCode& key) {
     static const std::pair<const char*, KeyCode> keys[] = {{"up", KeyCode::UpArrow},     {"down", KeyCode::DownArrow},
                                                            {"left", KeyCode::LeftArrow}, {"right", KeyCode::RightArrow},
-                                                           {"submit", KeyCode::Return},  {"back", KeyCode::Escape}};
+                                                           {"submit", KeyCode::Return},  {"back", KeyCode::Escape},
+                                                           {"space", KeyCode::Space},    {"f1", KeyCode::F1}};
     for (auto [n, k] : keys)
         if (name == n) return key = k, true;
-    return false;
+    // A letter (either case) or a digit: `key 3`, `key h`.
+    return name.size() == 1 && KeyOfChar(name[0], key);
 }
 }  // namespace
 
@@ -358,7 +360,7 @@ std::span<const ScriptCommands::Entry> ScriptCommands::All() {
              r.mApp->QueueClick(*control);
              return r.RunFrames(1, kDefaultDt);
          }},
-        {"key", "key up|down|left|right|submit|back", true,
+        {"key", "key up|down|left|right|submit|back|space|f1|LETTER|DIGIT", true,
          [](ScriptRunner& r, Words w) -> Result {
              KeyCode key;
              if (w.size() != 2 || !KeyFor(w[1], key)) return std::nullopt;
@@ -433,6 +435,8 @@ std::span<const ScriptCommands::Entry> ScriptCommands::All() {
 
 std::string ScriptRunner::Run(std::span<const std::string> words) {
     const ScriptCommands::Entry* command = ScriptCommands::Find(words[0]);
+    if (!command && mHooks.gameCommand)
+        if (auto result = mHooks.gameCommand(words, mOut)) return *std::move(result);
     if (!command || command->needsGame)
         if (auto e = NeedApp(); !e.empty()) return e;
     if (!command) return "unknown command \"" + words[0] + "\"";

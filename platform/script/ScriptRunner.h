@@ -9,6 +9,7 @@
 #include <functional>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -33,6 +34,9 @@ struct ScriptHooks {
     std::function<void()> afterFrame;
     // True when the run should end early (the window was closed).
     std::function<bool()> stopRequested;
+    // Commands the game adds (`history`): nullopt when words[0] is not one of
+    // them, else the error text (empty on success).
+    std::function<std::optional<std::string>(std::span<const std::string> words, std::ostream& out)> gameCommand;
 };
 
 class ScriptRunner {

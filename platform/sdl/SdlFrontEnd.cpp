@@ -40,7 +40,20 @@ bool KeyOf(SDL_Keycode k, KeyCode& out) {
         case SDLK_SPACE: out = KeyCode::Space; return true;
         case SDLK_ESCAPE: out = KeyCode::Escape; return true;
         case SDLK_BACKSPACE: out = KeyCode::Backspace; return true;
-        default: return false;
+        case SDLK_F1: out = KeyCode::F1; return true;
+        case SDLK_KP_0:
+        case SDLK_KP_1:
+        case SDLK_KP_2:
+        case SDLK_KP_3:
+        case SDLK_KP_4:
+        case SDLK_KP_5:
+        case SDLK_KP_6:
+        case SDLK_KP_7:
+        case SDLK_KP_8:
+        case SDLK_KP_9:
+            out = static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (k == SDLK_KP_0 ? 0 : k - SDLK_KP_1 + 1));
+            return true;
+        default: return k >= 0 && k < 128 && KeyOfChar(static_cast<char>(k), out);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/Application.h"
 #include "platform/Clock.h"
+#include "platform/Input.h"
 #include "platform/Layout.h"
 #include "platform/LocalStorage.h"
 #include "platform/Log.h"
@@ -115,7 +116,8 @@ TEST_F(ScriptTest, FailingCommandsNameTheLineAndTheReason) {
         {"start Nowhere\n", "error: line 1: no scene named \"Nowhere\" (known: MainMenu, Other)\n"},
         {"clock 2026-02-30T10:00:00\n", "error: line 1: usage: clock YYYY-MM-DDTHH:MM:SS\n"},
         {"start\nframes -1\n", "error: line 2: usage: frames N [DT]\n"},
-        {"start\nkey sideways\n", "error: line 2: usage: key up|down|left|right|submit|back\n"},
+        {"start\nkey sideways\n", "error: line 2: usage: key up|down|left|right|submit|back|space|f1|LETTER|DIGIT\n"},
+        {"start\nkey ?\n", "error: line 2: usage: key up|down|left|right|submit|back|space|f1|LETTER|DIGIT\n"},
         {"text \"unterminated\n", "error: line 1: unterminated quote\n"},
         {"service nothing x=1\n", "error: line 1: no service named \"nothing\" (known: none)\n"},
         {"capture a.png\n", "error: line 1: capture needs the window (run without --headless)\n"},
@@ -124,6 +126,36 @@ TEST_F(ScriptTest, FailingCommandsNameTheLineAndTheReason) {
         EXPECT_EQ(Run(c.script), 1) << c.script;
         EXPECT_EQ(err.str(), c.error) << c.script;
     }
+}
+
+TEST_F(ScriptTest, KeysOfLettersAndDigitsReachTheFrame) {
+    struct Keys : Component {
+        std::string seen;
+        void Update() override {
+            const std::pair<KeyCode, const char*> keys[] = {
+                {KeyCode::Alpha3, "3"}, {KeyCode::H, "h"}, {KeyCode::F1, "F1"}, {KeyCode::Space, "space"}};
+            for (auto [key, name] : keys)
+                if (Input::GetKeyDown(key)) Log::Info("key " + std::string(name));
+        }
+    };
+    SceneManager::Register("Keys", [](GameObject& canvas) { canvas.AddComponent<Keys>(); });
+    EXPECT_EQ(Run("start Keys\nkey 3\nkey H\nkey f1\nkey space\nlog\n"), 0) << err.str();
+    EXPECT_EQ(out.str(), "info: key 3\ninfo: key h\ninfo: key F1\ninfo: key space\n");
+}
+
+TEST_F(ScriptTest, TheGameAddsItsOwnCommands) {
+    ScriptHooks hooks;
+    hooks.gameCommand = [](std::span<const std::string> w, std::ostream& o) -> std::optional<std::string> {
+        if (w[0] != "hello") return std::nullopt;
+        if (w.size() != 2) return std::string("usage: hello NAME");
+        o << "hello " << w[1] << "\n";
+        return std::string{};
+    };
+    std::istringstream in("hello you\ntry hello\nnothing\n");
+    ScriptRunner runner(out, err, hooks);
+    EXPECT_EQ(runner.Run(in), 1);
+    EXPECT_EQ(out.str(), "hello you\nerror: usage: hello NAME\n");
+    EXPECT_EQ(err.str(), "error: line 3: the game is not started (use start first)\n");
 }
 
 TEST_F(ScriptTest, TryReportsTheErrorAndGoesOn) {

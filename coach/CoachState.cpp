@@ -1,0 +1,90 @@
+#include "coach/CoachState.h"
+
+#include "cardlogic/MyExtentions.h"
+
+namespace coach {
+
+void CoachState::StartTables() {
+    if (!sBuilder) sBuilder = std::make_unique<CoachBuilder>();
+}
+
+const Coach* CoachState::Tables() { return sBuilder ? sBuilder->Ready() : nullptr; }
+
+const Coach& CoachState::WaitForTables() {
+    StartTables();
+    return sBuilder->Wait();
+}
+
+void CoachState::UseHistory(const std::filesystem::path& file, HistoryDb::Reporter report) {
+    sHistory.reset();
+    sHistoryFile = file;
+    sReport = std::move(report);
+}
+
+HistoryDb& CoachState::History() {
+    if (!sHistory) sHistory = std::make_unique<HistoryDb>(sHistoryFile, sReport);
+    return *sHistory;
+}
+
+void CoachState::StartSession() {
+    sSession = {};
+    sSessionStart = History().LastId();
+}
+
+bool CoachState::Record(HandRecord& record) {
+    sSession.Add(record);
+    return History().Record(record);
+}
+
+void CoachState::Plan(DealKind kind) { sPlan = kind; }
+
+void CoachState::PlanReplay(const DealtCodes& cards) {
+    sPlan = DealKind::Replay;
+    sReplay = cards;
+}
+
+std::set<Situation> CoachState::DrillSituations() {
+    std::set<Situation> out;
+    for (const SituationTotal& s : History().WorstSituations(1000)) out.insert(s.situation);
+    return out;
+}
+
+std::string_view CoachState::ShuffleForDeal(Deck& deck) {
+    const DealKind plan = sPlan;
+    if (plan == DealKind::Replay) {
+        sPlan = DealKind::Ordinary;
+        StackTop(deck, sReplay);
+        return DealSource::Replay;
+    }
+    const Coach* coach = Tables();
+    if (coach && plan == DealKind::Tough) {
+        const DealFilters filters(*coach);
+        if (ShuffleUntil(deck, [&](const DealtCodes& d) { return filters.IsTough(d); }, kPickTries))
+            return DealSource::Tough;
+        return DealSource::Shuffle;
+    }
+    if (coach && plan == DealKind::Drill &&
+        MyExtentions::ThreadSafeRandom::ThisThreadsRandom().Next(kDrillOrdinaryEvery) != 0) {
+        const std::set<Situation> situations = DrillSituations();
+        const DealFilters filters(*coach);
+        if (!situations.empty() &&
+            ShuffleUntil(deck, [&](const DealtCodes& d) { return filters.Poses(d, situations); }, kPickTries))
+            return DealSource::Drill;
+        return DealSource::Shuffle;
+    }
+    deck.Initilize();
+    deck.Shuffle();
+    return DealSource::Shuffle;
+}
+
+void CoachState::ResetForTests() {
+    sHistory.reset();
+    sHistoryFile = HistoryDb::kMemory;
+    sReport = {};
+    sSession = {};
+    sSessionStart = 0;
+    sPlan = DealKind::Ordinary;
+    sReplay = {};
+}
+
+}  // namespace coach

@@ -1,0 +1,71 @@
+#pragma once
+// The game's one coach for the whole process: the exact tables (built on a
+// thread of their own), the history of hands, this visit's figures and how the
+// next deals are picked. Main thread only, apart from the tables' builder.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string_view>
+
+#include "cardlogic/Deck.h"
+#include "coach/Coach.h"
+#include "coach/DealPicker.h"
+#include "coach/HandRecord.h"
+#include "coach/HistoryDb.h"
+
+namespace coach {
+
+class CoachState {
+public:
+    enum class DealKind { Ordinary, Drill, Tough, Replay };
+
+    // One deal in this many of a drill is an ordinary one.
+    static constexpr int kDrillOrdinaryEvery = 4;
+    // Reshuffles a drill or tough deal may take before an ordinary deal stands.
+    static constexpr int kPickTries = 3000;
+
+    // Starts building the tables if nothing has; never blocks.
+    static void StartTables();
+    // The tables once built, else nullptr.
+    static const Coach* Tables();
+    static const Coach& WaitForTables();
+
+    // Where the history lives; the file is opened at the next use. Reports go
+    // to the reporter given (the game logs them).
+    static void UseHistory(const std::filesystem::path& file, HistoryDb::Reporter report = {});
+    static HistoryDb& History();
+
+    // This visit of the table.
+    static void StartSession();
+    static const SessionStats& Session() { return sSession; }
+    static std::int64_t SessionStartId() { return sSessionStart; }
+    // Stores a settled hand and counts it in the session; false when the history could not keep it.
+    static bool Record(HandRecord& record);
+
+    // How the next deals are picked. Drill and Tough last until changed; a
+    // replay deals its cards once, then deals go back to ordinary.
+    static void Plan(DealKind kind);
+    static void PlanReplay(const DealtCodes& cards);
+    static DealKind Planned() { return sPlan; }
+    // The situations a drill deals: those of the recorded mistakes.
+    static std::set<Situation> DrillSituations();
+    // Refills and shuffles the deck for the next deal as planned; the deal's source.
+    static std::string_view ShuffleForDeal(Deck& deck);
+
+    // Tests and scripts only: a fresh process state (the built tables are kept).
+    static void ResetForTests();
+
+private:
+    static inline std::unique_ptr<CoachBuilder> sBuilder;
+    static inline std::unique_ptr<HistoryDb> sHistory;
+    static inline std::filesystem::path sHistoryFile{HistoryDb::kMemory};
+    static inline HistoryDb::Reporter sReport;
+    static inline SessionStats sSession;
+    static inline std::int64_t sSessionStart = 0;
+    static inline DealKind sPlan = DealKind::Ordinary;
+    static inline DealtCodes sReplay{};
+};
+
+}  // namespace coach
