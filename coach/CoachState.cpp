@@ -59,7 +59,8 @@ std::string_view CoachState::ShuffleForDeal(Deck& deck) {
     const Coach* coach = Tables();
     if (coach && plan == DealKind::Tough) {
         const DealFilters filters(*coach);
-        if (ShuffleUntil(deck, [&](const DealtCodes& d) { return filters.IsTough(d); }, kPickTries))
+        if (ShuffleUntil(
+                deck, [&](const DealtCodes& d) { return filters.IsTough(d); }, kPickTries))
             return DealSource::Tough;
         return DealSource::Shuffle;
     }
@@ -68,7 +69,8 @@ std::string_view CoachState::ShuffleForDeal(Deck& deck) {
         const std::set<Situation> situations = DrillSituations();
         const DealFilters filters(*coach);
         if (!situations.empty() &&
-            ShuffleUntil(deck, [&](const DealtCodes& d) { return filters.Poses(d, situations); }, kPickTries))
+            ShuffleUntil(
+                deck, [&](const DealtCodes& d) { return filters.Poses(d, situations); }, kPickTries))
             return DealSource::Drill;
         return DealSource::Shuffle;
     }
