@@ -8,10 +8,12 @@
 #include <string>
 
 #include "app/Version.h"
+#include "app/game/CoachCommands.h"
 #include "app/game/GameScenes.h"
 #include "app/game/GameServices.h"
 #include "backend/VaultryEngine.h"
 #include "cardlogic/MyExtentions.h"
+#include "coach/CoachState.h"
 #include "platform/LocalStorage.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -123,11 +125,14 @@ int main(int argc, char** argv) {
         for (const auto& name : engine::SceneManager::RegisteredNames()) std::cout << name << "\n";
         return 0;
     }
+    // The coach's exact tables are built while the first screens run.
+    coach::CoachState::StartTables();
     engine::ScriptHooks hooks;
     hooks.seed = [](std::uint32_t seed) {
         MyExtentions::ThreadSafeRandom::Seed(seed);
         VaultryEngine::Seed(seed);
     };
+    hooks.gameCommand = CoachCommands::Run;
 
     if (o.headless) {
         GameServices::InstallHeadless();
@@ -149,6 +154,7 @@ int main(int argc, char** argv) {
         window.AttachTo(hooks);
         return RunScript(o, std::move(hooks));
     }
+    CoachCommands::UseHistory(engine::Paths::DataFolder() / coach::HistoryDb::kFileName);
     GameServices::InstallWindow([&window](const std::string& message) { window.ShowNotice(message); });
     engine::LocalStorage::Install(std::make_shared<engine::FileStorage>(engine::FileStorage::DefaultFile()));
     const int status = window.Run(o.scene);
