@@ -1,17 +1,19 @@
 #pragma once
-// The game backend's logic on one SQLite database: players by custom identifier,
-// display names, per-player key/value data, statistics that keep their highest
-// value, leaderboards and store receipt validation.
+// The game backend's logic on a Storage: players by custom identifier, display
+// names, per-player key/value data, statistics that keep their highest value,
+// leaderboards, store receipt validation, remote values and analytics, and the
+// operator's lookups.
 //
-// Every operation but login takes the caller's session ticket (from the login
-// answer) and acts for that player. Thread-safe: calls are serialised. Nothing is
-// logged here; in particular receipts, signatures and custom identifiers never are.
+// Every player operation but login takes the caller's session ticket (from the
+// login answer) and acts for that player only. Thread-safe, and calls run in
+// parallel: the sessions and the storage guard themselves. Nothing is logged
+// here; receipts, signatures, tickets and custom identifiers never leave it.
 //
 // Leaderboard order: higher value first; on equal values, the player who reached
 // the value first ranks higher. Positions count from 0 and are never shared.
 
 #include <memory>
-#include <mutex>
+#include <set>
 #include <string>
 
 #include "server/BackendSettings.h"
@@ -22,21 +24,23 @@ namespace server {
 
 class GooglePlayReceiptVerifier;
 class SessionRegistry;
-class SqliteDatabase;
+class Storage;
 struct SessionOwner;
 
 class BackendService {
 public:
-    static constexpr int SchemaVersion = 1;
-
-    // Opens (creating when absent) the database of settings.DatabasePath.
+    // Opens (creating when absent) the SQLite file of settings.DatabasePath.
     static Outcome<std::unique_ptr<BackendService>> Open(BackendSettings settings);
+    // On a storage made elsewhere.
+    static Outcome<std::unique_ptr<BackendService>> Open(BackendSettings settings, std::unique_ptr<Storage> storage);
     ~BackendService();
     BackendService(const BackendService&) = delete;
     BackendService& operator=(const BackendService&) = delete;
 
     Outcome<LoginResponse> LoginWithCustomId(const LoginRequest& request);
     void Logout(const std::string& sessionTicket);
+    // The player of a live ticket (for a transport that checks a ticket once per request).
+    Outcome<SessionOwner> Authenticate(const std::string& sessionTicket);
 
     Outcome<ProfileResponse> GetPlayerProfile(const std::string& sessionTicket, const ProfileRequest& request);
     Outcome<DisplayNameResponse> UpdateDisplayName(const std::string& sessionTicket, const DisplayNameRequest& request);
@@ -45,7 +49,7 @@ public:
     Outcome<Empty> UpdateUserData(const std::string& sessionTicket, const UpdateUserDataRequest& request);
     Outcome<GetUserDataResponse> GetUserData(const std::string& sessionTicket, const GetUserDataRequest& request);
 
-    // Each statistic keeps the highest value ever sent.
+    // Each statistic keeps the highest value ever sent; only the configured names are taken.
     Outcome<Empty> UpdatePlayerStatistics(const std::string& sessionTicket, const UpdateStatisticsRequest& request);
     Outcome<GetStatisticsResponse> GetPlayerStatistics(const std::string& sessionTicket,
                                                        const GetStatisticsRequest& request);
@@ -56,23 +60,38 @@ public:
     Outcome<LeaderboardResponse> GetLeaderboardAroundPlayer(const std::string& sessionTicket,
                                                             const LeaderboardAroundPlayerRequest& request);
 
-    // Checks the store's signature of the receipt and records the purchase; a
-    // purchase already recorded for another player is refused.
+    // Checks the store's signature, the purchased state, the app and the product,
+    // then claims the purchase token: a token already claimed, by anyone, answers
+    // AlreadyRecorded, so a purchase is granted once.
     Outcome<Empty> ValidateGooglePlayPurchase(const std::string& sessionTicket,
                                               const GooglePlayPurchaseRequest& request);
 
+    Outcome<RemoteValuesResponse> GetRemoteValues(const std::string& sessionTicket);
+    Outcome<AnalyticsResponse> RecordAnalytics(const std::string& sessionTicket, const AnalyticsBatch& batch);
+
+    // Operator calls: the transport checks the operator's credentials first.
+    Outcome<RemoteValuesResponse> OperatorGetRemoteValues();
+    Outcome<RemoteValuesResponse> OperatorPublishRemoteValues(const PublishRemoteValuesRequest& request);
+    Outcome<PlayerLookupResponse> OperatorLookupPlayer(const std::string& playerId);
+    // Ends every session of the player; answers how many ended.
+    Outcome<std::int64_t> OperatorRevokeSessions(const std::string& playerId);
+
+    // A consistent copy of the data into a new file (SQLite storage only).
+    Outcome<Empty> Backup(const std::filesystem::path& file);
+
 private:
-    BackendService(BackendSettings settings, std::unique_ptr<SqliteDatabase> db);
-    void CreateOrMigrateSchema();
-    Outcome<SessionOwner> Authenticate(const std::string& sessionTicket);
+    BackendService(BackendSettings settings, std::unique_ptr<Storage> storage);
     template <class T, class Work>
     Outcome<T> Guarded(Work&& work);
+    template <class T, class Work>
+    Outcome<T> AsPlayer(const std::string& sessionTicket, Work&& work);
 
     BackendSettings mSettings;
-    std::unique_ptr<SqliteDatabase> mDb;
+    std::set<std::string> mStatistics;
+    std::set<std::string> mProducts;
+    std::unique_ptr<Storage> mStorage;
     std::unique_ptr<SessionRegistry> mSessions;
     std::unique_ptr<GooglePlayReceiptVerifier> mVerifier;
-    std::mutex mMutex;
 };
 
 }  // namespace server

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace server {
@@ -86,6 +88,46 @@ struct GooglePlayPurchaseRequest {
     std::uint32_t PurchasePrice = 0;  // hundredths of the currency
     std::string ReceiptJson;
     std::string Signature;  // base64
+};
+
+using RemoteValue = std::variant<bool, std::int64_t, double, std::string>;
+struct RemoteValuesResponse {
+    std::int64_t Version = 0;  // 0: nothing published yet
+    std::map<std::string, RemoteValue> Values;
+};
+struct PublishRemoteValuesRequest {
+    std::map<std::string, RemoteValue> Values;  // the whole new set
+};
+
+using AnalyticsValue = std::variant<std::string, std::int64_t, double>;
+// One report: an event (name, optional parameter and value), a user property
+// (name, text value), the user id (value) or the current screen (name, class).
+struct AnalyticsItem {
+    enum class Kind { Event, UserProperty, UserId, Screen };
+    Kind What = Kind::Event;
+    std::string Name;
+    std::string Parameter;
+    std::optional<AnalyticsValue> Value;
+    std::string ScreenClass;
+    std::string ClientTime;  // the sender's clock, as it wrote it
+};
+struct AnalyticsBatch {
+    std::vector<AnalyticsItem> Items;
+};
+struct AnalyticsResponse {
+    int Accepted = 0;
+};
+
+struct PlayerLookupResponse {
+    std::string PlayerId;
+    std::string DisplayName;
+    std::string CreatedAt;
+    std::string LastLoginAt;
+    std::int64_t UserDataKeys = 0;
+    std::int64_t UserDataBytes = 0;
+    std::vector<Statistic> Statistics;
+    std::int64_t Purchases = 0;
+    std::int64_t LiveSessions = 0;
 };
 
 }  // namespace server

@@ -1,5 +1,6 @@
 #include "server/CryptoUtil.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -26,11 +27,17 @@ std::string CryptoUtil::RandomHex(std::size_t bytes) {
     return Hex(buffer.data(), buffer.size());
 }
 
-std::string CryptoUtil::Sha256Hex(std::string_view data) {
+std::optional<std::string> CryptoUtil::Sha256Hex(std::string_view data) {
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int size = 0;
-    EVP_Digest(data.data(), data.size(), digest.data(), &size, EVP_sha256(), nullptr);
+    if (EVP_Digest(data.data(), data.size(), digest.data(), &size, EVP_sha256(), nullptr) != 1 || size != 32)
+        return std::nullopt;
     return Hex(digest.data(), size);
+}
+
+bool CryptoUtil::ConstantTimeEquals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
 std::optional<std::string> CryptoUtil::DecodeBase64(std::string_view text) {

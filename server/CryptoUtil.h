@@ -13,7 +13,11 @@ public:
     // Upper-case hex of `bytes` random bytes from the system's secure generator;
     // empty when the generator fails.
     static std::string RandomHex(std::size_t bytes);
-    static std::string Sha256Hex(std::string_view data);
+    // nullopt when the digest cannot be computed: a caller must fail rather than
+    // go on with an empty or constant text.
+    static std::optional<std::string> Sha256Hex(std::string_view data);
+    // Equal texts, in a time that does not depend on where they first differ.
+    static bool ConstantTimeEquals(std::string_view a, std::string_view b);
     // Standard base64 (whitespace ignored); nullopt when the text is not base64.
     static std::optional<std::string> DecodeBase64(std::string_view text);
 };

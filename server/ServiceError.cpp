@@ -4,14 +4,16 @@ namespace server {
 
 const char* ErrorCodeName(ErrorCode code) {
     switch (code) {
-        case ErrorCode::InvalidRequest: return "InvalidRequest";
-        case ErrorCode::NotAuthenticated: return "NotAuthenticated";
-        case ErrorCode::NotFound: return "NotFound";
-        case ErrorCode::Conflict: return "Conflict";
-        case ErrorCode::NotConfigured: return "NotConfigured";
-        case ErrorCode::Internal: return "Internal";
+        case ErrorCode::InvalidRequest: return "invalid_request";
+        case ErrorCode::NotAuthenticated: return "not_authenticated";
+        case ErrorCode::NotFound: return "not_found";
+        case ErrorCode::Conflict: return "conflict";
+        case ErrorCode::AlreadyRecorded: return "already_recorded";
+        case ErrorCode::QuotaExceeded: return "quota_exceeded";
+        case ErrorCode::NotConfigured: return "not_configured";
+        case ErrorCode::Internal: return "internal";
     }
-    return "Internal";
+    return "internal";
 }
 
 }  // namespace server

@@ -1,6 +1,6 @@
 #pragma once
-// What a failed backend call answers: a kind that a transport can map to its own
-// status (HTTP later) and a message meant for the game's log.
+// What a failed backend call answers: a kind that a transport maps to its own
+// status (an HTTP status and a stable code) and a message meant for the game's log.
 
 #include <string>
 
@@ -11,10 +11,13 @@ enum class ErrorCode {
     NotAuthenticated,  // no valid session: not logged in, or the session ended
     NotFound,          // the player or account does not exist
     Conflict,          // the request clashes with stored data
+    AlreadyRecorded,   // the purchase was recorded before; nothing is granted again
+    QuotaExceeded,     // the player would hold more than the per-player limits allow
     NotConfigured,     // the backend lacks a setting the operation needs
-    Internal           // the database or the system failed
+    Internal           // the database or the system failed (the detail goes to the operator's log only)
 };
 
+// A stable lower-case name for the code ("invalid_request", ...).
 const char* ErrorCodeName(ErrorCode code);
 
 struct ServiceError {

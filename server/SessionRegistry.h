@@ -1,10 +1,16 @@
 #pragma once
 // The live sessions of logged-in players, kept in memory: a random ticket per
-// login, ending after an idle time (or never).
+// login that ends after an idle time, after a lifetime, on logout, or when the
+// player or the whole registry holds too many. Every operation costs the same
+// however many sessions are live: expired sessions leave from the front of a
+// use-ordered list. Thread-safe.
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <list>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -16,30 +22,49 @@ struct SessionOwner {
     std::string PlayerId;
 };
 
+struct SessionLimits {
+    // Zero: no idle limit / no lifetime limit.
+    std::chrono::seconds IdleTimeout{0};
+    std::chrono::seconds Lifetime{0};
+    // A new login past this closes the player's oldest session.
+    std::size_t PerPlayer = 8;
+    // A new login past this closes the least recently used session.
+    std::size_t Total = 1'000'000;
+};
+
 class SessionRegistry {
 public:
     using TimePoint = std::chrono::steady_clock::time_point;
 
-    SessionRegistry(std::chrono::seconds idleTimeout, std::function<TimePoint()> now);
+    SessionRegistry(SessionLimits limits, std::function<TimePoint()> now);
 
     // A new ticket for the player; empty when no random ticket could be made.
     std::string Open(const SessionOwner& owner);
     // The owner of a live ticket (and the ticket's idle time starts again).
     std::optional<SessionOwner> Find(const std::string& ticket);
     void Close(const std::string& ticket);
-    std::size_t Count() const { return mSessions.size(); }
+    // Ends every session of the player; answers how many there were.
+    std::size_t CloseAllOf(std::int64_t playerRow);
+    std::size_t Count() const;
+    std::size_t CountOf(std::int64_t playerRow) const;
 
 private:
     struct Entry {
         SessionOwner Owner;
+        TimePoint Opened;
         TimePoint LastUsed;
+        std::list<std::string>::iterator UseOrder;
     };
     bool Expired(const Entry& entry, TimePoint now) const;
+    void Erase(std::unordered_map<std::string, Entry>::iterator it);
     void DropExpired(TimePoint now);
 
-    std::chrono::seconds mIdleTimeout;
+    SessionLimits mLimits;
     std::function<TimePoint()> mNow;
+    mutable std::mutex mMutex;
     std::unordered_map<std::string, Entry> mSessions;
+    std::list<std::string> mByUse;                                        // least recently used first
+    std::unordered_map<std::int64_t, std::deque<std::string>> mByPlayer;  // oldest first, at most PerPlayer
 };
 
 }  // namespace server

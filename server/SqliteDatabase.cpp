@@ -21,7 +21,22 @@ SqliteDatabase::SqliteDatabase(const std::filesystem::path& file) {
     sqlite3_busy_timeout(mDb, 5000);
 }
 
-SqliteDatabase::~SqliteDatabase() { sqlite3_close(mDb); }
+SqliteDatabase::~SqliteDatabase() {
+    mCache.clear();
+    sqlite3_close(mDb);
+}
+
+SqliteStatement& SqliteDatabase::Cached(const char* sql) {
+    auto it = mCache.find(sql);
+    if (it == mCache.end()) it = mCache.emplace(sql, std::make_unique<SqliteStatement>(mDb, sql)).first;
+    it->second->Reset();
+    return *it->second;
+}
+
+// A statement left on a row would keep its snapshot past the transaction.
+void SqliteDatabase::ResetCached() {
+    for (auto& [sql, statement] : mCache) statement->Reset();
+}
 
 void SqliteDatabase::Exec(const char* sql) {
     char* error = nullptr;
@@ -34,6 +49,8 @@ void SqliteDatabase::Exec(const char* sql) {
 
 std::int64_t SqliteDatabase::LastInsertRowId() const { return sqlite3_last_insert_rowid(mDb); }
 
+int SqliteDatabase::Changes() const { return sqlite3_changes(mDb); }
+
 SqliteStatement SqliteDatabase::Prepare(const char* sql) { return SqliteStatement(mDb, sql); }
 
 SqliteDatabase::Transaction::Transaction(SqliteDatabase& db, Kind kind) : mDb(db) {
@@ -41,10 +58,13 @@ SqliteDatabase::Transaction::Transaction(SqliteDatabase& db, Kind kind) : mDb(db
 }
 
 SqliteDatabase::Transaction::~Transaction() {
-    if (!mDone) sqlite3_exec(mDb.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (mDone) return;
+    mDb.ResetCached();
+    sqlite3_exec(mDb.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void SqliteDatabase::Transaction::Commit() {
+    mDb.ResetCached();
     mDb.Exec("COMMIT");
     mDone = true;
 }

@@ -4,8 +4,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
+
+#include "server/Storage.h"
 
 struct sqlite3;
 
@@ -13,10 +17,10 @@ namespace server {
 
 class SqliteStatement;
 
-class SqliteError : public std::runtime_error {
+class SqliteError : public StorageError {
 public:
     // code: SQLite's extended result code, 0 when none applies.
-    explicit SqliteError(const std::string& message, int code = 0) : std::runtime_error(message), mCode(code) {}
+    explicit SqliteError(const std::string& message, int code = 0) : StorageError(message), mCode(code) {}
     int Code() const { return mCode; }
 
 private:
@@ -33,7 +37,12 @@ public:
     // Fixed SQL only (schema, pragmas, transaction control): never with outside text.
     void Exec(const char* sql);
     SqliteStatement Prepare(const char* sql);
+    // A statement prepared once per connection and kept (sql must be a literal or
+    // otherwise outlive the connection), reset and ready to bind.
+    SqliteStatement& Cached(const char* sql);
     std::int64_t LastInsertRowId() const;
+    // Rows changed by the last statement.
+    int Changes() const;
     sqlite3* Handle() const { return mDb; }
 
     // A write transaction takes the write lock at once (BEGIN IMMEDIATE); a read one
@@ -53,7 +62,10 @@ public:
     };
 
 private:
+    void ResetCached();
+
     sqlite3* mDb = nullptr;
+    std::unordered_map<const char*, std::unique_ptr<SqliteStatement>> mCache;
 };
 
 }  // namespace server

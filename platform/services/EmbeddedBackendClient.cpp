@@ -49,6 +49,8 @@ void PostError(const BackendErrorCallback& onError, std::string message) {
 server::BackendSettings EmbeddedBackendClient::DefaultSettings() {
     server::BackendSettings settings;
     settings.SessionIdleTimeout = std::chrono::seconds(0);
+    settings.SessionLifetime = std::chrono::seconds(0);
+    settings.ReportInternalError = [](const std::string& detail) { Log::Error("Embedded game backend: " + detail); };
     return settings;
 }
 

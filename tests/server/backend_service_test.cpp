@@ -4,14 +4,18 @@
 #include <fstream>
 #include <iterator>
 
+#include "StorageKinds.h"
 #include "TempDatabase.h"
 #include "server/BackendService.h"
+#include "server/SqliteStorage.h"
 
 using namespace server;
 
 namespace {
 
-class BackendServiceTest : public ::testing::Test {
+constexpr const char* kEvilStatistic = "s' UNION SELECT * FROM players --";
+
+class BackendServiceTest : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override { Reopen(); }
 
@@ -21,7 +25,8 @@ protected:
         settings.DatabasePath = mTemp.File();
         settings.SessionIdleTimeout = mIdleTimeout;
         settings.Now = [this] { return mNow; };
-        auto opened = BackendService::Open(settings);
+        settings.Statistics = {"Top 3 minutes", "Top 10 minutes", "small", kEvilStatistic};
+        auto opened = BackendService::Open(settings, MakeStorage(GetParam(), mTemp));
         ASSERT_TRUE(opened.Ok()) << opened.Error().Message;
         mService = std::move(opened.Value());
     }
@@ -49,6 +54,9 @@ protected:
     std::unique_ptr<BackendService> mService;
 };
 
+// What only the SQLite file form shows.
+class SqliteBackendTest : public BackendServiceTest {};
+
 std::vector<int> Positions(const std::vector<LeaderboardRow>& rows) {
     std::vector<int> out;
     for (const auto& r : rows) out.push_back(r.Position);
@@ -60,7 +68,7 @@ std::vector<std::string> Names(const std::vector<LeaderboardRow>& rows) {
     return out;
 }
 
-TEST_F(BackendServiceTest, FirstLoginCreatesThePlayerAndLaterLoginsReturnIt) {
+TEST_P(BackendServiceTest, FirstLoginCreatesThePlayerAndLaterLoginsReturnIt) {
     const auto first = Login("device-1");
     EXPECT_TRUE(first.NewlyCreated);
     EXPECT_EQ(first.PlayerId.size(), 16u);
@@ -77,7 +85,7 @@ TEST_F(BackendServiceTest, FirstLoginCreatesThePlayerAndLaterLoginsReturnIt) {
     EXPECT_NE(other.PlayerId, first.PlayerId);
 }
 
-TEST_F(BackendServiceTest, LoginRefusals) {
+TEST_P(BackendServiceTest, LoginRefusals) {
     Login("known");
     struct Case {
         LoginRequest request;
@@ -100,7 +108,7 @@ TEST_F(BackendServiceTest, LoginRefusals) {
     EXPECT_TRUE(mService->LoginWithCustomId({"vantorel-local", false, "known"}).Ok());
 }
 
-TEST_F(BackendServiceTest, TheCustomIdentifierIsNotStoredInTheClear) {
+TEST_P(SqliteBackendTest, TheCustomIdentifierIsNotStoredInTheClear) {
     Login("my-secret-device-identifier");
     mService.reset();
     for (const auto& entry : std::filesystem::directory_iterator(mTemp.Folder())) {
@@ -110,7 +118,7 @@ TEST_F(BackendServiceTest, TheCustomIdentifierIsNotStoredInTheClear) {
     }
 }
 
-TEST_F(BackendServiceTest, DatabaseIsVersionedAndInWalMode) {
+TEST_P(SqliteBackendTest, DatabaseIsVersionedAndInWalMode) {
     mService.reset();
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(mTemp.File().string().c_str(), &db), SQLITE_OK);
@@ -122,7 +130,7 @@ TEST_F(BackendServiceTest, DatabaseIsVersionedAndInWalMode) {
         sqlite3_finalize(stmt);
         return value;
     };
-    EXPECT_EQ(scalar("PRAGMA user_version"), std::to_string(BackendService::SchemaVersion));
+    EXPECT_EQ(scalar("PRAGMA user_version"), std::to_string(SqliteStorage::SchemaVersion));
     EXPECT_EQ(scalar("PRAGMA journal_mode"), "wal");
     sqlite3_exec(db, "PRAGMA user_version=99", nullptr, nullptr, nullptr);
     sqlite3_close(db);
@@ -134,7 +142,7 @@ TEST_F(BackendServiceTest, DatabaseIsVersionedAndInWalMode) {
     EXPECT_NE(opened.Error().Message.find("newer version"), std::string::npos) << opened.Error().Message;
 }
 
-TEST_F(BackendServiceTest, AnUnusableDatabaseFileIsAClearError) {
+TEST_P(SqliteBackendTest, AnUnusableDatabaseFileIsAClearError) {
     std::ofstream(mTemp.Folder() / "not-a-db") << "this is not a database, just some text in a file";
     BackendSettings settings;
     settings.DatabasePath = mTemp.Folder() / "not-a-db";
@@ -144,7 +152,7 @@ TEST_F(BackendServiceTest, AnUnusableDatabaseFileIsAClearError) {
     EXPECT_NE(opened.Error().Message.find("Backend database error"), std::string::npos);
 }
 
-TEST_F(BackendServiceTest, CallsNeedALiveSession) {
+TEST_P(BackendServiceTest, CallsNeedALiveSession) {
     EXPECT_EQ(mService->GetUserData("", {}).Error().Message, "Not logged in");
     EXPECT_EQ(mService->GetUserData("forged-ticket", {}).Error().Code, ErrorCode::NotAuthenticated);
 
@@ -163,7 +171,7 @@ TEST_F(BackendServiceTest, CallsNeedALiveSession) {
     EXPECT_EQ(mService->GetUserData(again.SessionTicket, {}).Error().Code, ErrorCode::NotAuthenticated);
 }
 
-TEST_F(BackendServiceTest, DisplayNamesAreTrimmedAndCheckedForLength) {
+TEST_P(BackendServiceTest, DisplayNamesAreTrimmedAndCheckedForLength) {
     const auto login = Login("p");
     struct Case {
         std::string sent;
@@ -205,7 +213,7 @@ TEST_F(BackendServiceTest, DisplayNamesAreTrimmedAndCheckedForLength) {
     EXPECT_EQ(mService->GetPlayerProfile(login.SessionTicket, {}).Value().DisplayName, e25);
 }
 
-TEST_F(BackendServiceTest, ProfilesShowTheDisplayNameOrNone) {
+TEST_P(BackendServiceTest, ProfilesShowTheDisplayNameOrNone) {
     const auto a = Login("a");
     const auto b = Login("b");
     auto fresh = mService->GetPlayerProfile(a.SessionTicket, {a.PlayerId});
@@ -221,7 +229,7 @@ TEST_F(BackendServiceTest, ProfilesShowTheDisplayNameOrNone) {
     EXPECT_EQ(mService->GetPlayerProfile(a.SessionTicket, {"0000000000000000"}).Error().Code, ErrorCode::NotFound);
 }
 
-TEST_F(BackendServiceTest, UserDataUpdatesMergeIntoTheStoredKeys) {
+TEST_P(BackendServiceTest, UserDataUpdatesMergeIntoTheStoredKeys) {
     const auto a = Login("a");
     const auto b = Login("b");
     ASSERT_TRUE(mService->UpdateUserData(a.SessionTicket, {{{"Credit", "100"}, {"HandPlayed", "5"}}}).Ok());
@@ -241,7 +249,7 @@ TEST_F(BackendServiceTest, UserDataUpdatesMergeIntoTheStoredKeys) {
     EXPECT_EQ(some.Value().Data, (std::map<std::string, std::string>{{"Credit", "7"}}));
 }
 
-TEST_F(BackendServiceTest, AUserDataUpdateWithABadEntryStoresNothing) {
+TEST_P(BackendServiceTest, AUserDataUpdateWithABadEntryStoresNothing) {
     const auto a = Login("a");
     auto out = mService->UpdateUserData(a.SessionTicket, {{{"Credit", "1"}, {"", "x"}}});
     ASSERT_FALSE(out.Ok());
@@ -252,7 +260,7 @@ TEST_F(BackendServiceTest, AUserDataUpdateWithABadEntryStoresNothing) {
     EXPECT_TRUE(mService->GetUserData(a.SessionTicket, {}).Value().Data.empty());
 }
 
-TEST_F(BackendServiceTest, StatisticsKeepTheirHighestValue) {
+TEST_P(BackendServiceTest, StatisticsKeepTheirHighestValue) {
     const auto a = Login("a");
     const auto b = Login("b");
     const std::pair<std::int32_t, std::int32_t> steps[] = {{-5, -5}, {50, 50}, {30, 50},
@@ -270,7 +278,7 @@ TEST_F(BackendServiceTest, StatisticsKeepTheirHighestValue) {
     EXPECT_TRUE(mService->GetPlayerStatistics(b.SessionTicket, {{"Top 3 minutes"}}).Value().Statistics.empty());
 }
 
-TEST_F(BackendServiceTest, TiesRankWhoReachedTheValueFirst) {
+TEST_P(BackendServiceTest, TiesRankWhoReachedTheValueFirst) {
     const char* board = "Top 3 minutes";
     std::map<std::string, LoginResponse> p;
     for (const char* id : {"A", "B", "C", "D", "E"}) {
@@ -310,7 +318,7 @@ TEST_F(BackendServiceTest, TiesRankWhoReachedTheValueFirst) {
     EXPECT_TRUE(Top(p["E"].SessionTicket, board, 5, 3).empty());
 }
 
-TEST_F(BackendServiceTest, TheWindowAroundThePlayerStaysOnTheBoard) {
+TEST_P(BackendServiceTest, TheWindowAroundThePlayerStaysOnTheBoard) {
     const char* board = "Top 10 minutes";
     std::vector<LoginResponse> players;
     for (int i = 0; i < 50; ++i) {
@@ -348,7 +356,7 @@ TEST_F(BackendServiceTest, TheWindowAroundThePlayerStaysOnTheBoard) {
     EXPECT_EQ(Positions(small.Value().Rows), (std::vector<int>{0, 1}));
 }
 
-TEST_F(BackendServiceTest, LeaderboardRequestsOutOfRangeAreRefused) {
+TEST_P(BackendServiceTest, LeaderboardRequestsOutOfRangeAreRefused) {
     const auto a = Login("a");
     EXPECT_EQ(mService->GetLeaderboard(a.SessionTicket, {"b", 0, 0}).Error().Code, ErrorCode::InvalidRequest);
     EXPECT_EQ(mService->GetLeaderboard(a.SessionTicket, {"b", 0, 101}).Error().Code, ErrorCode::InvalidRequest);
@@ -358,12 +366,12 @@ TEST_F(BackendServiceTest, LeaderboardRequestsOutOfRangeAreRefused) {
     EXPECT_TRUE(mService->GetLeaderboard(a.SessionTicket, {"b", 0, 100}).Ok());
 }
 
-TEST_F(BackendServiceTest, QuotesAndSqlShapedTextAreStoredVerbatim) {
+TEST_P(BackendServiceTest, QuotesAndSqlShapedTextAreStoredVerbatim) {
     const std::string evilId = "x'); DROP TABLE players; --";
     const std::string evilName = "'; DROP TABLE players;--";
     const std::string evilKey = "k\" OR 1=1; --";
     const std::string evilValue = std::string("v'); DELETE FROM user_data; --\0tail", 35);
-    const std::string evilStat = "s' UNION SELECT * FROM players --";
+    const std::string evilStat = kEvilStatistic;
 
     const auto login = Login(evilId);
     ASSERT_TRUE(login.NewlyCreated);
@@ -384,5 +392,8 @@ TEST_F(BackendServiceTest, QuotesAndSqlShapedTextAreStoredVerbatim) {
     EXPECT_EQ(rows[0].DisplayName, evilName);
     EXPECT_TRUE(Login("someone-else").NewlyCreated);  // the tables are all still there
 }
+
+INSTANTIATE_TEST_SUITE_P(Storages, BackendServiceTest, ::testing::ValuesIn(StorageKinds()));
+INSTANTIATE_TEST_SUITE_P(Sqlite, SqliteBackendTest, ::testing::Values(std::string("sqlite")));
 
 }  // namespace

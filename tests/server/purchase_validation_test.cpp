@@ -57,7 +57,7 @@ std::string SignSha1(EVP_PKEY* key, const std::string& text) {
 }
 
 std::string Receipt(const std::string& token, int state = 0) {
-    return R"({"orderId":"GPA.1234-5678","packageName":"com.example.vantorel","productId":"coins_standard",)"
+    return R"({"orderId":"GPA.1234-5678","packageName":"org.vantorel.trainer","productId":"standard_4.99",)"
            R"("purchaseTime":1766476800000,"purchaseState":)" +
            std::to_string(state) + R"(,"purchaseToken":")" + token + R"("})";
 }
@@ -104,10 +104,13 @@ TEST_F(PurchaseValidationTest, AReceiptSignedByTheStoreKeyIsAcceptedOnceForOnePl
 
     auto out = service->ValidateGooglePlayPurchase(a, request);
     EXPECT_TRUE(out.Ok()) << out.Error().Message;
-    EXPECT_TRUE(service->ValidateGooglePlayPurchase(a, request).Ok());  // a retry by its owner
-    auto replay = service->ValidateGooglePlayPurchase(b, request);
-    ASSERT_FALSE(replay.Ok());
-    EXPECT_EQ(replay.Error().Code, ErrorCode::Conflict);
+    // A resend by its owner, or a replay by anyone else, grants nothing again.
+    for (const std::string& ticket : {a, b}) {
+        auto again = service->ValidateGooglePlayPurchase(ticket, request);
+        ASSERT_FALSE(again.Ok());
+        EXPECT_EQ(again.Error().Code, ErrorCode::AlreadyRecorded);
+        EXPECT_EQ(again.Error().Message, "This purchase is already recorded");
+    }
 }
 
 TEST_F(PurchaseValidationTest, ReceiptsThatAreNotTheStoresAreRefused) {
@@ -139,6 +142,53 @@ TEST_F(PurchaseValidationTest, ReceiptsThatAreNotTheStoresAreRefused) {
         EXPECT_EQ(out.Error().Code, ErrorCode::InvalidRequest) << c.what;
         EXPECT_EQ(out.Error().Message, c.message) << c.what;
     }
+}
+
+// Signed receipts that must still be refused: anything but the integer 0 as the
+// state, another app, a product outside the catalogue, no purchase token.
+TEST_F(PurchaseValidationTest, SignedReceiptsAreCheckedFieldByFieldAndFailClosed) {
+    auto service = Open(PublicKeyBase64(sKey));
+    const std::string ticket = Ticket(*service, "a");
+    const std::string head = R"({"orderId":"GPA.1","purchaseToken":"t-)";
+    struct Case {
+        const char* what;
+        std::string fields;  // after the token
+        std::string message;
+    };
+    const std::string state = "The purchase is not in the purchased state";
+    const std::string good = R"("packageName":"org.vantorel.trainer","productId":"mini_2.99")";
+    const Case cases[] = {
+        {"no state", good, state},
+        {"state as text", good + R"(,"purchaseState":"0")", state},
+        {"state one as text", good + R"(,"purchaseState":"1")", state},
+        {"state as a fraction", good + R"(,"purchaseState":1.0)", state},
+        {"state zero as a fraction", good + R"(,"purchaseState":0.0)", state},
+        {"state null", good + R"(,"purchaseState":null)", state},
+        {"state in a list", good + R"(,"purchaseState":[0])", state},
+        {"state pending", good + R"(,"purchaseState":2)", state},
+        {"another app", R"("packageName":"com.other.app","productId":"mini_2.99","purchaseState":0)",
+         "The purchase is not for this app"},
+        {"no app", R"("productId":"mini_2.99","purchaseState":0)", "The purchase is not for this app"},
+        {"unknown product", R"("packageName":"org.vantorel.trainer","productId":"free_coins","purchaseState":0)",
+         "The purchased product is not in the catalogue"},
+        {"product as a number", R"("packageName":"org.vantorel.trainer","productId":7,"purchaseState":0)",
+         "The purchased product is not in the catalogue"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string receipt = head + std::to_string(++n) + "\"," + c.fields + "}";
+        auto out = service->ValidateGooglePlayPurchase(ticket, Request(receipt, SignSha1(sKey, receipt)));
+        ASSERT_FALSE(out.Ok()) << c.what;
+        EXPECT_EQ(out.Error().Code, ErrorCode::InvalidRequest) << c.what;
+        EXPECT_EQ(out.Error().Message, c.message) << c.what;
+    }
+    const std::string noToken = R"({"orderId":"GPA.2",)" + good + R"(,"purchaseState":0})";
+    auto out = service->ValidateGooglePlayPurchase(ticket, Request(noToken, SignSha1(sKey, noToken)));
+    ASSERT_FALSE(out.Ok());
+    EXPECT_EQ(out.Error().Message, "The purchase receipt has no purchase token");
+    // The same fields with the integer 0 pass.
+    const std::string fine = head + "ok\"," + good + R"(,"purchaseState":0})";
+    EXPECT_TRUE(service->ValidateGooglePlayPurchase(ticket, Request(fine, SignSha1(sKey, fine))).Ok());
 }
 
 TEST_F(PurchaseValidationTest, TheKeyMayBeGivenAsPem) {

@@ -1,0 +1,85 @@
+#pragma once
+// Storage on one SQLite file in WAL mode: one write connection behind a lock that
+// serves writers in arrival order, and a pool of read connections so reads run
+// in parallel with each other and with the writer (each read sees one snapshot).
+// Opening creates the file or migrates it to the current schema
+// (PRAGMA user_version); a file of a newer version is refused.
+
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "server/FairMutex.h"
+#include "server/Storage.h"
+
+namespace server {
+
+class SqliteDatabase;
+
+struct SqliteOptions {
+    std::filesystem::path File;
+    int ReadConnections = 4;
+    // Full: every commit reaches the disk before it is answered (survives a power
+    // cut); otherwise commits survive a crash of the process but not of the machine.
+    bool SyncEveryCommit = false;
+};
+
+class SqliteStorage : public Storage {
+public:
+    static constexpr int SchemaVersion = 2;
+
+    // Throws StorageError when the file cannot be opened or migrated.
+    explicit SqliteStorage(SqliteOptions options);
+    ~SqliteStorage() override;
+
+    std::optional<PlayerRecord> LoginPlayer(const std::string& customIdHash) override;
+    std::optional<PlayerRecord> CreatePlayer(const std::string& customIdHash, const std::string& playerId) override;
+    std::optional<PlayerRecord> FindPlayer(const std::string& playerId) override;
+    void SetDisplayName(std::int64_t playerRow, const std::string& name) override;
+
+    WriteOutcome UpdateUserData(std::int64_t playerRow, const std::map<std::string, std::string>& data,
+                                const UserDataQuota& quota) override;
+    std::map<std::string, std::string> GetUserData(std::int64_t playerRow,
+                                                   const std::vector<std::string>& keys) override;
+
+    WriteOutcome UpdateStatistics(std::int64_t playerRow, const std::vector<StoredStatistic>& statistics,
+                                  std::int64_t maxPerPlayer) override;
+    std::vector<StoredStatistic> GetStatistics(std::int64_t playerRow, const std::vector<std::string>& names) override;
+
+    std::vector<LeaderboardRow> ReadBoard(const std::string& board, std::int64_t start, std::int64_t count) override;
+    std::vector<LeaderboardRow> ReadAroundPlayer(const std::string& board, std::int64_t playerRow,
+                                                 std::int64_t count) override;
+    std::optional<BoardPlace> PlaceOf(const std::string& board, std::int64_t playerRow) override;
+    std::int64_t BoardSize(const std::string& board) override;
+
+    ClaimOutcome ClaimPurchase(const PurchaseRecord& purchase) override;
+
+    RemoteValueSet ActiveRemoteValues() override;
+    std::int64_t PublishRemoteValues(const std::map<std::string, RemoteScalar>& values) override;
+
+    void AppendAnalytics(std::int64_t playerRow, const std::vector<AnalyticsRecord>& records) override;
+    std::int64_t AnalyticsCount() override;
+
+    std::optional<PlayerSummary> Summarise(const std::string& playerId) override;
+
+    bool BackupTo(const std::filesystem::path& file) override;
+
+private:
+    class ReadLease;
+    template <class Work>
+    auto Write(Work&& work);
+    template <class Work>
+    auto Read(Work&& work);
+    void Migrate();
+
+    SqliteOptions mOptions;
+    FairMutex mWriteLock;
+    std::unique_ptr<SqliteDatabase> mWriter;
+    std::mutex mPoolMutex;
+    std::condition_variable mPoolFree;
+    std::vector<std::unique_ptr<SqliteDatabase>> mReaders;  // the idle ones
+};
+
+}  // namespace server

@@ -1,0 +1,145 @@
+#pragma once
+// Where the backend keeps its data. BackendService holds the rules (what is
+// allowed, limits, ordering of a call's steps); a Storage only keeps and finds,
+// each operation atomic on its own. Implementations: SqliteStorage (one file);
+// a server database can follow under the same tests (tests/server).
+//
+// Thread-safe: calls may come from many threads at once. Failures throw
+// StorageError, whose text is for the operator's log, never for a caller.
+//
+// Leaderboards: a board is the set of one statistic's values. Its order is the
+// BoardKey (server/BoardKey.h): higher value first, then who reached it first.
+// Rank, board size and the rows of a window must cost the same on a board of
+// ten players or of ten million.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "server/BackendTypes.h"
+
+namespace server {
+
+class StorageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct PlayerRecord {
+    std::int64_t Row = 0;
+    std::string PlayerId;
+    std::string DisplayName;  // empty when none
+    std::string CreatedAt;    // UTC, ISO 8601
+    std::string LastLoginAt;
+};
+
+struct UserDataQuota {
+    std::int64_t MaxKeys = 0;
+    std::int64_t MaxBytes = 0;  // keys and values together
+};
+
+enum class WriteOutcome { Done, OverQuota };
+
+struct StoredStatistic {
+    std::string Name;
+    std::int32_t Value = 0;
+};
+
+struct BoardPlace {
+    std::int64_t Position = 0;  // rows ahead of the player
+    std::int64_t Size = 0;      // rows on the board
+};
+
+struct PurchaseRecord {
+    std::string TokenHash;  // digest of the store's purchase token
+    std::int64_t PlayerRow = 0;
+    std::string ProductId;
+    std::string Currency;
+    std::int64_t Price = 0;
+};
+
+enum class ClaimOutcome { Claimed, AlreadyClaimed };
+
+using RemoteScalar = std::variant<bool, std::int64_t, double, std::string>;
+struct RemoteValueSet {
+    std::int64_t Version = 0;  // 0: none published yet
+    std::string PublishedAt;
+    std::map<std::string, RemoteScalar> Values;
+};
+
+struct AnalyticsRecord {
+    std::string Kind;  // "event", "user_property", "user_id", "screen"
+    std::string Name;
+    std::string Detail;  // JSON text: the parameter and value, the screen class
+    std::string ClientTime;
+};
+
+struct PlayerSummary {
+    PlayerRecord Player;
+    std::int64_t DataKeys = 0;
+    std::int64_t DataBytes = 0;
+    std::vector<StoredStatistic> Statistics;
+    std::int64_t Purchases = 0;
+};
+
+class Storage {
+public:
+    virtual ~Storage() = default;
+
+    // Players. LoginPlayer finds the player of an identifier digest and stamps the login time.
+    virtual std::optional<PlayerRecord> LoginPlayer(const std::string& customIdHash) = 0;
+    // nullopt when the player id is taken (the caller draws another); a digest
+    // that another call created meanwhile answers that player.
+    virtual std::optional<PlayerRecord> CreatePlayer(const std::string& customIdHash, const std::string& playerId) = 0;
+    virtual std::optional<PlayerRecord> FindPlayer(const std::string& playerId) = 0;
+    virtual void SetDisplayName(std::int64_t playerRow, const std::string& name) = 0;
+
+    // User data: adds or replaces the keys, all or none; OverQuota leaves everything as it was.
+    virtual WriteOutcome UpdateUserData(std::int64_t playerRow, const std::map<std::string, std::string>& data,
+                                        const UserDataQuota& quota) = 0;
+    // Empty keys: every key of the player.
+    virtual std::map<std::string, std::string> GetUserData(std::int64_t playerRow,
+                                                           const std::vector<std::string>& keys) = 0;
+
+    // Each statistic keeps its highest value; a value that is not higher keeps
+    // the earlier place. OverQuota when the player would hold more than
+    // maxPerPlayer statistics; then nothing changes.
+    virtual WriteOutcome UpdateStatistics(std::int64_t playerRow, const std::vector<StoredStatistic>& statistics,
+                                          std::int64_t maxPerPlayer) = 0;
+    // Empty names: every statistic of the player, by name.
+    virtual std::vector<StoredStatistic> GetStatistics(std::int64_t playerRow,
+                                                       const std::vector<std::string>& names) = 0;
+
+    // Rows from a position down (fewer at the board's end).
+    virtual std::vector<LeaderboardRow> ReadBoard(const std::string& board, std::int64_t start, std::int64_t count) = 0;
+    // The player's window: the rows of [start, start + count) of one snapshot,
+    // where start comes from WindowStart(place) (server/BoardKey.h). Empty when
+    // the player has no value on the board.
+    virtual std::vector<LeaderboardRow> ReadAroundPlayer(const std::string& board, std::int64_t playerRow,
+                                                         std::int64_t count) = 0;
+    virtual std::optional<BoardPlace> PlaceOf(const std::string& board, std::int64_t playerRow) = 0;
+    virtual std::int64_t BoardSize(const std::string& board) = 0;
+
+    // A purchase token is claimed once, whoever claims it.
+    virtual ClaimOutcome ClaimPurchase(const PurchaseRecord& purchase) = 0;
+
+    // Remote values: the newest published set is the active one.
+    virtual RemoteValueSet ActiveRemoteValues() = 0;
+    virtual std::int64_t PublishRemoteValues(const std::map<std::string, RemoteScalar>& values) = 0;
+
+    virtual void AppendAnalytics(std::int64_t playerRow, const std::vector<AnalyticsRecord>& records) = 0;
+    virtual std::int64_t AnalyticsCount() = 0;
+
+    virtual std::optional<PlayerSummary> Summarise(const std::string& playerId) = 0;
+
+    // A consistent copy of everything into a new file (the SQLite form); false
+    // when this storage has no such copy.
+    virtual bool BackupTo(const std::filesystem::path& file) = 0;
+};
+
+}  // namespace server
