@@ -1,7 +1,7 @@
 #include "screens/AlertBox.h"
 
 #include "player/AndroidTvChecker.h"
-#include "screens/PopupStyle.h"
+#include "screens/Theme.h"
 
 void AlertBox::Show() {
     gameObject().SetActive(true);
@@ -13,15 +13,14 @@ void AlertBox::Hide() {
     OnNoClicked.Raise();
 }
 
-AlertBox& AlertBox::AddTo(engine::Layout& parent, const std::string& name, const std::string& message,
-                          const std::string& yesLabel, const std::string& noLabel) {
-    engine::Layout panel = PopupStyle::AddShade(parent, name);
-    AlertBox& box = panel.Object().AddComponent<AlertBox>();
-    engine::Layout inner = PopupStyle::AddBox(panel, {340, 200, 600, 320});
-    box.mMessageText = &inner.AddText("MessageText", {30, 30, 540, 150}, message, PopupStyle::MessageStyle());
-    box.mYesButton = &inner.AddButton("YesButton", {60, 210, 220, 80}, yesLabel, {}, PopupStyle::PrimaryButton());
-    box.mNoButton = &inner.AddButton("NoButton", {320, 210, 220, 80}, noLabel, engine::Bind(&box, &AlertBox::Hide),
-                                     PopupStyle::SecondaryButton());
-    panel.Object().SetActive(false);
-    return box;
+AlertBox& AlertBox::AddTo(engine::Layout& parent, const std::string& name, const std::string& title,
+                          const std::string& message, const std::string& yesLabel, const std::string& noLabel) {
+    engine::Layout box = Theme::FramedPopup(parent, name, {390, 220, 500, 260});
+    auto& alert = box.Object().Parent()->AddComponent<AlertBox>();
+    box.AddText("Title", {0, 20, 500, 40}, title, Theme::Label(32, Theme::InkTable, engine::TextAlign::Center, true));
+    box.AddText("Message", {30, 70, 440, 80}, message, Theme::Label(22, Theme::InkTable));
+    alert.mYesButton = &box.AddButton("YesButton", {40, 176, 190, 58}, yesLabel, {}, Theme::FramedGreyButton());
+    alert.mNoButton = &box.AddButton("NoButton", {270, 176, 190, 58}, noLabel, engine::Bind(&alert, &AlertBox::Hide),
+                                     Theme::FramedGoldButton(26));
+    return alert;
 }

@@ -21,8 +21,8 @@ public:
     void Show();
     void Hide();
 
-    // The reusable layout piece: a hidden full-screen panel named `name` with a
-    // box holding "MessageText", "YesButton" and "NoButton" (No is bound to Hide).
-    static AlertBox& AddTo(engine::Layout& parent, const std::string& name, const std::string& message,
-                           const std::string& yesLabel = "YES", const std::string& noLabel = "NO");
+    // The layout: a hidden popup named `name` (Theme::FramedPopup) whose box holds
+    // "Title", "Message", "YesButton" (the screen binds it) and "NoButton" (Hide).
+    static AlertBox& AddTo(engine::Layout& parent, const std::string& name, const std::string& title,
+                           const std::string& message, const std::string& yesLabel, const std::string& noLabel);
 };

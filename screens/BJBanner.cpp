@@ -8,7 +8,7 @@
 #include "player/AndroidTvChecker.h"
 #include "player/BuildSettings.h"
 #include "player/GameState.h"
-#include "screens/PopupStyle.h"
+#include "screens/Theme.h"
 
 namespace {
 engine::GameObject& ParentOf(engine::GameObject& self) { return self.Parent() ? *self.Parent() : self; }
@@ -67,18 +67,18 @@ void BJBanner::DontShowAgainChanged(bool newstate) {
 }
 
 BJBanner& BJBanner::AddTo(engine::Layout& parent, const std::string& name) {
-    engine::Layout panel = PopupStyle::AddShade(parent, name);
+    engine::Layout panel = Theme::PopupShade(parent, name);
     BJBanner& banner = panel.Object().AddComponent<BJBanner>();
-    engine::Layout inner = PopupStyle::AddBox(panel, {240, 110, 800, 500});
-    inner.AddText("TitleText", {20, 20, 760, 60}, "Try our Blackjack Trainer", PopupStyle::TitleStyle());
+    engine::Layout inner = Theme::PopupBox(panel, {240, 110, 800, 500});
+    inner.AddText("TitleText", {20, 20, 760, 60}, "Try our Blackjack Trainer", Theme::PopupTitle());
     inner.AddText("MessageText", {40, 100, 720, 150},
                   "Learn basic strategy hand by hand with the same coaching as this trainer. Free to play.",
-                  PopupStyle::MessageStyle());
+                  Theme::PopupMessage());
     // Clicks are bound at Start, as the banner wires itself.
     banner.DownloadButton = &inner.AddButton("DownloadButton", {130, 280, 260, 80}, "DOWNLOAD", {},
-                                             PopupStyle::PrimaryButton("menu/gold_260x80.png"));
+                                             Theme::PopupGoldButton("menu/gold_260x80.png"));
     banner.CloseButton = &inner.AddButton("CloseButton", {410, 280, 260, 80}, "CLOSE", {},
-                                          PopupStyle::SecondaryButton("menu/light_260x80.png"));
+                                          Theme::PopupLightButton("menu/light_260x80.png"));
     banner.DontShowAgainToggle = &inner.AddToggle("DontShowAgainToggle", {200, 400, 400, 50}, "Don't show again", false,
                                                   {}, {.fontSize = 26, .color = engine::Color::White()});
     panel.Object().SetActive(false);

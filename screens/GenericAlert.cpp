@@ -1,7 +1,7 @@
 #include "screens/GenericAlert.h"
 
 #include "player/AndroidTvChecker.h"
-#include "screens/PopupStyle.h"
+#include "screens/Theme.h"
 
 void GenericAlert::Show(const std::string& title, const std::string& message, engine::Selectable* focusbackto) {
     gameObject().SetActive(true);
@@ -22,13 +22,26 @@ void GenericAlert::Hide() {
 
 GenericAlert& GenericAlert::AddTo(engine::Layout& parent, const std::string& name, const std::string& title,
                                   const std::string& message) {
-    engine::Layout panel = PopupStyle::AddShade(parent, name);
+    engine::Layout panel = Theme::PopupShade(parent, name);
     GenericAlert& alert = panel.Object().AddComponent<GenericAlert>();
-    engine::Layout inner = PopupStyle::AddBox(panel, {340, 170, 600, 380});
-    alert.mTitleText = &inner.AddText("TitleText", {20, 20, 560, 60}, title, PopupStyle::TitleStyle());
-    alert.mMessageText = &inner.AddText("MessageText", {30, 95, 540, 160}, message, PopupStyle::MessageStyle());
+    engine::Layout inner = Theme::PopupBox(panel, {340, 170, 600, 380});
+    alert.mTitleText = &inner.AddText("TitleText", {20, 20, 560, 60}, title, Theme::PopupTitle());
+    alert.mMessageText = &inner.AddText("MessageText", {30, 95, 540, 160}, message, Theme::PopupMessage());
     alert.mOKButton = &inner.AddButton("OKButton", {190, 275, 220, 80}, "OK", engine::Bind(&alert, &GenericAlert::Hide),
-                                       PopupStyle::PrimaryButton());
+                                       Theme::PopupGoldButton());
     panel.Object().SetActive(false);
+    return alert;
+}
+
+GenericAlert& GenericAlert::AddFramedTo(engine::Layout& parent, const std::string& name, float width,
+                                        float messageInset, const std::string& title) {
+    engine::Layout box = Theme::FramedPopup(parent, name, {(engine::kCanvasWidth - width) / 2, 210, width, 300});
+    auto& alert = box.Object().Parent()->AddComponent<GenericAlert>();
+    alert.mTitleText = &box.AddText("TitleText", {0, 20, width, 44}, title,
+                                    Theme::Label(34, Theme::InkTable, engine::TextAlign::Center, true));
+    alert.mMessageText = &box.AddText("MessageText", {messageInset, 76, width - 2 * messageInset, 120}, "",
+                                      Theme::Label(22, Theme::InkTable));
+    alert.mOKButton = &box.AddButton("OKButton", {(width - 200) / 2, 214, 200, 60}, "OK",
+                                     engine::Bind(&alert, &GenericAlert::Hide), Theme::FramedGoldButton(28));
     return alert;
 }

@@ -24,8 +24,13 @@ public:
     void Show();
     void Hide();
 
-    // The reusable layout piece: a hidden full-screen panel named `name` with a box
-    // holding "TitleText", "MessageText" and "OKButton" (bound to Hide).
+    // The layouts: a hidden popup named `name` whose box holds "TitleText",
+    // "MessageText" and "OKButton" (bound to Hide). AddTo has the menu screens'
+    // look (Theme::PopupBox); AddFramedTo the table's and the store's
+    // (Theme::FramedPopup), centred, `width` wide, the message `messageInset` in
+    // from each side.
     static GenericAlert& AddTo(engine::Layout& parent, const std::string& name, const std::string& title = "",
                                const std::string& message = "");
+    static GenericAlert& AddFramedTo(engine::Layout& parent, const std::string& name, float width, float messageInset,
+                                     const std::string& title = "");
 };

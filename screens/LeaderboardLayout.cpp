@@ -6,7 +6,7 @@
 #include "platform/GameObject.h"
 #include "platform/Layout.h"
 #include "screens/LeaderboardController.h"
-#include "screens/MenuStyle.h"
+#include "screens/Theme.h"
 
 using engine::Bind;
 using engine::Color;
@@ -23,42 +23,42 @@ void BuildLeaderboardLayout(engine::GameObject& canvas) {
     Layout ui(canvas);
     auto& board = canvas.AddComponent<LeaderboardController>();
 
-    ui.AddImage("Background", {0, 0, 1280, 720}, MenuStyle::Felt);
-    Layout top = ui.AddPanel("TopBar", {0, 0, 1280, 84}, MenuStyle::FeltDark);
+    ui.AddImage("Background", {0, 0, 1280, 720}, Theme::FeltMenu);
+    Layout top = ui.AddPanel("TopBar", {0, 0, 1280, 84}, Theme::FeltDarkMenu);
     board.mBackButton = &top.AddButton(
         "BackButton", {24, 14, 150, 56}, "Back", [&board] { board.OnBackClicked(); },
-        MenuStyle::LightButton("menu/light_150x56.png", 24));
+        Theme::LightButton("menu/light_150x56.png", 24));
     // In TV mode the screen opens on the back button (the switching buttons wait for the board).
     if (auto* events = engine::EventSystem::Current())
         events->SetFirstSelectedGameObject(&board.mBackButton->gameObject());
     top.AddText("Title", {340, 0, 600, 84}, "LEADERBOARD",
-                {.fontSize = 44, .color = MenuStyle::Gold, .alignment = TextAlign::Center, .bold = true});
+                {.fontSize = 44, .color = Theme::GoldMenu, .alignment = TextAlign::Center, .bold = true});
 
     // Board switcher.
     board.mLeftButton =
         &ui.AddButton("LeftButton", {272, 100, 84, 64}, "<", Bind(&board, &LeaderboardController::LeftClicked),
-                      MenuStyle::GoldButton("menu/gold_84x64.png", 40));
+                      Theme::GoldButton("menu/gold_84x64.png", 40));
     board.mBoardName =
         &ui.AddText("BoardName", {372, 100, 536, 64}, "",
                     {.fontSize = 38, .color = Color::White(), .alignment = TextAlign::Center, .bold = true});
     board.mRightButton =
         &ui.AddButton("RightButton", {924, 100, 84, 64}, ">", Bind(&board, &LeaderboardController::RightClicked),
-                      MenuStyle::GoldButton("menu/gold_84x64.png", 40));
+                      Theme::GoldButton("menu/gold_84x64.png", 40));
 
-    Layout rows = Layout(ui.AddImage("Board", {240, 180, 800, 524},
-                                     MenuStyle::Picture("Board", "menu/board_800x524.png", MenuStyle::Cream))
-                             .gameObject());
+    Layout rows = Layout(
+        ui.AddImage("Board", {240, 180, 800, 524}, Theme::Picture("Board", "menu/board_800x524.png", Theme::Cream))
+            .gameObject());
     // The three best players, with their medals.
     for (int i = 0; i < LeaderboardController::kTopRows; ++i) {
         const std::string n = std::to_string(i);
         const float y = 14.0f + 60.0f * static_cast<float>(i);
         rows.AddImage("TopRow" + n, {14, y, 772, 54},
-                      MenuStyle::Picture("TopRow", "menu/row_772x54.png", Color::RGB(255, 252, 240)));
+                      Theme::Picture("TopRow", "menu/row_772x54.png", Color::RGB(255, 252, 240)));
         Layout medal = Layout(
-            rows.AddImage("TopPlace" + n, {28, y + 5, 44, 44}, MenuStyle::Picture("Medal", kMedals[i], MenuStyle::Gold))
+            rows.AddImage("TopPlace" + n, {28, y + 5, 44, 44}, Theme::Picture("Medal", kMedals[i], Theme::GoldMenu))
                 .gameObject());
         medal.AddText("Place", {0, 0, 44, 44}, std::to_string(i + 1),
-                      {.fontSize = 24, .color = MenuStyle::Ink, .bold = true});
+                      {.fontSize = 24, .color = Theme::InkMenu, .bold = true});
         board.mTopNames[i] =
             &rows.AddText("TopNames" + n, {90, y, 470, 54}, "",
                           {.fontSize = 30, .color = kRowInk, .alignment = TextAlign::Left, .bold = true});

@@ -7,8 +7,8 @@
 #include "platform/Text.h"
 #include "screens/BJBanner.h"
 #include "screens/MainMenu.h"
-#include "screens/MenuStyle.h"
 #include "screens/ScreenAssets.h"
+#include "screens/Theme.h"
 
 using engine::Bind;
 using engine::Color;
@@ -36,53 +36,50 @@ void BuildMainMenuLayout(engine::GameObject& canvas) {
     auto& menu = canvas.AddComponent<MainMenu>();
     menu.mNames = ScreenAssets::ReadText("names.txt");
 
-    ui.AddImage("Background", {0, 0, 1280, 720}, MenuStyle::Felt);
-    ui.AddImage("Glow", {190, 90, 900, 520},
-                MenuStyle::Picture("Glow", "menu/glow_900x520.png", Color::RGB(22, 96, 70)));
+    ui.AddImage("Background", {0, 0, 1280, 720}, Theme::FeltMenu);
+    ui.AddImage("Glow", {190, 90, 900, 520}, Theme::Picture("Glow", "menu/glow_900x520.png", Color::RGB(22, 96, 70)));
 
     // Name and credit.
-    Layout top = ui.AddPanel("TopBar", {0, 0, 1280, 84}, MenuStyle::FeltDark);
+    Layout top = ui.AddPanel("TopBar", {0, 0, 1280, 84}, Theme::FeltDarkMenu);
     top.AddText("PlayerCaption", {32, 8, 300, 26}, "PLAYER",
-                {.fontSize = 18, .color = MenuStyle::Muted, .alignment = TextAlign::Left});
+                {.fontSize = 18, .color = Theme::Muted, .alignment = TextAlign::Left});
     menu.mUsernameText =
         &top.AddText("UsernameText", {32, 32, 620, 44}, "",
                      {.fontSize = 30, .color = Color::White(), .alignment = TextAlign::Left, .bold = true});
-    Layout purse =
-        Layout(top.AddImage("CreditPanel", {918, 14, 330, 56},
-                            MenuStyle::Picture("CreditPanel", "menu/credit_330x56.png", Color::RGB(4, 30, 22)))
-                   .gameObject());
+    Layout purse = Layout(top.AddImage("CreditPanel", {918, 14, 330, 56},
+                                       Theme::Picture("CreditPanel", "menu/credit_330x56.png", Color::RGB(4, 30, 22)))
+                              .gameObject());
     Layout coin = Layout(
-        purse.AddImage("CoinIcon", {10, 8, 40, 40}, MenuStyle::Picture("Coin", "menu/medal_gold.png", MenuStyle::Gold))
+        purse.AddImage("CoinIcon", {10, 8, 40, 40}, Theme::Picture("Coin", "menu/medal_gold.png", Theme::GoldMenu))
             .gameObject());
-    coin.AddText("Sign", {0, 0, 40, 40}, "$", {.fontSize = 24, .color = MenuStyle::Ink, .bold = true});
+    coin.AddText("Sign", {0, 0, 40, 40}, "$", {.fontSize = 24, .color = Theme::InkMenu, .bold = true});
     menu.mMoneyText =
         &purse.AddText("MoneyText", {60, 0, 254, 56}, "",
-                       {.fontSize = 32, .color = MenuStyle::Gold, .alignment = TextAlign::Right, .bold = true});
+                       {.fontSize = 32, .color = Theme::GoldMenu, .alignment = TextAlign::Right, .bold = true});
 
     ui.AddText("TitleShadow", {4, 109, 1280, 92}, "VANTOREL",
                {.fontSize = 84, .color = Color::RGB(4, 32, 22, 200), .alignment = TextAlign::Center, .bold = true});
     ui.AddText("Title", {0, 104, 1280, 92}, "VANTOREL",
-               {.fontSize = 84, .color = MenuStyle::Gold, .alignment = TextAlign::Center, .bold = true});
+               {.fontSize = 84, .color = Theme::GoldMenu, .alignment = TextAlign::Center, .bold = true});
     ui.AddText("Subtitle", {0, 196, 1280, 40}, "\u2660  Jacks or Better video poker trainer  \u2665",
-               {.fontSize = 26, .color = MenuStyle::Muted, .alignment = TextAlign::Center});
+               {.fontSize = 26, .color = Theme::Muted, .alignment = TextAlign::Center});
 
     // The three game modes in the middle; the first gets focus in TV mode.
     auto& practice = ui.AddButton("LoadPracticeGame", {440, 262, 400, 84}, "Practice",
-                                  Bind(&menu, &MainMenu::LoadPracticeGame), MenuStyle::GoldButton());
+                                  Bind(&menu, &MainMenu::LoadPracticeGame), Theme::GoldButton());
     ui.AddButton("LoadThreeMinutesGame", {440, 362, 400, 84}, "3 Minutes", Bind(&menu, &MainMenu::LoadThreeMinutesGame),
-                 MenuStyle::GoldButton());
+                 Theme::GoldButton());
     ui.AddButton("LoadTenMinutesGame", {440, 462, 400, 84}, "10 Minutes", Bind(&menu, &MainMenu::LoadTenMinutesGame),
-                 MenuStyle::GoldButton());
+                 Theme::GoldButton());
     ui.AddText("ModesHint", {340, 556, 600, 30}, "Timed games put your score on the leaderboard",
-               {.fontSize = 18, .color = MenuStyle::Muted, .alignment = TextAlign::Center});
+               {.fontSize = 18, .color = Theme::Muted, .alignment = TextAlign::Center});
     menu.mFirstButton = &practice;
     // In TV mode the screen opens with the practice button selected.
     if (auto* events = engine::EventSystem::Current()) events->SetFirstSelectedGameObject(&practice.gameObject());
 
     // Rewards and the shop on the left.
-    auto& spin =
-        ui.AddButton("FreeSpinButton", {120, 262, 260, 84}, "Free Spin", Bind(&menu, &MainMenu::LoadFreeWheel),
-                     MenuStyle::ColouredButton("SpinButton", "menu/crimson_260x84.png", Color::RGB(186, 40, 58)));
+    auto& spin = ui.AddButton("FreeSpinButton", {120, 262, 260, 84}, "Free Spin", Bind(&menu, &MainMenu::LoadFreeWheel),
+                              Theme::ColouredButton("SpinButton", "menu/crimson_260x84.png", Color::RGB(186, 40, 58)));
     menu.mFreeSpinButton = &spin;
     // Over the button but not part of it, so the countdown stays bright while the
     // button cannot be pressed.
@@ -93,25 +90,24 @@ void BuildMainMenuLayout(engine::GameObject& canvas) {
     placer.caption = spin.gameObject().Find("Text");
     placer.countdown = menu.mSpinTimeText;
     placer.Update();
-    ui.AddButton("LoadStore", {120, 362, 260, 84}, "Store", Bind(&menu, &MainMenu::LoadStore),
-                 MenuStyle::LightButton());
-    ui.AddButton("RateUs", {120, 462, 260, 84}, "Rate us", Bind(&menu, &MainMenu::RateUs), MenuStyle::LightButton());
+    ui.AddButton("LoadStore", {120, 362, 260, 84}, "Store", Bind(&menu, &MainMenu::LoadStore), Theme::LightButton());
+    ui.AddButton("RateUs", {120, 462, 260, 84}, "Rate us", Bind(&menu, &MainMenu::RateUs), Theme::LightButton());
 
     // Scores and settings on the right.
     ui.AddButton("LoadLeaderboard", {900, 262, 260, 84}, "Leaderboard", Bind(&menu, &MainMenu::LoadLeaderboard),
-                 MenuStyle::LightButton());
+                 Theme::LightButton());
     ui.AddButton("LoadPrefences", {900, 362, 260, 84}, "Preferences", Bind(&menu, &MainMenu::LoadPrefences),
-                 MenuStyle::LightButton());
-    ui.AddButton("ShareApp", {900, 462, 260, 84}, "Share", Bind(&menu, &MainMenu::ShareApp), MenuStyle::LightButton());
+                 Theme::LightButton());
+    ui.AddButton("ShareApp", {900, 462, 260, 84}, "Share", Bind(&menu, &MainMenu::ShareApp), Theme::LightButton());
 
     // Facebook and quitting along the bottom.
     menu.LoginButton =
         &ui.AddButton("LoginButton", {490, 618, 300, 64}, "Login", Bind(&menu, &MainMenu::FBLogin),
-                      MenuStyle::ColouredButton("FacebookButton", "menu/facebook_300x64.png", Color::RGB(59, 89, 152)));
+                      Theme::ColouredButton("FacebookButton", "menu/facebook_300x64.png", Color::RGB(59, 89, 152)));
     ui.AddText("LoginHint", {120, 618, 360, 64}, "Log in with Facebook to use your name",
-               {.fontSize = 18, .color = MenuStyle::Muted, .alignment = TextAlign::Right});
+               {.fontSize = 18, .color = Theme::Muted, .alignment = TextAlign::Right});
     ui.AddButton("QuiteGame", {1060, 626, 180, 56}, "Quit", Bind(&menu, &MainMenu::QuiteGame),
-                 MenuStyle::ColouredButton("QuitButton", "menu/grey_180x56.png", Color::RGB(80, 80, 80), 24));
+                 Theme::ColouredButton("QuitButton", "menu/grey_180x56.png", Color::RGB(80, 80, 80), 24));
 
     // The companion-app banner, over everything; closing it gives focus back.
     menu.BJBanner = &BJBanner::AddTo(ui);

@@ -14,8 +14,4 @@ public:
 
     RadioButton* mSoundFXButton = nullptr;
     RadioButton* mShowTipButton = nullptr;
-
-    // The screen's layout; Register() makes it loadable as "Preferences".
-    static void BuildLayout(engine::GameObject& canvas);
-    static void Register();
 };

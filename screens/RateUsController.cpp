@@ -6,7 +6,7 @@
 #include "player/AndroidTvChecker.h"
 #include "player/BuildSettings.h"
 #include "player/GameState.h"
-#include "screens/PopupStyle.h"
+#include "screens/Theme.h"
 
 void RateUsController::Show() {
     AnalyticsEngine::RateUsPopupShown();
@@ -32,19 +32,19 @@ void RateUsController::DontShowAgainStateChanged(bool newstate) {
 }
 
 RateUsController& RateUsController::AddTo(engine::Layout& parent, const std::string& name) {
-    engine::Layout panel = PopupStyle::AddShade(parent, name);
-    RateUsController& rate = panel.Object().AddComponent<RateUsController>();
-    engine::Layout inner = PopupStyle::AddBox(panel, {290, 140, 700, 440});
-    inner.AddText("TitleText", {20, 20, 660, 60}, "Enjoying the trainer?", PopupStyle::TitleStyle());
-    inner.AddText("MessageText", {40, 90, 620, 120},
-                  "If it helps your game, please take a moment to rate it in the store.", PopupStyle::MessageStyle());
+    using engine::TextAlign;
+    engine::Layout box = Theme::FramedPopup(parent, name, {370, 180, 540, 340});
+    auto& rate = box.Object().Parent()->AddComponent<RateUsController>();
+    box.AddText("Title", {0, 20, 540, 44}, "Enjoying the trainer?",
+                Theme::Label(32, Theme::InkTable, TextAlign::Center, true));
+    box.AddText("Message", {30, 72, 480, 70}, "A rating in the store helps us a lot.\nIt only takes a moment!",
+                Theme::Label(22, Theme::InkTable));
     rate.mRateButton =
-        &inner.AddButton("RateButton", {90, 230, 240, 80}, "RATE NOW",
-                         engine::Bind(&rate, &RateUsController::OpenRatePage), PopupStyle::PrimaryButton());
-    rate.mCloseButton = &inner.AddButton("CloseButton", {370, 230, 240, 80}, "LATER",
-                                         engine::Bind(&rate, &RateUsController::Hide), PopupStyle::SecondaryButton());
-    rate.DontShowAgainToggle = &inner.AddToggle("DontShowAgainToggle", {150, 340, 400, 50}, "Don't show again", false,
-                                                {}, {.fontSize = 26, .color = engine::Color::White()});
-    panel.Object().SetActive(false);
+        &box.AddButton("RateButton", {50, 160, 210, 60}, "RATE NOW",
+                       engine::Bind(&rate, &RateUsController::OpenRatePage), Theme::FramedGoldButton(26));
+    rate.mCloseButton = &box.AddButton("CloseButton", {280, 160, 210, 60}, "LATER",
+                                       engine::Bind(&rate, &RateUsController::Hide), Theme::FramedGreyButton());
+    rate.DontShowAgainToggle = &box.AddToggle("DontShowAgainToggle", {120, 250, 320, 44}, "Don't show again", false, {},
+                                              Theme::Label(22, Theme::InkTable, TextAlign::Left));
     return rate;
 }

@@ -21,7 +21,7 @@ public:
     void OpenRatePage();
     void DontShowAgainStateChanged(bool newstate);
 
-    // The reusable layout piece: a hidden full-screen panel named `name` with
+    // The layout: a hidden popup named `name` (Theme::FramedPopup) with
     // "RateButton" (OpenRatePage), "CloseButton" (Hide) and "DontShowAgainToggle".
     static RateUsController& AddTo(engine::Layout& parent, const std::string& name = "RateUs");
 

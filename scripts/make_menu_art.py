@@ -6,7 +6,7 @@ the leaderboard's medals and the preferences' switches. Standard library only; d
 
 The sizes below must match the rectangles in screens/MainMenuLayout.cpp,
 screens/LeaderboardLayout.cpp, store/FreeWheelLayout.cpp, screens/PreferencesController.cpp
-and the popups of screens/PopupStyle.cpp (boxes and buttons)."""
+and the popups of screens/Theme.cpp (boxes and buttons)."""
 import math
 import pathlib
 import struct

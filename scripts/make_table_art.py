@@ -3,7 +3,7 @@
 light in the middle, darker towards the edges, and a fine weave, with a thin
 gold line around the card area. Drawn at half the canvas size (the window
 scales it smoothly). Also the rounded, shaded buttons and boxes of the table and
-the store, one file per look and size (table/TableStyle.h picks them by the
+the store, one file per look and size (screens/Theme.cpp picks them by the
 control's size, so the sizes below must match the rectangles in
 table/GamePlayLayout.cpp and store/StoreLayout.cpp). Standard library only;
 deterministic."""

@@ -8,7 +8,7 @@
 #include "platform/Image.h"
 #include "platform/Layout.h"
 #include "screens/GenericAlert.h"
-#include "screens/MenuStyle.h"
+#include "screens/Theme.h"
 #include "store/FreeWheelController.h"
 
 using engine::Bind;
@@ -20,18 +20,18 @@ void BuildFreeWheelLayout(engine::GameObject& canvas) {
     Layout ui(canvas);
     auto& screen = canvas.AddComponent<FreeWheelController>();
 
-    ui.AddImage("Background", {0, 0, 1280, 720}, MenuStyle::Felt);
-    Layout top = ui.AddPanel("TopBar", {0, 0, 1280, 84}, MenuStyle::FeltDark);
+    ui.AddImage("Background", {0, 0, 1280, 720}, Theme::FeltMenu);
+    Layout top = ui.AddPanel("TopBar", {0, 0, 1280, 84}, Theme::FeltDarkMenu);
     screen.mBackButton = &top.AddButton(
         "BackButton", {24, 14, 150, 56}, "Back", [&screen] { screen.OnBackClicked(); },
-        MenuStyle::LightButton("menu/light_150x56.png", 24));
+        Theme::LightButton("menu/light_150x56.png", 24));
     top.AddText("Title", {340, 0, 600, 84}, "FREE SPIN",
-                {.fontSize = 44, .color = MenuStyle::Gold, .alignment = TextAlign::Center, .bold = true});
+                {.fontSize = 44, .color = Theme::GoldMenu, .alignment = TextAlign::Center, .bold = true});
 
     ui.AddText("Hint", {870, 200, 360, 120}, "Spin the wheel\nfor free coins!",
                {.fontSize = 34, .color = Color::White(), .alignment = TextAlign::Center, .bold = true});
     ui.AddText("HintMore", {870, 500, 360, 70}, "One spin per visit.\nCome back later to spin again.",
-               {.fontSize = 20, .color = MenuStyle::Muted, .alignment = TextAlign::Center});
+               {.fontSize = 20, .color = Theme::Muted, .alignment = TextAlign::Center});
 
     // The prizes are the wheel's sectors.
     auto& wheelObject = ui.AddChild("WheelController", {290, 128, 520, 520});
@@ -44,14 +44,14 @@ void BuildFreeWheelLayout(engine::GameObject& canvas) {
     screen.WheelController = &wheel;
     // Drawn over the turning sectors: the rim with its bulbs, the hub and the pointer.
     Layout decor(wheelObject);
-    auto picture = [](const char* name, const char* path) { return MenuStyle::Picture(name, path, Color::Clear()); };
+    auto picture = [](const char* name, const char* path) { return Theme::Picture(name, path, Color::Clear()); };
     decor.AddImage("Rim", {-20, -20, 560, 560}, picture("WheelRim", "wheel/rim.png")).raycastTarget = false;
     decor.AddImage("Hub", {222, 222, 76, 76}, picture("WheelHub", "wheel/hub.png")).raycastTarget = false;
     decor.AddImage("Pointer", {224, -40, 72, 72}, picture("WheelPointer", "wheel/pointer.png")).raycastTarget = false;
 
     screen.mSpinButton = &ui.AddButton(
         "SpinButton", {890, 360, 320, 110}, "SPIN", [&wheel] { wheel.Spin(); },
-        MenuStyle::GoldButton("menu/gold_320x110.png", 48));
+        Theme::GoldButton("menu/gold_320x110.png", 48));
 
     // In TV mode the screen opens on the spin button, and closing the win alert
     // gives focus to the way out, since the spin button is gone by then.

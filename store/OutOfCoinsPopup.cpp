@@ -10,6 +10,7 @@
 #include "player/Encodings.h"
 #include "player/MyRemoteConfig.h"
 #include "player/TextFormat.h"
+#include "screens/Theme.h"
 #include "store/Purchaser.h"
 
 std::optional<double> OutOfCoinsPopup::PriceOfSku(const std::string& sku) {
@@ -60,4 +61,26 @@ void OutOfCoinsPopup::Hide(const PlimIAP*, bool) {
 void OutOfCoinsPopup::Hide() {
     engine::Log::Info("PLIM: OutOfCoinsHide!");
     gameObject().SetActive(false);
+}
+
+OutOfCoinsPopup& OutOfCoinsPopup::AddTo(engine::Layout& parent, Purchaser& purchaser) {
+    using engine::Bind;
+    using engine::TextAlign;
+    engine::Layout box = Theme::FramedPopup(parent, "OutOfCoinsPopup", {360, 170, 560, 344});
+    auto& popup = box.Object().Parent()->AddComponent<OutOfCoinsPopup>();
+    popup.mPurchaser = &purchaser;
+    box.AddText("Title", {0, 20, 560, 46}, "OUT OF COINS", Theme::Label(38, Theme::Red, TextAlign::Center, true));
+    box.AddText("Message", {30, 76, 500, 60}, "Your bet is more than your credit.\nTop up and keep playing!",
+                Theme::Label(22, Theme::InkTable));
+    auto& buy = box.AddButton("BuyMicro", {80, 150, 400, 90}, "", Bind(&popup, &OutOfCoinsPopup::BuyMicro),
+                              Theme::FramedGoldButton(28));
+    // The buy button's label is the popup's offer text.
+    buy.Label()->gameObject().SetName("BuyText");
+    popup.mBuyText = buy.Label();
+    popup.mBuyText->SetText("Buy Now!");
+    box.AddButton("ShowStore", {80, 260, 190, 60}, "STORE", Bind(&popup, &OutOfCoinsPopup::ShowStore),
+                  Theme::FramedGreenButton());
+    auto hide = [&popup] { popup.Hide(); };
+    box.AddButton("Hide", {290, 260, 190, 60}, "NOT NOW", hide, Theme::FramedGreyButton());
+    return popup;
 }

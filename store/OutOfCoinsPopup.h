@@ -7,6 +7,7 @@
 
 #include "platform/Component.h"
 #include "platform/Event.h"
+#include "platform/Layout.h"
 #include "platform/Text.h"
 #include "store/PlimIAP.h"
 
@@ -33,4 +34,8 @@ public:
 
     // The price of a product id "micro_0.99": its second "_" piece as a number.
     static std::optional<double> PriceOfSku(const std::string& sku);
+
+    // The layout: the hidden popup "OutOfCoinsPopup" (Theme::FramedPopup), buying
+    // through `purchaser`; the showing screen binds PlayerDataChanged.
+    static OutOfCoinsPopup& AddTo(engine::Layout& parent, Purchaser& purchaser);
 };

@@ -7,15 +7,14 @@
 #include "platform/SceneManager.h"
 #include "player/Consts.h"
 #include "screens/GenericAlert.h"
+#include "screens/Theme.h"
 #include "store/Purchaser.h"
 #include "store/StoreController.h"
-#include "table/TableStyle.h"
 
 using engine::Bind;
 using engine::Color;
 using engine::Layout;
 using engine::TextAlign;
-using S = TableStyle;
 
 namespace {
 
@@ -34,26 +33,20 @@ constexpr Row kRows[] = {
 
 GenericAlert& BuildAlert(Layout& parent) {
     // Wide enough for "...the purchase of 25100 Coins." on one line.
-    Layout box = S::Popup(parent, "OnBuyFinishedAlert", {320, 210, 640, 300});
-    auto& alert = box.Object().Parent()->AddComponent<GenericAlert>();
-    alert.mTitleText = &box.AddText("TitleText", {0, 20, 640, 44}, "", S::Label(34, S::Ink, TextAlign::Center, true));
-    alert.mMessageText = &box.AddText("MessageText", {24, 76, 592, 120}, "", S::Label(22, S::Ink));
-    alert.mOKButton =
-        &box.AddButton("OKButton", {220, 214, 200, 60}, "OK", Bind(&alert, &GenericAlert::Hide), S::Primary(28));
-    return alert;
+    return GenericAlert::AddFramedTo(parent, "OnBuyFinishedAlert", 640, 24);
 }
 
 // The store's content inside a box of 1000 x 600.
 void BuildContent(Layout& box, StoreController& store, Purchaser& purchaser) {
     store.mPurchaser = &purchaser;
-    box.AddText("Title", {0, 16, 1000, 50}, "COIN STORE", S::Label(44, S::Gold, TextAlign::Center, true));
+    box.AddText("Title", {0, 16, 1000, 50}, "COIN STORE", Theme::Label(44, Theme::GoldTable, TextAlign::Center, true));
     store.mMoreCoinsTitle = &box.AddText("MoreCoinsTitle", {0, 70, 1000, 40}, "",
-                                         S::Label(32, Color::RGB(255, 96, 96), TextAlign::Center, true));
+                                         Theme::Label(32, Color::RGB(255, 96, 96), TextAlign::Center, true));
     // Caption and countdown meet left of the middle, so the pair of them is centred.
     box.AddText("OfferCaption", {206, 112, 300, 30}, "Offer ends in",
-                S::Label(22, Color::RGB(200, 220, 205), TextAlign::Right));
+                Theme::Label(22, Color::RGB(200, 220, 205), TextAlign::Right));
     store.mTimeText =
-        &box.AddText("TimeText", {516, 112, 200, 30}, "", S::Label(24, Color::White(), TextAlign::Left, true));
+        &box.AddText("TimeText", {516, 112, 200, 30}, "", Theme::Label(24, Color::White(), TextAlign::Left, true));
 
     engine::Text** now[] = {&store.mItem1NowText, &store.mItem2NowText, &store.mItem3NowText, &store.mItem4NowText};
     engine::Text** was[] = {&store.mItem1WasText, &store.mItem2WasText, &store.mItem3WasWasText,
@@ -63,57 +56,60 @@ void BuildContent(Layout& box, StoreController& store, Purchaser& purchaser) {
         const Row& row = kRows[i];
         const float x = 40 + static_cast<float>(i) * 235;
         Layout card = box.AddPanel("Package" + std::to_string(i + 1), {x, 160, 215, 290}, Color::White());
-        card.Object().GetComponent<engine::Image>()->sprite = S::Frame("PackageCard", Color::RGB(20, 40, 110), S::Gold);
-        card.AddText("Name", {0, 14, 215, 34}, row.name, S::Label(28, S::Gold, TextAlign::Center, true));
+        card.Object().GetComponent<engine::Image>()->sprite =
+            Theme::Frame("PackageCard", Color::RGB(20, 40, 110), Theme::GoldTable);
+        card.AddText("Name", {0, 14, 215, 34}, row.name, Theme::Label(28, Theme::GoldTable, TextAlign::Center, true));
         *was[i] = &card.AddText(wasNames[i], {0, 64, 215, 28}, std::string("was ") + row.was,
-                                S::Label(20, Color::RGB(170, 180, 210)));
+                                Theme::Label(20, Color::RGB(170, 180, 210)));
         *now[i] = &card.AddText("Item" + std::to_string(i + 1) + "NowText", {0, 100, 215, 70}, "",
-                                S::Label(27, Color::White(), TextAlign::Center, true));
+                                Theme::Label(27, Color::White(), TextAlign::Center, true));
         const std::string id = row.productId;
         card.AddButton(
             "BuyConsumable_" + id, {25, 200, 165, 64}, row.price, [&purchaser, id] { purchaser.BuyConsumable(id); },
-            S::Primary(30));
+            Theme::FramedGoldButton(30));
     }
 
     // Free coins, on their cooldown.
     auto& free = box.AddButton("WatchAdButton", {300, 470, 400, 100}, "", Bind(&store, &StoreController::FreeRefill),
-                               S::Secondary(22));
+                               Theme::FramedGreenButton(22));
     store.mWatchAdButton = &free;
     free.Label()->gameObject().SetName("FreeCoinsCaption");
     free.Label()->SetText("");
     Layout lines(free.gameObject());
-    store.mAdFreeCoinsLine1 = &lines.AddText("AdFreeCoinsLine1", {0, 6, 400, 26}, "", S::Label(20, Color::White()));
-    store.mAdFreeCoinsLine2 =
-        &lines.AddText("AdFreeCoinsLine2", {0, 14, 400, 40}, "", S::Label(32, S::Gold, TextAlign::Center, true));
-    store.mAdFreeCoinsLine3 =
-        &lines.AddText("AdFreeCoinsLine3", {0, 54, 400, 30}, "", S::Label(24, Color::White(), TextAlign::Center, true));
+    store.mAdFreeCoinsLine1 = &lines.AddText("AdFreeCoinsLine1", {0, 6, 400, 26}, "", Theme::Label(20, Color::White()));
+    store.mAdFreeCoinsLine2 = &lines.AddText("AdFreeCoinsLine2", {0, 14, 400, 40}, "",
+                                             Theme::Label(32, Theme::GoldTable, TextAlign::Center, true));
+    store.mAdFreeCoinsLine3 = &lines.AddText("AdFreeCoinsLine3", {0, 54, 400, 30}, "",
+                                             Theme::Label(24, Color::White(), TextAlign::Center, true));
     // Covers the whole button, rounded corners included.
     auto& wait = lines.AddImage("TimeToWatchAdAgain", {0, 0, 400, 100},
-                                S::Frame("CooldownCover", Color::RGB(6, 24, 16), Color::RGB(90, 110, 90)));
+                                Theme::Frame("CooldownCover", Color::RGB(6, 24, 16), Color::RGB(90, 110, 90)));
     store.TimeToWatchAdAgain = &wait;
     Layout(wait.gameObject())
-        .AddText("CooldownText", {0, 30, 400, 40}, "", S::Label(34, Color::White(), TextAlign::Center, true));
+        .AddText("CooldownText", {0, 30, 400, 40}, "", Theme::Label(34, Color::White(), TextAlign::Center, true));
     wait.gameObject().SetActive(false);
 }
 
 }  // namespace
 
-void StoreLayout::BuildScreen(engine::GameObject& canvas) {
+void BuildStoreLayout(engine::GameObject& canvas) {
     Layout ui(canvas);
     auto& store = canvas.AddComponent<StoreController>();
     engine::Sprite felt;
     felt.name = "Felt";
     felt.path = "table/felt.png";
-    felt.fill = S::Felt;
+    felt.fill = Theme::FeltTable;
     ui.AddImage("Background", {0, 0, 1280, 720}, std::make_shared<const engine::Sprite>(felt));
     auto& purchaser = ui.AddChild("Purchaser", {}).AddComponent<Purchaser>();
     Layout box = ui.AddPanel("StoreBox", {140, 70, 1000, 600}, Color::White());
-    box.Object().GetComponent<engine::Image>()->sprite = S::Frame("StoreFrame", S::FeltDark, S::Gold);
+    box.Object().GetComponent<engine::Image>()->sprite =
+        Theme::Frame("StoreFrame", Theme::FeltDarkTable, Theme::GoldTable);
     BuildContent(box, store, purchaser);
     store.mBackButton = &ui.AddButton(
-        "BackButton", {14, 10, 130, 44}, "\u25C0 BACK", [&store] { store.OnBackClicked(); }, S::Secondary(20));
+        "BackButton", {14, 10, 130, 44}, "\u25C0 BACK", [&store] { store.OnBackClicked(); },
+        Theme::FramedGreenButton(20));
     store.mOnBuyFinishedAlert = &BuildAlert(ui);
-    S::UsePictures(canvas);
+    Theme::UsePictures(canvas);
     // In TV mode the screen opens on the first package.
     if (auto* events = engine::EventSystem::Current())
         if (auto* first = box.Object().FindChild("BuyConsumable_mini_2.99")) events->SetFirstSelectedGameObject(first);
@@ -121,19 +117,18 @@ void StoreLayout::BuildScreen(engine::GameObject& canvas) {
         [&store](const PlimIAP* iap, bool ok) { store.ShowPurchaseComplitedAlert(iap, ok); });
 }
 
-StoreController& StoreLayout::BuildPanel(Layout& parent, Purchaser& purchaser) {
-    Layout panel = parent.AddPanel("Store", {0, 0, 1280, 720}, S::Dimmer);
+StoreController& BuildStorePanel(Layout& parent, Purchaser& purchaser) {
+    Layout panel = parent.AddPanel("Store", {0, 0, 1280, 720}, Theme::Dimmer);
     auto& store = panel.Object().AddComponent<StoreController>();
     Layout box = panel.AddPanel("StoreBox", {140, 60, 1000, 600}, Color::White());
-    box.Object().GetComponent<engine::Image>()->sprite = S::Frame("StoreFrame", S::FeltDark, S::Gold);
+    box.Object().GetComponent<engine::Image>()->sprite =
+        Theme::Frame("StoreFrame", Theme::FeltDarkTable, Theme::GoldTable);
     BuildContent(box, store, purchaser);
     // The panel closes instead of leaving; the close button is also where focus
     // returns after the store's alerts.
-    store.mBackButton =
-        &box.AddButton("Hide", {900, 14, 86, 44}, "\u2715", Bind(&store, &StoreController::Hide), S::Quiet(24));
+    store.mBackButton = &box.AddButton("Hide", {900, 14, 86, 44}, "\u2715", Bind(&store, &StoreController::Hide),
+                                       Theme::FramedGreyButton(24));
     panel.Object().SetActive(false);
     store.mOnBuyFinishedAlert = &BuildAlert(parent);
     return store;
 }
-
-void StoreLayout::Register() { engine::SceneManager::Register(Consts::Scenes::Store, &StoreLayout::BuildScreen); }

@@ -1,5 +1,6 @@
 #pragma once
-// The coin store's layout, as the "Store" screen and as the table's panel.
+// The "Store" screen's objects, named so that scripts and tests can address them;
+// the same content is the table's store panel.
 
 namespace engine {
 class GameObject;
@@ -8,12 +9,7 @@ class Layout;
 class Purchaser;
 class StoreController;
 
-class StoreLayout {
-public:
-    static void BuildScreen(engine::GameObject& canvas);
-    // The hidden panel "Store" under `parent`, buying through `purchaser`; its
-    // purchase alert goes beside it.
-    static StoreController& BuildPanel(engine::Layout& parent, Purchaser& purchaser);
-    // Registers "Store" with the scene manager.
-    static void Register();
-};
+void BuildStoreLayout(engine::GameObject& canvas);
+// The hidden panel "Store" under `parent`, buying through `purchaser`; its
+// purchase alert goes beside it.
+StoreController& BuildStorePanel(engine::Layout& parent, Purchaser& purchaser);

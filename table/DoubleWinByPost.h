@@ -7,6 +7,7 @@
 #include "platform/Button.h"
 #include "platform/Event.h"
 #include "platform/Image.h"
+#include "platform/Layout.h"
 #include "platform/Text.h"
 #include "screens/ComponentBase.h"
 
@@ -27,6 +28,10 @@ public:
     void OnNoClicked();
 
     bool IsVisible() const { return gameObject().ActiveSelf(); }
+
+    // The layout: the hidden popup "DoubleYourWinsByPost" (Theme::FramedPopup);
+    // the showing screen binds OnDoubleYourWinYesClicked.
+    static DoubleWinByPost& AddTo(engine::Layout& parent);
 
 private:
     std::optional<std::string> mTemplate;

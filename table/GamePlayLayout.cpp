@@ -8,6 +8,7 @@
 #include "screens/AlertBox.h"
 #include "screens/GenericAlert.h"
 #include "screens/RateUsController.h"
+#include "screens/Theme.h"
 #include "store/OutOfCoinsPopup.h"
 #include "store/Purchaser.h"
 #include "store/StoreController.h"
@@ -23,43 +24,45 @@
 #include "table/HandResultFrame.h"
 #include "table/SoundManager.h"
 #include "table/TableSounds.h"
-#include "table/TableStyle.h"
 #include "table/TrainerTip.h"
 
 using engine::Bind;
 using engine::Color;
 using engine::Layout;
 using engine::TextAlign;
-using S = TableStyle;
 
 namespace {
 
 constexpr float kCardW = 140, kCardH = 196, kCardGap = 30, kCardsTop = 392;
 
 void BuildTopBar(Layout& ui, GamePlayController& table) {
-    Layout bar = ui.AddPanel("TopBar", {0, 0, 1280, 56}, S::FeltDark);
+    Layout bar = ui.AddPanel("TopBar", {0, 0, 1280, 56}, Theme::FeltDarkTable);
     table.mBackButton = &bar.AddButton("BackButton", {14, 8, 130, 40}, "\u25C0 MENU",
-                                       Bind(&table, &GamePlayController::OnBackClicked), S::Secondary(20));
+                                       Bind(&table, &GamePlayController::OnBackClicked), Theme::FramedGreenButton(20));
     table.mGameTypeText =
-        &bar.AddText("GameTypeText", {160, 8, 300, 40}, "", S::Label(26, S::Gold, TextAlign::Left, true));
-    bar.AddText("Title", {440, 8, 400, 40}, "JACKS OR BETTER", S::Label(28, S::Gold, TextAlign::Center, true));
-    bar.AddText("TimeCaption", {960, 8, 150, 40}, "TIME", S::Label(20, Color::RGB(170, 200, 180), TextAlign::Right));
+        &bar.AddText("GameTypeText", {160, 8, 300, 40}, "", Theme::Label(26, Theme::GoldTable, TextAlign::Left, true));
+    bar.AddText("Title", {440, 8, 400, 40}, "JACKS OR BETTER",
+                Theme::Label(28, Theme::GoldTable, TextAlign::Center, true));
+    bar.AddText("TimeCaption", {960, 8, 150, 40}, "TIME",
+                Theme::Label(20, Color::RGB(170, 200, 180), TextAlign::Right));
     table.mTimeText =
-        &bar.AddText("TimeText", {1120, 8, 140, 40}, "00:00", S::Label(30, Color::White(), TextAlign::Right, true));
+        &bar.AddText("TimeText", {1120, 8, 140, 40}, "00:00", Theme::Label(30, Color::White(), TextAlign::Right, true));
 }
 
 void BuildBetBoard(Layout& ui, GamePlayController& table) {
     Layout board = ui.AddPanel("BetBoard", {40, 64, 1200, 266}, Color::White());
-    board.Object().GetComponent<engine::Image>()->sprite = S::Frame("BoardFrame", S::BoardBlue, S::Gold);
+    board.Object().GetComponent<engine::Image>()->sprite =
+        Theme::Frame("BoardFrame", Theme::BoardBlue, Theme::GoldTable);
     auto& bet = board.Object().AddComponent<BetBoard>();
     table.mBetBoard = &bet;
     // Column 0 of the highlight, the amounts and the names; "xxx" marks the
     // bottom line's amount in the fifth column.
     board.AddImage("highlight", {392, 6, 160, 254}, Color::RGB(176, 28, 34));
-    auto& names = board.AddText("TextTemplate", {24, 8, 360, 28}, "", S::Label(22, S::Gold, TextAlign::Left, true));
+    auto& names =
+        board.AddText("TextTemplate", {24, 8, 360, 28}, "", Theme::Label(22, Theme::GoldTable, TextAlign::Left, true));
     names.gameObject().SetActive(false);
-    auto& amount =
-        board.AddText("NumberTemplate", {392, 8, 150, 28}, "", S::Label(22, S::Gold, TextAlign::Right, true));
+    auto& amount = board.AddText("NumberTemplate", {392, 8, 150, 28}, "",
+                                 Theme::Label(22, Theme::GoldTable, TextAlign::Right, true));
     amount.gameObject().SetActive(false);
     board.AddChild("xxx", {392 + 160 * 4, 8 + 28 * 8, 150, 28});
 }
@@ -71,9 +74,9 @@ void BuildBanner(Layout& ui, GamePlayController& table) {
     // The blinking glow is decoration only: whatever state the blink leaves it
     // in when it is removed, the result text stays readable.
     auto& glow = banner.AddImage("BannerGlow", {0, 0, 700, 46}, Color::White());
-    glow.sprite = S::Frame("BannerGlow", Color::RGB(60, 40, 0, 120), S::Gold);
+    glow.sprite = Theme::Frame("BannerGlow", Color::RGB(60, 40, 0, 120), Theme::GoldTable);
     frame.mHandResultText = &banner.AddText("HandResultText", {0, 0, 700, 46}, "",
-                                            S::Label(30, Color::RGB(255, 232, 120), TextAlign::Center, true));
+                                            Theme::Label(30, Color::RGB(255, 232, 120), TextAlign::Center, true));
     auto& blink = banner.Object().AddComponent<Blink>();
     blink.imageToToggle = &glow;
     blink.interval = 0.6f;
@@ -92,42 +95,44 @@ void BuildCards(Layout& ui, GamePlayController& table) {
         auto& card = slot.AddComponent<HandCard>();
         card.AfterCardClicked.AddListener(Bind(&table, &GamePlayController::OnCardClicked));
         auto& held = Layout(slot).AddText("Held", {0, kCardH + 4, kCardW, 28}, "HELD",
-                                          S::Label(24, Color::RGB(255, 220, 60), TextAlign::Center, true));
+                                          Theme::Label(24, Color::RGB(255, 220, 60), TextAlign::Center, true));
         held.gameObject().SetActive(false);
         table.mHandCardsButtons[static_cast<std::size_t>(i)] = &button;
     }
 }
 
 void BuildBottomBar(Layout& ui, GamePlayController& table) {
-    Layout bar = ui.AddPanel("BottomBar", {0, 630, 1280, 90}, S::FeltDark);
-    bar.AddText("CreditCaption", {30, 6, 240, 24}, "CREDIT", S::Label(20, S::Gold, TextAlign::Left, true));
+    Layout bar = ui.AddPanel("BottomBar", {0, 630, 1280, 90}, Theme::FeltDarkTable);
+    bar.AddText("CreditCaption", {30, 6, 240, 24}, "CREDIT", Theme::Label(20, Theme::GoldTable, TextAlign::Left, true));
     table.mCreditText =
-        &bar.AddText("CreditText", {30, 30, 250, 50}, "", S::Label(40, Color::White(), TextAlign::Left, true));
-    bar.AddText("BetCaption", {300, 6, 214, 24}, "BET", S::Label(20, S::Gold, TextAlign::Center, true));
-    table.mBetMinusButton = &bar.AddButton("BetMinusButton", {300, 32, 50, 48}, "\u2212",
-                                           Bind(&table, &GamePlayController::ChangeBetLess), S::Secondary(30));
+        &bar.AddText("CreditText", {30, 30, 250, 50}, "", Theme::Label(40, Color::White(), TextAlign::Left, true));
+    bar.AddText("BetCaption", {300, 6, 214, 24}, "BET", Theme::Label(20, Theme::GoldTable, TextAlign::Center, true));
+    table.mBetMinusButton =
+        &bar.AddButton("BetMinusButton", {300, 32, 50, 48}, "\u2212", Bind(&table, &GamePlayController::ChangeBetLess),
+                       Theme::FramedGreenButton(30));
     table.mBetText =
-        &bar.AddText("BetText", {352, 30, 110, 50}, "", S::Label(36, Color::White(), TextAlign::Center, true));
-    table.mBetMoreButton = &bar.AddButton("BetMoreButton", {464, 32, 50, 48}, "+",
-                                          Bind(&table, &GamePlayController::ChangeBetMore), S::Secondary(30));
+        &bar.AddText("BetText", {352, 30, 110, 50}, "", Theme::Label(36, Color::White(), TextAlign::Center, true));
+    table.mBetMoreButton =
+        &bar.AddButton("BetMoreButton", {464, 32, 50, 48}, "+", Bind(&table, &GamePlayController::ChangeBetMore),
+                       Theme::FramedGreenButton(30));
     // Opens the table's store panel (built later, so looked up at the click).
     bar.AddButton(
         "ShowStorePanel", {580, 22, 220, 56}, "\u2605 COIN STORE", [&table] { table.mStore->Show(); },
-        S::Secondary(24));
+        Theme::FramedGreenButton(24));
     table.mDealButton = &bar.AddButton("DealButton", {1010, 12, 250, 68}, "DEAL",
-                                       Bind(&table, &GamePlayController::OnDealClicked), S::Primary(38));
+                                       Bind(&table, &GamePlayController::OnDealClicked), Theme::FramedGoldButton(38));
 }
 
 void BuildTrainerTip(Layout& ui, GamePlayController& table) {
     // Over the pay board, clear of the cards and the draw button, which stay usable.
     Layout tip = ui.AddPanel("TrainerTipFrame", {40, 60, 1200, 326}, Color::White());
-    tip.Object().GetComponent<engine::Image>()->sprite = S::Frame("TipFrame", S::Ivory, S::Red);
+    tip.Object().GetComponent<engine::Image>()->sprite = Theme::Frame("TipFrame", Theme::Ivory, Theme::Red);
     auto& t = tip.Object().AddComponent<TrainerTip>();
     table.mTrainerTipFrame = &t;
     t.mController = &table;
-    tip.AddText("TipCaption", {0, 6, 1200, 30}, "TRAINER TIP", S::Label(24, S::Red, TextAlign::Center, true));
-    const auto title = S::Label(22, S::Ink, TextAlign::Left, true);
-    const auto name = S::Label(20, Color::RGB(70, 60, 50), TextAlign::Left);
+    tip.AddText("TipCaption", {0, 6, 1200, 30}, "TRAINER TIP", Theme::Label(24, Theme::Red, TextAlign::Center, true));
+    const auto title = Theme::Label(22, Theme::InkTable, TextAlign::Left, true);
+    const auto name = Theme::Label(20, Color::RGB(70, 60, 50), TextAlign::Left);
     const auto& back = CardPictures::All()[CardPictures::kBackIndex];
     const float rowX = 760;
     const float rows[] = {42, 134, 226};
@@ -144,104 +149,43 @@ void BuildTrainerTip(Layout& ui, GamePlayController& table) {
     }
     t.mCard1LastPositionTemplate = &tip.AddChild("Card1LastPositionTemplate", {rowX + 56 * 4, rows[0], 52, 76});
     tip.AddText("TipHint", {24, 300, 1152, 22}, "Press DRAW to go on with your hold, or change it first.",
-                S::Label(18, Color::RGB(110, 100, 90), TextAlign::Center));
+                Theme::Label(18, Color::RGB(110, 100, 90), TextAlign::Center));
     tip.Object().SetActive(false);
 }
 
 void BuildExitAlert(Layout& ui, GamePlayController& table) {
-    Layout box = S::Popup(ui, "AlertExitsDuringHand", {390, 220, 500, 260});
-    auto& alert = box.Object().Parent()->AddComponent<AlertBox>();
+    auto& alert = AlertBox::AddTo(ui, "AlertExitsDuringHand", "Leave the table?",
+                                  "A hand is in progress.\nIf you leave now, its bet is lost.", "LEAVE", "STAY");
     table.mAlertExitsDuringHand = &alert;
-    box.AddText("Title", {0, 20, 500, 40}, "Leave the table?", S::Label(32, S::Ink, TextAlign::Center, true));
-    box.AddText("Message", {30, 70, 440, 80}, "A hand is in progress.\nIf you leave now, its bet is lost.",
-                S::Label(22, S::Ink));
-    alert.mYesButton = &box.AddButton("YesButton", {40, 176, 190, 58}, "LEAVE",
-                                      Bind(&table, &GamePlayController::OnBackClicked), S::Quiet());
-    alert.mNoButton =
-        &box.AddButton("NoButton", {270, 176, 190, 58}, "STAY", Bind(&alert, &AlertBox::Hide), S::Primary(26));
+    alert.mYesButton->onClick.AddListener(Bind(&table, &GamePlayController::OnBackClicked));
 }
 
 void BuildGameResult(Layout& ui, GamePlayController& table) {
-    Layout box = S::Popup(ui, "GameResult", {390, 150, 500, 420});
-    auto& result = box.Object().Parent()->AddComponent<GameResult>();
+    auto& result = GameResult::AddTo(ui, table.mDealButton);
     table.mGameResult = &result;
-    result.DealButton = table.mDealButton;
-    box.AddText("Title", {0, 20, 500, 50}, "TIME'S UP!", S::Label(40, S::Red, TextAlign::Center, true));
-    const auto caption = S::Label(26, S::Ink, TextAlign::Left);
-    const auto value = S::Label(30, S::Ink, TextAlign::Right, true);
-    box.AddText("HandPlayedCaption", {50, 100, 260, 40}, "Hands played", caption);
-    result.mHandPlayed = &box.AddText("HandPlayed", {300, 100, 150, 40}, "0", value);
-    box.AddText("ScoreCaption", {50, 160, 260, 40}, "Score", caption);
-    result.mScore = &box.AddText("Score", {300, 160, 150, 40}, "0", value);
-    box.AddText("TopScoreCaption", {50, 220, 260, 40}, "Your best", caption);
-    result.mTopScore = &box.AddText("TopScore", {300, 220, 150, 40}, "0", value);
-    box.AddText("ScoreHint", {30, 272, 440, 40}, "Score: hands played less trainer errors",
-                S::Label(18, Color::RGB(110, 100, 90)));
-    result.mBackButton = &box.AddButton("BackButton", {110, 330, 280, 60}, "MAIN MENU",
-                                        Bind(&table, &GamePlayController::OnBackClicked), S::Primary(28));
+    result.mBackButton->onClick.AddListener(Bind(&table, &GamePlayController::OnBackClicked));
 }
 
 void BuildShareOffer(Layout& ui, GamePlayController& table) {
-    // Wide enough for the offer's second line to stay on one line.
-    Layout box = S::Popup(ui, "DoubleYourWinsByPost", {280, 180, 720, 320});
-    auto& offer = box.Object().Parent()->AddComponent<DoubleWinByPost>();
+    auto& offer = DoubleWinByPost::AddTo(ui);
     table.mDoubleYourWinsByPost = &offer;
-    box.AddText("Title", {0, 18, 720, 44}, "WHAT A HAND!", S::Label(36, S::Red, TextAlign::Center, true));
-    offer.mMessage =
-        &box.AddText("Message", {24, 76, 672, 120},
-                     "You hit a {0}!\nShare us on Facebook and win at least {1} extra coins.", S::Label(23, S::Ink));
-    offer.mYesButton = &box.AddButton("YesButton", {120, 222, 220, 62}, "SHARE",
-                                      Bind(&offer, &DoubleWinByPost::OnYesClicked), S::Primary(28));
-    offer.mNoButton = &box.AddButton("NoButton", {380, 222, 220, 62}, "NO THANKS",
-                                     Bind(&offer, &DoubleWinByPost::OnNoClicked), S::Quiet());
     offer.OnDoubleYourWinYesClicked.AddListener(Bind(&table, &GamePlayController::ShareToFacebook));
 }
 
 void BuildShareAlert(Layout& ui, GamePlayController& table) {
-    Layout box = S::Popup(ui, "ThankYouForSharing", {370, 210, 540, 300});
-    auto& alert = box.Object().Parent()->AddComponent<GenericAlert>();
-    table.mThankYouForSharing = &alert;
-    alert.mTitleText =
-        &box.AddText("TitleText", {0, 20, 540, 44}, "Thank You!", S::Label(34, S::Ink, TextAlign::Center, true));
-    alert.mMessageText = &box.AddText("MessageText", {30, 76, 480, 120}, "", S::Label(22, S::Ink));
-    alert.mOKButton =
-        &box.AddButton("OKButton", {170, 214, 200, 60}, "OK", Bind(&alert, &GenericAlert::Hide), S::Primary(28));
+    table.mThankYouForSharing = &GenericAlert::AddFramedTo(ui, "ThankYouForSharing", 540, 30, "Thank You!");
 }
 
 void BuildRateUs(Layout& ui, GamePlayController& table) {
-    Layout box = S::Popup(ui, "RateUs", {370, 180, 540, 340});
-    auto& rate = box.Object().Parent()->AddComponent<RateUsController>();
+    auto& rate = RateUsController::AddTo(ui, "RateUs");
     table.mRateUs = &rate;
-    box.AddText("Title", {0, 20, 540, 44}, "Enjoying the trainer?", S::Label(32, S::Ink, TextAlign::Center, true));
-    box.AddText("Message", {30, 72, 480, 70}, "A rating in the store helps us a lot.\nIt only takes a moment!",
-                S::Label(22, S::Ink));
-    rate.mRateButton = &box.AddButton("RateButton", {50, 160, 210, 60}, "RATE NOW",
-                                      Bind(&rate, &RateUsController::OpenRatePage), S::Primary(26));
-    rate.mCloseButton =
-        &box.AddButton("CloseButton", {280, 160, 210, 60}, "LATER", Bind(&rate, &RateUsController::Hide), S::Quiet());
-    rate.DontShowAgainToggle = &box.AddToggle("DontShowAgainToggle", {120, 250, 320, 44}, "Don't show again", false, {},
-                                              S::Label(22, S::Ink, TextAlign::Left));
     rate.mFocusBackTo = table.mDealButton;
 }
 
 void BuildOutOfCoins(Layout& ui, GamePlayController& table, Purchaser& purchaser) {
-    Layout box = S::Popup(ui, "OutOfCoinsPopup", {360, 170, 560, 344});
-    auto& popup = box.Object().Parent()->AddComponent<OutOfCoinsPopup>();
+    auto& popup = OutOfCoinsPopup::AddTo(ui, purchaser);
     table.mOutOfCoinsPopup = &popup;
     popup.PlayerDataChanged.AddListener([&table] { table.UpdateChangingPlayerDataInUI(); });
-    popup.mPurchaser = &purchaser;
-    box.AddText("Title", {0, 20, 560, 46}, "OUT OF COINS", S::Label(38, S::Red, TextAlign::Center, true));
-    box.AddText("Message", {30, 76, 500, 60}, "Your bet is more than your credit.\nTop up and keep playing!",
-                S::Label(22, S::Ink));
-    auto& buy =
-        box.AddButton("BuyMicro", {80, 150, 400, 90}, "", Bind(&popup, &OutOfCoinsPopup::BuyMicro), S::Primary(28));
-    // The buy button's label is the popup's offer text.
-    buy.Label()->gameObject().SetName("BuyText");
-    popup.mBuyText = buy.Label();
-    popup.mBuyText->SetText("Buy Now!");
-    box.AddButton("ShowStore", {80, 260, 190, 60}, "STORE", Bind(&popup, &OutOfCoinsPopup::ShowStore), S::Secondary());
-    auto hide = [&popup] { popup.Hide(); };
-    box.AddButton("Hide", {290, 260, 190, 60}, "NOT NOW", hide, S::Quiet());
 }
 
 void BuildSounds(Layout& ui) {
@@ -260,7 +204,7 @@ void BuildSounds(Layout& ui) {
 
 }  // namespace
 
-void GamePlayLayout::Build(engine::GameObject& canvas) {
+void BuildGamePlayLayout(engine::GameObject& canvas) {
     Layout ui(canvas);
     auto& table = canvas.AddComponent<GamePlayController>();
     table.mAllCardsImages = CardPictures::All();
@@ -269,7 +213,7 @@ void GamePlayLayout::Build(engine::GameObject& canvas) {
     engine::Sprite felt;
     felt.name = "Felt";
     felt.path = "table/felt.png";
-    felt.fill = S::Felt;
+    felt.fill = Theme::FeltTable;
     ui.AddImage("Background", {0, 0, 1280, 720}, std::make_shared<const engine::Sprite>(felt));
     BuildTopBar(ui, table);
     BuildBetBoard(ui, table);
@@ -293,7 +237,7 @@ void GamePlayLayout::Build(engine::GameObject& canvas) {
     BuildTrainerTip(ui, table);
     // The store panel, with its purchase alert beside it so that a purchase made
     // from the out-of-coins popup shows its result too.
-    table.mStore = &StoreLayout::BuildPanel(ui, purchaser);
+    table.mStore = &BuildStorePanel(ui, purchaser);
     BuildOutOfCoins(ui, table, purchaser);
     BuildShareOffer(ui, table);
     BuildShareAlert(ui, table);
@@ -301,10 +245,8 @@ void GamePlayLayout::Build(engine::GameObject& canvas) {
     BuildExitAlert(ui, table);
     BuildGameResult(ui, table);
     BuildSounds(ui);
-    S::UsePictures(canvas);
+    Theme::UsePictures(canvas);
 
     purchaser.OnPurchaseComplited.AddListener(
         [store = table.mStore](const PlimIAP* iap, bool ok) { store->ShowPurchaseComplitedAlert(iap, ok); });
 }
-
-void GamePlayLayout::Register() { engine::SceneManager::Register(Consts::Scenes::GamePlay, &GamePlayLayout::Build); }

@@ -1,13 +1,8 @@
 #pragma once
-// The table screen's layout: objects, names, pictures and bindings.
+// The "GamePlay" screen's objects, named so that scripts and tests can address them.
 
 namespace engine {
 class GameObject;
 }
 
-class GamePlayLayout {
-public:
-    static void Build(engine::GameObject& canvas);
-    // Registers "GamePlay" with the scene manager.
-    static void Register();
-};
+void BuildGamePlayLayout(engine::GameObject& canvas);

@@ -6,6 +6,7 @@
 #include "player/AndroidTvChecker.h"
 #include "player/Consts.h"
 #include "player/GameState.h"
+#include "screens/Theme.h"
 
 namespace {
 // The statistic of a timed mode; empty for the untimed one.
@@ -37,4 +38,26 @@ void GameResult::Update() {
         mTopScore->SetText(std::to_string(it == GameState::PlayerStatistics.end() ? 0 : it->second));
     }
     if (DealButton != nullptr) DealButton->SetInteractable(false);
+}
+
+GameResult& GameResult::AddTo(engine::Layout& parent, engine::Button* dealButton) {
+    using engine::Color;
+    using engine::TextAlign;
+    engine::Layout box = Theme::FramedPopup(parent, "GameResult", {390, 150, 500, 420});
+    auto& result = box.Object().Parent()->AddComponent<GameResult>();
+    result.DealButton = dealButton;
+    box.AddText("Title", {0, 20, 500, 50}, "TIME'S UP!", Theme::Label(40, Theme::Red, TextAlign::Center, true));
+    const auto caption = Theme::Label(26, Theme::InkTable, TextAlign::Left);
+    const auto value = Theme::Label(30, Theme::InkTable, TextAlign::Right, true);
+    box.AddText("HandPlayedCaption", {50, 100, 260, 40}, "Hands played", caption);
+    result.mHandPlayed = &box.AddText("HandPlayed", {300, 100, 150, 40}, "0", value);
+    box.AddText("ScoreCaption", {50, 160, 260, 40}, "Score", caption);
+    result.mScore = &box.AddText("Score", {300, 160, 150, 40}, "0", value);
+    box.AddText("TopScoreCaption", {50, 220, 260, 40}, "Your best", caption);
+    result.mTopScore = &box.AddText("TopScore", {300, 220, 150, 40}, "0", value);
+    box.AddText("ScoreHint", {30, 272, 440, 40}, "Score: hands played less trainer errors",
+                Theme::Label(18, Color::RGB(110, 100, 90)));
+    result.mBackButton =
+        &box.AddButton("BackButton", {110, 330, 280, 60}, "MAIN MENU", {}, Theme::FramedGoldButton(28));
+    return result;
 }

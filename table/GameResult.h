@@ -6,6 +6,7 @@
 #include "platform/Button.h"
 #include "platform/Event.h"
 #include "platform/Image.h"
+#include "platform/Layout.h"
 #include "platform/Text.h"
 #include "screens/ComponentBase.h"
 
@@ -22,4 +23,8 @@ public:
     void Update() override;
 
     bool IsVisible() const { return gameObject().ActiveSelf(); }
+
+    // The layout: the hidden popup "GameResult" (Theme::FramedPopup); the showing
+    // screen binds its back button.
+    static GameResult& AddTo(engine::Layout& parent, engine::Button* dealButton);
 };

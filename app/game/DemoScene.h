@@ -1,7 +1,7 @@
 #pragma once
 // A small screen that exercises every widget (buttons, a toggle, texts, a picture
-// with an override, the prize wheel, a popup, sounds): the engine's own check, the
-// window's smoke test, and the first screen while the game's screens are missing.
+// with an override, the prize wheel, a popup, sounds): the engine's own check and
+// the window's smoke test.
 
 namespace engine {
 class GameObject;

@@ -13,6 +13,7 @@
 #include "platform/Scene.h"
 #include "platform/SceneManager.h"
 #include "platform/Services.h"
+#include "player/Consts.h"
 #include "player/GameState.h"
 #include "player/StartUp.h"
 #include "store/StoreLayout.h"
@@ -33,8 +34,8 @@ struct Table {
         StartUp::ResetForTests();
         GameState::ResetForTests();
         engine::SceneManager::ClearRegistry();
-        GamePlayLayout::Register();
-        StoreLayout::Register();
+        engine::SceneManager::Register(Consts::Scenes::GamePlay, BuildGamePlayLayout);
+        engine::SceneManager::Register(Consts::Scenes::Store, BuildStoreLayout);
         app = std::make_unique<engine::Application>();
         app->StartScene("GamePlay");
         app->RunFrame(1.0 / 60);

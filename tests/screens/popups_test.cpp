@@ -15,7 +15,7 @@ protected:
             BuildPlain(canvas, "MainMenu");
             engine::Layout ui(canvas);
             GenericAlert::AddTo(ui, "GenericAlert", "Notice", "");
-            AlertBox::AddTo(ui, "ExitAlert", "Leave the game?");
+            AlertBox::AddTo(ui, "ExitAlert", "Leave the table?", "A hand is in progress.", "LEAVE", "STAY");
             RateUsController::AddTo(ui, "RateUs");
             BJBanner::AddTo(ui, "BJBanner");
         });

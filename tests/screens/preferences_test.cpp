@@ -1,14 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "platform/Image.h"
+#include "player/Consts.h"
 #include "screens/PreferencesController.h"
+#include "screens/PreferencesLayout.h"
 #include "tests/screens/ScreenTestWorld.h"
 
 namespace {
 class PreferencesTest : public ScreenTestWorld {
 protected:
     void Open() {
-        PreferencesController::Register();
+        engine::SceneManager::Register(Consts::Scenes::Preferences, BuildPreferencesLayout);
         ASSERT_TRUE(app->StartScene("Preferences"));
         Frames();
     }

@@ -12,6 +12,7 @@
 #include "platform/SceneManager.h"
 #include "platform/Services.h"
 #include "player/AndroidTvChecker.h"
+#include "player/Consts.h"
 #include "player/GameState.h"
 #include "player/MyRemoteConfig.h"
 #include "player/StartUp.h"
@@ -48,8 +49,8 @@ void TableFixture::SetUp() {
     store->SetDefaultOutcome(engine::FakePurchasingModule::Outcome::FakeStore);
     engine::Services::SetPurchasing(store);
 
-    GamePlayLayout::Register();
-    StoreLayout::Register();
+    engine::SceneManager::Register(Consts::Scenes::GamePlay, BuildGamePlayLayout);
+    engine::SceneManager::Register(Consts::Scenes::Store, BuildStoreLayout);
     engine::SceneManager::Register("MainMenu", [](engine::GameObject&) {});
     log = std::make_unique<engine::LogCapture>();
     app = std::make_unique<engine::Application>();
