@@ -33,8 +33,9 @@
 #include "screens/MainMenuLayout.h"
 #include "store/FreeWheelLayout.h"
 #include "tests/player/PlayerTestWorld.h"
+#include "tests/support/ScreenDriver.h"
 
-class MenuTestWorld : public PlayerTestWorld {
+class MenuTestWorld : public PlayerTestWorld, public ScreenDriver {
 protected:
     void SetUp() override {
         PlayerTestWorld::SetUp();
@@ -79,27 +80,6 @@ protected:
         backend->NewlyCreated = "false";
         backend->ProfileName = name;
     }
-    void Frames(int n, double dt = 1.0 / 60) {
-        for (int i = 0; i < n; ++i) app->RunFrame(dt);
-    }
-
-    engine::GameObject& Object(const std::string& name) {
-        auto* scene = app->ActiveScene();
-        auto* o = scene ? scene->FindObject(name) : nullptr;
-        if (!o) throw std::runtime_error("no object " + name);
-        return *o;
-    }
-    engine::Text& Label(const std::string& name) { return *Object(name).GetComponent<engine::Text>(); }
-    std::string TextOf(const std::string& name) { return Label(name).GetText(); }
-    engine::Button& ButtonOf(const std::string& name) { return *Object(name).GetComponent<engine::Button>(); }
-    // Clicks like a player and lets the frame that handles it run.
-    void Click(const std::string& name) {
-        ASSERT_TRUE(ButtonOf(name).IsInteractable()) << name << " is not interactable";
-        app->QueueClick(Object(name));
-        Frames(1);
-    }
-    std::string SceneName() { return engine::SceneManager::ActiveSceneName(); }
 
     std::shared_ptr<RecordingShareSheet> share;
-    std::unique_ptr<engine::Application> app;
 };

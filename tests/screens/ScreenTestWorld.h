@@ -10,6 +10,7 @@
 #include "platform/SceneManager.h"
 #include "screens/SceneController.h"
 #include "tests/player/PlayerTestWorld.h"
+#include "tests/support/ScreenDriver.h"
 
 // A screen controller for tests, named after its scene.
 class NamedScreen : public SceneController {
@@ -21,7 +22,7 @@ private:
     std::string mName;
 };
 
-class ScreenTestWorld : public PlayerTestWorld {
+class ScreenTestWorld : public PlayerTestWorld, public ScreenDriver {
 protected:
     void SetUp() override {
         PlayerTestWorld::SetUp();
@@ -46,19 +47,10 @@ protected:
         return screen;
     }
 
-    void Frames(int n = 1) {
-        for (int i = 0; i < n; ++i) app->RunFrame(1.0 / 60);
-    }
     std::string Current() const { return engine::SceneManager::ActiveSceneName(); }
-    engine::GameObject* Find(const std::string& name) const { return app->ActiveScene()->FindObject(name); }
-    void Back() {
-        ASSERT_TRUE(app->Events().Click(*Find("BackButton")));
-        Frames();
-    }
+    void Back() { ASSERT_TRUE(Click("BackButton")); }
     void Load(const std::string& name) {
         engine::SceneManager::LoadScene(name);
         Frames(2);  // loaded at the end of one frame, started in the next
     }
-
-    std::unique_ptr<engine::Application> app;
 };

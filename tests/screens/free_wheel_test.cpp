@@ -38,7 +38,7 @@ TEST_P(FreeWheelSpinTest, TheWinIsCreditedSavedAndAnnounced) {
     const auto spunAt = engine::Clock::Now();
     if (c.sector >= 0) {
         engine::FortuneWheel::ForceNextSector(c.sector);
-        Click("SpinButton");
+        ASSERT_TRUE(Click("SpinButton"));
         Frames(60 * 10);  // the wheel comes to rest
     } else {
         Wheel().onSpinEnd.Raise();
@@ -77,10 +77,10 @@ INSTANTIATE_TEST_SUITE_P(Wins, FreeWheelSpinTest, ::testing::Values(SpinCase{1, 
 TEST_F(FreeWheelTest, AfterTheSpinTheMenuWaitsForTheFullCooldown) {
     storage->SetString("DontShowBJBannerAgain", "True");
     Launch("FreeWheel2", 10);
-    Click("SpinButton");
+    ASSERT_TRUE(Click("SpinButton"));
     Frames(60 * 10);
-    Click("OKButton");
-    Click("BackButton");
+    ASSERT_TRUE(Click("OKButton"));
+    ASSERT_TRUE(Click("BackButton"));
     Frames(3);
     ASSERT_EQ(SceneName(), "MainMenu");
     EXPECT_EQ(TextOf("SpinTimeText").substr(0, 6), "11:59:");

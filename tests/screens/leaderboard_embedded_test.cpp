@@ -72,7 +72,7 @@ TEST_F(EmbeddedLeaderboardTest, ShowsTheTopThreeAndThePlayersPlaceInBlue) {
     GameState::mVaultryEngine->UpdateStatisticValue("Top 3 minutes", 57);
     ASSERT_TRUE(FramesUntil([] { return GameState::PlayerStatistics["Top 3 minutes"] == 57; }));
 
-    Click("LoadLeaderboard");
+    ASSERT_TRUE(Click("LoadLeaderboard"));
     ASSERT_TRUE(FramesUntil([this] { return SceneName() == "Leaderboard" && !TextOf("BoardName").empty(); }));
     EXPECT_EQ(TextOf("TopNames0"), "Rival0");
     EXPECT_EQ(TextOf("TopScores0"), "100");
@@ -88,7 +88,7 @@ TEST_F(EmbeddedLeaderboardTest, ShowsTheTopThreeAndThePlayersPlaceInBlue) {
     EXPECT_TRUE(ButtonOf("RightButton").Interactable());
 
     // The ten-minute board has nobody yet: the rows stay blank, the buttons come back.
-    Click("RightButton");
+    ASSERT_TRUE(Click("RightButton"));
     ASSERT_TRUE(FramesUntil([this] { return TextOf("BoardName") == "Top 10 minutes"; }));
     EXPECT_EQ(TextOf("TopNames0"), "");
     EXPECT_TRUE(ButtonOf("LeftButton").Interactable());

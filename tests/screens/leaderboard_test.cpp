@@ -27,7 +27,7 @@ protected:
     void Open() {
         storage->SetString("DontShowBJBannerAgain", "True");
         Launch("MainMenu", 5);
-        Click("LoadLeaderboard");
+        ASSERT_TRUE(Click("LoadLeaderboard"));
         Frames(10);
         ASSERT_EQ(SceneName(), "Leaderboard");
     }
@@ -84,7 +84,7 @@ TEST_F(LeaderboardTest, SwitchingToASmallerBoardLeavesOnlyItsRows) {
     EXPECT_EQ(Column("ButtomNames", 7), (Strings{"P3", "P4", "P5", "P6", "P7", "P8", "P9"}));
     ASSERT_EQ(Label("ButtomNames0").color, LeaderboardController::kPlayerColor);
 
-    Click("RightButton");
+    ASSERT_TRUE(Click("RightButton"));
     // Waiting: rows blank, switching buttons off.
     EXPECT_EQ(Column("TopNames", 3), Strings(3, ""));
     EXPECT_FALSE(ButtonOf("LeftButton").Interactable());
@@ -96,7 +96,7 @@ TEST_F(LeaderboardTest, SwitchingToASmallerBoardLeavesOnlyItsRows) {
     EXPECT_NE(Label("ButtomNames0").color, LeaderboardController::kPlayerColor);
     EXPECT_TRUE(ButtonOf("RightButton").Interactable());
 
-    Click("LeftButton");
+    ASSERT_TRUE(Click("LeftButton"));
     Frames(5);
     EXPECT_EQ(TextOf("BoardName"), "Top 3 minutes");
 }
@@ -110,7 +110,7 @@ TEST_F(LeaderboardTest, InTvModeTheSwitchingButtonGetsFocusBack) {
     backend->Configure("release", "all");
     Frames(5);
     ASSERT_TRUE(ButtonOf("RightButton").Interactable());
-    Click("RightButton");
+    ASSERT_TRUE(Click("RightButton"));
     ASSERT_EQ(app->Events().CurrentSelectedGameObject(), &Object("RightButton"));
     app->Events().SetSelectedGameObject(nullptr);  // the focus wanders while waiting
     backend->Configure("release", "all");
@@ -134,7 +134,7 @@ TEST_F(LeaderboardTest, ClosingTheScreenStopsListening) {
     Open();
     const int listening = GameState::mVaultryEngine->LeaderboardUpdated.ListenerCount();
     EXPECT_GE(listening, 1);
-    Click("BackButton");
+    ASSERT_TRUE(Click("BackButton"));
     Frames(2);
     EXPECT_EQ(GameState::mVaultryEngine->LeaderboardUpdated.ListenerCount(), listening - 1);
     // A refresh started by someone else after the screen closed reaches no handler of it.

@@ -191,9 +191,9 @@ TEST_F(MainMenuTest, EachVisitFetchesTheRemoteConfigurationOnce) {
     NoBanner();
     Launch("MainMenu", 10);
     EXPECT_EQ(log->Count("PLIM: Calling remote config fetch"), 1);
-    Click("LoadLeaderboard");
+    ASSERT_TRUE(Click("LoadLeaderboard"));
     Frames(2);
-    Click("BackButton");
+    ASSERT_TRUE(Click("BackButton"));
     Frames(5);
     ASSERT_EQ(SceneName(), "MainMenu");
     EXPECT_EQ(log->Count("PLIM: Calling remote config fetch"), 2);
@@ -214,7 +214,7 @@ TEST_F(MainMenuTest, TheModeButtonsStartTheTable) {
         app->StartScene("MainMenu");
         Frames(2);
         GameState::DealButtonState = DealButtonState::Draw;
-        Click(button);
+        ASSERT_TRUE(Click(button));
         EXPECT_EQ(SceneName(), "GamePlay");
         EXPECT_EQ(GameState::GameMode, mode);
         EXPECT_EQ(GameState::DealButtonState, DealButtonState::Deal);
@@ -231,7 +231,7 @@ TEST_F(MainMenuTest, TheOtherButtonsOpenTheirScreens) {
     for (const auto& [button, scene] : routes) {
         app->StartScene("MainMenu");
         Frames(2);
-        Click(button);
+        ASSERT_TRUE(Click(button));
         EXPECT_EQ(SceneName(), scene);
         EXPECT_EQ(Reports("screen", "name", scene), 1) << scene;
     }
@@ -240,25 +240,25 @@ TEST_F(MainMenuTest, TheOtherButtonsOpenTheirScreens) {
 TEST_F(MainMenuTest, SharingRatingAndQuitting) {
     NoBanner();
     Launch();
-    Click("ShareApp");
+    ASSERT_TRUE(Click("ShareApp"));
     EXPECT_EQ(share->Subject, "Vantorel");
     EXPECT_EQ(share->Title, "Vantorel");
     EXPECT_EQ(share->Text,
               "The best video poker trainer. free to download and play\n" + BuildSettings::AppStorePageUrl);
 
-    Click("RateUs");
+    ASSERT_TRUE(Click("RateUs"));
     EXPECT_EQ(device->OpenedUrls(), std::vector<std::string>{BuildSettings::AppStorePageUrl});
     EXPECT_EQ(Reports("event", "name", "rateus_clicked"), 1);
 
     EXPECT_FALSE(device->QuitRequested());
-    Click("QuiteGame");
+    ASSERT_TRUE(Click("QuiteGame"));
     EXPECT_TRUE(device->QuitRequested());
 }
 
 TEST_F(MainMenuTest, TheBannerShowsOnTheFirstScreenOfANewPlayerOnly) {
     Launch();
     EXPECT_TRUE(Object("BJBanner").ActiveSelf());
-    Click("LoadStore");
+    ASSERT_TRUE(Click("LoadStore"));
     app->StartScene("MainMenu");
     Frames(2);
     EXPECT_FALSE(Object("BJBanner").ActiveSelf());
@@ -274,7 +274,7 @@ TEST_F(FacebookTest, LoginRenamesThePlayerAfterTheBackendAccepts) {
     facebook->Profile = {{"id", "10001"}, {"name", "Mira Stone"}};  // no email
     Launch("MainMenu", 10);
     EXPECT_EQ(Caption(), "Login");
-    Click("LoginButton");
+    ASSERT_TRUE(Click("LoginButton"));
     Frames(10);
     EXPECT_TRUE(log->Contains("PLIM: Facebook Already LogedIn? False"));
     EXPECT_TRUE(log->Contains("public_profile"));
@@ -291,7 +291,7 @@ TEST_F(FacebookTest, LogoutAsksForANewRandomNameFirst) {
     Launch("MainMenu", 10);
     EXPECT_EQ(Caption(), "Logout");
     const int updatesBefore = backend->Script().CallCount("update_name");
-    Click("LoginButton");
+    ASSERT_TRUE(Click("LoginButton"));
     Frames(10);
     EXPECT_TRUE(log->Contains("PLIM: Facebook Already LogedIn? True"));
     EXPECT_EQ(backend->Script().CallCount("update_name"), updatesBefore + 1);
@@ -304,13 +304,13 @@ TEST_F(FacebookTest, ACancelledLoginAndAGraphErrorChangeNothing) {
     ReturningPlayer("AnnLee123");
     Launch("MainMenu", 10);
     facebook->Configure("login", "cancel");
-    Click("LoginButton");
+    ASSERT_TRUE(Click("LoginButton"));
     Frames(5);
     EXPECT_TRUE(log->Contains("PLIM: User cancelled login"));
 
     facebook->Configure("login", "ok");
     facebook->Configure("api", "fail:Graph is down");
-    Click("LoginButton");
+    ASSERT_TRUE(Click("LoginButton"));
     Frames(5);
     EXPECT_TRUE(log->Contains("Graph is down"));
     EXPECT_EQ(GameState::Username(), "AnnLee123");

@@ -80,7 +80,7 @@ TEST_F(Store, ScreenShowsPromotedPackagesTitleAndFreeCoins) {
     EXPECT_EQ(TextOf("AdFreeCoinsLine3"), "Watch Ad");
     EXPECT_TRUE(log->Contains("PLIM: Store configured to AllowShowAd"));
     EXPECT_EQ(TextOf("TimeText"), "11:59:59");
-    EXPECT_TRUE(ButtonNamed("WatchAdButton").Interactable());  // no stored refill time
+    EXPECT_TRUE(ButtonOf("WatchAdButton").Interactable());  // no stored refill time
     EXPECT_EQ(Purchaser::Products.size(), 6u);
     EXPECT_EQ(Purchaser::Products[1].ProductName, "Standrd Package");
 }
@@ -105,12 +105,12 @@ TEST_F(Store, FreeRefillCreditsAlertsAndStartsTheCooldown) {
     EXPECT_EQ(TextOf("TitleText"), "Coins Added!");
     EXPECT_EQ(TextOf("MessageText"), "You got 50 free coins!\nYou now have total of 170 coins.");
     Frames(1);
-    EXPECT_FALSE(ButtonNamed("WatchAdButton").Interactable());
+    EXPECT_FALSE(ButtonOf("WatchAdButton").Interactable());
     EXPECT_TRUE(IsShown("TimeToWatchAdAgain"));
     Frames(80, 1.0);
     EXPECT_EQ(TextOf("CooldownText"), "03:39");
     Frames(3 * 60 + 45, 1.0);
-    EXPECT_TRUE(ButtonNamed("WatchAdButton").Interactable());
+    EXPECT_TRUE(ButtonOf("WatchAdButton").Interactable());
     EXPECT_FALSE(IsShown("TimeToWatchAdAgain"));
 }
 

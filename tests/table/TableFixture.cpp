@@ -26,13 +26,6 @@
 
 namespace tabletest {
 
-void ShareFacebook::ShareLink(const std::string& url, const std::string&, const std::string&, const std::string&,
-                              std::function<void(const engine::FacebookShareResult&)> done) {
-    SharedUrls.push_back(url);
-    const auto result = NextShare;
-    engine::MainThread::Post([done, result] { done(result); });
-}
-
 void TableFixture::SetUp() {
     engine::Services::Reset();
     engine::MainThread::Reset();
@@ -42,7 +35,7 @@ void TableFixture::SetUp() {
     ResetGameStatics();
     MyExtentions::ThreadSafeRandom::Seed(12345);
 
-    facebook = std::make_shared<ShareFacebook>();
+    facebook = std::make_shared<engine::FakeFacebookClient>();
     engine::Services::SetFacebook(facebook);
     engine::Services::SetBackend(std::make_shared<engine::OfflineBackendClient>());
     store = std::make_shared<engine::FakePurchasingModule>();
@@ -74,46 +67,8 @@ void TableFixture::StartTable(const std::string& mode, double credit, double bet
     Frames(2);
 }
 
-void TableFixture::Frames(int n, double dt) {
-    for (int i = 0; i < n; ++i) app->RunFrame(dt);
-}
-
 void TableFixture::FinishReveal() {
     for (int i = 0; i < 200 && Table().DrawEngine->IsDrawing(); ++i) app->RunFrame(1.0 / 60);
-}
-
-engine::GameObject* TableFixture::Find(const std::string& name) const {
-    engine::Scene* scene = app->ActiveScene();
-    if (scene == nullptr) return nullptr;
-    for (auto* o : scene->FindObjects(name, true))
-        if (o->ActiveInHierarchy()) return o;
-    return scene->FindObject(name, true);
-}
-
-engine::Button& TableFixture::ButtonNamed(const std::string& name) const {
-    engine::GameObject* o = Find(name);
-    if (o == nullptr || o->GetComponent<engine::Button>() == nullptr) throw std::runtime_error("no button " + name);
-    return *o->GetComponent<engine::Button>();
-}
-
-std::string TableFixture::TextOf(const std::string& name) const {
-    engine::GameObject* o = Find(name);
-    if (o == nullptr) return "<missing " + name + ">";
-    auto* t = o->GetComponent<engine::Text>();
-    return t ? t->GetText() : "<no text>";
-}
-
-bool TableFixture::IsShown(const std::string& name) const {
-    engine::GameObject* o = Find(name);
-    return o != nullptr && o->ActiveInHierarchy();
-}
-
-bool TableFixture::Click(const std::string& name) {
-    engine::GameObject* o = Find(name);
-    if (o == nullptr || !o->ActiveInHierarchy()) return false;
-    const bool ok = app->Events().Click(*o);
-    Frames(1);
-    return ok;
 }
 
 GamePlayController& TableFixture::Table() const {

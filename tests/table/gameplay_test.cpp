@@ -22,9 +22,8 @@ TEST_F(GamePlay, ScreenStartShowsCreditBetModeClockAndThePrompt) {
     EXPECT_EQ(TextOf("GameTypeText"), "Practice");
     EXPECT_EQ(TextOf("TimeText"), "00:00");
     EXPECT_EQ(TextOf("HandResultText"), "CLICK \"DEAL\" TO START");
-    EXPECT_EQ(TextOf("Text"), TextOf("Text"));
-    EXPECT_FALSE(ButtonNamed("HandCardsButtons0").Interactable());
-    EXPECT_TRUE(ButtonNamed("DealButton").Interactable());
+    EXPECT_FALSE(ButtonOf("HandCardsButtons0").Interactable());
+    EXPECT_TRUE(ButtonOf("DealButton").Interactable());
 }
 
 TEST_F(GamePlay, DealRevealsFiveCardsThenWaitsForTheDraw) {
@@ -34,10 +33,10 @@ TEST_F(GamePlay, DealRevealsFiveCardsThenWaitsForTheDraw) {
     EXPECT_TRUE(log->Contains("PLIM: Dealing new hand"));
     EXPECT_TRUE(log->Contains("PLIM: Hand Dealt: " + GameState::DealtHand.ToString()));
     EXPECT_EQ(GameState::DealButtonState, DealButtonState::Draw);
-    EXPECT_EQ(ButtonNamed("DealButton").Label()->GetText(), "DRAW");
+    EXPECT_EQ(ButtonOf("DealButton").Label()->GetText(), "DRAW");
     EXPECT_EQ(TextOf("CreditText"), "95");
-    EXPECT_FALSE(ButtonNamed("DealButton").Interactable());  // bound to the reveal's start
-    EXPECT_FALSE(ButtonNamed("BetMoreButton").Interactable());
+    EXPECT_FALSE(ButtonOf("DealButton").Interactable());  // bound to the reveal's start
+    EXPECT_FALSE(ButtonOf("BetMoreButton").Interactable());
     FinishReveal();
     EXPECT_TRUE(log->Contains("PLIM: On Finish Draw Deal State: Draw"));
     EXPECT_TRUE(log->Contains("PLIM: Waiting for draw.."));
@@ -47,9 +46,9 @@ TEST_F(GamePlay, DealRevealsFiveCardsThenWaitsForTheDraw) {
         EXPECT_EQ(slot->GetComponent<engine::Image>()->overrideSprite,
                   Table().mAllCardsImages[static_cast<std::size_t>(GameState::DealtHand.At(i)->CardOrder())]);
     }
-    EXPECT_TRUE(ButtonNamed("DealButton").Interactable());
-    EXPECT_FALSE(ButtonNamed("BackButton").Interactable());
-    EXPECT_FALSE(ButtonNamed("ShowStorePanel").Interactable());
+    EXPECT_TRUE(ButtonOf("DealButton").Interactable());
+    EXPECT_FALSE(ButtonOf("BackButton").Interactable());
+    EXPECT_FALSE(ButtonOf("ShowStorePanel").Interactable());
 }
 
 TEST_F(GamePlay, HoldingAllFiveSettlesAtOnceAndCreditsTheWin) {
@@ -66,8 +65,8 @@ TEST_F(GamePlay, HoldingAllFiveSettlesAtOnceAndCreditsTheWin) {
     EXPECT_DOUBLE_EQ(Credit(), afterBet + GameState::HandWon);
     EXPECT_EQ(GameState::GameHandPlayed, 1);
     EXPECT_TRUE(IsShown("HandResultFrame"));
-    EXPECT_EQ(ButtonNamed("DealButton").Label()->GetText(), "DEAL");
-    EXPECT_TRUE(ButtonNamed("BetMoreButton").Interactable());
+    EXPECT_EQ(ButtonOf("DealButton").Label()->GetText(), "DEAL");
+    EXPECT_TRUE(ButtonOf("BetMoreButton").Interactable());
 }
 
 TEST_F(GamePlay, SlotClickInTheDealWaitDoesNotHold) {

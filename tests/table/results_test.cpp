@@ -100,11 +100,11 @@ TEST_F(Results, FlushShowsTheOfferAndASuccessfulShareTriplesTheWin) {
     EXPECT_NE(TextOf("Message").find("15"), std::string::npos);  // twice the win of 7.5
     EXPECT_NE(TextOf("Message").find(Hand::GetRankNameText(HandRank::Flush)), std::string::npos);
     const double before = Credit();
-    facebook->NextShare = {};
+    facebook->Configure("share", "ok");
     ASSERT_TRUE(Click("YesButton"));
     Frames(1);
     EXPECT_TRUE(log->Contains("Facebook - share clicked!"));
-    EXPECT_EQ(facebook->SharedUrls.size(), 1u);
+    EXPECT_EQ(facebook->Script().CallCount("share"), 1);
     EXPECT_DOUBLE_EQ(Credit(), before + 22.5);
     EXPECT_TRUE(IsShown("ThankYouForSharing"));
     EXPECT_EQ(TextOf("MessageText"),
@@ -116,7 +116,7 @@ TEST_F(Results, FailedShareCreditsNothingAndALaterSuccessGetsItsOwnTitle) {
     StartTable("Practice", 100, 1.25);
     SettleChosen(Cards({"2H", "5H", "9H", "JH", "KH"}));
     const double before = Credit();
-    facebook->NextShare.Cancelled = true;
+    facebook->Configure("share", "cancel");
     ASSERT_TRUE(Click("YesButton"));
     Frames(1);
     EXPECT_DOUBLE_EQ(Credit(), before);
@@ -125,7 +125,7 @@ TEST_F(Results, FailedShareCreditsNothingAndALaterSuccessGetsItsOwnTitle) {
     ASSERT_TRUE(Click("OKButton"));
 
     SettleChosen(Cards({"2S", "5S", "9S", "JS", "KS"}));
-    facebook->NextShare = {};
+    facebook->Configure("share", "ok");
     ASSERT_TRUE(Click("YesButton"));
     Frames(1);
     EXPECT_EQ(TextOf("TitleText"), "Thank You!");
@@ -167,7 +167,7 @@ TEST_F(Results, ThreeMinuteGameEndsAtTheFirstHandSettledAfter180Seconds) {
     EXPECT_TRUE(log->Contains("Vaultry: Skipping updating statistic from vaultry because user not logedin to vaultry"));
     Frames(1);
     EXPECT_EQ(TextOf("TopScore"), "0");
-    EXPECT_FALSE(ButtonNamed("DealButton").Interactable());  // locked every frame
+    EXPECT_FALSE(ButtonOf("DealButton").Interactable());  // locked every frame
     EXPECT_EQ(TextOf("TimeText"), "03:01");
 }
 

@@ -124,7 +124,7 @@ TEST_F(Scenario, ThreeMinuteGameEndsAfter180SecondsAndPostsTheScore) {
     Frames(3);
     EXPECT_EQ(backend->Statistics["Top 3 minutes"], hands);
     EXPECT_EQ(TextOf("TopScore"), std::to_string(hands));
-    EXPECT_FALSE(ButtonNamed("DealButton").Interactable());
+    EXPECT_FALSE(ButtonOf("DealButton").Interactable());
     EXPECT_FALSE(Click("DealButton"));
     EXPECT_EQ(GameState::GameHandPlayed, hands);
     // The game is over: its back button leads to the main menu after saving.
@@ -163,9 +163,9 @@ TEST_F(Scenario, AConfirmationOpenWhenTheRevealEndsCanStillBeAnswered) {
     ASSERT_TRUE(Click("DealButton"));
     ASSERT_TRUE(Click("BackButton"));
     FinishReveal();  // the draw wait: only the cards and the draw button, and the open confirmation
-    EXPECT_TRUE(ButtonNamed("YesButton").Interactable());
-    EXPECT_TRUE(ButtonNamed("NoButton").Interactable());
-    EXPECT_FALSE(ButtonNamed("ShowStorePanel").Interactable());
+    EXPECT_TRUE(ButtonOf("YesButton").Interactable());
+    EXPECT_TRUE(ButtonOf("NoButton").Interactable());
+    EXPECT_FALSE(ButtonOf("ShowStorePanel").Interactable());
     ASSERT_TRUE(Click("NoButton"));
     ASSERT_TRUE(Click("DealButton"));
 }
