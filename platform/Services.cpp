@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/BackendClient.h"
+#include "platform/CardDecks.h"
 #include "platform/CloudService.h"
 #include "platform/Device.h"
 #include "platform/FacebookClient.h"
@@ -18,6 +19,7 @@ struct Slots {
     std::shared_ptr<FacebookClient> facebook;
     std::shared_ptr<ShareSheet> share;
     std::shared_ptr<PurchasingModule> purchasing;
+    std::shared_ptr<CardDecks> decks;
 };
 Slots& All() {
     static Slots slots;
@@ -36,6 +38,7 @@ Device& Services::DeviceInfo() { return Need(All().device, "device"); }
 FacebookClient& Services::Facebook() { return Need(All().facebook, "Facebook"); }
 ShareSheet& Services::Share() { return Need(All().share, "share sheet"); }
 PurchasingModule& Services::Purchasing() { return Need(All().purchasing, "purchasing"); }
+CardDecks& Services::Decks() { return Need(All().decks, "card deck"); }
 
 void Services::SetBackend(std::shared_ptr<BackendClient> s) { All().backend = std::move(s); }
 void Services::SetCloud(std::shared_ptr<CloudService> s) { All().cloud = std::move(s); }
@@ -43,6 +46,7 @@ void Services::SetDevice(std::shared_ptr<Device> s) { All().device = std::move(s
 void Services::SetFacebook(std::shared_ptr<FacebookClient> s) { All().facebook = std::move(s); }
 void Services::SetShare(std::shared_ptr<ShareSheet> s) { All().share = std::move(s); }
 void Services::SetPurchasing(std::shared_ptr<PurchasingModule> s) { All().purchasing = std::move(s); }
+void Services::SetDecks(std::shared_ptr<CardDecks> s) { All().decks = std::move(s); }
 
 bool Services::HasBackend() { return All().backend != nullptr; }
 bool Services::HasCloud() { return All().cloud != nullptr; }
@@ -50,6 +54,7 @@ bool Services::HasDevice() { return All().device != nullptr; }
 bool Services::HasFacebook() { return All().facebook != nullptr; }
 bool Services::HasShare() { return All().share != nullptr; }
 bool Services::HasPurchasing() { return All().purchasing != nullptr; }
+bool Services::HasDecks() { return All().decks != nullptr; }
 
 void Services::Reset() { All() = Slots{}; }
 

@@ -7,6 +7,7 @@
 namespace engine {
 
 class BackendClient;
+class CardDecks;
 class CloudService;
 class Device;
 class FacebookClient;
@@ -21,6 +22,7 @@ public:
     static FacebookClient& Facebook();
     static ShareSheet& Share();
     static PurchasingModule& Purchasing();
+    static CardDecks& Decks();
 
     static void SetBackend(std::shared_ptr<BackendClient> service);
     static void SetCloud(std::shared_ptr<CloudService> service);
@@ -28,6 +30,7 @@ public:
     static void SetFacebook(std::shared_ptr<FacebookClient> service);
     static void SetShare(std::shared_ptr<ShareSheet> service);
     static void SetPurchasing(std::shared_ptr<PurchasingModule> service);
+    static void SetDecks(std::shared_ptr<CardDecks> service);
 
     // True when a service has been installed (the accessors throw std::logic_error otherwise).
     static bool HasBackend();
@@ -36,6 +39,7 @@ public:
     static bool HasFacebook();
     static bool HasShare();
     static bool HasPurchasing();
+    static bool HasDecks();
 
     // Removes every service (tests start from a clean process state).
     static void Reset();

@@ -7,6 +7,7 @@ PACKAGES=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev fonts-dejavu-core
+  librsvg2-dev kdegames-card-data-kf5
   libsqlite3-dev nlohmann-json3-dev libssl-dev
   dpkg-dev help2man desktop-file-utils appstream systemd
 )

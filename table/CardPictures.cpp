@@ -1,6 +1,7 @@
 #include "table/CardPictures.h"
 
 #include "cardlogic/Card.h"
+#include "platform/CardDecks.h"
 
 std::string CardPictures::RankText(int num) {
     switch (num) {
@@ -23,20 +24,12 @@ std::string CardPictures::SuitSymbol(int color) {
 }
 
 namespace {
-std::string& PictureFolder() {
-    static std::string folder;
-    return folder;
-}
-
-engine::SpritePtr WithPicture(engine::SpritePtr sprite) {
-    if (PictureFolder().empty()) return sprite;
-    engine::Sprite drawn = *sprite;
-    drawn.path = PictureFolder() + "/" + drawn.name + ".png";
-    return std::make_shared<const engine::Sprite>(std::move(drawn));
+engine::SpritePtr WithElement(engine::SpritePtr sprite, std::string element) {
+    engine::Sprite card = *sprite;
+    card.deckElement = std::move(element);
+    return std::make_shared<const engine::Sprite>(std::move(card));
 }
 }  // namespace
-
-void CardPictures::UsePictureFolder(const std::string& folder) { PictureFolder() = folder; }
 
 const std::array<engine::SpritePtr, 53>& CardPictures::All() {
     static const std::array<engine::SpritePtr, 53> pictures = [] {
@@ -49,18 +42,19 @@ const std::array<engine::SpritePtr, 53>& CardPictures::All() {
         for (int num = 2; num <= 14; ++num) {
             for (int color = 1; color <= 4; ++color) {
                 const int order = Card(num, color).CardOrder();
-                all[static_cast<std::size_t>(order)] =
+                all[static_cast<std::size_t>(order)] = WithElement(
                     engine::MakeSprite(RankText(num) + SuitLetter(color), face,
-                                       RankText(num) + "\n" + SuitSymbol(color), IsRed(color) ? red : black, edge);
+                                       RankText(num) + "\n" + SuitSymbol(color), IsRed(color) ? red : black, edge),
+                    engine::DeckElementName(num, color));
             }
         }
         // A lattice of diamonds on deep blue, framed in white.
         const std::string row = "\u25C6 \u25C6 \u25C6";
         const std::string offset = " \u25C6 \u25C6 ";
-        all[kBackIndex] = engine::MakeSprite("CardBack", Color::RGB(28, 52, 130),
-                                             row + "\n" + offset + "\n" + row + "\n" + offset + "\n" + row,
-                                             Color::RGB(96, 140, 230), Color::RGB(240, 240, 250));
-        for (auto& sprite : all) sprite = WithPicture(sprite);
+        all[kBackIndex] = WithElement(engine::MakeSprite("CardBack", Color::RGB(28, 52, 130),
+                                                         row + "\n" + offset + "\n" + row + "\n" + offset + "\n" + row,
+                                                         Color::RGB(96, 140, 230), Color::RGB(240, 240, 250)),
+                                      engine::kDeckBackElement);
         return all;
     }();
     return pictures;

@@ -1,8 +1,9 @@
 #pragma once
-// The 53 card pictures, made at start-up: 52 faces indexed by a card's
-// CardOrder (rank and suit drawn with the font, hearts and diamonds red, clubs
-// and spades black) and the patterned back at 52. The window draws them; the
-// headless driver knows them by name ("AS", "10H", "CardBack").
+// The 53 card pictures: 52 faces indexed by a card's CardOrder and the back at
+// 52. Each names its card deck element ("1_spade", "10_heart", "back"), which
+// the window shows; where it has no deck it draws them from their labels (rank
+// and suit, hearts and diamonds red, clubs and spades black). The headless
+// driver knows them by name ("AS", "10H", "CardBack").
 
 #include <array>
 #include <string>
@@ -15,10 +16,6 @@ public:
 
     // The same pictures on every call.
     static const std::array<engine::SpritePtr, 53>& All();
-
-    // Before the first All(): the window build's drawn pictures, "<name>.png" in
-    // this folder. Without it the pictures are drawn from their labels.
-    static void UsePictureFolder(const std::string& folder);
 
     // "2".."10", "J", "Q", "K", "A" for numbers 2..14.
     static std::string RankText(int num);

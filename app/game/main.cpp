@@ -22,6 +22,7 @@
 #include "platform/services/FileStorage.h"
 #include "table/CardPictures.h"
 #ifdef VANTOREL_HAVE_SDL
+#include "platform/Services.h"
 #include "platform/sdl/CardArt.h"
 #include "platform/sdl/SdlFrontEnd.h"
 #endif
@@ -33,6 +34,7 @@ const char* kUsage =
     "  --script FILE    run a scenario script (- reads standard input); see docs/SCRIPTING.md\n"
     "  --scene NAME     the first screen when no script runs (default MainMenu)\n"
     "  --verbose        copy the log to standard error\n"
+    "  --frames N       quit the window after N frames (start-up and idle measurements)\n"
     "  --list-scenes    print the screens' names, one a line\n"
     "  --help           show this help\n"
     "  --version        print the version\n";
@@ -43,6 +45,7 @@ struct Options {
     bool listScenes = false;
     std::string script;
     std::string scene = "MainMenu";
+    long long frames = 0;
 };
 
 bool Parse(int argc, char** argv, Options& o, std::string& error) {
@@ -66,6 +69,18 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             if (!value(o.script)) return false;
         } else if (a == "--scene") {
             if (!value(o.scene)) return false;
+        } else if (a == "--frames") {
+            std::string n;
+            if (!value(n)) return false;
+            try {
+                o.frames = std::stoll(n);
+            } catch (const std::exception&) {
+                o.frames = 0;
+            }
+            if (o.frames <= 0) {
+                error = "--frames needs a positive number";
+                return false;
+            }
         } else if (a == "--help" || a == "-h") {
             std::cout << kUsage;
             std::exit(0);
@@ -94,18 +109,6 @@ int RunScript(const Options& o, engine::ScriptHooks hooks) {
     }
     return runner.Run(in);
 }
-#ifdef VANTOREL_HAVE_SDL
-// The window draws the card faces and the back once at start-up; should that
-// fail the cards are drawn from their labels.
-void UseDrawnCardPictures() {
-    const auto folder = engine::Paths::DataFolder() / "cards";
-    std::string error;
-    if (engine::CardArt::Render(folder, error))
-        CardPictures::UsePictureFolder(folder.string());
-    else
-        engine::Log::Warning("Window: card pictures not drawn: " + error);
-}
-#endif
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,18 +149,22 @@ int main(int argc, char** argv) {
         return 1;
     }
     engine::Log::Info("Window: assets from " + engine::Paths::AssetsFolder().string());
-    UseDrawnCardPictures();
     if (!o.script.empty()) {
-        // Scripts keep their repeatable set-up (fakes, memory storage) in the window too.
+        // Scripts keep their repeatable set-up (fakes, memory storage) in the window
+        // too; the cards are the window's.
         GameServices::InstallHeadless();
+        engine::Services::SetDecks(window.Cards());
         engine::LocalStorage::Install(std::make_shared<engine::MemoryStorage>());
+        window.Cards()->Use(window.Cards()->DefaultDeck());
         window.AttachTo(hooks);
         return RunScript(o, std::move(hooks));
     }
     CoachCommands::UseHistory(engine::Paths::DataFolder() / coach::HistoryDb::kFileName);
     GameServices::InstallWindow([&window](const std::string& message) { window.ShowNotice(message); });
+    engine::Services::SetDecks(window.Cards());
     engine::LocalStorage::Install(std::make_shared<engine::FileStorage>(engine::FileStorage::DefaultFile()));
-    const int status = window.Run(o.scene);
+    window.Cards()->Use(window.Cards()->DefaultDeck());
+    const int status = window.Run(o.scene, o.frames);
     engine::LocalStorage::Current().Flush();
     return status;
 #else

@@ -1,207 +1,285 @@
 #include "platform/sdl/CardArt.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-#include <SDL_ttf.h>
+#include <gio/gio.h>
 
 #include <algorithm>
-#include <cmath>
-#include <memory>
-#include <system_error>
 
-#include "platform/sdl/SdlPainter.h"
+#include "platform/CardDecks.h"
+#include "platform/Log.h"
 
 namespace engine {
 namespace {
+// Card sizes kept at once: the table's and the tip's, at two window sizes.
+constexpr std::size_t kMaxSizes = 4;
+}  // namespace
 
-struct Rgb {
-    Uint8 r, g, b;
-};
-constexpr Rgb kIvory{252, 250, 243};
-constexpr Rgb kEdge{96, 96, 104};
-constexpr Rgb kRed{196, 22, 36};
-constexpr Rgb kBlack{24, 24, 32};
-
-using Surface = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
-using Font = std::unique_ptr<TTF_Font, decltype(&TTF_CloseFont)>;
-
-Surface NewSurface(int w, int h) {
-    return Surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888), &SDL_FreeSurface);
+CardArt::CardArt(std::filesystem::path decksFolder, std::filesystem::path backFile)
+    : mFolder(std::move(decksFolder)), mBackFile(std::move(backFile)), mDecks(DeckIndex::Read(mFolder)) {
+    mWorker = std::thread([this] { Work(); });
 }
 
-void Put(SDL_Surface* s, int x, int y, Rgb c, Uint8 a = 255) {
-    if (x < 0 || y < 0 || x >= s->w || y >= s->h) return;
-    auto* row = static_cast<Uint32*>(s->pixels) + y * (s->pitch / 4);
-    row[x] = SDL_MapRGBA(s->format, c.r, c.g, c.b, a);
-}
-
-// Distance outside a rounded rectangle (negative inside), for anti-aliased edges.
-float RoundedDistance(float x, float y, float w, float h, float radius) {
-    const float qx = std::fabs(x - w / 2) - (w / 2 - radius);
-    const float qy = std::fabs(y - h / 2) - (h / 2 - radius);
-    const float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
-    return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - radius;
-}
-
-// A rounded card: `inside(x, y)` colours the face, a thin edge frames it.
-template <class Face>
-void PaintCard(SDL_Surface* s, Face inside, Rgb edge) {
-    const float w = static_cast<float>(s->w), h = static_cast<float>(s->h), radius = 22;
-    SDL_LockSurface(s);
-    for (int y = 0; y < s->h; ++y) {
-        for (int x = 0; x < s->w; ++x) {
-            const float d = RoundedDistance(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, w, h, radius);
-            if (d > 0.5f) {
-                Put(s, x, y, {0, 0, 0}, 0);
-                continue;
-            }
-            const Uint8 alpha = d > -0.5f ? static_cast<Uint8>(255 * (0.5f - d)) : 255;
-            Put(s, x, y, d > -4.0f ? edge : inside(x, y), alpha);
-        }
+CardArt::~CardArt() {
+    {
+        std::lock_guard lock(mLock);
+        mStop = true;
+        if (mCancel) g_cancellable_cancel(static_cast<GCancellable*>(mCancel));
     }
-    SDL_UnlockSurface(s);
+    mWake.notify_all();
+    mWorker.join();
 }
 
-Surface Text(TTF_Font* font, const char* utf8, Rgb c) {
-    return Surface(TTF_RenderUTF8_Blended(font, utf8, SDL_Color{c.r, c.g, c.b, 255}), &SDL_FreeSurface);
-}
-
-void Blit(SDL_Surface* src, SDL_Surface* dst, int cx, int cy) {
-    if (src == nullptr) return;
-    SDL_Rect at{cx - src->w / 2, cy - src->h / 2, src->w, src->h};
-    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
-    SDL_BlitSurface(src, nullptr, dst, &at);
-}
-
-// The surface turned by half a turn (the lower corner index reads upside down).
-Surface Turned(SDL_Surface* src) {
-    Surface out = NewSurface(src->w, src->h);
-    Surface conv(SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0), &SDL_FreeSurface);
-    if (!out || !conv) return out;
-    SDL_LockSurface(conv.get());
-    SDL_LockSurface(out.get());
-    for (int y = 0; y < src->h; ++y) {
-        const auto* from = static_cast<const Uint32*>(conv->pixels) + y * (conv->pitch / 4);
-        auto* to = static_cast<Uint32*>(out->pixels) + (src->h - 1 - y) * (out->pitch / 4);
-        for (int x = 0; x < src->w; ++x) to[src->w - 1 - x] = from[x];
-    }
-    SDL_UnlockSurface(out.get());
-    SDL_UnlockSurface(conv.get());
+std::vector<CardDeckInfo> CardArt::Installed() const {
+    std::vector<CardDeckInfo> out;
+    for (const auto& d : mDecks) out.push_back({d.id, d.name});
     return out;
 }
 
-const char* Rank(int num) {
-    static const char* ranks[] = {"", "", "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K", "A"};
-    return num >= 2 && num <= 14 ? ranks[num] : "?";
-}
-const char* SuitLetter(int color) {
-    static const char* letters[] = {"", "C", "D", "H", "S"};
-    return letters[color];
-}
-const char* SuitSymbol(int color) {
-    static const char* symbols[] = {"", "\u2663", "\u2666", "\u2665", "\u2660"};
-    return symbols[color];
+std::string CardArt::DefaultDeck() const { return kDefaultDeck; }
+
+std::string CardArt::InUse() const {
+    std::lock_guard lock(mLock);
+    return mWanted;
 }
 
-bool Save(SDL_Surface* s, const std::filesystem::path& file, std::string& error) {
-    if (IMG_SavePNG(s, file.c_str()) != 0) {
-        error = "cannot write " + file.string() + ": " + IMG_GetError();
-        return false;
+CardArt::State CardArt::Current() const {
+    std::lock_guard lock(mLock);
+    return mState;
+}
+
+void CardArt::Use(const std::string& id) {
+    {
+        std::lock_guard lock(mLock);
+        if (id == mWanted && mLoaded == id) return;
+        mWanted = id;
+        mLoaded.clear();
+        mState = State::Loading;
+        mJobs.clear();
+        mQueued.clear();
+        mReady.clear();
+        if (mCancel) g_cancellable_cancel(static_cast<GCancellable*>(mCancel));
+        ++mGeneration;
+        ++mVersion;
     }
-    return true;
+    mWake.notify_all();
 }
 
-}  // namespace
+void CardArt::Fail(const std::string& id, const std::string& why) {
+    mState = State::Drawn;
+    mJobs.clear();
+    mQueued.clear();
+    mReady.clear();
+    ++mGeneration;
+    ++mVersion;
+    if (mLogged.insert(id).second)
+        Log::Warning("Cards: the deck " + (id.empty() ? std::string("(none)") : id) + " cannot be shown (" + why +
+                     "); the drawn cards are shown");
+}
 
-bool CardArt::Render(const std::filesystem::path& folder, std::string& error) {
-    // The pictures are drawn at twice the slot's size and scaled down (to 52 wide
-    // in the trainer tip): smooth scaling keeps them clean.
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    const auto boldPath = SdlPainter::FindFont(true);
-    if (boldPath.empty()) {
-        error = "no font for the card pictures";
-        return false;
-    }
-    Font index(TTF_OpenFont(boldPath.c_str(), 46), &TTF_CloseFont);
-    Font pip(TTF_OpenFont(boldPath.c_str(), 44), &TTF_CloseFont);
-    Font big(TTF_OpenFont(boldPath.c_str(), 150), &TTF_CloseFont);
-    Font face(TTF_OpenFont(boldPath.c_str(), 120), &TTF_CloseFont);
-    if (!index || !pip || !big || !face) {
-        error = std::string("cannot open the card font: ") + TTF_GetError();
-        return false;
-    }
-
-    for (int num = 2; num <= 14; ++num) {
-        for (int color = 1; color <= 4; ++color) {
-            const bool red = color == 2 || color == 3;
-            const Rgb ink = red ? kRed : kBlack;
-            Surface card = NewSurface(kWidth, kHeight);
-            if (!card) {
-                error = SDL_GetError();
-                return false;
-            }
-            const bool court = num >= 11 && num <= 13;
-            PaintCard(
-                card.get(),
-                [&](int x, int y) {
-                    // Court cards get a tinted panel behind their letter.
-                    if (court && x > 58 && x < kWidth - 58 && y > 70 && y < kHeight - 70)
-                        return red ? Rgb{250, 228, 226} : Rgb{228, 232, 244};
-                    return kIvory;
-                },
-                kEdge);
-
-            // Corner index: rank over suit, top left and (turned) bottom right.
-            Surface rank = Text(index.get(), Rank(num), ink);
-            Surface suit = Text(pip.get(), SuitSymbol(color), ink);
-            if (!rank || !suit) {
-                error = TTF_GetError();
-                return false;
-            }
-            Surface corner = NewSurface(std::max(rank->w, suit->w) + 4, rank->h + suit->h - 8);
-            SDL_FillRect(corner.get(), nullptr, SDL_MapRGBA(corner->format, 0, 0, 0, 0));
-            Blit(rank.get(), corner.get(), corner->w / 2, rank->h / 2);
-            Blit(suit.get(), corner.get(), corner->w / 2, rank->h - 8 + suit->h / 2);
-            Blit(corner.get(), card.get(), 18 + corner->w / 2, 14 + corner->h / 2);
-            Surface turned = Turned(corner.get());
-            Blit(turned.get(), card.get(), kWidth - 18 - corner->w / 2, kHeight - 14 - corner->h / 2);
-
-            // The middle: a large pip, or the court letter with a small suit.
-            if (court) {
-                Surface letter = Text(face.get(), Rank(num), ink);
-                Blit(letter.get(), card.get(), kWidth / 2, kHeight / 2 - 22);
-                Surface small = Text(index.get(), SuitSymbol(color), ink);
-                Blit(small.get(), card.get(), kWidth / 2, kHeight / 2 + 70);
-            } else {
-                Surface centre = Text(big.get(), SuitSymbol(color), ink);
-                Blit(centre.get(), card.get(), kWidth / 2, kHeight / 2);
-            }
-            if (!Save(card.get(), folder / (std::string(Rank(num)) + SuitLetter(color) + ".png"), error)) return false;
+void CardArt::Work() {
+    std::unique_lock lock(mLock);
+    for (;;) {
+        mWake.wait(lock, [this] { return mStop || mWanted != mLoaded || !mJobs.empty(); });
+        if (mStop) return;
+        if (mWanted != mLoaded) {
+            Load(mWanted, lock);
+            continue;
         }
+        const Key key = mJobs.front();
+        mJobs.pop_front();
+        const std::uint64_t generation = mGeneration;
+        mBusy = true;
+        lock.unlock();
+        std::string error;
+        std::shared_ptr<const CardPixels> pixels;
+        {
+            std::unique_lock deckLock(mDeckLock);
+            pixels = Draw(key, error);
+        }
+        lock.lock();
+        mBusy = false;
+        mQueued.erase(key);
+        const bool sizeKept =
+            std::find(mSizes.begin(), mSizes.end(), Size{std::get<1>(key), std::get<2>(key)}) != mSizes.end();
+        if (generation == mGeneration && (sizeKept || !pixels)) {
+            if (pixels) {
+                mReady[key] = std::move(pixels);
+                ++mVersion;
+            } else {
+                Fail(mLoaded, error);
+            }
+        }
+        if (mJobs.empty()) mIdle.notify_all();
+    }
+}
+
+void CardArt::Load(const std::string& id, std::unique_lock<std::mutex>& lock) {
+    mLoaded = id;
+    GCancellable* cancel = g_cancellable_new();
+    mCancel = cancel;
+    mBusy = true;
+    const bool needBack = !mBack;
+    lock.unlock();
+
+    std::string error;
+    std::unique_ptr<SvgDeck> deck, back;
+    const auto entry = std::find_if(mDecks.begin(), mDecks.end(), [&](const DeckEntry& d) { return d.id == id; });
+    if (mDecks.empty())
+        error = "no card decks installed in " + mFolder.string() + " (the package kdegames-card-data-kf5)";
+    else if (entry == mDecks.end())
+        error = "not installed";
+    else
+        deck = SvgDeck::Open(entry->svg, SvgDeck::FaceElements(), error, cancel);
+    std::string backError;
+    if (deck && needBack) {
+        back = SvgDeck::Open(mBackFile, {kDeckBackElement}, backError, cancel);
+        if (!back) Log::Warning("Cards: the table's card back cannot be shown (" + backError + ")");
+    }
+    // Only this thread sets the handles, so it may read them without the lock.
+    const bool loaded = deck != nullptr;
+    {
+        std::lock_guard deckLock(mDeckLock);
+        mDeck = std::move(deck);
+        if (back) mBack = std::move(back);
     }
 
-    // The back: a lattice of diamonds on deep blue inside a white frame.
-    Surface back = NewSurface(kWidth, kHeight);
-    if (!back) {
-        error = SDL_GetError();
-        return false;
+    lock.lock();
+    mCancel = nullptr;
+    g_object_unref(cancel);
+    mBusy = false;
+    if (mStop || mWanted != id) return;  // another deck was asked for meanwhile
+    if (!loaded) {
+        Fail(id, error);
+    } else {
+        mState = State::Ready;
+        ++mGeneration;
+        ++mVersion;
+        Log::Info("Cards: deck " + id + " read");
     }
-    PaintCard(
-        back.get(),
-        [](int x, int y) {
-            if (x < 16 || y < 16 || x >= kWidth - 16 || y >= kHeight - 16) return Rgb{245, 245, 250};
-            if (x < 22 || y < 22 || x >= kWidth - 22 || y >= kHeight - 22) return Rgb{180, 150, 60};
-            const int cell = 28;
-            const int dx = std::abs((x % cell) - cell / 2), dy = std::abs((y % cell) - cell / 2);
-            const int d = dx + dy;
-            if (d < 7) return Rgb{112, 150, 232};
-            if (d > 12 && d < 15) return Rgb{70, 104, 196};
-            return Rgb{26, 50, 132};
-        },
-        Rgb{200, 200, 210});
-    return Save(back.get(), folder / "CardBack.png", error);
+    mIdle.notify_all();
+}
+
+// With mDeckLock held.
+std::shared_ptr<const CardPixels> CardArt::Draw(const Key& key, std::string& error) {
+    const auto& [element, w, h] = key;
+    auto pixels = std::make_shared<CardPixels>();
+    if (!mDeck) {
+        error = "no deck";
+        return nullptr;
+    }
+    bool ok;
+    if (element == kDeckBackElement) {
+        // The table's back in the deck's card shape; the deck's own where it has none.
+        if (mBack)
+            ok = mBack->Render(kDeckBackElement, w, h, *pixels, error, mDeck->Aspect());
+        else
+            ok = mDeck->Render(kDeckBackElement, w, h, *pixels, error);
+    } else {
+        ok = mDeck->Render(element, w, h, *pixels, error);
+    }
+    return ok ? std::shared_ptr<const CardPixels>(std::move(pixels)) : nullptr;
+}
+
+void CardArt::Queue(const Key& key, bool first) {
+    if (mQueued.count(key)) {
+        if (!first) return;
+        mJobs.erase(std::remove(mJobs.begin(), mJobs.end(), key), mJobs.end());
+    }
+    mQueued.insert(key);
+    if (first)
+        mJobs.push_front(key);
+    else
+        mJobs.push_back(key);
+}
+
+void CardArt::NoteSize(Size size, const Key* made) {
+    const auto it = std::find(mSizes.begin(), mSizes.end(), size);
+    if (it == mSizes.begin() && it != mSizes.end()) return;
+    const bool known = it != mSizes.end();
+    if (known) mSizes.erase(it);
+    mSizes.insert(mSizes.begin(), size);
+    if (mSizes.size() > kMaxSizes) {
+        const Size old = mSizes.back();
+        mSizes.pop_back();
+        const auto ofOld = [&](const Key& k) { return std::get<1>(k) == old.first && std::get<2>(k) == old.second; };
+        mJobs.erase(std::remove_if(mJobs.begin(), mJobs.end(), ofOld), mJobs.end());
+        std::erase_if(mQueued, ofOld);
+        std::erase_if(mReady, [&](const auto& entry) { return ofOld(entry.first); });
+    }
+    if (known) return;
+    // The rest of the deck at a new size follows the cards asked for.
+    auto elements = SvgDeck::FaceElements();
+    elements.push_back(kDeckBackElement);
+    for (const auto& element : elements) {
+        const Key key{element, size.first, size.second};
+        if (!made || key != *made) Queue(key, false);
+    }
+}
+
+std::shared_ptr<const CardPixels> CardArt::Take(const std::string& element, int w, int h) {
+    std::shared_ptr<const CardPixels> out;
+    {
+        std::lock_guard lock(mLock);
+        if (mState != State::Ready) return nullptr;
+        const Key key{element, w, h};
+        if (auto it = mReady.find(key); it != mReady.end()) {
+            out = std::move(it->second);
+            mReady.erase(it);
+            return out;
+        }
+        Queue(key, true);
+        NoteSize({w, h});
+    }
+    mWake.notify_all();
+    return nullptr;
+}
+
+std::shared_ptr<const CardPixels> CardArt::TakeOrMakeIfIdle(const std::string& element, int w, int h) {
+    bool idle;
+    {
+        std::lock_guard lock(mLock);
+        if (mState != State::Ready) return nullptr;
+        idle = !mBusy && mJobs.empty() && !mReady.count({element, w, h});
+    }
+    if (!idle) return Take(element, w, h);
+    std::unique_lock deckLock(mDeckLock, std::try_to_lock);
+    if (!deckLock.owns_lock()) return Take(element, w, h);
+    std::string error;
+    auto pixels = Draw({element, w, h}, error);
+    deckLock.unlock();
+    std::lock_guard lock(mLock);
+    if (!pixels) {
+        if (mState == State::Ready) Fail(mLoaded, error);
+        return nullptr;
+    }
+    const Key made{element, w, h};
+    NoteSize({w, h}, &made);
+    mWake.notify_all();
+    return pixels;
+}
+
+std::shared_ptr<const CardPixels> CardArt::Make(const std::string& element, int w, int h) {
+    {
+        std::unique_lock lock(mLock);
+        mIdle.wait(lock, [this] { return mStop || mState != State::Loading || mWanted.empty(); });
+        if (mState != State::Ready) return nullptr;
+        if (auto it = mReady.find({element, w, h}); it != mReady.end()) return it->second;
+    }
+    std::string error;
+    std::shared_ptr<const CardPixels> pixels;
+    {
+        std::lock_guard deckLock(mDeckLock);
+        pixels = Draw({element, w, h}, error);
+    }
+    if (!pixels) {
+        std::lock_guard lock(mLock);
+        if (mState == State::Ready) Fail(mLoaded, error);
+    }
+    return pixels;
+}
+
+void CardArt::WaitIdle() {
+    std::unique_lock lock(mLock);
+    mIdle.wait(lock, [this] { return mStop || (mState != State::Loading && mJobs.empty() && !mBusy); });
 }
 
 }  // namespace engine

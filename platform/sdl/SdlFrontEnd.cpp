@@ -4,7 +4,9 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "platform/Application.h"
 #include "platform/AudioSource.h"
@@ -16,6 +18,8 @@
 #include "platform/Scene.h"
 #include "platform/Services.h"
 #include "platform/script/ScriptRunner.h"
+#include "platform/sdl/CardArt.h"
+#include "platform/sdl/DeckIndex.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlPainter.h"
 
@@ -23,6 +27,7 @@ namespace engine {
 namespace {
 constexpr float kStickDeadZone = 0.25f;
 constexpr Uint64 kNoticeMs = 3500;
+constexpr auto kFramePeriod = std::chrono::nanoseconds(1'000'000'000 / 60);
 
 bool KeyOf(SDL_Keycode k, KeyCode& out) {
     switch (k) {
@@ -83,6 +88,7 @@ SdlFrontEnd::~SdlFrontEnd() {
     Audio::SetOutput(nullptr);
     mAudio.reset();
     mPainter.reset();
+    mCards.reset();
     for (auto& [id, pad] : mPads) SDL_GameControllerClose(pad);
     if (mRenderer) SDL_DestroyRenderer(mRenderer);
     if (mWindow) SDL_DestroyWindow(mWindow);
@@ -107,6 +113,8 @@ bool SdlFrontEnd::Open(std::string& error) {
         return false;
     }
     IMG_Init(IMG_INIT_PNG);
+    // Pictures are drawn scaled (the canvas to the window, cards to the tip): smoothly.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     mWindow = SDL_CreateWindow("Vantorel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!mWindow) {
@@ -119,11 +127,10 @@ bool SdlFrontEnd::Open(std::string& error) {
         error = std::string("cannot draw in the window: ") + SDL_GetError();
         return false;
     }
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(mRenderer, &info);
-    mVsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     SDL_RenderSetLogicalSize(mRenderer, static_cast<int>(kCanvasWidth), static_cast<int>(kCanvasHeight));
+    mCards = std::make_shared<CardArt>(DeckIndex::SystemFolder(), AssetsFolder() / "cards" / "table_back.svg");
     mPainter = std::make_unique<SdlPainter>(mRenderer, AssetsFolder());
+    mPainter->UseCards(mCards.get(), false);
     if (!mPainter->HasFont()) Log::Warning("Window: DejaVu Sans not found (install fonts-dejavu-core); no labels");
 
     mAudio = std::make_unique<SdlAudio>(AssetsFolder());
@@ -151,7 +158,12 @@ void SdlFrontEnd::HandleEvent(const SDL_Event& e, Application& app) {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) app.QueueFocus(false);
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) app.QueueFocus(true);
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED)
+                mRepaint = true;
             break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET: mRepaint = true; break;
         case SDL_KEYDOWN:
             if (!e.key.repeat && KeyOf(e.key.keysym.sym, key)) Input::PressKey(key);
             break;
@@ -219,9 +231,13 @@ void SdlFrontEnd::HandleEvent(const SDL_Event& e, Application& app) {
 
 void SdlFrontEnd::Present() {
     Application* app = Application::Current();
-    if (app && app->ActiveScene()) mPainter->Paint(*app->ActiveScene());
-    if (!mNotice.empty() && SDL_GetTicks64() < mNoticeUntil) mPainter->PaintNotice(mNotice);
+    if (!app || !app->ActiveScene()) return;
+    const bool noticeShown = !mNotice.empty() && SDL_GetTicks64() < mNoticeUntil;
+    if (!mPainter->List(*app->ActiveScene(), noticeShown ? mNotice : std::string()) && !mRepaint) return;
+    mRepaint = false;
+    mPainter->Draw();
     SDL_RenderPresent(mRenderer);
+    ++mPresented;
 }
 
 void SdlFrontEnd::PumpAndPresent() {
@@ -232,24 +248,34 @@ void SdlFrontEnd::PumpAndPresent() {
             HandleEvent(e, *app);
         else if (e.type == SDL_QUIT)
             mClosed = true;
+        else if (e.type == SDL_WINDOWEVENT)
+            mRepaint = true;
     }
     if (Services::HasDevice() && Services::DeviceInfo().QuitRequested()) mClosed = true;
     Present();
 }
 
-int SdlFrontEnd::Run(const std::string& first) {
+int SdlFrontEnd::Run(const std::string& first, long long maxFrames) {
     Application app;
     if (!app.StartScene(first)) return 1;
-    Uint64 last = SDL_GetPerformanceCounter();
-    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-    while (!mClosed) {
-        const Uint64 now = SDL_GetPerformanceCounter();
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    auto next = last + kFramePeriod;
+    for (long long frame = 0; !mClosed && (maxFrames <= 0 || frame < maxFrames); ++frame) {
+        const auto now = Clock::now();
         // A long stall (window dragged, machine asleep) counts as a short frame.
-        const double dt = std::min(0.1, static_cast<double>(now - last) / freq);
+        const double dt = std::min(0.1, std::chrono::duration<double>(now - last).count());
         last = now;
         app.RunFrame(dt);
         PumpAndPresent();
-        if (!mVsync) SDL_Delay(16);
+        // Some renderers claim vsync and do not wait, and a frame not presented
+        // waits for nothing: the loop keeps its own 60 Hz.
+        const auto done = Clock::now();
+        if (done < next)
+            std::this_thread::sleep_until(next);
+        else if (done - next > kFramePeriod)
+            next = done;  // far behind: start counting again rather than rush
+        next += kFramePeriod;
     }
     return 0;
 }
@@ -270,6 +296,7 @@ std::string SdlFrontEnd::Capture(const std::string& path) {
     if (SDL_Renderer* soft = SDL_CreateSoftwareRenderer(surface)) {
         {
             SdlPainter painter(soft, AssetsFolder());
+            painter.UseCards(mCards.get(), true);
             painter.Paint(*app->ActiveScene());
             SDL_RenderPresent(soft);
         }

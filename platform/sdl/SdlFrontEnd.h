@@ -5,7 +5,9 @@
 // submit, Escape and Backspace press the back button; game controllers (plugged in
 // at any time): d-pad and left stick to the axes, A submits, B goes back. Sounds go
 // to SDL audio. SDL_VIDEODRIVER=dummy runs it offscreen; captures are drawn on a
-// software renderer, so they work there too.
+// software renderer, so they work there too. The loop runs at most 60 frames a
+// second whatever the renderer's vsync does, and a frame that looks like the
+// last one is neither drawn nor presented.
 
 #include <SDL.h>
 
@@ -17,6 +19,7 @@
 namespace engine {
 
 class Application;
+class CardArt;
 class SdlAudio;
 class SdlPainter;
 struct ScriptHooks;
@@ -30,15 +33,22 @@ public:
 
     bool Open(std::string& error);
 
-    // Runs the game from scene `first` until the window closes or the game quits.
-    int Run(const std::string& first);
+    // Runs the game from scene `first` until the window closes or the game quits,
+    // or after `maxFrames` frames when that is positive.
+    int Run(const std::string& first, long long maxFrames = 0);
+
+    // The card pictures (and the deck service of the window build).
+    const std::shared_ptr<CardArt>& Cards() const { return mCards; }
 
     // Makes a script runner draw into this window after every frame, stop when it
     // closes, and capture pictures.
     void AttachTo(ScriptHooks& hooks);
 
-    // One step of the window between frames: read events, draw, present.
+    // One step of the window between frames: read events, draw and present if
+    // the canvas changed.
     void PumpAndPresent();
+    // Frames drawn and presented so far.
+    long long FramesPresented() const { return mPresented; }
     // Saves the live scene as a 1280x720 PNG; returns an error text.
     std::string Capture(const std::string& path);
     void ShowNotice(const std::string& message);
@@ -53,12 +63,14 @@ private:
 
     SDL_Window* mWindow = nullptr;
     SDL_Renderer* mRenderer = nullptr;
+    std::shared_ptr<CardArt> mCards;
     std::unique_ptr<SdlPainter> mPainter;
     std::unique_ptr<SdlAudio> mAudio;
     std::map<SDL_JoystickID, SDL_GameController*> mPads;
     std::string mNotice;
     Uint64 mNoticeUntil = 0;
-    bool mVsync = false;
+    bool mRepaint = true;  // the window needs drawing whatever the canvas shows
+    long long mPresented = 0;
     bool mClosed = false;
     bool mSdlUp = false;
 };

@@ -13,10 +13,16 @@
 #include "platform/Scene.h"
 #include "platform/Selectable.h"
 #include "platform/Text.h"
+#include "platform/sdl/CardArt.h"
+#include "platform/sdl/DrawnCards.h"
 
 namespace engine {
 namespace {
 constexpr size_t kMaxCachedTexts = 600;
+// Card sizes whose textures are kept: the table's and the tip's, at two window sizes.
+constexpr size_t kMaxCardSizes = 4;
+// After the window's size changes, cards are redrawn once it has held still this long.
+constexpr Uint64 kResizeSettleMs = 200;
 constexpr float kPi = 3.14159265358979f;
 
 Color Multiply(Color a, Color b) {
@@ -28,6 +34,8 @@ SDL_Rect ToSdl(const Rect& r) {
     return {static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)), static_cast<int>(std::lround(r.w)),
             static_cast<int>(std::lround(r.h))};
 }
+
+bool SameRect(const Rect& a, const Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
 
 Color StateTint(const Selectable& s) {
     switch (s.CurrentState()) {
@@ -58,6 +66,7 @@ SdlPainter::SdlPainter(SDL_Renderer* renderer, std::filesystem::path assets)
 }
 
 SdlPainter::~SdlPainter() {
+    DropCardTextures();
     for (auto& [k, e] : mTexts) SDL_DestroyTexture(e.texture);
     for (auto& [k, t] : mFiles)
         if (t) SDL_DestroyTexture(t);
@@ -140,6 +149,7 @@ void SdlPainter::DrawText(const std::string& text, const Rect& r, int size, Colo
 }
 
 void SdlPainter::DrawSprite(const Sprite& sprite, const Rect& r, Color tint) {
+    if (!sprite.deckElement.empty() && DrawCard(sprite, r, tint)) return;
     if (!sprite.path.empty()) {
         if (SDL_Texture* t = FileTexture(sprite.path)) {
             SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
@@ -158,9 +168,9 @@ void SdlPainter::DrawSprite(const Sprite& sprite, const Rect& r, Color tint) {
     }
 }
 
-void SdlPainter::DrawWheel(const GameObject& object, const Rect& r) {
-    const auto* wheel = object.GetComponent<FortuneWheel>();
-    if (!wheel || wheel->sectors.empty()) return;
+void SdlPainter::DrawWheel(const FortuneWheel& w, const Rect& r) {
+    const FortuneWheel* wheel = &w;
+    if (wheel->sectors.empty()) return;
     const float cx = r.x + r.w / 2, cy = r.y + r.h / 2, radius = std::min(r.w, r.h) / 2 - 4;
     const int n = static_cast<int>(wheel->sectors.size());
     const float width = 360.0f / static_cast<float>(n);
@@ -196,40 +206,203 @@ void SdlPainter::DrawWheel(const GameObject& object, const Rect& r) {
     SDL_RenderGeometry(mRenderer, nullptr, tri, 3, nullptr, 0);
 }
 
-void SdlPainter::PaintObject(const GameObject& o) {
+bool SdlPainter::Command::operator==(const Command& o) const {
+    return kind == o.kind && SameRect(r, o.r) && color == o.color && sprite == o.sprite && text == o.text &&
+           size == o.size && align == o.align && bold == o.bold && wheel == o.wheel && angle == o.angle;
+}
+
+void SdlPainter::ListObject(const GameObject& o) {
     if (!o.ActiveSelf() || o.IsDestroyed()) return;
     const Rect r = o.WorldRect();
     const auto* sel = o.GetComponent<Selectable>();
     const Color tint = sel && sel->Enabled() ? StateTint(*sel) : Color::White();
     if (const auto* img = o.GetComponent<Image>(); img && img->Enabled()) {
         if (const auto& sprite = img->ActiveSprite())
-            DrawSprite(*sprite, r, Multiply(img->color, tint));
+            mList.push_back(
+                {.kind = Command::Kind::Sprite, .r = r, .color = Multiply(img->color, tint), .sprite = sprite});
         else
-            FillRect(r, Multiply(img->color, tint));
+            mList.push_back({.kind = Command::Kind::Fill, .r = r, .color = Multiply(img->color, tint)});
     }
-    if (o.GetComponent<FortuneWheel>()) DrawWheel(o, r);
+    if (const auto* wheel = o.GetComponent<FortuneWheel>())
+        mList.push_back({.kind = Command::Kind::Wheel,
+                         .r = r,
+                         .size = static_cast<int>(wheel->sectors.size()),
+                         .wheel = wheel,
+                         .angle = wheel->Angle()});
     if (const auto* t = o.GetComponent<Text>(); t && t->Enabled()) {
         Color c = t->color;
         if (const auto* parentSel = o.Parent() ? o.Parent()->GetComponent<Selectable>() : nullptr;
             parentSel && !parentSel->IsInteractable())
             c.a = static_cast<std::uint8_t>(c.a / 2);  // greyed label of a control that cannot be used
-        DrawText(t->GetText(), r, t->fontSize, c, static_cast<int>(t->alignment), t->bold);
+        if (!t->GetText().empty() && c.a != 0)
+            mList.push_back({.kind = Command::Kind::Text,
+                             .r = r,
+                             .color = c,
+                             .text = t->GetText(),
+                             .size = t->fontSize,
+                             .align = static_cast<int>(t->alignment),
+                             .bold = t->bold});
     }
-    for (const GameObject* child : o.Children()) PaintObject(*child);
+    for (const GameObject* child : o.Children()) ListObject(*child);
     if (sel && sel->Enabled() && sel->CurrentState() == SelectionState::Selected)
-        Outline({r.x - 4, r.y - 4, r.w + 8, r.h + 8}, Color::RGB(255, 210, 40), 4);
+        mList.push_back({.kind = Command::Kind::Outline,
+                         .r = {r.x - 4, r.y - 4, r.w + 8, r.h + 8},
+                         .color = Color::RGB(255, 210, 40),
+                         .size = 4});
+}
+
+bool SdlPainter::List(const Scene& scene, const std::string& notice) {
+    mList.clear();
+    ListObject(scene.Root());
+    if (!notice.empty()) {
+        const Rect box{240, 630, 800, 60};
+        mList.push_back({.kind = Command::Kind::Fill, .r = box, .color = Color::RGB(20, 20, 20, 220)});
+        mList.push_back(
+            {.kind = Command::Kind::Text, .r = box, .color = Color::White(), .text = notice, .size = 24, .align = 1});
+    }
+    bool changed = mList != mDrawn || mDrewStandIn;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(mRenderer, &w, &h);
+    if (w != mOutputW || h != mOutputH) {
+        mOutputW = w, mOutputH = h;
+        mOutputSince = SDL_GetTicks64();
+        changed = true;
+    }
+    if (mCards && mCards->Generation() != mCardGeneration) {
+        DropCardTextures();
+        mCardGeneration = mCards->Generation();
+        changed = true;
+    }
+    return changed;
+}
+
+void SdlPainter::Draw() {
+    ++mFrame;
+    mDrewStandIn = false;
+    SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
+    SDL_RenderClear(mRenderer);
+    for (const Command& c : mList) {
+        switch (c.kind) {
+            case Command::Kind::Fill: FillRect(c.r, c.color); break;
+            case Command::Kind::Outline: Outline(c.r, c.color, c.size); break;
+            case Command::Kind::Sprite: DrawSprite(*c.sprite, c.r, c.color); break;
+            case Command::Kind::Text: DrawText(c.text, c.r, c.size, c.color, c.align, c.bold); break;
+            case Command::Kind::Wheel: DrawWheel(*c.wheel, c.r); break;
+        }
+    }
+    mDrawn.swap(mList);
 }
 
 void SdlPainter::Paint(const Scene& scene) {
-    SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
-    SDL_RenderClear(mRenderer);
-    PaintObject(scene.Root());
+    List(scene, {});
+    Draw();
 }
 
-void SdlPainter::PaintNotice(const std::string& message) {
-    const Rect box{240, 630, 800, 60};
-    FillRect(box, Color::RGB(20, 20, 20, 220));
-    DrawText(message, box, 24, Color::White(), 1, false);
+void SdlPainter::UseCards(CardArt* cards, bool wait) {
+    DropCardTextures();
+    mCards = cards;
+    mWaitForCards = wait;
+    mCardGeneration = cards ? cards->Generation() : 0;
+}
+
+void SdlPainter::DropCardTextures() {
+    for (auto& [k, t] : mCardTextures) SDL_DestroyTexture(t.texture);
+    mCardTextures.clear();
+    for (auto& [k, t] : mDrawnTextures)
+        if (t) SDL_DestroyTexture(t);
+    mDrawnTextures.clear();
+}
+
+SDL_Texture* SdlPainter::AnyCardTexture(const std::string& element) {
+    for (auto& [key, t] : mCardTextures)
+        if (std::get<0>(key) == element) return t.texture;
+    return nullptr;
+}
+
+SDL_Texture* SdlPainter::CardTextureFor(const std::string& element, int w, int h, bool mayWait) {
+    const auto key = std::make_tuple(element, w, h);
+    if (auto it = mCardTextures.find(key); it != mCardTextures.end()) {
+        it->second.used = mFrame;
+        return it->second.texture;
+    }
+    std::shared_ptr<const CardPixels> pixels;
+    if (mWaitForCards && mayWait) {
+        pixels = mCards->Make(element, w, h);
+    } else {
+        const bool shownBefore = AnyCardTexture(element) != nullptr;
+        // While the window is being resized the pictures at the old size stand in.
+        if (shownBefore && SDL_GetTicks64() - mOutputSince < kResizeSettleMs) return nullptr;
+        // A card never shown yet is drawn at once when the worker is idle (the
+        // table's first frame); else it comes with a later frame.
+        pixels = shownBefore ? mCards->Take(element, w, h) : mCards->TakeOrMakeIfIdle(element, w, h);
+    }
+    if (!pixels) return nullptr;
+    SDL_Texture* t =
+        SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, pixels->w, pixels->h);
+    if (!t) return nullptr;
+    SDL_UpdateTexture(t, nullptr, pixels->argb.data(), pixels->w * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    mCardTextures[key] = {t, mFrame};
+    // Keep the sizes used last; a resize leaves the older ones behind.
+    std::map<std::pair<int, int>, std::uint64_t> sizes;
+    for (const auto& [k, ct] : mCardTextures) {
+        auto& used = sizes[{std::get<1>(k), std::get<2>(k)}];
+        used = std::max(used, ct.used);
+    }
+    if (sizes.size() > kMaxCardSizes) {
+        const auto oldest = std::min_element(sizes.begin(), sizes.end(), [](const auto& a, const auto& b) {
+                                return a.second < b.second;
+                            })->first;
+        for (auto it = mCardTextures.begin(); it != mCardTextures.end();) {
+            if (std::get<1>(it->first) == oldest.first && std::get<2>(it->first) == oldest.second) {
+                SDL_DestroyTexture(it->second.texture);
+                it = mCardTextures.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    return t;
+}
+
+SDL_Texture* SdlPainter::DrawnCardTexture(const std::string& element) {
+    if (auto it = mDrawnTextures.find(element); it != mDrawnTextures.end()) return it->second;
+    if (!mDrawnCards) mDrawnCards = std::make_unique<DrawnCards>();
+    SDL_Texture* t = nullptr;
+    if (SDL_Surface* s = mDrawnCards->Draw(element)) {
+        t = SDL_CreateTextureFromSurface(mRenderer, s);
+        SDL_FreeSurface(s);
+    }
+    mDrawnTextures[element] = t;
+    return t;
+}
+
+bool SdlPainter::DrawCard(const Sprite& sprite, const Rect& r, Color tint) {
+    if (!mCards) return false;
+    const std::string& element = sprite.deckElement;
+    SDL_Texture* t = nullptr;
+    if (mCards->Current() != CardArt::State::Drawn) {
+        float sx = 1, sy = 1;
+        SDL_RenderGetScale(mRenderer, &sx, &sy);
+        const int w = std::max(1, static_cast<int>(std::lround(r.w * sx)));
+        const int h = std::max(1, static_cast<int>(std::lround(r.h * sy)));
+        if (mCards->Current() == CardArt::State::Ready || mWaitForCards) t = CardTextureFor(element, w, h, true);
+        if (!t && mCards->Current() != CardArt::State::Drawn) {
+            // A stand-in until the picture comes: the card at another size, else its back.
+            mDrewStandIn = true;
+            t = AnyCardTexture(element);
+            if (!t && element != kDeckBackElement && mCards->Current() == CardArt::State::Ready)
+                t = CardTextureFor(kDeckBackElement, w, h, false);
+            if (!t) return false;
+        }
+    }
+    if (!t) t = DrawnCardTexture(element);
+    if (!t) return false;
+    SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(t, tint.a);
+    const SDL_Rect dst = ToSdl(r);
+    SDL_RenderCopy(mRenderer, t, nullptr, &dst);
+    return true;
 }
 
 }  // namespace engine

@@ -1,24 +1,32 @@
 #pragma once
 // Draws a scene's tree on an SDL renderer in canvas coordinates (1280x720): images
 // (colour, picture file or drawn card), labels in DejaVu Sans, button looks
-// (normal, hover, pressed, disabled, focused), toggles and the prize wheel. One
-// painter per renderer: it caches that renderer's textures.
+// (normal, hover, pressed, disabled, focused), toggles and the prize wheel.
+// Playing cards show the card deck's pictures at the pixel size of their slot.
+// A frame is first listed, then drawn: a list equal to the last one drawn needs
+// no drawing. One painter per renderer: it caches that renderer's textures.
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/Geometry.h"
+#include "platform/Sprite.h"
 
 namespace engine {
 
+class CardArt;
+class DrawnCards;
+class FortuneWheel;
 class GameObject;
 class Scene;
-struct Sprite;
 
 class SdlPainter {
 public:
@@ -27,19 +35,53 @@ public:
     SdlPainter(const SdlPainter&) = delete;
     SdlPainter& operator=(const SdlPainter&) = delete;
 
+    // The card pictures; without them cards show their drawn labels. With
+    // `wait`, a picture not ready yet is made at once (captures).
+    void UseCards(CardArt* cards, bool wait);
+
+    // Lists what the scene and the notice (may be empty) show; true when that
+    // differs from the frame drawn last, or a card shown then was a stand-in.
+    bool List(const Scene& scene, const std::string& notice);
+    // Draws the list on the renderer (without presenting).
+    void Draw();
+    // List and Draw.
     void Paint(const Scene& scene);
-    void PaintNotice(const std::string& message);
+
     // False when the font could not be opened (labels are then not drawn).
     bool HasFont() const { return !mFontPath.empty(); }
     static std::filesystem::path FindFont(bool bold);
 
 private:
-    void PaintObject(const GameObject& object);
+    struct Command {
+        enum class Kind : std::uint8_t { Fill, Outline, Sprite, Text, Wheel };
+        Kind kind = Kind::Fill;
+        Rect r{};
+        Color color{};
+        SpritePtr sprite{};
+        std::string text{};
+        int size = 0;  // font size, outline thickness
+        int align = 0;
+        bool bold = false;
+        const FortuneWheel* wheel = nullptr;
+        float angle = 0;
+        bool operator==(const Command& o) const;
+    };
+    struct CardTexture {
+        SDL_Texture* texture;
+        std::uint64_t used;
+    };
+
+    void ListObject(const GameObject& object);
     void FillRect(const Rect& r, Color c);
     void Outline(const Rect& r, Color c, int thickness);
     void DrawText(const std::string& text, const Rect& r, int size, Color color, int align, bool bold);
     void DrawSprite(const Sprite& sprite, const Rect& r, Color tint);
-    void DrawWheel(const GameObject& object, const Rect& r);
+    bool DrawCard(const Sprite& sprite, const Rect& r, Color tint);
+    SDL_Texture* CardTextureFor(const std::string& element, int w, int h, bool mayWait);
+    SDL_Texture* AnyCardTexture(const std::string& element);
+    SDL_Texture* DrawnCardTexture(const std::string& element);
+    void DropCardTextures();
+    void DrawWheel(const FortuneWheel& wheel, const Rect& r);
     TTF_Font* Font(int size, bool bold);
     SDL_Texture* TextTexture(const std::string& text, int size, Color color, int align, bool bold, int wrap, int& w,
                              int& h);
@@ -55,6 +97,18 @@ private:
     };
     std::map<std::tuple<std::string, int, std::uint32_t, int, bool, int>, TextEntry> mTexts;
     std::map<std::string, SDL_Texture*> mFiles;
+
+    std::vector<Command> mList, mDrawn;
+    bool mDrewStandIn = false;  // a card shown by a stand-in in the last frame drawn
+
+    CardArt* mCards = nullptr;
+    bool mWaitForCards = false;
+    std::uint64_t mCardGeneration = 0, mCardVersion = 0, mFrame = 0;
+    std::map<std::tuple<std::string, int, int>, CardTexture> mCardTextures;
+    std::unique_ptr<DrawnCards> mDrawnCards;
+    std::map<std::string, SDL_Texture*> mDrawnTextures;
+    int mOutputW = 0, mOutputH = 0;
+    Uint64 mOutputSince = 0;
 };
 
 }  // namespace engine
