@@ -74,6 +74,17 @@ bool PadButtonOf(Uint8 b, KeyCode& out) {
     }
 }
 
+// Without a graphics device GL is drawn by the CPU (Mesa's llvmpipe): a 90 MB
+// library at many times the cost of SDL's own software renderer for this canvas.
+bool HasGraphicsDevice() {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it("/dev/dri", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0) return true;
+    }
+    return std::filesystem::exists("/dev/nvidiactl", ec);
+}
+
 float StickValue(Sint16 raw) {
     const float v = std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
     return std::fabs(v) < kStickDeadZone ? 0.0f : v;
@@ -121,12 +132,21 @@ bool SdlFrontEnd::Open(std::string& error) {
         error = std::string("cannot open the window: ") + SDL_GetError();
         return false;
     }
-    mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    // SDL_RENDER_DRIVER, when set, chooses.
+    if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER) && !HasGraphicsDevice()) {
+        // The window's own pixels then, not a GL texture standing in for them.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!mRenderer) mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!mRenderer) mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
     if (!mRenderer) {
         error = std::string("cannot draw in the window: ") + SDL_GetError();
         return false;
     }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(mRenderer, &info);
+    Log::Info(std::string("Window: drawing with ") + (info.name ? info.name : "?"));
     SDL_RenderSetLogicalSize(mRenderer, static_cast<int>(kCanvasWidth), static_cast<int>(kCanvasHeight));
     mCards = std::make_shared<CardArt>(DeckIndex::SystemFolder(), AssetsFolder() / "cards" / "table_back.svg");
     mPainter = std::make_unique<SdlPainter>(mRenderer, AssetsFolder());
@@ -237,7 +257,7 @@ void SdlFrontEnd::Present() {
     mRepaint = false;
     mPainter->Draw();
     SDL_RenderPresent(mRenderer);
-    ++mPresented;
+    if (++mPresented == 1) Log::Info("Window: first frame shown");
 }
 
 void SdlFrontEnd::PumpAndPresent() {
@@ -261,7 +281,8 @@ int SdlFrontEnd::Run(const std::string& first, long long maxFrames) {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     auto next = last + kFramePeriod;
-    for (long long frame = 0; !mClosed && (maxFrames <= 0 || frame < maxFrames); ++frame) {
+    long long frame = 0;
+    for (; !mClosed && (maxFrames <= 0 || frame < maxFrames); ++frame) {
         const auto now = Clock::now();
         // A long stall (window dragged, machine asleep) counts as a short frame.
         const double dt = std::min(0.1, std::chrono::duration<double>(now - last).count());
@@ -277,6 +298,7 @@ int SdlFrontEnd::Run(const std::string& first, long long maxFrames) {
             next = done;  // far behind: start counting again rather than rush
         next += kFramePeriod;
     }
+    Log::Info("Window: " + std::to_string(frame) + " frames, " + std::to_string(mPresented) + " drawn");
     return 0;
 }
 
