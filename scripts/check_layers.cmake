@@ -10,9 +10,9 @@ set(FLOORS
   "analysis:cardlogic"
   "server"
   "platform"
-  "platform/fakes:platform"
   "platform/services:platform server"
-  "platform/script:platform/fakes platform/services"
+  "platform/script:platform/services"
+  "platform/fakes:platform/script"
   "platform/sdl:platform/script"
   "backend:platform"
   "player:backend cardlogic"
@@ -22,7 +22,7 @@ set(FLOORS
   "screens:table"
   "app/analyze:analysis"
   "app/server:server"
-  "app/game:screens platform/sdl"
+  "app/game:screens platform/sdl platform/fakes"
 )
 
 if(NOT ROOT)
