@@ -17,13 +17,12 @@ set(FLOORS
   "platform/sdl:platform/script"
   "backend:platform"
   "player:backend cardlogic"
-  "screens/common:player"
-  "store:screens/common"
+  "screens:player"
+  "store:screens"
   "table:store coach"
-  "screens:table"
   "app/analyze:coach platform"
   "app/server:server"
-  "app/game:screens platform/sdl platform/fakes"
+  "app/game:table platform/sdl platform/fakes"
 )
 
 if(NOT ROOT)
