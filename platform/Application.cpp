@@ -1,5 +1,6 @@
 #include "platform/Application.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -72,6 +73,7 @@ void Application::LoadNow(const std::string& name) {
     mPointerQueue.clear();
     mEvents.Attach(nullptr);
     mScene.reset();  // OnDestroy of the old scene's components
+    mLive.clear();
     mScene = std::make_unique<Scene>(name);
     mEvents.Attach(mScene.get());
     const LayoutBuilder* builder = SceneManager::Builder(name);
@@ -87,27 +89,35 @@ void Application::LoadNow(const std::string& name) {
     SceneLoaded.Raise(name);
 }
 
-void Application::CollectLive(std::vector<Component*>& out) const {
-    out.clear();
-    if (mScene) Collect(mScene->Root(), out);
+const std::vector<Component*>& Application::LiveComponents() {
+    if (mScene->TakeLiveSetChange()) {
+        mLive.clear();
+        Collect(mScene->Root(), mLive);
+    }
+    return mLive;
 }
 
+bool Application::StillLive(const Component& c) const { return !mScene->HasLiveSetChanged() || c.IsActiveAndEnabled(); }
+
 void Application::RunStarts() {
-    CollectLive(mScratch);
-    const auto batch = mScratch;  // Start may change the tree
+    const auto& live = LiveComponents();
+    if (std::all_of(live.begin(), live.end(), [](const Component* c) { return c->mStarted; })) return;
+    const auto batch = live;  // Start may change the tree
     for (Component* c : batch) {
-        if (c->mStarted || !c->mAwoken || !c->IsActiveAndEnabled()) continue;
+        if (c->mStarted || !c->mAwoken || !StillLive(*c)) continue;
         c->mStarted = true;
         RunGuarded([c] { c->Start(); });
     }
 }
 
 void Application::RunUpdates() {
-    CollectLive(mScratch);
-    for (size_t i = 0; i < mScratch.size(); ++i) {
-        Component* c = mScratch[i];
+    // The list is rebuilt only at the start of a phase, so it stays put while
+    // Update changes the tree; the pointers live until the end of the frame.
+    const auto& live = LiveComponents();
+    for (size_t i = 0; i < live.size(); ++i) {
+        Component* c = live[i];
         // Components that came alive this frame start next frame.
-        if (!c->mStarted || !c->IsActiveAndEnabled()) continue;
+        if (!c->mStarted || !StillLive(*c)) continue;
         RunGuarded([c] { c->Update(); });
     }
 }
@@ -136,10 +146,10 @@ void Application::DeliverFocus() {
     mFocusQueue.clear();
     for (bool focus : queue) {
         mHasFocus = focus;
-        CollectLive(mScratch);
-        const auto batch = mScratch;
+        if (!mScene) continue;
+        const auto batch = LiveComponents();
         for (Component* c : batch) {
-            if (!c->mAwoken || !c->IsActiveAndEnabled()) continue;
+            if (!c->mAwoken || !StillLive(*c)) continue;
             RunGuarded([c, focus] { c->OnApplicationFocus(focus); });
         }
     }

@@ -85,7 +85,11 @@ private:
     };
 
     void LoadNow(const std::string& name);
-    void CollectLive(std::vector<Component*>& out) const;
+    // The live components (active in the tree, enabled, not destroyed) in tree
+    // order, rebuilt only after the scene reported a change.
+    const std::vector<Component*>& LiveComponents();
+    // Whether a component of that list is live now: certain while nothing changed.
+    bool StillLive(const Component& c) const;
     void RunStarts();
     void RunUpdates();
     void RunScheduled();
@@ -100,7 +104,7 @@ private:
     std::vector<bool> mFocusQueue;
     std::vector<GameObject*> mClickQueue;
     std::vector<PointerEvent> mPointerQueue;
-    std::vector<Component*> mScratch;
+    std::vector<Component*> mLive;
     bool mHasFocus = true;
     bool mQuitRequested = false;
     long long mFrames = 0;

@@ -13,6 +13,10 @@ GameObject::GameObject(std::string name, Scene* scene, GameObject* parent)
 
 GameObject::~GameObject() = default;
 
+void GameObject::TreeChanged() {
+    if (mScene) mScene->LiveSetChanged();
+}
+
 bool GameObject::ActiveInHierarchy() const {
     for (const GameObject* o = this; o; o = o->mParent)
         if (!o->mActiveSelf) return false;
@@ -21,6 +25,7 @@ bool GameObject::ActiveInHierarchy() const {
 
 void GameObject::SetActive(bool active) {
     if (active == mActiveSelf) return;
+    TreeChanged();
     const bool parentActive = !mParent || mParent->ActiveInHierarchy();
     mActiveSelf = active;
     if (parentActive && !(mScene && mScene->IsBuilding())) PropagateActivity(active);
@@ -75,6 +80,7 @@ GameObject& GameObject::AddChild(std::string name, const Rect& rect) {
     auto child = std::unique_ptr<GameObject>(new GameObject(std::move(name), mScene, this));
     child->mRect = rect;
     mChildren.push_back(std::move(child));
+    TreeChanged();
     return *mChildren.back();
 }
 
@@ -94,6 +100,7 @@ void GameObject::SetParent(GameObject& newParent) {
     siblings.erase(it);
     mParent = &newParent;
     newParent.mChildren.push_back(std::move(self));
+    TreeChanged();
     const bool nowActive = ActiveInHierarchy();
     if (wasActive != nowActive && !(mScene && mScene->IsBuilding())) PropagateActivity(nowActive);
 }
@@ -114,6 +121,7 @@ void GameObject::SetSiblingIndex(int index) {
     auto self = std::move(s[static_cast<size_t>(from)]);
     s.erase(s.begin() + from);
     s.insert(s.begin() + index, std::move(self));
+    TreeChanged();
 }
 
 void GameObject::SetAsLastSibling() {
@@ -156,6 +164,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> component, Component::C
     component->mGameObject = this;
     component->mCloner = cloner;
     mComponents.push_back(std::move(component));
+    TreeChanged();
     Component& c = *mComponents.back();
     if (ActiveInHierarchy() && !(mScene && mScene->IsBuilding())) ComponentActivity(c, true);
     return c;
@@ -182,6 +191,7 @@ std::unique_ptr<GameObject> GameObject::CloneUnder(GameObject& parent) const {
 }
 
 void GameObject::MarkDestroyed() {
+    TreeChanged();
     mDestroyed = true;
     for (auto& c : mComponents) c->mDestroyed = true;
     for (auto& child : mChildren) child->MarkDestroyed();
@@ -192,6 +202,7 @@ GameObject& Instantiate(const GameObject& original, GameObject& parent) {
     copy->mName = original.mName + "(Clone)";
     parent.mChildren.push_back(std::move(copy));
     GameObject& made = *parent.mChildren.back();
+    made.TreeChanged();
     if (made.ActiveInHierarchy() && !(made.mScene && made.mScene->IsBuilding())) made.PropagateActivity(true);
     return made;
 }
@@ -213,6 +224,7 @@ void Component::SetEnabled(bool enabled) {
     if (enabled == mEnabled) return;
     mEnabled = enabled;
     if (!mGameObject || mDestroyed) return;
+    mGameObject->TreeChanged();
     if (mGameObject->GetScene() && mGameObject->GetScene()->IsBuilding()) return;
     if (!mGameObject->ActiveInHierarchy()) return;
     if (enabled && !mOnEnableCalled) {

@@ -92,6 +92,7 @@ private:
     void ComponentActivity(Component& c, bool nowActive);
     std::unique_ptr<GameObject> CloneUnder(GameObject& parent) const;
     void MarkDestroyed();
+    void TreeChanged();  // tells the scene its live components may have changed
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool stopAtFirst) const;
 

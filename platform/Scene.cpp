@@ -59,6 +59,7 @@ void Scene::BeginBuild() { mBuilding = true; }
 
 void Scene::EndBuild() {
     mBuilding = false;
+    LiveSetChanged();
     if (mRoot->ActiveSelf()) mRoot->PropagateActivity(true);
 }
 
@@ -105,6 +106,7 @@ void Scene::QueueDestroy(GameObject& object) {
 void Scene::QueueDestroy(Component& component) {
     if (component.mDestroyed) return;
     component.mDestroyed = true;
+    LiveSetChanged();
     mDestroyComponents.push_back(&component);
 }
 
@@ -129,6 +131,7 @@ void Scene::ProcessDestroys(const std::function<void()>& beforeFree) {
         mDestroyObjects.clear();
         for (GameObject* o : objects) RunDestroyHooks(*o);
         if (beforeFree && !objects.empty()) beforeFree();
+        LiveSetChanged();
         for (GameObject* o : objects) {
             if (o == mRoot.get()) continue;  // the root lives as long as the scene
             auto& siblings = o->mParent->mChildren;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/GameObject.h"
@@ -52,12 +53,20 @@ public:
     void QueueDestroy(Component& component);
     void ProcessDestroys(const std::function<void()>& beforeFree = {});
 
+    // Set by every change that can alter which components are live (active in the
+    // tree, enabled, not destroyed) or their tree order, so that the frame loop
+    // keeps its list of live components and rebuilds it only after a change.
+    void LiveSetChanged() { mLiveSetChanged = true; }
+    bool HasLiveSetChanged() const { return mLiveSetChanged; }
+    bool TakeLiveSetChange() { return std::exchange(mLiveSetChanged, false); }
+
 private:
     static void RunDestroyHooks(GameObject& object);
 
     std::string mName;
     std::unique_ptr<GameObject> mRoot;
     bool mBuilding = false;
+    bool mLiveSetChanged = true;
     std::vector<GameObject*> mDestroyObjects;
     std::vector<Component*> mDestroyComponents;
 };

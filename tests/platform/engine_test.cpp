@@ -3,6 +3,8 @@
 
 #include <string.h>
 #include <cstdlib>
+#include <functional>
+#include <utility>
 
 #include "platform/Application.h"
 #include "platform/Input.h"
@@ -80,6 +82,90 @@ TEST_F(EngineTest, LifecycleRunsAwakeAfterTheLayoutThenStartBeforeFirstUpdate) {
     app.QueueFocus(false);
     app.RunFrame(0.1);
     EXPECT_EQ(gCalls, (std::vector<std::string>{"a.Blur", "h.Blur", "h.Start", "a.Update", "h.Update"}));
+}
+
+TEST_F(EngineTest, UpdatesFollowEveryChangeOfTheTreeBetweenAndWithinFrames) {
+    // A runs `during` in its first Update after the change; B sits under Group.
+    struct Hook : Component {
+        std::function<void()> once;
+        void Update() override {
+            if (once) std::exchange(once, nullptr)();
+        }
+    };
+    SceneManager::Register("A", [](GameObject& canvas) {
+        auto& a = canvas.AddChild("A");
+        a.AddComponent<Probe>("a");
+        a.AddComponent<Hook>();
+        canvas.AddChild("Group").AddChild("B").AddComponent<Probe>("b");
+        canvas.AddChild("C").AddComponent<Probe>("c");
+        auto& hidden = canvas.AddChild("Hidden");
+        hidden.SetActive(false);
+        hidden.AddComponent<Probe>("h");
+    });
+    using Change = std::function<void(Scene&)>;
+    auto obj = [](Scene& s, const char* name) { return s.FindObject(name); };
+    const struct {
+        const char* name;
+        Change before;  // between frames
+        Change during;  // in A's Update
+        std::vector<std::string> twoFrames;
+    } cases[] = {
+        {"nothing", {}, {}, {"a.Update", "b.Update", "c.Update", "a.Update", "b.Update", "c.Update"}},
+        {"parent off",
+         [&](Scene& s) { obj(s, "Group")->SetActive(false); },
+         {},
+         {"a.Update", "c.Update", "a.Update", "c.Update"}},
+        {"component off",
+         [&](Scene& s) { obj(s, "C")->GetComponent<Probe>()->SetEnabled(false); },
+         {},
+         {"a.Update", "b.Update", "a.Update", "b.Update"}},
+        {"destroyed", [&](Scene& s) { Destroy(*obj(s, "A")); }, {}, {"b.Update", "c.Update", "b.Update", "c.Update"}},
+        {"reordered",
+         [&](Scene& s) { obj(s, "C")->SetAsFirstSibling(); },
+         {},
+         {"c.Update", "a.Update", "b.Update", "c.Update", "a.Update", "b.Update"}},
+        {"moved under an inactive object",
+         [&](Scene& s) { obj(s, "C")->SetParent(*obj(s, "Hidden")); },
+         {},
+         {"a.Update", "b.Update", "a.Update", "b.Update"}},
+        {"component added",
+         [&](Scene& s) { obj(s, "B")->AddComponent<Probe>("n"); },
+         {},
+         {"n.Start", "a.Update", "b.Update", "n.Update", "c.Update", "a.Update", "b.Update", "n.Update", "c.Update"}},
+        {"object shown",
+         [&](Scene& s) { obj(s, "Hidden")->SetActive(true); },
+         {},
+         {"h.Start", "a.Update", "b.Update", "c.Update", "h.Update", "a.Update", "b.Update", "c.Update", "h.Update"}},
+        {"copied",
+         [&](Scene& s) { Instantiate(*obj(s, "C"), s.Root()); },
+         {},
+         {"c.Start", "a.Update", "b.Update", "c.Update", "c.Update", "a.Update", "b.Update", "c.Update", "c.Update"}},
+        {"component off in an Update",
+         {},
+         [&](Scene& s) { obj(s, "C")->GetComponent<Probe>()->SetEnabled(false); },
+         {"a.Update", "b.Update", "a.Update", "b.Update"}},
+        {"parent off in an Update",
+         {},
+         [&](Scene& s) { obj(s, "Group")->SetActive(false); },
+         {"a.Update", "c.Update", "a.Update", "c.Update"}},
+        {"object shown in an Update",
+         {},
+         [&](Scene& s) { obj(s, "Hidden")->SetActive(true); },
+         {"a.Update", "b.Update", "c.Update", "h.Start", "a.Update", "b.Update", "c.Update", "h.Update"}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(app.StartScene("A"));
+        app.RunFrame(0.1);
+        Scene& scene = *app.ActiveScene();
+        if (c.before) c.before(scene);
+        if (c.during) obj(scene, "A")->GetComponent<Hook>()->once = [&] { c.during(scene); };
+        gCalls.clear();
+        app.RunFrame(0.1);
+        app.RunFrame(0.1);
+        std::erase_if(gCalls,
+                      [](const std::string& call) { return !call.ends_with("Start") && !call.ends_with("Update"); });
+        EXPECT_EQ(gCalls, c.twoFrames) << c.name;
+    }
 }
 
 TEST_F(EngineTest, DestroyTakesEffectAtTheEndOfTheFrameChildrenFirst) {
