@@ -22,8 +22,16 @@ void CoachState::UseHistory(const std::filesystem::path& file, HistoryDb::Report
 }
 
 HistoryDb& CoachState::History() {
-    if (!sHistory) sHistory = std::make_unique<HistoryDb>(sHistoryFile, sReport);
+    if (!sHistory) {
+        sHistory = std::make_unique<HistoryDb>(sHistoryFile, sReport);
+        sRunStart = sHistory->LastId();
+    }
     return *sHistory;
+}
+
+std::int64_t CoachState::RunStartId() {
+    History();
+    return sRunStart;
 }
 
 void CoachState::StartSession() {
@@ -85,6 +93,7 @@ void CoachState::ResetForTests() {
     sReport = {};
     sSession = {};
     sSessionStart = 0;
+    sRunStart = -1;
     sPlan = DealKind::Ordinary;
     sReplay = {};
 }

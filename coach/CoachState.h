@@ -41,6 +41,8 @@ public:
     static void StartSession();
     static const SessionStats& Session() { return sSession; }
     static std::int64_t SessionStartId() { return sSessionStart; }
+    // The newest hand before this run of the game recorded any.
+    static std::int64_t RunStartId();
     // Stores a settled hand and counts it in the session; false when the history could not keep it.
     static bool Record(HandRecord& record);
 
@@ -64,6 +66,7 @@ private:
     static inline HistoryDb::Reporter sReport;
     static inline SessionStats sSession;
     static inline std::int64_t sSessionStart = 0;
+    static inline std::int64_t sRunStart = -1;
     static inline DealKind sPlan = DealKind::Ordinary;
     static inline DealtCodes sReplay{};
 };

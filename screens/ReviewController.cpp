@@ -1,0 +1,131 @@
+#include "screens/ReviewController.h"
+
+#include "analysis/EvText.h"
+#include "cardlogic/Hand.h"
+#include "coach/CoachState.h"
+#include "coach/ProgressChart.h"
+#include "platform/Layout.h"
+#include "platform/SceneManager.h"
+#include "player/Consts.h"
+#include "player/GameState.h"
+#include "screens/Theme.h"
+#include "table/CardPictures.h"
+
+namespace {
+
+using coach::CoachState;
+
+std::string RankLine(HandRank rank) { return Hand::GetRankNameText(rank); }
+
+std::string HoldText(const coach::DealtCodes& dealt, std::uint8_t mask) {
+    return mask == 0 ? std::string("nothing") : coach::HeldCardsText(dealt, mask);
+}
+
+}  // namespace
+
+std::string ReviewController::SceneName() const { return Consts::Scenes::Review; }
+
+void ReviewController::Start() {
+    SceneController::Start();
+    Refresh();
+}
+
+void ReviewController::ToggleScope() {
+    mAll = !mAll;
+    Refresh();
+}
+
+void ReviewController::Refresh() {
+    coach::HistoryDb& history = CoachState::History();
+    mShown = history.WorstHands(kRows, mAll ? 0 : CoachState::RunStartId());
+    if (mScopeText) mScopeText->SetText(mAll ? "ALL HANDS" : "THIS SESSION");
+    const auto& pictures = CardPictures::All();
+    for (int i = 0; i < kRows; ++i) {
+        Row& row = mRows[static_cast<std::size_t>(i)];
+        const bool shown = i < static_cast<int>(mShown.size());
+        row.root->SetActive(shown);
+        if (!shown) continue;
+        const coach::HandRecord& r = mShown[static_cast<std::size_t>(i)];
+        const coach::Judgement& j = r.judgement;
+        for (std::size_t p = 0; p < 5; ++p) {
+            row.cards[p]->sprite = pictures[r.dealt[p]];
+            const bool held = (r.hold >> p & 1U) != 0;
+            const bool best = (j.bestHold >> p & 1U) != 0;
+            row.marks[p]->SetText(held && best ? "HELD BEST" : held ? "HELD" : best ? "BEST" : "");
+        }
+        row.text->SetText("Held " + HoldText(r.dealt, r.hold) + ": " + RankLine(j.heldRank) + ", EV " +
+                          analysis::EvText(j.holdValue, 4) + "\nBest " + HoldText(r.dealt, j.bestHold) + ": " +
+                          RankLine(j.bestRank) + ", EV " + analysis::EvText(j.bestValue, 4) + "\nCost " +
+                          coach::FixedText(r.Cost(), 2) + " coins at bet " + coach::NumberText(r.bet));
+    }
+    if (mEmptyText) {
+        mEmptyText->gameObject().SetActive(mShown.empty());
+        mEmptyText->SetText(mAll ? "No mistakes recorded yet." : "No mistakes this session.");
+    }
+    const coach::HistorySummary sum = history.Summary();
+    if (mSummaryText)
+        mSummaryText->SetText(std::to_string(sum.hands) + " hands recorded, " +
+                              coach::FixedText(sum.Accuracy() * 100, 1) + " % held at the best exact value, " +
+                              coach::FixedText(sum.givenUp, 2) + " coins given up");
+    const bool canDrill = !CoachState::DrillSituations().empty();
+    if (mDrillButton) mDrillButton->SetInteractable(canDrill);
+    if (mDrillHint)
+        mDrillHint->SetText(canDrill ? "Deals like your mistakes, one in four an ordinary deal"
+                                     : "Play some hands first: a drill deals the situations you got wrong");
+    DrawChart();
+}
+
+void ReviewController::DrawChart() {
+    if (!mChartArea) return;
+    for (engine::GameObject* child : mChartArea->Children())
+        if (child->CompareTag(kChartTag)) engine::Destroy(*child);
+    const auto points = CoachState::History().Progress(100);
+    const engine::Rect& area = mChartArea->GetRect();
+    const coach::ProgressChartLayout chart = coach::LayOutProgress(points, area.w, area.h, 3);
+    engine::Layout plot(*mChartArea);
+    auto dot = [&](const coach::ChartPoint& p, float size, engine::Color color) {
+        auto& image = plot.AddImage("Dot", {p.x - size / 2, p.y - size / 2, size, size}, color);
+        image.gameObject().SetTag(kChartTag);
+    };
+    auto label = [&](const std::string& name, const engine::Rect& rect, const std::string& text,
+                     engine::TextAlign align) {
+        auto& t = plot.AddText(name, rect, text, Theme::Label(16, Theme::Muted, align));
+        t.gameObject().SetTag(kChartTag);
+    };
+    const engine::Color accuracy = engine::Color::RGB(110, 200, 255);
+    const engine::Color lost = engine::Color::RGB(255, 120, 90);
+    for (const auto& p : chart.accuracy) dot(p, 3, accuracy);
+    for (const auto& p : chart.accuracyMarks) dot(p, 7, accuracy);
+    for (const auto& p : chart.lost) dot(p, 3, lost);
+    for (const auto& p : chart.lostMarks) dot(p, 7, lost);
+    for (const auto& t : chart.handTicks)
+        label("HandTick", {t.at - 40, area.h + 4, 80, 20}, t.label, engine::TextAlign::Center);
+    for (const auto& t : chart.accuracyTicks)
+        label("AccuracyTick", {-72, t.at - 10, 66, 20}, t.label, engine::TextAlign::Right);
+    for (const auto& t : chart.lostTicks)
+        label("LostTick", {area.w + 6, t.at - 10, 60, 20}, t.label, engine::TextAlign::Left);
+    if (mChartTitle)
+        mChartTitle->SetText(points.empty() ? "PROGRESS: no hands recorded yet" : "PROGRESS PER 100 HANDS");
+}
+
+void ReviewController::OpenTable() {
+    GameState::GameMode = Consts::GameMode::Practice;
+    GameState::DealButtonState = DealButtonState::Deal;
+    engine::SceneManager::LoadScene(Consts::Scenes::GamePlay);
+}
+
+void ReviewController::Replay(int row) {
+    if (row < 0 || row >= static_cast<int>(mShown.size())) return;
+    CoachState::PlanReplay(mShown[static_cast<std::size_t>(row)].dealt);
+    OpenTable();
+}
+
+void ReviewController::DrillMistakes() {
+    CoachState::Plan(CoachState::DealKind::Drill);
+    OpenTable();
+}
+
+void ReviewController::ToughHands() {
+    CoachState::Plan(CoachState::DealKind::Tough);
+    OpenTable();
+}
