@@ -19,6 +19,10 @@ public:
         // The constant and its key text differ in the case of one letter; the key is what is stored.
         static inline const std::string DontShowRateUSBannerAgain = "DontShowRateUsBannerAgain";
         static inline const std::string Username = "Username";
+        // The coach: "exact" or "strategy list" (missing: the list), and whether
+        // the table's session panel shows ("True"/"False", missing: shown).
+        static inline const std::string Coach = "Coach";
+        static inline const std::string CoachPanel = "CoachPanel";
         // Coins gained before the first hand, kept apart from the starting credit.
         static inline const std::string CoinsEarnedBeforeFirstHand = "CoinsEarnedBeforeFirstHand";
     };
@@ -30,6 +34,7 @@ public:
         static inline const std::string Leaderboard = "Leaderboard";
         static inline const std::string Store = "Store";
         static inline const std::string FreeWheel = "FreeWheel2";
+        static inline const std::string Review = "Review";
     };
 
     struct PlayerStatistics {

@@ -9,8 +9,12 @@ void GameState::SetUsername(const std::string& value) {
 }
 
 void GameState::DealNewHand() {
-    Deck.Initilize();
-    Deck.Shuffle();
+    if (ShuffleDeck) {
+        ShuffleDeck(Deck);
+    } else {
+        Deck.Initilize();
+        Deck.Shuffle();
+    }
     HeldHand.Clear();
     FinalHand.Clear();
     Settings->ReductBetFromCredit();
@@ -42,4 +46,5 @@ void GameState::ResetForTests() {
     GameHandPlayed = 0;
     IsCurrentHandAnError = false;
     StartDrawTime = 0;
+    ShuffleDeck = nullptr;
 }

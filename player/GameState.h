@@ -4,6 +4,7 @@
 // Main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,6 +51,10 @@ public:
     // The display name: no member behind it, a pass-through to local storage ("Username").
     static std::string Username();
     static void SetUsername(const std::string& value);
+
+    // When set, refills and shuffles the deck in place of the plain shuffle (the
+    // coach's drills pick whole deals this way).
+    static inline std::function<void(::Deck&)> ShuffleDeck;
 
     // Refills and shuffles the deck, empties the held and final hands, takes the
     // bet from the credit and deals five cards. No checks: the table makes sure

@@ -142,6 +142,23 @@ void UserSettings::SetShowTip(bool value) {
     Store().SetString(Keys::ShowTip, Encodings::FormatBool(value));
 }
 
+namespace {
+constexpr const char* kCoachExact = "exact";
+constexpr const char* kCoachList = "strategy list";
+}  // namespace
+
+bool UserSettings::GetCoachExact() const { return Store().GetString(Keys::Coach) == kCoachExact; }
+void UserSettings::SetCoachExact(bool value) {
+    if (value != GetCoachExact()) Store().SetString(Keys::Coach, value ? kCoachExact : kCoachList);
+}
+
+bool UserSettings::GetCoachPanelShown() const {
+    return Encodings::ParseBool(Store().GetString(Keys::CoachPanel)).value_or(true);
+}
+void UserSettings::SetCoachPanelShown(bool value) {
+    if (value != GetCoachPanelShown()) Store().SetString(Keys::CoachPanel, Encodings::FormatBool(value));
+}
+
 bool UserSettings::GetDontShowBJBannerAgain() const { return mDontShowNJBannerAgain; }
 void UserSettings::SetDontShowBJBannerAgain(bool value) {
     mDontShowNJBannerAgain = value;

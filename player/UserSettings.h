@@ -47,6 +47,13 @@ public:
     void SetSoundFX(bool value);
     bool GetShowTip() const;
     void SetShowTip(bool value);
+    // The coach's switch: true when exact values decide the tip. Read from the
+    // store each time; a missing key is the list. The setter writes only a change,
+    // so opening the preferences adds no key.
+    bool GetCoachExact() const;
+    void SetCoachExact(bool value);
+    bool GetCoachPanelShown() const;
+    void SetCoachPanelShown(bool value);
     bool GetDontShowBJBannerAgain() const;
     void SetDontShowBJBannerAgain(bool value);
     bool GetDontShowRateUsBannerAgain() const;

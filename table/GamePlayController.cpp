@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "analysis/CardCode.h"
 #include "backend/VaultryEngine.h"
+#include "coach/CoachState.h"
 #include "platform/FacebookClient.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -59,6 +61,72 @@ void GamePlayController::Start() {
     WaitingForUserToFirstDeal();
     mGameTypeText->SetText(GameState::GameMode);
     AnalyticsEngine::SetUsername(GameState::Username());
+
+    coach::CoachState::StartSession();
+    if (GameState::GameMode == Consts::GameMode::Practice) {
+        // Practice deals come as the coach plans them (ordinary, drill, tough, replay).
+        GameState::ShuffleDeck = [this](Deck& deck) { mDealSource = coach::CoachState::ShuffleForDeal(deck); };
+    } else {
+        coach::CoachState::Plan(coach::CoachState::DealKind::Ordinary);
+        GameState::ShuffleDeck = nullptr;
+    }
+    if (GameState::Settings && !GameState::Settings->GetCoachPanelShown())
+        HideCoachPanel();
+    else
+        ShowCoachPanel();
+    if (mKeyHelp != nullptr) mKeyHelp->SetActive(false);
+}
+
+std::string GamePlayController::SessionText() {
+    const coach::SessionStats& s = coach::CoachState::Session();
+    return "Hands " + std::to_string(s.hands) + "\nMistakes " + std::to_string(s.mistakes) + "\nAccuracy " +
+           coach::FixedText(s.Accuracy() * 100, 1) + " %\nGiven up " + coach::FixedText(s.givenUp, 2) + " coins";
+}
+
+void GamePlayController::RefreshCoachPanel() {
+    if (mCoachPanelText != nullptr) mCoachPanelText->SetText(SessionText());
+    if (mCoachPanelTitle != nullptr) {
+        using Kind = coach::CoachState::DealKind;
+        const Kind plan = coach::CoachState::Planned();
+        mCoachPanelTitle->SetText(plan == Kind::Drill   ? "COACH: DRILL"
+                                  : plan == Kind::Tough ? "COACH: TOUGH HANDS"
+                                                        : "COACH");
+    }
+}
+
+void GamePlayController::HideCoachPanel() {
+    if (mCoachPanel != nullptr) mCoachPanel->SetActive(false);
+    if (mCoachPanelShow != nullptr) mCoachPanelShow->SetActive(true);
+    if (GameState::Settings) GameState::Settings->SetCoachPanelShown(false);
+}
+
+void GamePlayController::ShowCoachPanel() {
+    if (mCoachPanel != nullptr) mCoachPanel->SetActive(true);
+    if (mCoachPanelShow != nullptr) mCoachPanelShow->SetActive(false);
+    if (GameState::Settings) GameState::Settings->SetCoachPanelShown(true);
+    RefreshCoachPanel();
+}
+
+void GamePlayController::ToggleKeyHelp() {
+    if (mKeyHelp != nullptr) mKeyHelp->SetActive(!mKeyHelp->ActiveSelf());
+}
+
+void GamePlayController::ToggleHold(int slot) {
+    if (slot < 0 || slot > 4 || GameState::DealButtonState != DealButtonState::Draw) return;
+    engine::Button* button = mHandCardsButtons[static_cast<std::size_t>(slot)];
+    if (button != nullptr && button->Interactable() && button->gameObject().ActiveInHierarchy()) button->Press();
+}
+
+void GamePlayController::HandleCoachKeys() {
+    using engine::Input;
+    using engine::KeyCode;
+    if (Input::GetKeyDown(KeyCode::H) || Input::GetKeyDown(KeyCode::F1)) ToggleKeyHelp();
+    constexpr KeyCode kSlots[] = {KeyCode::Alpha1, KeyCode::Alpha2, KeyCode::Alpha3, KeyCode::Alpha4, KeyCode::Alpha5};
+    for (int i = 0; i < 5; ++i)
+        if (Input::GetKeyDown(kSlots[i])) ToggleHold(i);
+    if (Input::GetKeyDown(KeyCode::Space) && mDealButton->Interactable() &&
+        mDealButton->gameObject().ActiveInHierarchy())
+        mDealButton->Press();
 }
 
 void GamePlayController::WaitingForUserToFirstDeal() {
@@ -76,9 +144,21 @@ void GamePlayController::Update() {
     if (up && !mUpWasClicked && GameState::DealButtonState == DealButtonState::Draw && mDealButton->Interactable())
         mDealButton->Press();
     mUpWasClicked = up;
+
+    HandleCoachKeys();
+    if (!mPending.empty() && coach::CoachState::Tables() != nullptr) RecordPending();
 }
 
-void GamePlayController::OnDestroy() { mAlive.reset(); }
+void GamePlayController::OnDestroy() {
+    mAlive.reset();
+    // Hands settled before the tables were built are judged now rather than lost.
+    if (!mPending.empty()) {
+        coach::CoachState::WaitForTables();
+        RecordPending();
+    }
+    GameState::ShuffleDeck = nullptr;
+    coach::CoachState::Plan(coach::CoachState::DealKind::Ordinary);
+}
 
 void GamePlayController::OnApplicationFocus(bool hasFocus) {
     if (!hasFocus && VaultryEngine::IsLoggedIn() && GameState::Settings) GameState::Settings->SaveAll(true);
@@ -119,6 +199,9 @@ void GamePlayController::DealNewHand() {
         if (HandCard* card = SlotCard(i)) card->SetIsCardHeld(false);
     }
     engine::Log::Info("PLIM: Dealing new hand");
+    mBetAtDeal = settings.GetBet();
+    mDealSource = coach::DealSource::Shuffle;
+    mTipShownThisHand = false;
     GameState::DealNewHand();
     engine::Log::Info("PLIM: Hand Dealt: " + GameState::DealtHand.ToString());
 
@@ -157,7 +240,7 @@ bool GamePlayController::TimedGameIsOver() const {
 void GamePlayController::WaitingForUserToDeal() {
     if (AndroidTvChecker::IsAndroidOrFireTv()) mDealButton->Select();
     GameState::AfterDraw();
-
+    RecordHand();
     const HandRank rank = GameState::HandRankAfterDraw;
     if (DebugSettings::IsPostToFacebookEnabled &&
         static_cast<int>(rank) <= static_cast<int>(DebugSettings::MinRankForFacebookPost)) {
@@ -187,7 +270,8 @@ void GamePlayController::OnDrawClicked() {
         engine::Log::Info("PLIM: Tip is already shown. Drawing.");
     } else {
         engine::Log::Info("PLIM: About to check if tip need to be shown");
-        if (GameState::GameMode == Consts::GameMode::Practice && mTrainerTipFrame->Show()) {
+        if (GameState::GameMode == Consts::GameMode::Practice && AskTip()) {
+            mTipShownThisHand = true;
             engine::Log::Info("PLIM: Checked if to show tip. result: Yes. Showing tip.");
             SelectDealDrawButton();
             return;
@@ -195,6 +279,46 @@ void GamePlayController::OnDrawClicked() {
         engine::Log::Info("PLIM: Checked if to show tip. result: No. about to draw.");
     }
     Draw();
+}
+
+bool GamePlayController::AskTip() {
+    // The "Coach" switch on exact: the tip shows whenever the hold is worth less
+    // than a best hold. Before the tables are built the list decides.
+    const coach::Coach* exact = coach::CoachState::Tables();
+    const auto dealt = analysis::CardCode::FromHand(GameState::DealtHand);
+    if (GameState::Settings && GameState::Settings->GetCoachExact() && exact != nullptr && dealt)
+        return mTrainerTipFrame->ShowByExactValue(
+            !exact->Judge(*dealt, TrainerTip::MaskOf(GameState::HeldHand)).IsBest());
+    return mTrainerTipFrame->Show();
+}
+
+void GamePlayController::RecordHand() {
+    const auto dealt = analysis::CardCode::FromHand(GameState::DealtHand);
+    const auto final = analysis::CardCode::FromHand(GameState::FinalHand);
+    if (!dealt || !final) return;
+    coach::HandRecord r;
+    r.time = Encodings::FormatSortable(engine::Clock::Now());
+    r.mode = GameState::GameMode;
+    r.deal = mDealSource.empty() ? std::string(coach::DealSource::Shuffle) : mDealSource;
+    r.bet = mBetAtDeal;
+    r.dealt = *dealt;
+    r.hold = TrainerTip::MaskOf(GameState::HeldHand);
+    r.final = *final;
+    r.finalRank = GameState::HandRankAfterDraw;
+    r.win = GameState::HandWon;
+    r.tipShown = mTipShownThisHand;
+    mPending.push_back(std::move(r));
+    if (coach::CoachState::Tables() != nullptr) RecordPending();
+}
+
+void GamePlayController::RecordPending() {
+    const coach::Coach& exact = coach::CoachState::WaitForTables();
+    for (coach::HandRecord& r : mPending) {
+        r.judgement = exact.Judge(r.dealt, r.hold);
+        coach::CoachState::Record(r);
+    }
+    mPending.clear();
+    RefreshCoachPanel();
 }
 
 void GamePlayController::Draw() {

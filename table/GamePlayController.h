@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cardlogic/Hand.h"
+#include "coach/HandRecord.h"
 #include "platform/Button.h"
 #include "platform/Clock.h"
 #include "platform/Sprite.h"
@@ -68,6 +69,13 @@ public:
     engine::LocalTime mGameStart = engine::Clock::Now();
     std::chrono::milliseconds mElapedTime{0};
 
+    // The coach's session panel and the key help (layout).
+    engine::GameObject* mCoachPanel = nullptr;
+    engine::Text* mCoachPanelTitle = nullptr;
+    engine::Text* mCoachPanelText = nullptr;
+    engine::GameObject* mCoachPanelShow = nullptr;  // the small button that brings the panel back
+    engine::GameObject* mKeyHelp = nullptr;
+
     std::string SceneName() const override;
     void OnBackClicked() override;
 
@@ -107,13 +115,33 @@ public:
     // The clock label: minutes part and seconds part, two digits each ("03:07").
     static std::string ClockText(std::chrono::milliseconds elapsed);
 
+    // The coach's controls (bound in the layout) and keys.
+    void HideCoachPanel();
+    void ShowCoachPanel();
+    void ToggleKeyHelp();
+    // Slot 0..4, as a press of the card in the draw wait.
+    void ToggleHold(int slot);
+    void RefreshCoachPanel();
+    // "Hands 12  Mistakes 3 ..." of this visit.
+    static std::string SessionText();
+
 private:
     void WaitingForUserToFirstDeal();
     void WaitingForUserToDraw();
     void WaitingForUserToDeal();
     HandCard* SlotCard(int index) const;
     bool TimedGameIsOver() const;
+    // The settled hand into the coach's history (judged now, or once the exact
+    // tables are built).
+    void RecordHand();
+    void RecordPending();
+    bool AskTip();
+    void HandleCoachKeys();
 
     std::string mShareAlertTitle;  // the share alert's title as laid out
+    double mBetAtDeal = 0;
+    std::string mDealSource;
+    bool mTipShownThisHand = false;
+    std::vector<coach::HandRecord> mPending;  // settled before the exact tables were built
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };

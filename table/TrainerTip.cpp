@@ -1,10 +1,24 @@
 #include "table/TrainerTip.h"
 
+#include "analysis/CardCode.h"
+#include "analysis/EvText.h"
+#include "coach/CoachState.h"
 #include "platform/Log.h"
 #include "player/Encodings.h"
 #include "player/GameState.h"
 #include "player/TextFormat.h"
 #include "table/GamePlayController.h"
+
+namespace {
+// "Js Qs Ks", or "nothing".
+std::string CardWords(const coach::DealtCodes& dealt, std::uint8_t mask) {
+    if (mask == 0) return "nothing";
+    std::string text = coach::HeldCardsText(dealt, mask);
+    for (char& c : text)
+        if (c == ',') c = ' ';
+    return text;
+}
+}  // namespace
 
 void TrainerTip::Start() {
     if (mCard1 != nullptr && mCard1LastPositionTemplate != nullptr)
@@ -21,7 +35,16 @@ bool TrainerTip::Show() {
     mBestHands = GameState::DealtHand.GetBestHandsToHeld();
     if (mBestHands.empty()) return false;  // the advisor always answers for five cards
     const HandRank best = mBestHands.front().first;
-    const bool weak = (best == HandRank::Garbage && GameState::HeldHand.Count() > 0) || best != GameState::HeldHandRank;
+    return Decide((best == HandRank::Garbage && GameState::HeldHand.Count() > 0) || best != GameState::HeldHandRank);
+}
+
+bool TrainerTip::ShowByExactValue(bool weak) {
+    mBestHands = GameState::DealtHand.GetBestHandsToHeld();
+    if (mBestHands.empty()) return false;
+    return Decide(weak);
+}
+
+bool TrainerTip::Decide(bool weak) {
     if (weak) ++GameState::GameErrorCount;
     gameObject().SetActive(weak);
     engine::Log::Info(std::string("Calculating if to show tip. result: ") + (weak ? "True" : "False"));
@@ -70,6 +93,55 @@ void TrainerTip::BuildDisplay() {
             optionTemplate->SetActive(false);
         }
     }
+    BuildExactValues();
+}
+
+void TrainerTip::BuildExactValues() {
+    for (engine::Text* label : {HeldHandExact, FirstOptionExact, SecondOptionExact, ExactNote})
+        if (label != nullptr) label->SetText("");
+    if (ExactNote != nullptr) ExactNote->gameObject().SetActive(false);
+    if (Hint != nullptr) Hint->SetActive(true);
+    const coach::Coach* exact = coach::CoachState::Tables();
+    const auto dealt = analysis::CardCode::FromHand(GameState::DealtHand);
+    if (exact == nullptr || !dealt) {
+        // Once a process: the tables are built while the first screens run.
+        static bool logged = false;
+        if (!logged) engine::Log::Info("Coach: exact values are not ready yet; the tip shows the list's figures");
+        logged = true;
+        return;
+    }
+    const coach::Totals totals = exact->Values(*dealt);
+    const std::uint8_t heldMask = MaskOf(GameState::HeldHand);
+    const coach::Judgement j = exact->Judge(*dealt, totals, heldMask);
+    const double bet = GameState::Settings ? GameState::Settings->GetBet() : 0;
+    if (HeldHandExact != nullptr)
+        HeldHandExact->SetText(
+            "EV " + analysis::EvText(j.holdValue, 4) + "\n" +
+            (j.IsBest() ? std::string("a best hold") : "-" + coach::FixedText(j.Cost(bet), 2) + " coins"));
+    engine::Text* options[] = {FirstOptionExact, SecondOptionExact};
+    for (std::size_t i = 0; i < 2 && i < mBestHands.size(); ++i)
+        if (options[i] != nullptr)
+            options[i]->SetText("EV " + analysis::EvText(totals[MaskOf(mBestHands[i].second)], 4));
+    std::string note;
+    if (j.IsBest())
+        note = "By exact value your hold is a best hold (EV " + analysis::EvText(j.bestValue, 4) +
+               "); the strategy list ranks it lower.";
+    else if (totals[MaskOf(mBestHands.front().second)] < j.bestValue)
+        note = "Best by exact value: " + CardWords(*dealt, j.bestHold) + " (EV " + analysis::EvText(j.bestValue, 4) +
+               "), " + coach::FixedText(j.Cost(bet), 2) + " coins more than your hold.";
+    if (!note.empty() && ExactNote != nullptr) {
+        ExactNote->SetText(note);
+        ExactNote->gameObject().SetActive(true);
+        if (Hint != nullptr) Hint->SetActive(false);
+    }
+}
+
+std::uint8_t TrainerTip::MaskOf(const Hand& held) {
+    std::uint8_t mask = 0;
+    for (int p = 0; p < 5 && p < GameState::DealtHand.Count(); ++p)
+        for (const CardRef& card : held)
+            if (card == GameState::DealtHand.At(p)) mask |= static_cast<std::uint8_t>(1U << p);
+    return mask;
 }
 
 void TrainerTip::BuildCardsRow(engine::GameObject& templateCard, const Hand& hand) {

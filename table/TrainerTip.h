@@ -4,6 +4,7 @@
 // error and shows the held hand and the best one or two options, each with its
 // strategy name, expected value and cards.
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,18 +35,37 @@ public:
     engine::Event<> OnShow;
     engine::Event<> OnHide;
 
+    // The coach's exact values beside the rows (empty until the tables are
+    // built), and its note where the list and the exact values disagree; the
+    // note takes the hint's place.
+    engine::Text* HeldHandExact = nullptr;
+    engine::Text* FirstOptionExact = nullptr;
+    engine::Text* SecondOptionExact = nullptr;
+    engine::Text* ExactNote = nullptr;
+    engine::GameObject* Hint = nullptr;
+
     static constexpr const char* kCloneTag = "clonecard";
 
     // Decides, counts, builds and shows; answers whether the tip is now visible.
     bool Show();
+    // The same with the decision made by exact value: weak when the hold is
+    // worth less than a best hold.
+    bool ShowByExactValue(bool weak);
     void Hide();
     void BuildDisplay();
     void BuildCardsRow(engine::GameObject& templateCard, const Hand& hand);
 
     bool IsVisible() const;
 
+    // Position mask of held cards among the dealt ones.
+    static std::uint8_t MaskOf(const Hand& held);
+
     // "(EV +1.537)": three decimals, the plus sign is part of the text.
     static std::string EvText(HandRank rank);
 
     void Start() override;
+
+private:
+    bool Decide(bool weak);
+    void BuildExactValues();
 };

@@ -136,6 +136,8 @@ int main(int argc, char** argv) {
         VaultryEngine::Seed(seed);
     };
     hooks.gameCommand = CoachCommands::Run;
+    // A script's exact values do not depend on how fast the tables were built.
+    hooks.beforeStart = [] { coach::CoachState::WaitForTables(); };
 
     if (o.headless) {
         GameServices::InstallHeadless();
