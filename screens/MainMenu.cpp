@@ -154,6 +154,11 @@ void MainMenu::LoadLeaderboard() {
     engine::SceneManager::LoadScene(Consts::Scenes::Leaderboard);
 }
 
+void MainMenu::LoadReview() {
+    AnalyticsEngine::LogEnterScreen(Consts::Scenes::Review);
+    engine::SceneManager::LoadScene(Consts::Scenes::Review);
+}
+
 void MainMenu::LoadStore() {
     AnalyticsEngine::LogEnterScreen(Consts::Scenes::Store);
     engine::SceneManager::LoadScene(Consts::Scenes::Store);

@@ -41,6 +41,8 @@ public:
     void LoadTenMinutesGame();
     void LoadPrefences();
     void LoadLeaderboard();
+    // The coach's review of mistakes and progress.
+    void LoadReview();
     void LoadStore();
     void LoadFreeWheel();
     void RateUs();

@@ -99,6 +99,8 @@ void BuildMainMenuLayout(engine::GameObject& canvas) {
     ui.AddButton("LoadPrefences", {900, 362, 260, 84}, "Preferences", Bind(&menu, &MainMenu::LoadPrefences),
                  Theme::LightButton());
     ui.AddButton("ShareApp", {900, 462, 260, 84}, "Share", Bind(&menu, &MainMenu::ShareApp), Theme::LightButton());
+    ui.AddButton("LoadReview", {900, 556, 260, 56}, "Review", Bind(&menu, &MainMenu::LoadReview),
+                 Theme::LightButton("menu/light_260x56.png", 26));
 
     // Facebook and quitting along the bottom.
     menu.LoginButton =

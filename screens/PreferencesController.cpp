@@ -30,4 +30,8 @@ void PreferencesController::Start() {
         mShowTipButton->PrefName = Consts::StorageKeys::ShowTip;
         mShowTipButton->SetState(StoredSwitch(Consts::StorageKeys::ShowTip, tipFallback));
     }
+    if (mCoachButton) {
+        mCoachButton->PrefName = Consts::StorageKeys::Coach;
+        mCoachButton->SetState(GameState::Settings && GameState::Settings->GetCoachExact());
+    }
 }

@@ -14,4 +14,6 @@ public:
 
     RadioButton* mSoundFXButton = nullptr;
     RadioButton* mShowTipButton = nullptr;
+    // The coach: on when exact values decide the tip.
+    RadioButton* mCoachButton = nullptr;
 };

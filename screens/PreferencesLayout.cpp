@@ -40,14 +40,17 @@ void BuildPreferencesLayout(engine::GameObject& canvas) {
                 {.fontSize = 44, .color = Theme::GoldMenu, .alignment = engine::TextAlign::Center, .bold = true});
 
     engine::Layout panel =
-        engine::Layout(ui.AddImage("Panel", {240, 190, 800, 330},
-                                   Theme::Picture("Panel", "menu/panel_800x330.png", Color::RGB(22, 96, 70)))
+        engine::Layout(ui.AddImage("Panel", {240, 120, 800, 476},
+                                   Theme::Picture("Panel", "menu/panel_800x476.png", Color::RGB(22, 96, 70)))
                            .gameObject());
     controller.mSoundFXButton = &AddSwitch(panel, "SoundFXButton", "Sound Effects", "Card flips, wins and coins", 50);
     panel.AddImage("Divider", {40, 164, 720, 2}, Color::RGB(30, 110, 80));
     controller.mShowTipButton =
         &AddSwitch(panel, "ShowTipButton", "Trainer Tips", "Advice when a hold is not the best one", 196);
-    ui.AddText("SavedHint", {240, 540, 800, 30}, "Changes are saved at once",
+    panel.AddImage("Divider2", {40, 310, 720, 2}, Color::RGB(30, 110, 80));
+    controller.mCoachButton = &AddSwitch(panel, "CoachButton", "Coach: exact values",
+                                         "Off: the strategy list decides when the tip shows", 342);
+    ui.AddText("SavedHint", {240, 610, 800, 30}, "Changes are saved at once",
                {.fontSize = 18, .color = Theme::Muted, .alignment = engine::TextAlign::Center});
     // In TV mode the screen opens on the first switch.
     if (auto* events = engine::EventSystem::Current())

@@ -13,6 +13,8 @@ void RadioButton::SetState(bool state) {
         GameState::Settings->SetSoundFX(state);
     } else if (PrefName == Consts::StorageKeys::ShowTip) {
         GameState::Settings->SetShowTip(state);
+    } else if (PrefName == Consts::StorageKeys::Coach) {
+        GameState::Settings->SetCoachExact(state);
     }
 }
 

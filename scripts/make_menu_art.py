@@ -5,7 +5,8 @@ the control that shows it (the window stretches a picture to its rectangle), and
 the leaderboard's medals and the preferences' switches. Standard library only; deterministic.
 
 The sizes below must match the rectangles in screens/MainMenuLayout.cpp,
-screens/LeaderboardLayout.cpp, store/FreeWheelLayout.cpp, screens/PreferencesController.cpp
+screens/LeaderboardLayout.cpp, store/FreeWheelLayout.cpp, screens/PreferencesLayout.cpp,
+review/ReviewLayout.cpp
 and the popups of screens/Theme.cpp (boxes and buttons)."""
 import math
 import pathlib
@@ -29,6 +30,11 @@ CARDS = {
     "board_800x524": (800, 524, (250, 246, 234), (150, 104, 12), 22, 0.04),
     "row_772x54": (772, 54, (255, 252, 240), (220, 206, 170), 12),
     "panel_800x330": (800, 330, (22, 96, 70), (30, 110, 80), 30, 0.10),
+    "panel_800x476": (800, 476, (22, 96, 70), (30, 110, 80), 30, 0.10),
+    # The review screen's replay and scope buttons.
+    "light_150x40": (150, 40, (250, 246, 234), (190, 170, 120), 12),
+    "light_240x56": (240, 56, (250, 246, 234), (190, 170, 120), 14),
+    "light_260x56": (260, 56, (250, 246, 234), (190, 170, 120), 14),
     # Popups: navy boxes with a gold rim, gold and light buttons.
     "popup_800x500": (800, 500, (26, 54, 98), (246, 200, 60), 28, 0.12),
     "popup_600x380": (600, 380, (26, 54, 98), (246, 200, 60), 26, 0.12),

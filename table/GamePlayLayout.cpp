@@ -148,9 +148,58 @@ void BuildTrainerTip(Layout& ui, GamePlayController& table) {
         if (r == 0) t.mCard1 = &templ.gameObject();
     }
     t.mCard1LastPositionTemplate = &tip.AddChild("Card1LastPositionTemplate", {rowX + 56 * 4, rows[0], 52, 76});
-    tip.AddText("TipHint", {24, 300, 1152, 22}, "Press DRAW to go on with your hold, or change it first.",
-                Theme::Label(18, Color::RGB(110, 100, 90), TextAlign::Center));
+    // The coach's exact values, right of each row's cards.
+    const auto exact = Theme::Label(18, Theme::InkTable, TextAlign::Left, true);
+    t.HeldHandExact = &tip.AddText("HeldHandExact", {rowX + 56 * 5, rows[0] + 6, 150, 64}, "", exact);
+    t.FirstOptionExact = &tip.AddText("FirstOptionExact", {rowX + 56 * 5, rows[1] + 6, 150, 64}, "", exact);
+    t.SecondOptionExact = &tip.AddText("SecondOptionExact", {rowX + 56 * 5, rows[2] + 6, 150, 64}, "", exact);
+    t.Hint = &tip.AddText("TipHint", {24, 300, 1152, 22}, "Press DRAW to go on with your hold, or change it first.",
+                          Theme::Label(18, Color::RGB(110, 100, 90), TextAlign::Center))
+                  .gameObject();
+    t.ExactNote =
+        &tip.AddText("TipExactNote", {24, 300, 1152, 22}, "", Theme::Label(18, Theme::Red, TextAlign::Center, true));
+    t.ExactNote->gameObject().SetActive(false);
     tip.Object().SetActive(false);
+}
+
+// Left of the cards, clear of the pay board: this visit's hands, mistakes,
+// accuracy and value given up. HIDE folds it into a small button.
+void BuildCoachPanel(Layout& ui, GamePlayController& table) {
+    Layout panel = ui.AddPanel("CoachPanel", {12, 392, 206, 232}, Color::White());
+    panel.Object().GetComponent<engine::Image>()->sprite =
+        Theme::Frame("CoachPanelFrame", Theme::FeltDarkTable, Theme::GoldTable);
+    table.mCoachPanel = &panel.Object();
+    table.mCoachPanelTitle = &panel.AddText("CoachPanelTitle", {10, 8, 186, 26}, "COACH",
+                                            Theme::Label(20, Theme::GoldTable, TextAlign::Left, true));
+    table.mCoachPanelText =
+        &panel.AddText("CoachPanelText", {10, 40, 186, 128}, "", Theme::Label(19, Color::White(), TextAlign::Left));
+    panel.AddButton("CoachPanelHide", {10, 180, 110, 40}, "HIDE", Bind(&table, &GamePlayController::HideCoachPanel),
+                    Theme::FramedGreenButton(18));
+    panel.AddText("CoachPanelKeys", {124, 180, 76, 40}, "H: keys", Theme::Label(15, Color::RGB(170, 200, 180)));
+    table.mCoachPanelShow =
+        &ui.AddButton("CoachPanelShow", {12, 392, 120, 40}, "COACH", Bind(&table, &GamePlayController::ShowCoachPanel),
+                      Theme::FramedGreenButton(18))
+             .gameObject();
+    table.mCoachPanelShow->SetActive(false);
+}
+
+// Every key and pad button of the table; H or F1 opens and closes it.
+void BuildKeyHelp(Layout& ui, GamePlayController& table) {
+    Layout box = Theme::FramedPopup(ui, "KeyHelp", {240, 70, 800, 500});
+    table.mKeyHelp = box.Object().Parent();
+    box.AddText("KeyHelpTitle", {0, 16, 800, 44}, "KEYS AND PAD",
+                Theme::Label(32, Theme::Red, TextAlign::Center, true));
+    box.AddText("KeyHelpText", {60, 76, 680, 330},
+                "Space: deal or draw, wherever the selection is\n"
+                "1 to 5: hold or release the card in slot 1 to 5\n"
+                "Up, W or pad up: draw\n"
+                "Arrows, WASD, pad d-pad or stick: move the selection\n"
+                "Enter or pad A: press the selected button\n"
+                "Escape, Backspace or pad B: back to the menu\n"
+                "H or F1: show or hide this list",
+                Theme::Label(22, Theme::InkTable, TextAlign::Left));
+    box.AddButton("KeyHelpClose", {280, 420, 240, 60}, "CLOSE", Bind(&table, &GamePlayController::ToggleKeyHelp),
+                  Theme::FramedGoldButton(26));
 }
 
 void BuildExitAlert(Layout& ui, GamePlayController& table) {
@@ -234,6 +283,7 @@ void BuildGamePlayLayout(engine::GameObject& canvas) {
 
     auto& purchaser = ui.AddChild("Purchaser", {}).AddComponent<Purchaser>();
 
+    BuildCoachPanel(ui, table);
     BuildTrainerTip(ui, table);
     // The store panel, with its purchase alert beside it so that a purchase made
     // from the out-of-coins popup shows its result too.
@@ -244,6 +294,7 @@ void BuildGamePlayLayout(engine::GameObject& canvas) {
     BuildRateUs(ui, table);
     BuildExitAlert(ui, table);
     BuildGameResult(ui, table);
+    BuildKeyHelp(ui, table);
     BuildSounds(ui);
     Theme::UsePictures(canvas);
 

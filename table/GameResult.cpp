@@ -3,6 +3,7 @@
 #include <string>
 
 #include "backend/VaultryEngine.h"
+#include "coach/CoachState.h"
 #include "player/AndroidTvChecker.h"
 #include "player/Consts.h"
 #include "player/GameState.h"
@@ -23,6 +24,11 @@ void GameResult::Show() {
     mHandPlayed->SetText(std::to_string(GameState::GameHandPlayed));
     const int score = GameState::GameHandPlayed - GameState::GameErrorCount;
     mScore->SetText(std::to_string(score));
+    if (mCoachLine != nullptr) {
+        const coach::SessionStats& s = coach::CoachState::Session();
+        mCoachLine->SetText("Accuracy " + coach::FixedText(s.Accuracy() * 100, 1) + " %, given up " +
+                            coach::FixedText(s.givenUp, 2) + " coins");
+    }
     const std::string statistic = StatisticOfMode(GameState::GameMode);
     if (!statistic.empty() && GameState::mVaultryEngine != nullptr) {
         GameState::mVaultryEngine->UpdateStatisticValue(statistic, score);
@@ -55,8 +61,10 @@ GameResult& GameResult::AddTo(engine::Layout& parent, engine::Button* dealButton
     result.mScore = &box.AddText("Score", {300, 160, 150, 40}, "0", value);
     box.AddText("TopScoreCaption", {50, 220, 260, 40}, "Your best", caption);
     result.mTopScore = &box.AddText("TopScore", {300, 220, 150, 40}, "0", value);
-    box.AddText("ScoreHint", {30, 272, 440, 40}, "Score: hands played less trainer errors",
+    box.AddText("ScoreHint", {30, 264, 440, 30}, "Score: hands played less trainer errors",
                 Theme::Label(18, Color::RGB(110, 100, 90)));
+    result.mCoachLine =
+        &box.AddText("CoachLine", {30, 294, 440, 30}, "", Theme::Label(20, Theme::InkTable, TextAlign::Center, true));
     result.mBackButton =
         &box.AddButton("BackButton", {110, 330, 280, 60}, "MAIN MENU", {}, Theme::FramedGoldButton(28));
     return result;

@@ -16,6 +16,8 @@ public:
     engine::Text* mScore = nullptr;
     engine::Text* mTopScore = nullptr;
     engine::Button* mBackButton = nullptr;
+    // The coach's line: the game's accuracy and value given up.
+    engine::Text* mCoachLine = nullptr;
     engine::Event<> OnShow;
     engine::Button* DealButton = nullptr;
 

@@ -3,6 +3,7 @@
 #include "app/game/DemoScene.h"
 #include "platform/SceneManager.h"
 #include "player/Consts.h"
+#include "review/ReviewLayout.h"
 #include "screens/LeaderboardLayout.h"
 #include "screens/MainMenuLayout.h"
 #include "screens/PreferencesLayout.h"
@@ -20,4 +21,5 @@ void GameScenes::RegisterAll() {
     SceneManager::Register(Scenes::Preferences, BuildPreferencesLayout);
     SceneManager::Register(Scenes::GamePlay, BuildGamePlayLayout);
     SceneManager::Register(Scenes::Store, BuildStoreLayout);
+    SceneManager::Register(Scenes::Review, BuildReviewLayout);
 }

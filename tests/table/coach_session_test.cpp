@@ -66,7 +66,8 @@ class CoachSession : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         const std::string script = std::string(VANTOREL_SOURCE_DIR) + "/tests/scripts/coach_practice_200.script";
-        const std::string command = std::string(VANTOREL_BINARY_DIR) + "/app/game/vantorel --headless --script " + script;
+        const std::string command =
+            std::string(VANTOREL_BINARY_DIR) + "/app/game/vantorel --headless --script " + script;
         FILE* pipe = ::popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         char buffer[4096];
@@ -125,7 +126,9 @@ TEST_F(CoachSession, EveryHandIsRecordedWithValuesTheAnalyzerReproduces) {
         EXPECT_EQ(held, r.at("ev")) << i;
         EXPECT_EQ(coach::FixedText(holds[0].at("ev").get<double>(), 6), r.at("best_ev")) << i;
         // Every seventh hand is weak on purpose.
-        if (i % 7 == 3) EXPECT_NE(r.at("ev"), r.at("best_ev")) << i;
+        if (i % 7 == 3) {
+            EXPECT_NE(r.at("ev"), r.at("best_ev")) << i;
+        }
     }
 }
 
@@ -163,7 +166,8 @@ TEST_F(CoachSession, TheReviewListsTheCostliestFirstAndAReplayDealsTheSameCards)
     std::string top;
     double best = -1;
     for (const auto& r : rows)
-        if (std::stod(r.at("cost")) >= best && r.at("ev") != r.at("best_ev")) best = std::stod(r.at("cost")), top = r.at("dealt");
+        if (std::stod(r.at("cost")) >= best && r.at("ev") != r.at("best_ev"))
+            best = std::stod(r.at("cost")), top = r.at("dealt");
     EXPECT_EQ(replay[0].at("dealt"), top);
 }
 

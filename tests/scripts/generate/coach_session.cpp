@@ -98,12 +98,13 @@ int main() {
     std::cout << "click BackButton\nframes 2\nclick LoadReview\nframes 2\n"
               << "text ReviewMistake0\ntext ReviewMistake1\ntext ReviewMistake2\ntext ReviewChartTitle\n"
               << "click ReviewReplay0\nframes 2\n"
-              << "key space\nwait 1\nkey space\nkey space\nwait 1\nhistory 1\n";
-    // A drill of twenty hands and five tough hands, holding nothing.
+              << "key space\nwait 1\nkey space\nkey space\nwait 1\nscene\nhistory 1\n";
+    // A drill of twenty hands and five tough hands, holding nothing. `scene`
+    // lines part the history blocks.
     std::cout << "click BackButton\nframes 2\nclick LoadReview\nframes 2\nclick ReviewDrill\nframes 2\n";
     for (int i = 0; i < 20; ++i) std::cout << "key space\nwait 1\nkey space\nkey space\nwait 1\n";
-    std::cout << "history 20\nclick BackButton\nframes 2\nclick LoadReview\nframes 2\nclick ReviewTough\nframes 2\n";
+    std::cout << "scene\nhistory 20\nclick BackButton\nframes 2\nclick LoadReview\nframes 2\nclick ReviewTough\nframes 2\n";
     for (int i = 0; i < 5; ++i) std::cout << "key space\nwait 1\nkey space\nkey space\nwait 1\n";
-    std::cout << "history 5\n";
+    std::cout << "scene\nhistory 5\n";
     return 0;
 }

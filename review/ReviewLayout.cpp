@@ -1,8 +1,8 @@
-#include "screens/ReviewLayout.h"
+#include "review/ReviewLayout.h"
 
 #include "platform/EventSystem.h"
 #include "platform/Layout.h"
-#include "screens/ReviewController.h"
+#include "review/ReviewController.h"
 #include "screens/Theme.h"
 #include "table/CardPictures.h"
 
@@ -30,7 +30,7 @@ void BuildRow(engine::Layout& ui, ReviewController& review, int index) {
     r.text = &row.AddText(name, {322, 8, 290, 90}, "", Theme::Label(17, Color::White(), TextAlign::Left));
     r.replay = &row.AddButton(
         "ReviewReplay" + std::to_string(index), {322, 100, 150, 40}, "REPLAY",
-        [&review, index] { review.Replay(index); }, Theme::LightButton("menu/light_150x56.png", 20));
+        [&review, index] { review.Replay(index); }, Theme::LightButton("menu/light_150x40.png", 20));
 }
 
 }  // namespace
@@ -47,7 +47,7 @@ void BuildReviewLayout(engine::GameObject& canvas) {
     top.AddText("TitleText", {340, 0, 600, 84}, "REVIEW", Theme::Label(44, Theme::GoldMenu, TextAlign::Center, true));
     engine::Button& scope = top.AddButton("ReviewScope", {1016, 14, 240, 56}, "THIS SESSION",
                                           engine::Bind(&review, &ReviewController::ToggleScope),
-                                          Theme::LightButton("menu/light_260x84.png", 22));
+                                          Theme::LightButton("menu/light_240x56.png", 22));
     review.mScopeText = scope.Label();
 
     ui.AddText("MistakesTitle", {24, 96, 620, 44}, "BIGGEST MISTAKES",

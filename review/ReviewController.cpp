@@ -1,4 +1,4 @@
-#include "screens/ReviewController.h"
+#include "review/ReviewController.h"
 
 #include "analysis/EvText.h"
 #include "cardlogic/Hand.h"
