@@ -20,9 +20,10 @@ set(FLOORS
   "screens:player"
   "store:screens"
   "table:store coach"
+  "review:table"
   "app/analyze:coach platform"
   "app/server:server"
-  "app/game:table platform/sdl platform/fakes"
+  "app/game:review platform/sdl platform/fakes"
 )
 
 if(NOT ROOT)
