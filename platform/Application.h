@@ -15,7 +15,7 @@
 //   8. end of frame: destroyed objects and components go (OnDestroy), then a
 //      requested scene load happens.
 // An exception escaping one of the game's callbacks is logged as an error and the
-// frame goes on, as in the engine the game was written for.
+// frame goes on, so one faulty component cannot stop the game.
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
-// A multicast event in the style of the engine's C#-like scripting: listeners are
-// added and removed by handle, raised in the order they were added.
+// A multicast event: listeners are added and removed by handle, and raised in the
+// order they were added.
 
 #include <cstdint>
 #include <functional>

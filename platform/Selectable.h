@@ -1,8 +1,8 @@
 #pragma once
 // A control that can be selected and pressed: the base of Button and Toggle.
-// Interactable and enabled are separate switches (as in the engine the game was
-// written for): a disabled component neither reacts nor can be selected; a
-// control that is not interactable is drawn greyed out and ignores presses.
+// Interactable and enabled are separate switches: a disabled component neither
+// reacts nor can be selected; a control that is not interactable is drawn greyed
+// out and ignores presses.
 
 #include "platform/Component.h"
 #include "platform/Geometry.h"
