@@ -86,6 +86,35 @@ desktop-file-validate "$root/usr/share/applications/org.vantorel.Vantorel.deskto
 appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/org.vantorel.Vantorel.metainfo.xml" \
   >"$scratch/appstream.log" 2>&1 || fail "appstreamcli validate: $(cat "$scratch/appstream.log")"
 
+# The installed server on a SQLite file, as the unit starts it (a free loopback
+# port here): it answers its health check and stops cleanly on SIGTERM.
+check_server_runs() {
+  local data=$scratch/server-data log=$scratch/server.log pid port answer status
+  mkdir -p "$data"
+  "$root/usr/bin/vantorel-server" --listen 127.0.0.1:0 --db "sqlite:$data/vantorel.db" 2>"$log" &
+  pid=$!
+  for _ in $(seq 1 100); do
+    port=$(grep -o '"port":[0-9]*' "$log" 2>/dev/null | head -n 1 | cut -d: -f2 || true)
+    [ -n "$port" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -z "$port" ]; then
+    fail "the installed server did not start: $(cat "$log")"
+    kill "$pid" 2>/dev/null || true
+    return
+  fi
+  answer=$(exec 3<>"/dev/tcp/127.0.0.1/$port" &&
+    printf 'GET /v1/health HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n' >&3 && cat <&3) || true
+  [[ $answer == *'"status":"ok"'* ]] || fail "the server's health check: $answer"
+  kill -TERM "$pid"
+  status=0
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || fail "the server stopped with status $status: $(tail -n 3 "$log")"
+  [ -s "$data/vantorel.db" ] || fail "the server wrote no database"
+  ok "installed server answered on port $port and stopped"
+}
+
 # The server: from its package, or the source unit with a stand-in program.
 unitroot=$scratch/unitroot
 mkdir -p "$unitroot/usr/lib/systemd/system" "$unitroot/usr/bin"
@@ -96,6 +125,7 @@ if [ "$with_server" = 1 ]; then
   "$root/usr/bin/vantorel-server" --version | grep -Eq "^vantorel-server $version( |$)" || fail "vantorel-server --version"
   "$root/usr/bin/vantorel-server" --help >/dev/null || fail "vantorel-server --help"
   [ -e "$root/usr/share/man/man1/vantorel-server.1.gz" ] || fail "no manual for vantorel-server"
+  check_server_runs
 else
   echo "skip: this build has no vantorel-server; its unit is checked against a stand-in"
   cp "$packaging/server/vantorel-server.service" "$unitroot/usr/lib/systemd/system/"
