@@ -1,0 +1,395 @@
+#include <sqlite3.h>
+
+#include <map>
+#include <mutex>
+#include <tuple>
+
+#include "server/ConsoleStore.h"
+#include "server/SqliteDatabase.h"
+#include "server/SqliteStatement.h"
+
+namespace server {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS remote_value_versions (
+    version INTEGER PRIMARY KEY,
+    author TEXT NOT NULL,
+    created_at TEXT NOT NULL,
+    comment TEXT NOT NULL,
+    restored_from INTEGER NOT NULL,
+    value_set TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS console_log (
+    id INTEGER PRIMARY KEY,
+    at TEXT NOT NULL,
+    operator TEXT NOT NULL,
+    action TEXT NOT NULL,
+    player INTEGER,
+    detail TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS console_log_player ON console_log (player, id) WHERE player IS NOT NULL;
+CREATE TABLE IF NOT EXISTS console_daily (
+    day TEXT NOT NULL,
+    name TEXT NOT NULL,
+    key TEXT NOT NULL,
+    count INTEGER NOT NULL,
+    sum INTEGER NOT NULL,
+    PRIMARY KEY (day, name, key)
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS console_rollup (
+    source TEXT PRIMARY KEY,
+    last_id INTEGER NOT NULL
+) WITHOUT ROWID;
+)sql";
+
+constexpr const char* kNow = "strftime('%Y-%m-%dT%H:%M:%fZ','now')";
+
+// Only these text parameters split a daily figure; any other event counts under
+// the empty key, so outside text cannot grow the table without bound.
+bool KeyMatters(const std::string& name, const std::string& parameter) {
+    static const std::tuple<const char*, const char*> kKeys[] = {
+        {"hand_played", "gametype"},
+        {"buy_clicked", "productid"},
+        {"screen", "screen_name"},
+    };
+    for (const auto& [n, p] : kKeys)
+        if (name == n && parameter == p) return true;
+    return false;
+}
+
+std::string EscapeLike(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+class SqliteConsoleStore : public ConsoleStore {
+public:
+    explicit SqliteConsoleStore(const std::filesystem::path& file) : mDb(file) {
+        sqlite3_busy_timeout(mDb.Handle(), 5000);
+        mDb.Exec("PRAGMA journal_mode=WAL");
+        mDb.Exec(kSchema);
+    }
+
+    std::optional<RemoteValuesVersion> LiveRemoteValues() override {
+        std::lock_guard lock(mMutex);
+        auto st = mDb.Prepare(
+            "SELECT version, author, created_at, comment, restored_from, value_set FROM remote_value_versions "
+            "ORDER BY version DESC LIMIT 1");
+        if (!st.Step()) return std::nullopt;
+        return ReadVersion(st);
+    }
+
+    std::vector<RemoteValuesVersion> RecentRemoteValues(int limit) override {
+        std::lock_guard lock(mMutex);
+        auto st = mDb.Prepare(
+            "SELECT version, author, created_at, comment, restored_from, value_set FROM remote_value_versions "
+            "ORDER BY version DESC LIMIT ?");
+        st.Bind(1, static_cast<std::int64_t>(limit));
+        std::vector<RemoteValuesVersion> out;
+        while (st.Step()) out.push_back(ReadVersion(st));
+        return out;
+    }
+
+    std::optional<RemoteValuesVersion> RemoteValues(std::int64_t version) override {
+        std::lock_guard lock(mMutex);
+        auto st = mDb.Prepare(
+            "SELECT version, author, created_at, comment, restored_from, value_set FROM remote_value_versions "
+            "WHERE version = ?");
+        st.Bind(1, version);
+        if (!st.Step()) return std::nullopt;
+        return ReadVersion(st);
+    }
+
+    std::optional<std::int64_t> SaveRemoteValues(std::int64_t baseVersion, const RemoteValuesVersion& v) override {
+        std::lock_guard lock(mMutex);
+        SqliteDatabase::Transaction tx(mDb);
+        auto live = mDb.Prepare("SELECT coalesce(max(version), 0) FROM remote_value_versions");
+        live.Step();
+        if (live.Int(0) != baseVersion) return std::nullopt;
+        const std::int64_t next = baseVersion + 1;
+        auto st = mDb.Prepare((std::string("INSERT INTO remote_value_versions (version, author, created_at, comment, "
+                                           "restored_from, value_set) VALUES (?, ?, ") +
+                               kNow + ", ?, ?, ?)")
+                                  .c_str());
+        st.Bind(1, next).Bind(2, v.Author).Bind(3, v.Comment).Bind(4, v.RestoredFrom).Bind(5, v.Values.dump());
+        st.Run();
+        tx.Commit();
+        return next;
+    }
+
+    AnalyticsFigures Analytics(const std::string& fromDay) override {
+        std::lock_guard lock(mMutex);
+        CatchUp();
+        AnalyticsFigures out;
+        auto st = mDb.Prepare("SELECT day, name, key, count, sum FROM console_daily WHERE day >= ? ORDER BY day");
+        st.Bind(1, fromDay);
+        while (st.Step()) out.Events.push_back({st.Text(0), st.Text(1), st.Text(2), st.Int(3), st.Int(4)});
+        auto pu = mDb.Prepare(
+            "SELECT substr(validated_at, 1, 10) AS day, product_id, count(*) FROM purchases "
+            "WHERE validated_at >= ? GROUP BY day, product_id ORDER BY day");
+        pu.Bind(1, fromDay);
+        while (pu.Step()) out.Purchases.push_back({pu.Text(0), "purchase", pu.Text(1), pu.Int(2), 0});
+        out.EventsStored = mEventsStored;
+        return out;
+    }
+
+    std::vector<ScoreBucket> ScoreDistribution(const std::string& board, int buckets) override {
+        std::lock_guard lock(mMutex);
+        auto top = mDb.Prepare("SELECT max(value) FROM statistics WHERE name = ?");
+        top.Bind(1, board);
+        top.Step();
+        const std::int64_t best = top.IsNull(0) ? 0 : std::max<std::int64_t>(0, top.Int(0));
+        // A round bucket width so the labels read well (1, 2 or 5 times a power of ten).
+        std::int64_t width = 1;
+        for (std::int64_t power = 1; width * buckets <= best; power *= 10) {
+            for (std::int64_t m : {1, 2, 5}) {
+                width = m * power;
+                if (width * buckets > best) break;
+            }
+        }
+        std::vector<ScoreBucket> out;
+        for (int i = 0; i < buckets; ++i) out.push_back({i * width, (i + 1) * width - 1, 0});
+        auto st =
+            mDb.Prepare("SELECT max(value, 0) / ? AS bucket, count(*) FROM statistics WHERE name = ? GROUP BY bucket");
+        st.Bind(1, width).Bind(2, board);
+        while (st.Step()) {
+            const auto b = std::min<std::int64_t>(st.Int(0), buckets - 1);
+            out[static_cast<std::size_t>(b)].Players += st.Int(1);
+        }
+        return out;
+    }
+
+    BoardPage Leaderboard(const std::string& board, std::int64_t start, int count, const std::string& search) override {
+        std::lock_guard lock(mMutex);
+        SqliteDatabase::Transaction tx(mDb, SqliteDatabase::Transaction::Kind::Read);
+        BoardPage page;
+        auto size = mDb.Prepare("SELECT count(*) FROM statistics WHERE name = ?");
+        size.Bind(1, board);
+        size.Step();
+        page.Size = size.Int(0);
+        if (search.empty()) {
+            page.Total = page.Size;
+            auto st = mDb.Prepare(
+                "SELECT p.player_id, coalesce(p.display_name, ''), s.value FROM statistics s "
+                "JOIN players p ON p.id = s.player WHERE s.name = ? "
+                "ORDER BY s.value DESC, s.achieved_seq LIMIT ? OFFSET ?");
+            st.Bind(1, board).Bind(2, static_cast<std::int64_t>(count)).Bind(3, start);
+            std::int64_t position = start;
+            while (st.Step()) page.Rows.push_back({position++, st.Text(0), st.Text(1), st.Int(2)});
+            return page;
+        }
+        const std::string pattern = "%" + EscapeLike(search) + "%";
+        auto total = mDb.Prepare(
+            "SELECT count(*) FROM statistics s JOIN players p ON p.id = s.player "
+            "WHERE s.name = ? AND p.display_name LIKE ? ESCAPE '\\'");
+        total.Bind(1, board).Bind(2, pattern);
+        total.Step();
+        page.Total = total.Int(0);
+        auto st = mDb.Prepare(
+            "SELECT p.player_id, p.display_name, s.value, s.achieved_seq FROM statistics s "
+            "JOIN players p ON p.id = s.player WHERE s.name = ? AND p.display_name LIKE ? ESCAPE '\\' "
+            "ORDER BY s.value DESC, s.achieved_seq LIMIT ? OFFSET ?");
+        st.Bind(1, board).Bind(2, pattern).Bind(3, static_cast<std::int64_t>(count)).Bind(4, start);
+        auto rank = mDb.Prepare(
+            "SELECT count(*) FROM statistics WHERE name = ? AND (value > ? OR (value = ? AND achieved_seq < ?))");
+        while (st.Step()) {
+            rank.Reset();
+            rank.Bind(1, board).Bind(2, st.Int(2)).Bind(3, st.Int(2)).Bind(4, st.Int(3));
+            rank.Step();
+            page.Rows.push_back({rank.Int(0), st.Text(0), st.Text(1), st.Int(2)});
+        }
+        return page;
+    }
+
+    std::vector<PlayerSummary> FindPlayers(const std::string& query, int limit) override {
+        std::lock_guard lock(mMutex);
+        std::vector<PlayerSummary> out;
+        auto byId = mDb.Prepare(
+            "SELECT player_id, coalesce(display_name, ''), created_at, last_login_at FROM players "
+            "WHERE player_id = ?");
+        byId.Bind(1, query);
+        while (byId.Step()) out.push_back({byId.Text(0), byId.Text(1), byId.Text(2), byId.Text(3)});
+        auto byName = mDb.Prepare(
+            "SELECT player_id, display_name, created_at, last_login_at FROM players "
+            "WHERE display_name LIKE ? ESCAPE '\\' AND player_id <> ? ORDER BY display_name LIMIT ?");
+        byName.Bind(1, EscapeLike(query) + "%").Bind(2, query).Bind(3, static_cast<std::int64_t>(limit));
+        while (byName.Step() && static_cast<int>(out.size()) < limit)
+            out.push_back({byName.Text(0), byName.Text(1), byName.Text(2), byName.Text(3)});
+        return out;
+    }
+
+    std::optional<PlayerDetail> Player(const std::string& playerId) override {
+        std::lock_guard lock(mMutex);
+        SqliteDatabase::Transaction tx(mDb, SqliteDatabase::Transaction::Kind::Read);
+        auto st = mDb.Prepare(
+            "SELECT id, player_id, coalesce(display_name, ''), created_at, last_login_at FROM players "
+            "WHERE player_id = ?");
+        st.Bind(1, playerId);
+        if (!st.Step()) return std::nullopt;
+        const std::int64_t row = st.Int(0);
+        PlayerDetail d;
+        d.Summary = {st.Text(1), st.Text(2), st.Text(3), st.Text(4)};
+        auto data = mDb.Prepare("SELECT key, value, updated_at FROM user_data WHERE player = ? ORDER BY key");
+        data.Bind(1, row);
+        while (data.Step()) {
+            d.UserData.emplace_back(data.Text(0), data.Text(1));
+            d.UserDataUpdatedAt = std::max(d.UserDataUpdatedAt, data.Text(2));
+        }
+        auto stats = mDb.Prepare("SELECT name, value FROM statistics WHERE player = ? ORDER BY name");
+        stats.Bind(1, row);
+        while (stats.Step()) d.Statistics.emplace_back(stats.Text(0), stats.Int(1));
+        auto pur = mDb.Prepare(
+            "SELECT validated_at, product_id, currency, price FROM purchases WHERE player = ? ORDER BY validated_at");
+        pur.Bind(1, row);
+        while (pur.Step()) d.Purchases.push_back({pur.Text(0), pur.Text(1), pur.Text(2), pur.Int(3), true});
+        auto log = mDb.Prepare(
+            "SELECT at, operator, detail FROM console_log WHERE player = ? AND action = 'display_name' ORDER BY id");
+        log.Bind(1, row);
+        while (log.Step()) {
+            const auto detail = json::parse(log.Text(2), nullptr, false);
+            Moderation m{log.Text(0), log.Text(1), {}, {}};
+            if (detail.is_object()) {
+                m.OldName = detail.value("old", "");
+                m.NewName = detail.value("new", "");
+            }
+            d.NameChanges.push_back(std::move(m));
+        }
+        return d;
+    }
+
+    bool SetDisplayName(const std::string& playerId, const std::optional<std::string>& name,
+                        const std::string& operatorName) override {
+        std::lock_guard lock(mMutex);
+        SqliteDatabase::Transaction tx(mDb);
+        auto st = mDb.Prepare("SELECT id, coalesce(display_name, '') FROM players WHERE player_id = ?");
+        st.Bind(1, playerId);
+        if (!st.Step()) return false;
+        const std::int64_t row = st.Int(0);
+        const json detail = {{"player_id", playerId}, {"old", st.Text(1)}, {"new", name.value_or("")}};
+        auto up = mDb.Prepare("UPDATE players SET display_name = ? WHERE id = ?");
+        if (name)
+            up.Bind(1, *name);
+        else
+            up.BindNull(1);
+        up.Bind(2, row);
+        up.Run();
+        Insert(operatorName, "display_name", row, detail.dump());
+        tx.Commit();
+        return true;
+    }
+
+    void Record(const std::string& operatorName, const std::string& action, const std::string& detail) override {
+        std::lock_guard lock(mMutex);
+        Insert(operatorName, action, std::nullopt, detail);
+    }
+
+private:
+    static RemoteValuesVersion ReadVersion(SqliteStatement& st) {
+        RemoteValuesVersion v;
+        v.Version = st.Int(0);
+        v.Author = st.Text(1);
+        v.CreatedAt = st.Text(2);
+        v.Comment = st.Text(3);
+        v.RestoredFrom = st.Int(4);
+        v.Values = json::parse(st.Text(5), nullptr, false);
+        if (!v.Values.is_object()) v.Values = json::object();
+        return v;
+    }
+
+    void Insert(const std::string& operatorName, const std::string& action, std::optional<std::int64_t> player,
+                const std::string& detail) {
+        auto st = mDb.Prepare((std::string("INSERT INTO console_log (at, operator, action, player, detail) VALUES (") +
+                               kNow + ", ?, ?, ?, ?)")
+                                  .c_str());
+        st.Bind(1, operatorName).Bind(2, action);
+        if (player)
+            st.Bind(3, *player);
+        else
+            st.BindNull(3);
+        st.Bind(4, detail);
+        st.Run();
+    }
+
+    bool HasEventsTable() {
+        auto st = mDb.Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'analytics_events'");
+        return st.Step();
+    }
+
+    // Folds the events stored since the last call into the daily figures: each
+    // event is read once, by its row id, so a page view costs the new events plus
+    // a read of at most a month of daily rows, however many events are stored.
+    void CatchUp() {
+        if (!HasEventsTable()) return;
+        auto mark = mDb.Prepare("SELECT last_id FROM console_rollup WHERE source = 'analytics_events'");
+        std::int64_t last = mark.Step() ? mark.Int(0) : 0;
+        auto read = mDb.Prepare(
+            "SELECT id, substr(received_at, 1, 10), name, parameter, value FROM analytics_events "
+            "WHERE id > ? ORDER BY id LIMIT 200000");
+        for (;;) {
+            std::map<std::tuple<std::string, std::string, std::string>, std::pair<std::int64_t, std::int64_t>> sums;
+            read.Reset();
+            read.Bind(1, last);
+            std::int64_t rows = 0;
+            while (read.Step()) {
+                ++rows;
+                last = read.Int(0);
+                std::string name = read.Text(2);
+                const std::string parameter = read.Text(3);
+                const std::string value = read.Text(4);
+                std::string key = KeyMatters(name, parameter) ? value.substr(0, 64) : std::string();
+                std::int64_t number = 0;
+                try {
+                    number = static_cast<std::int64_t>(std::stod(value));
+                } catch (...) {
+                    number = 0;
+                }
+                auto& entry = sums[{read.Text(1), std::move(name), std::move(key)}];
+                entry.first += 1;
+                entry.second += number;
+            }
+            if (rows == 0) break;
+            SqliteDatabase::Transaction tx(mDb);
+            auto up = mDb.Prepare(
+                "INSERT INTO console_daily (day, name, key, count, sum) VALUES (?, ?, ?, ?, ?) "
+                "ON CONFLICT (day, name, key) DO UPDATE SET count = count + excluded.count, sum = sum + excluded.sum");
+            for (const auto& [k, v] : sums) {
+                up.Reset();
+                up.Bind(1, std::get<0>(k))
+                    .Bind(2, std::get<1>(k))
+                    .Bind(3, std::get<2>(k))
+                    .Bind(4, v.first)
+                    .Bind(5, v.second);
+                up.Run();
+            }
+            auto save = mDb.Prepare(
+                "INSERT INTO console_rollup (source, last_id) VALUES ('analytics_events', ?) "
+                "ON CONFLICT (source) DO UPDATE SET last_id = excluded.last_id");
+            save.Bind(1, last);
+            save.Run();
+            tx.Commit();
+            if (rows < 200000) break;
+        }
+        auto total = mDb.Prepare("SELECT coalesce(max(id), 0) FROM analytics_events");
+        total.Step();
+        mEventsStored = total.Int(0);
+    }
+
+    SqliteDatabase mDb;
+    std::mutex mMutex;
+    std::int64_t mEventsStored = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<ConsoleStore> OpenConsoleSqliteStore(const std::filesystem::path& file) {
+    return std::make_unique<SqliteConsoleStore>(file);
+}
+
+}  // namespace server

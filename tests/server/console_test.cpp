@@ -1,0 +1,360 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <nlohmann/json.hpp>
+
+#include "TempDatabase.h"
+#include "server/BackendService.h"
+#include "server/ConsoleRemoteValues.h"
+#include "server/ConsoleService.h"
+#include "server/ConsoleStore.h"
+
+using namespace server;
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kToken = "operator-secret-for-tests";
+
+class ConsoleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        BackendSettings backend;
+        backend.DatabasePath = mTemp.File();
+        auto opened = BackendService::Open(backend);
+        ASSERT_TRUE(opened.Ok()) << opened.Error().Message;
+        mBackend = std::move(opened.Value());
+        ConsoleSettings settings;
+        settings.OperatorToken = kToken;
+        settings.Now = [this] { return mNow; };
+        mConsole = std::make_unique<ConsoleService>(settings, OpenConsoleSqliteStore(mTemp.File()));
+    }
+
+    ConsoleResponse Send(const std::string& method, const std::string& path, const json& body = json(),
+                         bool withCsrf = true, std::map<std::string, std::string> query = {}) {
+        ConsoleRequest r;
+        r.Method = method;
+        r.Path = path;
+        r.Query = std::move(query);
+        r.RemoteAddress = "127.0.0.1";
+        r.Headers["host"] = "127.0.0.1:8080";
+        if (!mCookie.empty()) r.Headers["cookie"] = "other=1; " + mCookie;
+        if (!body.is_null()) {
+            r.Body = body.dump();
+            r.Headers["content-type"] = "application/json";
+        }
+        if (withCsrf && !mCsrf.empty()) r.Headers["x-csrf-token"] = mCsrf;
+        return mConsole->Handle(r);
+    }
+
+    static std::string SetCookie(const ConsoleResponse& r) {
+        for (const auto& [k, v] : r.Headers)
+            if (k == "Set-Cookie") return v;
+        return {};
+    }
+
+    void SignIn(const std::string& who = "alice") {
+        const auto r = Send("POST", "/v1/console/session", {{"operator", who}, {"token", kToken}});
+        ASSERT_EQ(r.Status, 200) << r.Body;
+        const std::string cookie = SetCookie(r);
+        mCookie = cookie.substr(0, cookie.find(';'));
+        mCsrf = json::parse(r.Body)["csrf"];
+    }
+
+    json Body(const ConsoleResponse& r) { return json::parse(r.Body); }
+
+    json InitialValues() { return ConsoleRemoteValues::InitialSet(); }
+
+    LoginResponse Player(const std::string& customId, const std::string& name) {
+        auto login = mBackend->LoginWithCustomId({BackendSettings::DefaultTitleId, true, customId});
+        EXPECT_TRUE(login.Ok());
+        EXPECT_TRUE(mBackend->UpdateDisplayName(login.Value().SessionTicket, {name}).Ok());
+        return login.Value();
+    }
+
+    TempDatabase mTemp;
+    std::chrono::system_clock::time_point mNow =
+        std::chrono::sys_days{std::chrono::year{2026} / 12 / 24} + std::chrono::hours(9);
+    std::unique_ptr<BackendService> mBackend;
+    std::unique_ptr<ConsoleService> mConsole;
+    std::string mCookie;
+    std::string mCsrf;
+};
+
+TEST_F(ConsoleTest, NothingButTheSignInPageAnswersWithoutASession) {
+    struct Case {
+        const char* method;
+        const char* path;
+        int status;
+    } cases[] = {
+        {"GET", "/console/", 200},
+        {"GET", "/console/console.css", 200},
+        {"GET", "/console/signin.js", 200},
+        {"GET", "/console/values.html", 303},
+        {"GET", "/console/analytics.html", 303},
+        {"GET", "/console/values.js", 401},
+        {"GET", "/console/vendor/chart.umd.js", 401},
+        {"GET", "/v1/console/session", 401},
+        {"GET", "/v1/console/remote-values", 401},
+        {"POST", "/v1/console/remote-values/versions", 401},
+        {"POST", "/v1/console/remote-values/versions/1/restore", 401},
+        {"GET", "/v1/console/analytics", 401},
+        {"GET", "/v1/console/analytics.csv", 401},
+        {"GET", "/v1/console/leaderboards", 401},
+        {"GET", "/v1/console/players", 401},
+        {"GET", "/v1/console/players/00AA", 401},
+        {"POST", "/v1/console/players/00AA/display-name", 401},
+        {"DELETE", "/v1/console/session", 401},
+    };
+    for (const auto& c : cases) {
+        const auto r = Send(c.method, c.path, std::string(c.method) == "GET" ? json() : json::object());
+        EXPECT_EQ(r.Status, c.status) << c.method << " " << c.path;
+    }
+    // A made-up cookie is no session either.
+    mCookie = "vantorel_console=00112233";
+    EXPECT_EQ(Send("GET", "/v1/console/remote-values").Status, 401);
+    EXPECT_EQ(Send("GET", "/console/players.html").Status, 303);
+}
+
+TEST_F(ConsoleTest, SignInSetsAStrictHttpOnlyCookieAndRefusesWrongTokens) {
+    auto bad = Send("POST", "/v1/console/session", {{"operator", "alice"}, {"token", "guess"}});
+    EXPECT_EQ(bad.Status, 401);
+    EXPECT_EQ(Body(bad)["error"]["code"], "bad_token");
+    EXPECT_TRUE(SetCookie(bad).empty());
+
+    auto good = Send("POST", "/v1/console/session", {{"operator", " alice "}, {"token", kToken}});
+    ASSERT_EQ(good.Status, 200);
+    const std::string cookie = SetCookie(good);
+    EXPECT_NE(cookie.find("HttpOnly"), std::string::npos);
+    EXPECT_NE(cookie.find("SameSite=Strict"), std::string::npos);
+    EXPECT_EQ(cookie.find("Secure"), std::string::npos);  // plain HTTP
+    EXPECT_EQ(Body(good)["operator"], "alice");
+    EXPECT_EQ(Body(good)["csrf"].get<std::string>().size(), 64u);
+    EXPECT_EQ(good.Body.find(kToken), std::string::npos);
+
+    ConsoleRequest tls;
+    tls.Method = "POST";
+    tls.Path = "/v1/console/session";
+    tls.Tls = true;
+    tls.Headers["content-type"] = "application/json";
+    tls.Body = json{{"operator", "bob"}, {"token", kToken}}.dump();
+    EXPECT_NE(SetCookie(mConsole->Handle(tls)).find("; Secure"), std::string::npos);
+}
+
+TEST_F(ConsoleTest, FailedSignInsFromOneAddressAreLimited) {
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Send("POST", "/v1/console/session", {{"operator", "x"}, {"token", "no"}}).Status, 401);
+    // Even the right token waits once the address is over its limit.
+    EXPECT_EQ(Send("POST", "/v1/console/session", {{"operator", "x"}, {"token", kToken}}).Status, 429);
+    mNow += std::chrono::seconds(61);
+    EXPECT_EQ(Send("POST", "/v1/console/session", {{"operator", "x"}, {"token", kToken}}).Status, 200);
+}
+
+TEST_F(ConsoleTest, SignInRefusesFormPostsAndOtherSites) {
+    ConsoleRequest form;
+    form.Method = "POST";
+    form.Path = "/v1/console/session";
+    form.Headers["content-type"] = "application/x-www-form-urlencoded";
+    form.Body = "operator=a&token=" + std::string(kToken);
+    EXPECT_EQ(mConsole->Handle(form).Status, 415);
+    form.Headers["content-type"] = "application/json";
+    form.Headers["host"] = "console.example";
+    form.Headers["origin"] = "https://elsewhere.example";
+    form.Body = json{{"operator", "a"}, {"token", kToken}}.dump();
+    EXPECT_EQ(mConsole->Handle(form).Status, 403);
+}
+
+TEST_F(ConsoleTest, StateChangesWithoutTheSessionsCsrfTokenAreRefused) {
+    SignIn();
+    const json save = {{"base_version", 0}, {"values", InitialValues()}};
+    const std::string csrf = mCsrf;
+    mCsrf.clear();
+    EXPECT_EQ(Send("POST", "/v1/console/remote-values/versions", save).Status, 403);
+    mCsrf = std::string(64, 'A');
+    EXPECT_EQ(Send("POST", "/v1/console/remote-values/versions", save).Status, 403);
+    EXPECT_EQ(Send("DELETE", "/v1/console/session").Status, 403);
+    // Another session's token is no good either.
+    const std::string mine = mCookie;
+    SignIn("bob");
+    const std::string bobs = mCsrf;
+    mCookie = mine;
+    mCsrf = bobs;
+    EXPECT_EQ(Send("POST", "/v1/console/remote-values/versions", save).Status, 403);
+    EXPECT_FALSE(Body(Send("GET", "/v1/console/remote-values"))["live"].is_object());
+    mCsrf = csrf;
+    EXPECT_EQ(Send("POST", "/v1/console/remote-values/versions", save).Status, 201);
+}
+
+TEST_F(ConsoleTest, EditsAreCheckedByTypeAndRangeAndNothingIsSavedOnAFault) {
+    SignIn();
+    struct Case {
+        const char* key;
+        json value;
+        const char* message;
+    } cases[] = {
+        {"starting_coins", -1, "Between 0 and 1000000000."},
+        {"starting_coins", "250", "A number."},
+        {"starting_coins", nullptr, "A number."},
+        {"store_more_coins_percent", 33,
+         "The mini package would get 731.5 coins, not a whole number; an even whole percentage always works."},
+        {"store_more_coins_percent", 1001, "Between 0 and 1000."},
+        {"ad_cooldown_minutes", 2.5, "A whole number."},
+        {"allow_free_spins", "yes", "Choose true or false."},
+        {"micropack_sku", "Micro 0.99",
+         "Lower-case letters, digits, dots and underscores, starting with a letter or digit."},
+        {"micropack_sku", "", "Between 1 and 100 characters."},
+        {"not_a_key", 1, "The game does not read this key."},
+    };
+    for (const auto& c : cases) {
+        json values = InitialValues();
+        values[c.key] = c.value;
+        const auto r = Send("POST", "/v1/console/remote-values/versions", {{"base_version", 0}, {"values", values}});
+        EXPECT_EQ(r.Status, 422) << c.key;
+        EXPECT_EQ(Body(r)["error"]["code"], "invalid_values");
+        EXPECT_EQ(Body(r)["error"]["fields"][c.key], c.message) << c.key;
+    }
+    json missing = InitialValues();
+    missing.erase("allow_ad_watch");
+    EXPECT_EQ(Body(Send("POST", "/v1/console/remote-values/versions",
+                        {{"base_version", 0}, {"values", missing}}))["error"]["fields"]["allow_ad_watch"],
+              "A value is needed.");
+    EXPECT_TRUE(Body(Send("GET", "/v1/console/remote-values"))["live"].is_null());
+
+    json fine = InitialValues();
+    fine["store_more_coins_percent"] = 226;  // just below a whole number in double arithmetic
+    EXPECT_EQ(Send("POST", "/v1/console/remote-values/versions", {{"base_version", 0}, {"values", fine}}).Status, 201);
+}
+
+TEST_F(ConsoleTest, SavesMakeVersionsWithWhoAndWhenAndRestoreCopiesAnOldOne) {
+    SignIn("alice");
+    json v1 = InitialValues();
+    v1["starting_coins"] = 250;
+    ASSERT_EQ(Send("POST", "/v1/console/remote-values/versions", {{"base_version", 0}, {"values", v1}}).Status, 201);
+    mNow += std::chrono::minutes(5);
+    json v2 = v1;
+    v2["allow_free_spins"] = false;
+    v2["no_ad_free_coins"] = 75;
+    auto saved = Send("POST", "/v1/console/remote-values/versions",
+                      {{"base_version", 1}, {"values", v2}, {"comment", "weekend"}});
+    ASSERT_EQ(saved.Status, 201);
+    EXPECT_EQ(Body(saved)["version"], 2);
+
+    // A save based on an old version would drop the newer one's edits.
+    EXPECT_EQ(Send("POST", "/v1/console/remote-values/versions", {{"base_version", 1}, {"values", v1}}).Status, 409);
+
+    auto page = Body(Send("GET", "/v1/console/remote-values"));
+    EXPECT_EQ(page["live"]["version"], 2);
+    EXPECT_EQ(page["live"]["author"], "alice");
+    EXPECT_EQ(page["versions"][0]["changed"], json({"allow_free_spins", "no_ad_free_coins"}));
+    EXPECT_EQ(page["versions"][0]["comment"], "weekend");
+    EXPECT_EQ(page["versions"][1]["changed"], json({"starting_coins"}));
+    for (const auto& k : page["keys"])
+        if (k["key"] == "starting_coins") {
+            EXPECT_EQ(k["value"], 250);
+            EXPECT_EQ(k["initial"], 100);
+            EXPECT_EQ(k["type"], "double");
+        }
+
+    auto restored = Send("POST", "/v1/console/remote-values/versions/1/restore", {{"base_version", 2}});
+    ASSERT_EQ(restored.Status, 201) << restored.Body;
+    EXPECT_EQ(Body(restored)["version"], 3);
+    auto three = Body(Send("GET", "/v1/console/remote-values/versions/3"));
+    EXPECT_EQ(three["values"], Body(Send("GET", "/v1/console/remote-values/versions/1"))["values"]);
+    EXPECT_EQ(three["restored_from"], 1);
+    EXPECT_EQ(three["author"], "alice");
+    EXPECT_EQ(Send("POST", "/v1/console/remote-values/versions/9/restore", {{"base_version", 3}}).Status, 404);
+}
+
+TEST_F(ConsoleTest, SessionsEndWhenIdleAndAtSignOut) {
+    SignIn();
+    mNow += std::chrono::minutes(29);
+    EXPECT_EQ(Send("GET", "/v1/console/session").Status, 200);
+    mNow += std::chrono::minutes(31);
+    EXPECT_EQ(Send("GET", "/v1/console/session").Status, 401);
+
+    SignIn();
+    auto out = Send("DELETE", "/v1/console/session");
+    EXPECT_EQ(out.Status, 204);
+    EXPECT_NE(SetCookie(out).find("Max-Age=0"), std::string::npos);
+    EXPECT_EQ(Send("GET", "/v1/console/remote-values").Status, 401);
+}
+
+TEST_F(ConsoleTest, RenameAndRemoveADisplayNameKeepThePlayersDataAndAreLogged) {
+    const auto rude = Player("device-rude", "Rude Name");
+    const auto kind = Player("device-kind", "Kind Name");
+    ASSERT_TRUE(mBackend->UpdatePlayerStatistics(rude.SessionTicket, {{{"Top 3 minutes", 900}}}).Ok());
+    ASSERT_TRUE(mBackend->UpdatePlayerStatistics(kind.SessionTicket, {{{"Top 3 minutes", 400}}}).Ok());
+    ASSERT_TRUE(mBackend->UpdateUserData(rude.SessionTicket, {{{"Credit", "1234.5"}}}).Ok());
+    SignIn("mod");
+
+    auto found =
+        Body(Send("GET", "/v1/console/leaderboards", json(), true, {{"board", "Top 3 minutes"}, {"q", "rude"}}));
+    ASSERT_EQ(found["rows"].size(), 1u);
+    EXPECT_EQ(found["rows"][0]["position"], 0);
+    EXPECT_EQ(found["size"], 2);
+
+    const std::string path = "/v1/console/players/" + rude.PlayerId + "/display-name";
+    EXPECT_EQ(Send("POST", path, {{"display_name", "  "}}).Status, 422);
+    EXPECT_EQ(Send("POST", path, {{"display_name", std::string(26, 'x')}}).Status, 422);
+    EXPECT_EQ(Send("POST", "/v1/console/players/FFFFFFFFFFFFFFFF/display-name", {{"display_name", "A"}}).Status, 404);
+    auto renamed = Send("POST", path, {{"display_name", " Polite Name "}});
+    ASSERT_EQ(renamed.Status, 200) << renamed.Body;
+    EXPECT_EQ(Body(renamed)["display_name"], "Polite Name");
+
+    auto board = Body(Send("GET", "/v1/console/leaderboards", json(), true, {{"board", "Top 3 minutes"}}));
+    EXPECT_EQ(board["rows"][0]["display_name"], "Polite Name");
+    EXPECT_EQ(board["rows"][0]["score"], 900);
+    // The game sees the new name too.
+    auto profile = mBackend->GetPlayerProfile(kind.SessionTicket, {rude.PlayerId});
+    ASSERT_TRUE(profile.Ok());
+    EXPECT_EQ(profile.Value().DisplayName, "Polite Name");
+
+    ASSERT_EQ(Send("POST", path, {{"display_name", nullptr}}).Status, 200);
+    auto player = Body(Send("GET", "/v1/console/players/" + rude.PlayerId));
+    EXPECT_EQ(player["display_name"], "");
+    EXPECT_EQ(player["balances"]["Credit"], "1234.5");
+    EXPECT_EQ(player["statistics"][0]["value"], 900);
+    ASSERT_EQ(player["moderation"].size(), 2u);
+    EXPECT_EQ(player["moderation"][0]["operator"], "mod");
+    EXPECT_EQ(player["moderation"][0]["old_name"], "Rude Name");
+    EXPECT_EQ(player["moderation"][0]["new_name"], "Polite Name");
+    EXPECT_EQ(player["moderation"][1]["new_name"], "");
+}
+
+TEST_F(ConsoleTest, PlayersAreFoundByIdOrNamePrefixAndLikeWildcardsAreLiteral) {
+    const auto a = Player("device-a", "Lucky_Ace");
+    Player("device-b", "Lucky Bee");
+    Player("device-c", "LuckyXAce");
+    SignIn();
+    auto byName = Body(Send("GET", "/v1/console/players", json(), true, {{"q", "lucky_"}}));
+    ASSERT_EQ(byName["players"].size(), 1u);
+    EXPECT_EQ(byName["players"][0]["player_id"], a.PlayerId);
+    auto byId = Body(Send("GET", "/v1/console/players", json(), true, {{"q", a.PlayerId}}));
+    ASSERT_EQ(byId["players"].size(), 1u);
+    EXPECT_EQ(byId["players"][0]["display_name"], "Lucky_Ace");
+    EXPECT_EQ(Body(Send("GET", "/v1/console/players", json(), true, {{"q", "luck"}}))["players"].size(), 3u);
+    EXPECT_EQ(Send("GET", "/v1/console/players", json(), true, {{"q", ""}}).Status, 400);
+}
+
+TEST_F(ConsoleTest, LeaderboardPagesAndBadParameters) {
+    for (int i = 0; i < 30; ++i) {
+        const auto p = Player("device-" + std::to_string(i), "Player " + std::to_string(i));
+        ASSERT_TRUE(mBackend->UpdatePlayerStatistics(p.SessionTicket, {{{"Top 10 minutes", 100 + i}}}).Ok());
+    }
+    SignIn();
+    auto page = Body(Send("GET", "/v1/console/leaderboards", json(), true,
+                          {{"board", "Top 10 minutes"}, {"start", "25"}, {"count", "10"}}));
+    EXPECT_EQ(page["total"], 30);
+    ASSERT_EQ(page["rows"].size(), 5u);
+    EXPECT_EQ(page["rows"][0]["position"], 25);
+    EXPECT_EQ(page["rows"][0]["score"], 104);
+    EXPECT_EQ(Send("GET", "/v1/console/leaderboards", json(), true, {{"board", "Top 5 minutes"}}).Status, 400);
+    EXPECT_EQ(
+        Send("GET", "/v1/console/leaderboards", json(), true, {{"board", "Top 10 minutes"}, {"count", "101"}}).Status,
+        400);
+    EXPECT_EQ(
+        Send("GET", "/v1/console/leaderboards", json(), true, {{"board", "Top 10 minutes"}, {"start", "-1"}}).Status,
+        400);
+}
+
+}  // namespace
