@@ -33,3 +33,10 @@ target_include_directories(vantorel_console PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(vantorel_console
   PUBLIC vantorel_server_core nlohmann_json::nlohmann_json
   PRIVATE SQLite::SQLite3 OpenSSL::Crypto)
+
+# The console on a cpp-httplib server.
+find_path(CPP_HTTPLIB_INCLUDE httplib.h REQUIRED)
+find_library(CPP_HTTPLIB_LIBRARY cpp-httplib REQUIRED)
+add_library(vantorel_console_http STATIC ConsoleHttp.cpp)
+target_include_directories(vantorel_console_http PUBLIC ${CPP_HTTPLIB_INCLUDE})
+target_link_libraries(vantorel_console_http PUBLIC vantorel_console ${CPP_HTTPLIB_LIBRARY})

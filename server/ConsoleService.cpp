@@ -125,7 +125,7 @@ std::string CsvField(const std::string& text) {
     return out + "\"";
 }
 
-json VersionJson(const RemoteValuesVersion& v, const RemoteValuesVersion* previous) {
+json VersionJson(const ConsoleValuesVersion& v, const ConsoleValuesVersion* previous) {
     json changed = json::array();
     for (const auto& spec : ConsoleRemoteValues::Catalogue()) {
         const json before = previous ? previous->Values.value(spec.Key, json()) : spec.Initial;
@@ -393,7 +393,7 @@ struct ConsoleService::Impl {
             for (const auto& [k, m] : problems) fields[k] = m;
             return Error(422, "invalid_values", "Some values are not valid; nothing was saved.", fields);
         }
-        RemoteValuesVersion v;
+        ConsoleValuesVersion v;
         v.Author = s.Operator;
         v.Comment = std::move(comment);
         v.RestoredFrom = restoredFrom;
@@ -443,7 +443,7 @@ struct ConsoleService::Impl {
         std::vector<std::int64_t> Values;
     };
 
-    std::vector<Column> Columns(const AnalyticsFigures& f, const std::vector<std::string>& days) {
+    std::vector<Column> Columns(const ConsoleAnalytics& f, const std::vector<std::string>& days) {
         std::map<std::string, std::size_t> dayIndex;
         for (std::size_t i = 0; i < days.size(); ++i) dayIndex[days[i]] = i;
         std::vector<Column> columns;
@@ -515,7 +515,7 @@ struct ConsoleService::Impl {
         const auto now = Settings.Now();
         std::vector<std::string> days;
         for (std::int64_t i = count - 1; i >= 0; --i) days.push_back(Day(now - std::chrono::hours(24 * i)));
-        const AnalyticsFigures figures = Store->Analytics(days.front());
+        const ConsoleAnalytics figures = Store->Analytics(days.front());
         const auto columns = Columns(figures, days);
         if (csv) {
             ConsoleResponse response;
@@ -532,21 +532,21 @@ struct ConsoleService::Impl {
             response.Body = std::move(text);
             return response;
         }
-        json out = {{"days", days},
-                    {"hands_by_mode", json::object()},
-                    {"timed_games", json::object()},
-                    {"buy_clicks_by_product", json::object()},
-                    {"purchases_by_product", json::object()},
-                    {"free_refills", json::object()},
-                    {"wheel_spins", json::object()},
-                    {"shares", json::object()}};
+        nlohmann::ordered_json out = {{"days", days},
+                                      {"hands_by_mode", nlohmann::ordered_json::object()},
+                                      {"timed_games", nlohmann::ordered_json::object()},
+                                      {"buy_clicks_by_product", nlohmann::ordered_json::object()},
+                                      {"purchases_by_product", nlohmann::ordered_json::object()},
+                                      {"free_refills", nlohmann::ordered_json::object()},
+                                      {"wheel_spins", nlohmann::ordered_json::object()},
+                                      {"shares", nlohmann::ordered_json::object()}};
         for (const auto& c : columns) {
             if (c.Label.empty())
                 out[c.Group] = c.Values;
             else
                 out[c.Group][c.Label] = c.Values;
         }
-        json scores = json::object();
+        nlohmann::ordered_json scores = nlohmann::ordered_json::object();
         for (const char* board : kBoards) {
             json labels = json::array(), players = json::array();
             for (const auto& b : Store->ScoreDistribution(board, 10)) {
@@ -559,7 +559,9 @@ struct ConsoleService::Impl {
         out["events_total"] = figures.EventsStored;
         out["computed_ms"] =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
-        return Json(200, out);
+        ConsoleResponse response;
+        response.Body = out.dump();
+        return response;
     }
 
     ConsoleResponse Leaderboard(const ConsoleRequest& r) {

@@ -2,7 +2,6 @@
 
 #include <map>
 #include <mutex>
-#include <tuple>
 
 #include "server/ConsoleStore.h"
 #include "server/SqliteDatabase.h"
@@ -47,19 +46,6 @@ CREATE TABLE IF NOT EXISTS console_rollup (
 
 constexpr const char* kNow = "strftime('%Y-%m-%dT%H:%M:%fZ','now')";
 
-// Only these text parameters split a daily figure; any other event counts under
-// the empty key, so outside text cannot grow the table without bound.
-bool KeyMatters(const std::string& name, const std::string& parameter) {
-    static const std::tuple<const char*, const char*> kKeys[] = {
-        {"hand_played", "gametype"},
-        {"buy_clicked", "productid"},
-        {"screen", "screen_name"},
-    };
-    for (const auto& [n, p] : kKeys)
-        if (name == n && parameter == p) return true;
-    return false;
-}
-
 std::string EscapeLike(const std::string& text) {
     std::string out;
     for (char c : text) {
@@ -77,7 +63,7 @@ public:
         mDb.Exec(kSchema);
     }
 
-    std::optional<RemoteValuesVersion> LiveRemoteValues() override {
+    std::optional<ConsoleValuesVersion> LiveRemoteValues() override {
         std::lock_guard lock(mMutex);
         auto st = mDb.Prepare(
             "SELECT version, author, created_at, comment, restored_from, value_set FROM remote_value_versions "
@@ -86,18 +72,18 @@ public:
         return ReadVersion(st);
     }
 
-    std::vector<RemoteValuesVersion> RecentRemoteValues(int limit) override {
+    std::vector<ConsoleValuesVersion> RecentRemoteValues(int limit) override {
         std::lock_guard lock(mMutex);
         auto st = mDb.Prepare(
             "SELECT version, author, created_at, comment, restored_from, value_set FROM remote_value_versions "
             "ORDER BY version DESC LIMIT ?");
         st.Bind(1, static_cast<std::int64_t>(limit));
-        std::vector<RemoteValuesVersion> out;
+        std::vector<ConsoleValuesVersion> out;
         while (st.Step()) out.push_back(ReadVersion(st));
         return out;
     }
 
-    std::optional<RemoteValuesVersion> RemoteValues(std::int64_t version) override {
+    std::optional<ConsoleValuesVersion> RemoteValues(std::int64_t version) override {
         std::lock_guard lock(mMutex);
         auto st = mDb.Prepare(
             "SELECT version, author, created_at, comment, restored_from, value_set FROM remote_value_versions "
@@ -107,7 +93,7 @@ public:
         return ReadVersion(st);
     }
 
-    std::optional<std::int64_t> SaveRemoteValues(std::int64_t baseVersion, const RemoteValuesVersion& v) override {
+    std::optional<std::int64_t> SaveRemoteValues(std::int64_t baseVersion, const ConsoleValuesVersion& v) override {
         std::lock_guard lock(mMutex);
         SqliteDatabase::Transaction tx(mDb);
         auto live = mDb.Prepare("SELECT coalesce(max(version), 0) FROM remote_value_versions");
@@ -124,10 +110,10 @@ public:
         return next;
     }
 
-    AnalyticsFigures Analytics(const std::string& fromDay) override {
+    ConsoleAnalytics Analytics(const std::string& fromDay) override {
         std::lock_guard lock(mMutex);
         CatchUp();
-        AnalyticsFigures out;
+        ConsoleAnalytics out;
         auto st = mDb.Prepare("SELECT day, name, key, count, sum FROM console_daily WHERE day >= ? ORDER BY day");
         st.Bind(1, fromDay);
         while (st.Step()) out.Events.push_back({st.Text(0), st.Text(1), st.Text(2), st.Int(3), st.Int(4)});
@@ -140,7 +126,7 @@ public:
         return out;
     }
 
-    std::vector<ScoreBucket> ScoreDistribution(const std::string& board, int buckets) override {
+    std::vector<ConsoleScoreBucket> ScoreDistribution(const std::string& board, int buckets) override {
         std::lock_guard lock(mMutex);
         auto top = mDb.Prepare("SELECT max(value) FROM statistics WHERE name = ?");
         top.Bind(1, board);
@@ -154,7 +140,7 @@ public:
                 if (width * buckets > best) break;
             }
         }
-        std::vector<ScoreBucket> out;
+        std::vector<ConsoleScoreBucket> out;
         for (int i = 0; i < buckets; ++i) out.push_back({i * width, (i + 1) * width - 1, 0});
         auto st =
             mDb.Prepare("SELECT max(value, 0) / ? AS bucket, count(*) FROM statistics WHERE name = ? GROUP BY bucket");
@@ -166,10 +152,11 @@ public:
         return out;
     }
 
-    BoardPage Leaderboard(const std::string& board, std::int64_t start, int count, const std::string& search) override {
+    ConsoleBoardPage Leaderboard(const std::string& board, std::int64_t start, int count,
+                                 const std::string& search) override {
         std::lock_guard lock(mMutex);
         SqliteDatabase::Transaction tx(mDb, SqliteDatabase::Transaction::Kind::Read);
-        BoardPage page;
+        ConsoleBoardPage page;
         auto size = mDb.Prepare("SELECT count(*) FROM statistics WHERE name = ?");
         size.Bind(1, board);
         size.Step();
@@ -208,9 +195,9 @@ public:
         return page;
     }
 
-    std::vector<PlayerSummary> FindPlayers(const std::string& query, int limit) override {
+    std::vector<ConsolePlayerRow> FindPlayers(const std::string& query, int limit) override {
         std::lock_guard lock(mMutex);
-        std::vector<PlayerSummary> out;
+        std::vector<ConsolePlayerRow> out;
         auto byId = mDb.Prepare(
             "SELECT player_id, coalesce(display_name, ''), created_at, last_login_at FROM players "
             "WHERE player_id = ?");
@@ -225,7 +212,7 @@ public:
         return out;
     }
 
-    std::optional<PlayerDetail> Player(const std::string& playerId) override {
+    std::optional<ConsolePlayerDetail> Player(const std::string& playerId) override {
         std::lock_guard lock(mMutex);
         SqliteDatabase::Transaction tx(mDb, SqliteDatabase::Transaction::Kind::Read);
         auto st = mDb.Prepare(
@@ -234,7 +221,7 @@ public:
         st.Bind(1, playerId);
         if (!st.Step()) return std::nullopt;
         const std::int64_t row = st.Int(0);
-        PlayerDetail d;
+        ConsolePlayerDetail d;
         d.Summary = {st.Text(1), st.Text(2), st.Text(3), st.Text(4)};
         auto data = mDb.Prepare("SELECT key, value, updated_at FROM user_data WHERE player = ? ORDER BY key");
         data.Bind(1, row);
@@ -254,7 +241,7 @@ public:
         log.Bind(1, row);
         while (log.Step()) {
             const auto detail = json::parse(log.Text(2), nullptr, false);
-            Moderation m{log.Text(0), log.Text(1), {}, {}};
+            ConsoleNameChange m{log.Text(0), log.Text(1), {}, {}};
             if (detail.is_object()) {
                 m.OldName = detail.value("old", "");
                 m.NewName = detail.value("new", "");
@@ -291,8 +278,8 @@ public:
     }
 
 private:
-    static RemoteValuesVersion ReadVersion(SqliteStatement& st) {
-        RemoteValuesVersion v;
+    static ConsoleValuesVersion ReadVersion(SqliteStatement& st) {
+        ConsoleValuesVersion v;
         v.Version = st.Int(0);
         v.Author = st.Text(1);
         v.CreatedAt = st.Text(2);
@@ -318,67 +305,65 @@ private:
     }
 
     bool HasEventsTable() {
-        auto st = mDb.Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'analytics_events'");
+        auto st = mDb.Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'analytics'");
         return st.Step();
     }
 
-    // Folds the events stored since the last call into the daily figures: each
-    // event is read once, by its row id, so a page view costs the new events plus
-    // a read of at most a month of daily rows, however many events are stored.
+    // Folds the events stored since the last call into the daily figures, a slice
+    // of row ids at a time, so a page view costs the new events plus a read of at
+    // most a few months of daily rows, however many events are stored. Only known
+    // texts split a figure (game modes, screens, products); any other text counts
+    // as "(other)", so what the game sends cannot grow the table without bound.
     void CatchUp() {
         if (!HasEventsTable()) return;
-        auto mark = mDb.Prepare("SELECT last_id FROM console_rollup WHERE source = 'analytics_events'");
+        constexpr std::int64_t kSlice = 500000;
+        auto mark = mDb.Prepare("SELECT last_id FROM console_rollup WHERE source = 'analytics'");
         std::int64_t last = mark.Step() ? mark.Int(0) : 0;
-        auto read = mDb.Prepare(
-            "SELECT id, substr(received_at, 1, 10), name, parameter, value FROM analytics_events "
-            "WHERE id > ? ORDER BY id LIMIT 200000");
-        for (;;) {
-            std::map<std::tuple<std::string, std::string, std::string>, std::pair<std::int64_t, std::int64_t>> sums;
-            read.Reset();
-            read.Bind(1, last);
-            std::int64_t rows = 0;
-            while (read.Step()) {
-                ++rows;
-                last = read.Int(0);
-                std::string name = read.Text(2);
-                const std::string parameter = read.Text(3);
-                const std::string value = read.Text(4);
-                std::string key = KeyMatters(name, parameter) ? value.substr(0, 64) : std::string();
-                std::int64_t number = 0;
-                try {
-                    number = static_cast<std::int64_t>(std::stod(value));
-                } catch (...) {
-                    number = 0;
-                }
-                auto& entry = sums[{read.Text(1), std::move(name), std::move(key)}];
-                entry.first += 1;
-                entry.second += number;
-            }
-            if (rows == 0) break;
+        auto top = mDb.Prepare("SELECT coalesce(max(id), 0) FROM analytics");
+        top.Step();
+        const std::int64_t newest = top.Int(0);
+        auto fold = mDb.Prepare(R"sql(
+INSERT INTO console_daily (day, name, key, count, sum)
+SELECT substr(received_at, 1, 10) AS d,
+       CASE kind WHEN 'screen' THEN 'screen' ELSE name END AS n,
+       CASE
+         WHEN kind = 'screen' THEN
+           CASE WHEN name IN ('Practice', '3 Minutes', '10 Minutes', 'Store', 'Preferences', 'Leaderboard',
+                              'FreeWheel2') THEN name ELSE '(other)' END
+         WHEN name = 'hand_played' THEN
+           CASE WHEN json_extract(detail, '$.value') IN ('Practice', '3 Minutes', '10 Minutes')
+                THEN json_extract(detail, '$.value') ELSE '(other)' END
+         WHEN name = 'buy_clicked' THEN
+           CASE WHEN length(json_extract(detail, '$.value')) BETWEEN 1 AND 40
+                     AND json_extract(detail, '$.value') GLOB '[a-z0-9]*'
+                     AND NOT json_extract(detail, '$.value') GLOB '*[^a-z0-9._]*'
+                THEN json_extract(detail, '$.value') ELSE '(other)' END
+         ELSE ''
+       END AS k,
+       count(*),
+       coalesce(sum(CASE WHEN name IN ('free_refill', 'free_wheel_spin')
+                         THEN CAST(round(json_extract(detail, '$.value')) AS INTEGER) END), 0)
+FROM analytics
+WHERE id > ?1 AND id <= ?2 AND kind IN ('event', 'screen')
+GROUP BY d, n, k
+ON CONFLICT (day, name, key) DO UPDATE SET count = count + excluded.count, sum = sum + excluded.sum
+)sql");
+        auto save = mDb.Prepare(
+            "INSERT INTO console_rollup (source, last_id) VALUES ('analytics', ?) "
+            "ON CONFLICT (source) DO UPDATE SET last_id = excluded.last_id");
+        while (last < newest) {
+            const std::int64_t upTo = std::min(newest, last + kSlice);
             SqliteDatabase::Transaction tx(mDb);
-            auto up = mDb.Prepare(
-                "INSERT INTO console_daily (day, name, key, count, sum) VALUES (?, ?, ?, ?, ?) "
-                "ON CONFLICT (day, name, key) DO UPDATE SET count = count + excluded.count, sum = sum + excluded.sum");
-            for (const auto& [k, v] : sums) {
-                up.Reset();
-                up.Bind(1, std::get<0>(k))
-                    .Bind(2, std::get<1>(k))
-                    .Bind(3, std::get<2>(k))
-                    .Bind(4, v.first)
-                    .Bind(5, v.second);
-                up.Run();
-            }
-            auto save = mDb.Prepare(
-                "INSERT INTO console_rollup (source, last_id) VALUES ('analytics_events', ?) "
-                "ON CONFLICT (source) DO UPDATE SET last_id = excluded.last_id");
-            save.Bind(1, last);
+            fold.Reset();
+            fold.Bind(1, last).Bind(2, upTo);
+            fold.Run();
+            save.Reset();
+            save.Bind(1, upTo);
             save.Run();
             tx.Commit();
-            if (rows < 200000) break;
+            last = upTo;
         }
-        auto total = mDb.Prepare("SELECT coalesce(max(id), 0) FROM analytics_events");
-        total.Step();
-        mEventsStored = total.Int(0);
+        mEventsStored = newest;
     }
 
     SqliteDatabase mDb;

@@ -14,7 +14,7 @@
 
 namespace server {
 
-struct RemoteValuesVersion {
+struct ConsoleValuesVersion {
     std::int64_t Version = 0;
     std::string Author;
     std::string CreatedAt;  // ISO 8601, UTC
@@ -24,7 +24,7 @@ struct RemoteValuesVersion {
 };
 
 // One day's count (and sum of the numeric parameter) of one event name and key.
-struct DailyFigure {
+struct ConsoleDailyFigure {
     std::string Day;  // YYYY-MM-DD, UTC
     std::string Name;
     std::string Key;  // the event's text parameter where it matters, else empty
@@ -32,82 +32,82 @@ struct DailyFigure {
     std::int64_t Sum = 0;
 };
 
-struct AnalyticsFigures {
-    std::vector<DailyFigure> Events;     // from the stored analytics events
-    std::vector<DailyFigure> Purchases;  // validated purchases, Key = product
+struct ConsoleAnalytics {
+    std::vector<ConsoleDailyFigure> Events;     // from the stored analytics events
+    std::vector<ConsoleDailyFigure> Purchases;  // validated purchases, Key = product
     std::int64_t EventsStored = 0;
 };
 
-struct ScoreBucket {
+struct ConsoleScoreBucket {
     std::int64_t From = 0;
     std::int64_t To = 0;  // inclusive
     std::int64_t Players = 0;
 };
 
-struct BoardRow {
+struct ConsoleBoardRow {
     std::int64_t Position = 0;  // 0 is the best
     std::string PlayerId;
     std::string DisplayName;
     std::int64_t Score = 0;
 };
-struct BoardPage {
+struct ConsoleBoardPage {
     std::int64_t Size = 0;   // players on the board
     std::int64_t Total = 0;  // rows the listing has (the board, or the matches of a search)
-    std::vector<BoardRow> Rows;
+    std::vector<ConsoleBoardRow> Rows;
 };
 
-struct PlayerSummary {
+struct ConsolePlayerRow {
     std::string PlayerId;
     std::string DisplayName;
     std::string CreatedAt;
     std::string LastLoginAt;
 };
-struct PlayerPurchase {
+struct ConsolePurchase {
     std::string At;
     std::string ProductId;
     std::string Currency;
     std::int64_t Price = 0;
     bool Validated = true;
 };
-struct Moderation {
+struct ConsoleNameChange {
     std::string At;
     std::string Operator;
     std::string OldName;
     std::string NewName;
 };
-struct PlayerDetail {
-    PlayerSummary Summary;
+struct ConsolePlayerDetail {
+    ConsolePlayerRow Summary;
     std::vector<std::pair<std::string, std::string>> UserData;
     std::string UserDataUpdatedAt;
     std::vector<std::pair<std::string, std::int64_t>> Statistics;
-    std::vector<PlayerPurchase> Purchases;
-    std::vector<Moderation> NameChanges;
+    std::vector<ConsolePurchase> Purchases;
+    std::vector<ConsoleNameChange> NameChanges;
 };
 
 class ConsoleStore {
 public:
     virtual ~ConsoleStore() = default;
 
-    virtual std::optional<RemoteValuesVersion> LiveRemoteValues() = 0;
-    virtual std::vector<RemoteValuesVersion> RecentRemoteValues(int limit) = 0;
-    virtual std::optional<RemoteValuesVersion> RemoteValues(std::int64_t version) = 0;
+    virtual std::optional<ConsoleValuesVersion> LiveRemoteValues() = 0;
+    virtual std::vector<ConsoleValuesVersion> RecentRemoteValues(int limit) = 0;
+    virtual std::optional<ConsoleValuesVersion> RemoteValues(std::int64_t version) = 0;
     // Saves `version.Values` as the next version when `baseVersion` is the live one
     // (0: none saved yet); answers the new number, or nullopt when another save
     // came first.
     virtual std::optional<std::int64_t> SaveRemoteValues(std::int64_t baseVersion,
-                                                         const RemoteValuesVersion& version) = 0;
+                                                         const ConsoleValuesVersion& version) = 0;
 
     // Figures of the days from `fromDay` (YYYY-MM-DD) on.
-    virtual AnalyticsFigures Analytics(const std::string& fromDay) = 0;
-    virtual std::vector<ScoreBucket> ScoreDistribution(const std::string& board, int buckets) = 0;
+    virtual ConsoleAnalytics Analytics(const std::string& fromDay) = 0;
+    virtual std::vector<ConsoleScoreBucket> ScoreDistribution(const std::string& board, int buckets) = 0;
 
     // `search`: part of a display name (empty: the whole board).
-    virtual BoardPage Leaderboard(const std::string& board, std::int64_t start, int count,
-                                  const std::string& search) = 0;
+    virtual ConsoleBoardPage Leaderboard(const std::string& board, std::int64_t start, int count,
+                                         const std::string& search) = 0;
 
     // By exact player id, else by display name (prefix, any case).
-    virtual std::vector<PlayerSummary> FindPlayers(const std::string& query, int limit) = 0;
-    virtual std::optional<PlayerDetail> Player(const std::string& playerId) = 0;
+    virtual std::vector<ConsolePlayerRow> FindPlayers(const std::string& query, int limit) = 0;
+    virtual std::optional<ConsolePlayerDetail> Player(const std::string& playerId) = 0;
     // Sets (or with nullopt removes) a display name as an operator, logged with who
     // did it; answers false when the player does not exist.
     virtual bool SetDisplayName(const std::string& playerId, const std::optional<std::string>& name,

@@ -8,7 +8,7 @@
   const view = { board: "Top 3 minutes", start: 0, q: "", total: 0 };
 
   function rowFor(r) {
-    const nameCell = el("td", { class: "name" }, r.display_name ? r.display_name : el("span", { class: "muted", text: "(no name)" }));
+    const nameCell = el("td", { class: "name", "data-label": "Name" }, r.display_name ? r.display_name : el("span", { class: "muted", text: "(no name)" }));
     const input = el("input", {
       type: "text",
       maxlength: "25",
@@ -29,14 +29,15 @@
       "aria-label": "Remove the display name of player " + r.player_id,
       onclick: () => moderate(r, null, error),
     });
+    form.append(remove);
     return el(
       "tr",
       { "data-player": r.player_id },
-      el("td", { class: "num", text: r.position + 1 }),
+      el("td", { class: "num", "data-label": "Place", text: r.position + 1 }),
       nameCell,
-      el("td", { class: "num", text: r.score.toLocaleString("en") }),
-      el("td", {}, el("code", { text: r.player_id })),
-      el("td", {}, form, remove, error),
+      el("td", { class: "num", "data-label": "Score", text: r.score.toLocaleString("en") }),
+      el("td", { "data-label": "Player id" }, el("code", { text: r.player_id })),
+      el("td", {}, form, error),
     );
   }
 
