@@ -557,6 +557,7 @@ struct ConsoleService::Impl {
         }
         out["score_distribution"] = scores;
         out["events_total"] = figures.EventsStored;
+        out["events_not_counted_yet"] = figures.EventsNotCounted;
         out["computed_ms"] =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
         ConsoleResponse response;

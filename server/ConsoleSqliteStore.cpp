@@ -1,7 +1,10 @@
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "server/ConsoleStore.h"
 #include "server/SqliteDatabase.h"
@@ -44,6 +47,43 @@ CREATE TABLE IF NOT EXISTS console_rollup (
 ) WITHOUT ROWID;
 )sql";
 
+// One day's figure per event name and key, from rows r(received_at, kind, name,
+// v) where v is the event's parameter value; the trigger and the fold of older
+// events share the expressions. Only known texts split a figure (game modes,
+// screens, product ids), any other counts as "(other)", so what players send
+// cannot grow the table without bound.
+#define VANTOREL_DAILY_KEYS                                                                                 \
+    "substr(r.received_at, 1, 10), CASE r.kind WHEN 'screen' THEN 'screen' ELSE r.name END, "               \
+    "CASE WHEN r.kind = 'screen' THEN "                                                                     \
+    "  CASE WHEN r.name IN ('Practice', '3 Minutes', '10 Minutes', 'Store', 'Preferences', 'Leaderboard', " \
+    "  'FreeWheel2') THEN r.name ELSE '(other)' END "                                                       \
+    "WHEN r.name = 'hand_played' THEN "                                                                     \
+    "  CASE WHEN r.v IN ('Practice', '3 Minutes', '10 Minutes') THEN r.v ELSE '(other)' END "               \
+    "WHEN r.name = 'buy_clicked' THEN "                                                                     \
+    "  CASE WHEN typeof(r.v) = 'text' AND length(r.v) BETWEEN 1 AND 40 AND r.v GLOB '[a-z0-9]*' "           \
+    "  AND NOT r.v GLOB '*[^a-z0-9._]*' THEN r.v ELSE '(other)' END "                                       \
+    "ELSE '' END"
+#define VANTOREL_DAILY_SUM                                                                           \
+    "CASE WHEN r.name IN ('free_refill', 'free_wheel_spin') AND typeof(r.v) IN ('integer', 'real') " \
+    "THEN CAST(round(r.v) AS INTEGER) ELSE 0 END"
+#define VANTOREL_DAILY_UPSERT \
+    " ON CONFLICT (day, name, key) DO UPDATE SET count = count + excluded.count, sum = sum + excluded.sum"
+
+// Each new event, in the transaction that stores it.
+constexpr const char* kDailyTrigger =
+    "CREATE TRIGGER console_daily_add AFTER INSERT ON analytics WHEN NEW.kind IN ('event', 'screen') BEGIN "
+    "INSERT INTO console_daily (day, name, key, count, sum) SELECT " VANTOREL_DAILY_KEYS ", 1, " VANTOREL_DAILY_SUM
+    " FROM (SELECT NEW.received_at AS received_at, NEW.kind AS kind, NEW.name AS name, "
+    "json_extract(NEW.detail, '$.value') AS v) AS r WHERE true" VANTOREL_DAILY_UPSERT "; END";
+
+// The events of ids (?1, ?2], stored before the trigger existed.
+constexpr const char* kDailyFold =
+    "INSERT INTO console_daily (day, name, key, count, sum) SELECT " VANTOREL_DAILY_KEYS
+    ", count(*), sum(" VANTOREL_DAILY_SUM
+    ") FROM (SELECT received_at, kind, name, "
+    "json_extract(detail, '$.value') AS v FROM analytics WHERE id > ?1 AND id <= ?2 AND kind IN ('event', 'screen')) "
+    "AS r WHERE true GROUP BY 1, 2, 3" VANTOREL_DAILY_UPSERT;
+
 constexpr const char* kNow = "strftime('%Y-%m-%dT%H:%M:%fZ','now')";
 
 std::string EscapeLike(const std::string& text) {
@@ -61,6 +101,12 @@ public:
         sqlite3_busy_timeout(mDb.Handle(), 5000);
         mDb.Exec("PRAGMA journal_mode=WAL");
         mDb.Exec(kSchema);
+        StartDailyFigures();
+    }
+
+    ~SqliteConsoleStore() override {
+        mStop = true;
+        if (mFolder.joinable()) mFolder.join();
     }
 
     std::optional<ConsoleValuesVersion> LiveRemoteValues() override {
@@ -112,7 +158,6 @@ public:
 
     ConsoleAnalytics Analytics(const std::string& fromDay) override {
         std::lock_guard lock(mMutex);
-        CatchUp();
         ConsoleAnalytics out;
         auto st = mDb.Prepare("SELECT day, name, key, count, sum FROM console_daily WHERE day >= ? ORDER BY day");
         st.Bind(1, fromDay);
@@ -122,7 +167,12 @@ public:
             "WHERE validated_at >= ? GROUP BY day, product_id ORDER BY day");
         pu.Bind(1, fromDay);
         while (pu.Step()) out.Purchases.push_back({pu.Text(0), "purchase", pu.Text(1), pu.Int(2), 0});
-        out.EventsStored = mEventsStored;
+        if (HasEventsTable()) {
+            auto top = mDb.Prepare("SELECT coalesce(max(id), 0) FROM analytics");
+            top.Step();
+            out.EventsStored = top.Int(0);
+            out.EventsNotCounted = std::max<std::int64_t>(0, mBackfillUntil - Mark("analytics_folded"));
+        }
         return out;
     }
 
@@ -309,66 +359,65 @@ private:
         return st.Step();
     }
 
-    // Folds the events stored since the last call into the daily figures, a slice
-    // of row ids at a time, so a page view costs the new events plus a read of at
-    // most a few months of daily rows, however many events are stored. Only known
-    // texts split a figure (game modes, screens, products); any other text counts
-    // as "(other)", so what the game sends cannot grow the table without bound.
-    void CatchUp() {
-        if (!HasEventsTable()) return;
-        constexpr std::int64_t kSlice = 500000;
-        auto mark = mDb.Prepare("SELECT last_id FROM console_rollup WHERE source = 'analytics'");
-        std::int64_t last = mark.Step() ? mark.Int(0) : 0;
-        auto top = mDb.Prepare("SELECT coalesce(max(id), 0) FROM analytics");
-        top.Step();
-        const std::int64_t newest = top.Int(0);
-        auto fold = mDb.Prepare(R"sql(
-INSERT INTO console_daily (day, name, key, count, sum)
-SELECT substr(received_at, 1, 10) AS d,
-       CASE kind WHEN 'screen' THEN 'screen' ELSE name END AS n,
-       CASE
-         WHEN kind = 'screen' THEN
-           CASE WHEN name IN ('Practice', '3 Minutes', '10 Minutes', 'Store', 'Preferences', 'Leaderboard',
-                              'FreeWheel2') THEN name ELSE '(other)' END
-         WHEN name = 'hand_played' THEN
-           CASE WHEN json_extract(detail, '$.value') IN ('Practice', '3 Minutes', '10 Minutes')
-                THEN json_extract(detail, '$.value') ELSE '(other)' END
-         WHEN name = 'buy_clicked' THEN
-           CASE WHEN length(json_extract(detail, '$.value')) BETWEEN 1 AND 40
-                     AND json_extract(detail, '$.value') GLOB '[a-z0-9]*'
-                     AND NOT json_extract(detail, '$.value') GLOB '*[^a-z0-9._]*'
-                THEN json_extract(detail, '$.value') ELSE '(other)' END
-         ELSE ''
-       END AS k,
-       count(*),
-       coalesce(sum(CASE WHEN name IN ('free_refill', 'free_wheel_spin')
-                         THEN CAST(round(json_extract(detail, '$.value')) AS INTEGER) END), 0)
-FROM analytics
-WHERE id > ?1 AND id <= ?2 AND kind IN ('event', 'screen')
-GROUP BY d, n, k
-ON CONFLICT (day, name, key) DO UPDATE SET count = count + excluded.count, sum = sum + excluded.sum
-)sql");
-        auto save = mDb.Prepare(
-            "INSERT INTO console_rollup (source, last_id) VALUES ('analytics', ?) "
+    std::int64_t Mark(const char* source) {
+        auto st = mDb.Prepare("SELECT last_id FROM console_rollup WHERE source = ?");
+        st.Bind(1, source);
+        return st.Step() ? st.Int(0) : 0;
+    }
+
+    void SetMark(const char* source, std::int64_t id) {
+        auto st = mDb.Prepare(
+            "INSERT INTO console_rollup (source, last_id) VALUES (?, ?) "
             "ON CONFLICT (source) DO UPDATE SET last_id = excluded.last_id");
-        while (last < newest) {
-            const std::int64_t upTo = std::min(newest, last + kSlice);
-            SqliteDatabase::Transaction tx(mDb);
-            fold.Reset();
-            fold.Bind(1, last).Bind(2, upTo);
-            fold.Run();
-            save.Reset();
-            save.Bind(1, upTo);
-            save.Run();
-            tx.Commit();
-            last = upTo;
+        st.Bind(1, source).Bind(2, id);
+        st.Run();
+    }
+
+    // From here on every stored event adds itself to its day's figure (a trigger,
+    // in the storing transaction); the events stored before are counted once, by
+    // the background fold, up to the id the trigger started after.
+    void StartDailyFigures() {
+        if (!HasEventsTable()) return;
+        SqliteDatabase::Transaction tx(mDb);
+        auto has = mDb.Prepare("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND name = 'console_daily_add'");
+        if (!has.Step()) {
+            mDb.Exec(kDailyTrigger);
+            auto top = mDb.Prepare("SELECT coalesce(max(id), 0) FROM analytics");
+            top.Step();
+            SetMark("analytics_before_trigger", top.Int(0));
         }
-        mEventsStored = newest;
+        tx.Commit();
+        mBackfillUntil = Mark("analytics_before_trigger");
+        mFolder = std::thread([this] { Backfill(); });
+    }
+
+    // Counts the events stored before the trigger, a slice at a time so the
+    // server's own writes wait at most one slice.
+    void Backfill() {
+        constexpr std::int64_t kSlice = 100000;
+        while (!mStop) {
+            std::lock_guard lock(mMutex);
+            const std::int64_t done = Mark("analytics_folded");
+            if (done >= mBackfillUntil) break;
+            const std::int64_t upTo = std::min(mBackfillUntil, done + kSlice);
+            try {
+                SqliteDatabase::Transaction tx(mDb);
+                auto fold = mDb.Prepare(kDailyFold);
+                fold.Bind(1, done).Bind(2, upTo);
+                fold.Run();
+                SetMark("analytics_folded", upTo);
+                tx.Commit();
+            } catch (const std::exception&) {
+                break;  // the next start tries again
+            }
+        }
     }
 
     SqliteDatabase mDb;
     std::mutex mMutex;
-    std::int64_t mEventsStored = 0;
+    std::int64_t mBackfillUntil = 0;
+    std::atomic<bool> mStop{false};
+    std::thread mFolder;
 };
 
 }  // namespace

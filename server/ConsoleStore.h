@@ -36,6 +36,9 @@ struct ConsoleAnalytics {
     std::vector<ConsoleDailyFigure> Events;     // from the stored analytics events
     std::vector<ConsoleDailyFigure> Purchases;  // validated purchases, Key = product
     std::int64_t EventsStored = 0;
+    // Events stored before the console first opened this database and not yet
+    // counted by its background fold.
+    std::int64_t EventsNotCounted = 0;
 };
 
 struct ConsoleScoreBucket {

@@ -43,7 +43,10 @@
     const days = a.days.map((d) => d.slice(5));
     document.getElementById("range").textContent =
       `From ${a.days[0]} to ${a.days[a.days.length - 1]} (UTC). ` +
-      `${a.events_total.toLocaleString("en")} events stored; figures computed in ${a.computed_ms} ms.`;
+      `${a.events_total.toLocaleString("en")} events stored; figures computed in ${a.computed_ms} ms.` +
+      (a.events_not_counted_yet
+        ? ` ${a.events_not_counted_yet.toLocaleString("en")} events stored before the console's first start are still being counted.`
+        : "");
 
     draw("chart-hands", "bar", days, datasets(a.hands_by_mode), stacked);
     draw("chart-timed", "bar", days, datasets(a.timed_games));

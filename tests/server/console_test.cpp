@@ -3,6 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <thread>
+
 #include "TempDatabase.h"
 #include "server/BackendService.h"
 #include "server/ConsoleRemoteValues.h"
@@ -355,6 +357,101 @@ TEST_F(ConsoleTest, LeaderboardPagesAndBadParameters) {
     EXPECT_EQ(
         Send("GET", "/v1/console/leaderboards", json(), true, {{"board", "Top 10 minutes"}, {"start", "-1"}}).Status,
         400);
+}
+
+// The server's event table as the game's reports fill it.
+void StoreEvent(const std::filesystem::path& file, const std::string& day, const std::string& kind,
+                const std::string& name, const json& detail) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_exec(db,
+                 "CREATE TABLE IF NOT EXISTS analytics (id INTEGER PRIMARY KEY, player INTEGER NOT NULL, "
+                 "received_at TEXT NOT NULL, client_time TEXT NOT NULL, kind TEXT NOT NULL, name TEXT NOT NULL, "
+                 "detail TEXT NOT NULL)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO analytics (player, received_at, client_time, kind, name, detail) "
+                       "VALUES (1, ?, '', ?, ?, ?)",
+                       -1, &st, nullptr);
+    const std::string at = day + "T12:00:00.000Z", text = detail.dump();
+    sqlite3_bind_text(st, 1, at.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, kind.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 3, name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 4, text.c_str(), -1, SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+TEST_F(ConsoleTest, AnalyticsCountEachDaysEventsStoredBeforeAndAfterTheConsoleStarted) {
+    const auto file = mTemp.File();
+    const json hand = {{"parameter", "gametype"}, {"value", "Practice"}};
+    // Stored before the console first opened the database: counted by its fold.
+    StoreEvent(file, "2026-12-24", "event", "hand_played", hand);
+    StoreEvent(file, "2026-12-23", "screen", "Store", {{"class", ""}});
+    StoreEvent(file, "2026-11-20", "event", "hand_played", hand);  // older than 30 days
+    mConsole.reset();
+    ConsoleSettings settings;
+    settings.OperatorToken = kToken;
+    settings.Now = [this] { return mNow; };
+    mConsole = std::make_unique<ConsoleService>(settings, OpenConsoleSqliteStore(file));
+    // Stored after: each counts itself as it is stored.
+    StoreEvent(file, "2026-12-24", "event", "hand_played", hand);
+    StoreEvent(file, "2026-12-24", "event", "hand_played", {{"parameter", "gametype"}, {"value", "3 Minutes"}});
+    StoreEvent(file, "2026-12-24", "event", "hand_played", {{"parameter", "gametype"}, {"value", "<b>odd</b>"}});
+    StoreEvent(file, "2026-12-23", "screen", "Store", {{"class", ""}});
+    StoreEvent(file, "2026-12-23", "screen", "3 Minutes", {{"class", ""}});
+    StoreEvent(file, "2026-12-24", "event", "free_wheel_spin", {{"parameter", "win"}, {"value", 250}});
+    StoreEvent(file, "2026-12-24", "event", "free_wheel_spin", {{"parameter", "win"}, {"value", 50}});
+    StoreEvent(file, "2026-12-24", "event", "free_refill", {{"parameter", "coins"}, {"value", 50.0}});
+    StoreEvent(file, "2026-12-24", "event", "buy_clicked", {{"parameter", "productid"}, {"value", "standard_4.99"}});
+    StoreEvent(file, "2026-12-24", "event", "buy_clicked",
+               {{"parameter", "productid"}, {"value", "=cmd|' /C calc'!A0"}});
+    StoreEvent(file, "2026-12-24", "event", "post_hand_facebook_success", json::object());
+    SignIn();
+
+    json a;
+    for (int i = 0; i < 500; ++i) {
+        a = Body(Send("GET", "/v1/console/analytics"));
+        if (a["events_not_counted_yet"] == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(a["events_not_counted_yet"], 0);
+    ASSERT_EQ(a["days"].size(), 30u);
+    EXPECT_EQ(a["days"][0], "2026-11-25");
+    EXPECT_EQ(a["days"][29], "2026-12-24");
+    EXPECT_EQ(a["events_total"], 14);
+    auto last = [&](const json& series, int back = 0) { return series[29 - back]; };
+    EXPECT_EQ(last(a["hands_by_mode"]["Practice"]), 2);
+    EXPECT_EQ(last(a["hands_by_mode"]["3 Minutes"]), 1);
+    EXPECT_EQ(last(a["hands_by_mode"]["(other)"]), 1);
+    EXPECT_EQ(last(a["store_visits"], 1), 2);
+    EXPECT_EQ(last(a["timed_games"]["3 Minutes"], 1), 1);
+    EXPECT_EQ(last(a["wheel_spins"]["count"]), 2);
+    EXPECT_EQ(last(a["wheel_spins"]["coins_won"]), 300);
+    EXPECT_EQ(last(a["free_refills"]["coins"]), 50);
+    EXPECT_EQ(last(a["buy_clicks_by_product"]["standard_4.99"]), 1);
+    EXPECT_EQ(last(a["buy_clicks_by_product"]["(other)"]), 1);
+    EXPECT_EQ(last(a["shares"]["success"]), 1);
+    int hands = 0;
+    for (const auto& n : a["hands_by_mode"]["Practice"]) hands += n.get<int>();
+    EXPECT_EQ(hands, 2);  // the November hand is outside the 30 days
+
+    const auto csv = Send("GET", "/v1/console/analytics.csv");
+    ASSERT_EQ(csv.Status, 200);
+    EXPECT_EQ(csv.ContentType, "text/csv; charset=utf-8");
+    EXPECT_EQ(csv.Body.substr(0, csv.Body.find("\r\n")),
+              "day,\"hands Practice\",\"hands 3 Minutes\",\"hands 10 Minutes\",\"timed games 3 Minutes\","
+              "\"timed games 10 Minutes\",\"store visits\",\"store panel shown\",\"free refills\","
+              "\"free refill coins\",\"wheel spins\",\"wheel coins won\",\"shares suggested\","
+              "\"shares started\",\"shares success\",\"shares failed\",\"buy clicked (other)\","
+              "\"buy clicked standard_4.99\",\"hands (other)\"");
+    EXPECT_NE(csv.Body.find("\r\n2026-12-24,2,1,0,0,0,0,0,1,50,2,300,0,0,1,0,1,1,1\r\n"), std::string::npos)
+        << csv.Body;
+    EXPECT_EQ(Send("GET", "/v1/console/analytics", json(), true, {{"days", "0"}}).Status, 400);
+    EXPECT_EQ(Send("GET", "/v1/console/analytics", json(), true, {{"days", "91"}}).Status, 400);
 }
 
 }  // namespace
