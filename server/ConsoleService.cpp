@@ -9,10 +9,13 @@
 #include <ctime>
 #include <deque>
 
+#include "server/BackendService.h"
+#include "server/BackendSettings.h"
 #include "server/ConsoleAssets.h"
 #include "server/ConsoleRemoteValues.h"
 #include "server/ConsoleStore.h"
 #include "server/CryptoUtil.h"
+#include "server/TextRules.h"
 
 namespace server {
 namespace {
@@ -74,11 +77,14 @@ std::string CookieValue(const ConsoleRequest& r) {
     return {};
 }
 
+// A digest that is empty when the digest itself failed (then nothing matches).
+std::string Digest(const std::string& text) { return CryptoUtil::Sha256Hex(text).value_or(std::string()); }
+
 bool SameSecret(const std::string& a, const std::string& b) {
     // Equal-length digests, compared in constant time, so the time taken says
     // nothing about the secret.
-    const std::string da = CryptoUtil::Sha256Hex(a);
-    const std::string db = CryptoUtil::Sha256Hex(b);
+    const std::string da = Digest(a);
+    const std::string db = Digest(b);
     return !da.empty() && da.size() == db.size() && CRYPTO_memcmp(da.data(), db.data(), da.size()) == 0;
 }
 
@@ -125,18 +131,18 @@ std::string CsvField(const std::string& text) {
     return out + "\"";
 }
 
+std::string AuthorOf(const ConsoleValuesVersion& v) {
+    return v.Author.empty() ? "(published without the console)" : v.Author;
+}
+
 json VersionJson(const ConsoleValuesVersion& v, const ConsoleValuesVersion* previous) {
     json changed = json::array();
     for (const auto& spec : ConsoleRemoteValues::Catalogue()) {
         const json before = previous ? previous->Values.value(spec.Key, json()) : spec.Initial;
         if (v.Values.value(spec.Key, json()) != before) changed.push_back(spec.Key);
     }
-    json out = {{"version", v.Version},
-                {"author", v.Author},
-                {"created_at", v.CreatedAt},
-                {"comment", v.Comment},
-                {"restored_from", v.RestoredFrom},
-                {"changed", changed}};
+    json out = {{"version", v.Version}, {"author", AuthorOf(v)},           {"created_at", v.CreatedAt},
+                {"comment", v.Comment}, {"restored_from", v.RestoredFrom}, {"changed", changed}};
     return out;
 }
 
@@ -150,9 +156,13 @@ struct ConsoleService::Impl {
         Clock::time_point LastSeen;
     };
 
+    explicit Impl(BackendService& backend) : Backend(backend) {}
+
     ConsoleSettings Settings;
+    BackendService& Backend;
     std::unique_ptr<ConsoleStore> Store;
-    std::mutex Mutex;  // guards the sessions and the sign-in failures
+    std::mutex PublishMutex;  // a save checks the live version, then publishes
+    std::mutex Mutex;         // guards the sessions and the sign-in failures
     std::map<std::string, Session> Sessions;
     std::map<std::string, std::deque<Clock::time_point>> Failures;
 
@@ -161,7 +171,9 @@ struct ConsoleService::Impl {
         const std::string id = CookieValue(r);
         if (id.empty()) return std::nullopt;
         std::lock_guard lock(Mutex);
-        const auto it = Sessions.find(CryptoUtil::Sha256Hex(id));
+        const std::string key = Digest(id);
+        if (key.empty()) return std::nullopt;
+        const auto it = Sessions.find(key);
         if (it == Sessions.end()) return std::nullopt;
         const auto now = Settings.Now();
         if (now - it->second.LastSeen > Settings.SessionIdle || now - it->second.Created > Settings.SessionMax) {
@@ -215,7 +227,8 @@ struct ConsoleService::Impl {
         }
         const std::string id = CryptoUtil::RandomHex(32);
         const std::string csrf = CryptoUtil::RandomHex(32);
-        if (id.empty() || csrf.empty()) return Error(500, "internal", "The server could not make a session.");
+        if (id.empty() || csrf.empty() || Digest(id).empty())
+            return Error(500, "internal", "The server could not make a session.");
         {
             std::lock_guard lock(Mutex);
             Failures.erase(r.RemoteAddress);
@@ -231,7 +244,7 @@ struct ConsoleService::Impl {
                 });
                 Sessions.erase(oldest);
             }
-            Sessions[CryptoUtil::Sha256Hex(id)] = {*name, csrf, now, now};
+            Sessions[Digest(id)] = {*name, csrf, now, now};
         }
         Store->Record(*name, "sign_in", json{{"address", r.RemoteAddress}}.dump());
         auto response = Json(200, SessionJson(*name, csrf, now));
@@ -247,7 +260,7 @@ struct ConsoleService::Impl {
     ConsoleResponse SignOut(const ConsoleRequest& r, const Session& s) {
         {
             std::lock_guard lock(Mutex);
-            Sessions.erase(CryptoUtil::Sha256Hex(CookieValue(r)));
+            Sessions.erase(Digest(CookieValue(r)));
         }
         Store->Record(s.Operator, "sign_out", "{}");
         ConsoleResponse response;
@@ -371,7 +384,8 @@ struct ConsoleService::Impl {
         for (std::size_t i = 0; i < recent.size() && i < 20; ++i)
             versions.push_back(VersionJson(recent[i], i + 1 < recent.size() ? &recent[i + 1] : nullptr));
         json live_json = nullptr;
-        if (live) live_json = {{"version", live->Version}, {"author", live->Author}, {"created_at", live->CreatedAt}};
+        if (live)
+            live_json = {{"version", live->Version}, {"author", AuthorOf(*live)}, {"created_at", live->CreatedAt}};
         return Json(200, {{"live", live_json}, {"keys", keys}, {"versions", versions}});
     }
 
@@ -393,18 +407,35 @@ struct ConsoleService::Impl {
             for (const auto& [k, m] : problems) fields[k] = m;
             return Error(422, "invalid_values", "Some values are not valid; nothing was saved.", fields);
         }
-        ConsoleValuesVersion v;
-        v.Author = s.Operator;
-        v.Comment = std::move(comment);
-        v.RestoredFrom = restoredFrom;
-        v.Values = normalised;
-        const auto saved = Store->SaveRemoteValues(base, v);
-        if (!saved)
+        // Published through the backend, as any remote values are; the console adds
+        // who, why and what it restores.
+        PublishRemoteValuesRequest publish;
+        for (const auto& spec : ConsoleRemoteValues::Catalogue()) {
+            const json& v = normalised[spec.Key];
+            switch (spec.Type) {
+                case RemoteValueType::Boolean: publish.Values[spec.Key] = v.get<bool>(); break;
+                case RemoteValueType::Integer: publish.Values[spec.Key] = v.get<std::int64_t>(); break;
+                case RemoteValueType::Double: publish.Values[spec.Key] = v.get<double>(); break;
+                case RemoteValueType::Text: publish.Values[spec.Key] = v.get<std::string>(); break;
+            }
+        }
+        std::lock_guard lock(PublishMutex);
+        const auto live = Backend.OperatorGetRemoteValues();
+        if (!live) return Error(500, "internal", "The server could not read the live remote values.");
+        if (live.Value().Version != base)
             return Error(409, "version_conflict",
                          "Someone saved a newer version meanwhile; reload the page to see it before you save.");
+        const auto published = Backend.OperatorPublishRemoteValues(publish);
+        if (!published) return Error(422, "invalid_values", published.Error().Message);
+        ConsoleValuesVersion details;
+        details.Version = published.Value().Version;
+        details.Author = s.Operator;
+        details.Comment = std::move(comment);
+        details.RestoredFrom = restoredFrom;
+        Store->RecordVersionDetails(details);
         Store->Record(s.Operator, restoredFrom ? "restore_values" : "save_values",
-                      json{{"version", *saved}, {"restored_from", restoredFrom}}.dump());
-        return Json(201, {{"version", *saved}});
+                      json{{"version", details.Version}, {"restored_from", restoredFrom}}.dump());
+        return Json(201, {{"version", details.Version}});
     }
 
     static std::optional<std::int64_t> BaseVersion(const json& body) {
@@ -651,24 +682,25 @@ struct ConsoleService::Impl {
         return Json(200, {{"player_id", id}, {"display_name", name ? json(*name) : json(nullptr)}});
     }
 
-    // The name rules the game's own renames follow.
+    // The rules of the game's own renames.
     static std::pair<std::string, std::string> CheckOperatorDisplayName(const std::string& raw) {
-        const auto first = raw.find_first_not_of(" \t\r\n\v\f");
-        if (first == std::string::npos) return {{}, "A display name needs 1 to 25 characters."};
-        const auto last = raw.find_last_not_of(" \t\r\n\v\f");
-        std::string name = raw.substr(first, last - first + 1);
-        int chars = 0;
-        for (unsigned char c : name) {
-            if (c < 0x20 || c == 0x7F) return {{}, "A display name cannot hold control characters."};
-            if ((c & 0xC0) != 0x80) ++chars;
+        const NameCheck check = CheckName(raw, BackendLimits::MaxDisplayNameLength);
+        const std::string most = std::to_string(BackendLimits::MaxDisplayNameLength);
+        switch (check.Problem) {
+            case NameProblem::None: return {check.Name, {}};
+            case NameProblem::Empty: return {{}, "A display name needs 1 to " + most + " characters."};
+            case NameProblem::NotText: return {{}, "A display name cannot hold control characters."};
+            case NameProblem::DirectionControl:
+                return {{}, "A display name cannot hold characters that change the text direction."};
+            case NameProblem::Invisible: return {{}, "A display name needs a visible character."};
+            case NameProblem::TooLong: return {{}, "A display name needs 1 to " + most + " characters."};
         }
-        if (chars > 25) return {{}, "A display name needs 1 to 25 characters."};
-        return {name, {}};
+        return {{}, "That display name is refused."};
     }
 };
 
-ConsoleService::ConsoleService(ConsoleSettings settings, std::unique_ptr<ConsoleStore> store)
-    : mImpl(std::make_unique<Impl>()) {
+ConsoleService::ConsoleService(ConsoleSettings settings, BackendService& backend, std::unique_ptr<ConsoleStore> store)
+    : mImpl(std::make_unique<Impl>(backend)) {
     mImpl->Settings = std::move(settings);
     mImpl->Store = std::move(store);
 }

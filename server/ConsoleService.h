@@ -15,6 +15,7 @@
 
 namespace server {
 
+class BackendService;
 class ConsoleStore;
 
 struct ConsoleRequest {
@@ -47,7 +48,9 @@ struct ConsoleSettings {
 
 class ConsoleService {
 public:
-    ConsoleService(ConsoleSettings settings, std::unique_ptr<ConsoleStore> store);
+    // Remote values are published through `backend`; everything else of the
+    // console is in `store`.
+    ConsoleService(ConsoleSettings settings, BackendService& backend, std::unique_ptr<ConsoleStore> store);
     ~ConsoleService();
     ConsoleService(const ConsoleService&) = delete;
     ConsoleService& operator=(const ConsoleService&) = delete;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <thread>
 
+#include "server/BoardKey.h"
 #include "server/ConsoleStore.h"
 #include "server/SqliteDatabase.h"
 #include "server/SqliteStatement.h"
@@ -16,13 +18,11 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kSchema = R"sql(
-CREATE TABLE IF NOT EXISTS remote_value_versions (
+CREATE TABLE IF NOT EXISTS console_value_versions (
     version INTEGER PRIMARY KEY,
     author TEXT NOT NULL,
-    created_at TEXT NOT NULL,
     comment TEXT NOT NULL,
-    restored_from INTEGER NOT NULL,
-    value_set TEXT NOT NULL
+    restored_from INTEGER NOT NULL
 );
 CREATE TABLE IF NOT EXISTS console_log (
     id INTEGER PRIMARY KEY,
@@ -84,6 +84,10 @@ constexpr const char* kDailyFold =
     "json_extract(detail, '$.value') AS v FROM analytics WHERE id > ?1 AND id <= ?2 AND kind IN ('event', 'screen')) "
     "AS r WHERE true GROUP BY 1, 2, 3" VANTOREL_DAILY_UPSERT;
 
+constexpr const char* kVersionSelect =
+    "SELECT s.version, s.published_at, s.body, d.author, d.comment, d.restored_from FROM remote_value_sets s "
+    "LEFT JOIN console_value_versions d ON d.version = s.version";
+
 constexpr const char* kNow = "strftime('%Y-%m-%dT%H:%M:%fZ','now')";
 
 std::string EscapeLike(const std::string& text) {
@@ -111,18 +115,14 @@ public:
 
     std::optional<ConsoleValuesVersion> LiveRemoteValues() override {
         std::lock_guard lock(mMutex);
-        auto st = mDb.Prepare(
-            "SELECT version, author, created_at, comment, restored_from, value_set FROM remote_value_versions "
-            "ORDER BY version DESC LIMIT 1");
+        auto st = mDb.Prepare((std::string(kVersionSelect) + " ORDER BY s.version DESC LIMIT 1").c_str());
         if (!st.Step()) return std::nullopt;
         return ReadVersion(st);
     }
 
     std::vector<ConsoleValuesVersion> RecentRemoteValues(int limit) override {
         std::lock_guard lock(mMutex);
-        auto st = mDb.Prepare(
-            "SELECT version, author, created_at, comment, restored_from, value_set FROM remote_value_versions "
-            "ORDER BY version DESC LIMIT ?");
+        auto st = mDb.Prepare((std::string(kVersionSelect) + " ORDER BY s.version DESC LIMIT ?").c_str());
         st.Bind(1, static_cast<std::int64_t>(limit));
         std::vector<ConsoleValuesVersion> out;
         while (st.Step()) out.push_back(ReadVersion(st));
@@ -131,29 +131,19 @@ public:
 
     std::optional<ConsoleValuesVersion> RemoteValues(std::int64_t version) override {
         std::lock_guard lock(mMutex);
-        auto st = mDb.Prepare(
-            "SELECT version, author, created_at, comment, restored_from, value_set FROM remote_value_versions "
-            "WHERE version = ?");
+        auto st = mDb.Prepare((std::string(kVersionSelect) + " WHERE s.version = ?").c_str());
         st.Bind(1, version);
         if (!st.Step()) return std::nullopt;
         return ReadVersion(st);
     }
 
-    std::optional<std::int64_t> SaveRemoteValues(std::int64_t baseVersion, const ConsoleValuesVersion& v) override {
+    void RecordVersionDetails(const ConsoleValuesVersion& v) override {
         std::lock_guard lock(mMutex);
-        SqliteDatabase::Transaction tx(mDb);
-        auto live = mDb.Prepare("SELECT coalesce(max(version), 0) FROM remote_value_versions");
-        live.Step();
-        if (live.Int(0) != baseVersion) return std::nullopt;
-        const std::int64_t next = baseVersion + 1;
-        auto st = mDb.Prepare((std::string("INSERT INTO remote_value_versions (version, author, created_at, comment, "
-                                           "restored_from, value_set) VALUES (?, ?, ") +
-                               kNow + ", ?, ?, ?)")
-                                  .c_str());
-        st.Bind(1, next).Bind(2, v.Author).Bind(3, v.Comment).Bind(4, v.RestoredFrom).Bind(5, v.Values.dump());
+        auto st = mDb.Prepare(
+            "INSERT OR REPLACE INTO console_value_versions (version, author, comment, restored_from) "
+            "VALUES (?, ?, ?, ?)");
+        st.Bind(1, v.Version).Bind(2, v.Author).Bind(3, v.Comment).Bind(4, v.RestoredFrom);
         st.Run();
-        tx.Commit();
-        return next;
     }
 
     ConsoleAnalytics Analytics(const std::string& fromDay) override {
@@ -178,10 +168,10 @@ public:
 
     std::vector<ConsoleScoreBucket> ScoreDistribution(const std::string& board, int buckets) override {
         std::lock_guard lock(mMutex);
-        auto top = mDb.Prepare("SELECT max(value) FROM statistics WHERE name = ?");
+        auto top = mDb.Prepare("SELECT max(sort_key) FROM statistics WHERE name = ?");
         top.Bind(1, board);
         top.Step();
-        const std::int64_t best = top.IsNull(0) ? 0 : std::max<std::int64_t>(0, top.Int(0));
+        const std::int64_t best = top.IsNull(0) ? 0 : std::max<std::int64_t>(0, board::ValueOf(top.Int(0)));
         // A round bucket width so the labels read well (1, 2 or 5 times a power of ten).
         std::int64_t width = 1;
         for (std::int64_t power = 1; width * buckets <= best; power *= 10) {
@@ -190,14 +180,19 @@ public:
                 if (width * buckets > best) break;
             }
         }
+        // Each bucket is a range of the board's order keys: an index-only count.
+        auto count = mDb.Prepare("SELECT count(*) FROM statistics WHERE name = ? AND sort_key > ? AND sort_key <= ?");
         std::vector<ConsoleScoreBucket> out;
-        for (int i = 0; i < buckets; ++i) out.push_back({i * width, (i + 1) * width - 1, 0});
-        auto st =
-            mDb.Prepare("SELECT max(value, 0) / ? AS bucket, count(*) FROM statistics WHERE name = ? GROUP BY bucket");
-        st.Bind(1, width).Bind(2, board);
-        while (st.Step()) {
-            const auto b = std::min<std::int64_t>(st.Int(0), buckets - 1);
-            out[static_cast<std::size_t>(b)].Players += st.Int(1);
+        for (int i = 0; i < buckets; ++i) {
+            const std::int64_t from = i * width, to = (i + 1) * width - 1;
+            const std::int64_t low = i == 0 ? std::numeric_limits<std::int64_t>::min()
+                                            : board::HighestKeyOf(static_cast<std::int32_t>(from - 1));
+            const std::int64_t high = i == buckets - 1 ? std::numeric_limits<std::int64_t>::max()
+                                                       : board::HighestKeyOf(static_cast<std::int32_t>(to));
+            count.Reset();
+            count.Bind(1, board).Bind(2, low).Bind(3, high);
+            count.Step();
+            out.push_back({from, to, count.Int(0)});
         }
         return out;
     }
@@ -207,7 +202,7 @@ public:
         std::lock_guard lock(mMutex);
         SqliteDatabase::Transaction tx(mDb, SqliteDatabase::Transaction::Kind::Read);
         ConsoleBoardPage page;
-        auto size = mDb.Prepare("SELECT count(*) FROM statistics WHERE name = ?");
+        auto size = mDb.Prepare("SELECT coalesce(max(size), 0) FROM boards WHERE name = ?");
         size.Bind(1, board);
         size.Step();
         page.Size = size.Int(0);
@@ -216,7 +211,7 @@ public:
             auto st = mDb.Prepare(
                 "SELECT p.player_id, coalesce(p.display_name, ''), s.value FROM statistics s "
                 "JOIN players p ON p.id = s.player WHERE s.name = ? "
-                "ORDER BY s.value DESC, s.achieved_seq LIMIT ? OFFSET ?");
+                "ORDER BY s.sort_key DESC LIMIT ? OFFSET ?");
             st.Bind(1, board).Bind(2, static_cast<std::int64_t>(count)).Bind(3, start);
             std::int64_t position = start;
             while (st.Step()) page.Rows.push_back({position++, st.Text(0), st.Text(1), st.Int(2)});
@@ -230,15 +225,14 @@ public:
         total.Step();
         page.Total = total.Int(0);
         auto st = mDb.Prepare(
-            "SELECT p.player_id, p.display_name, s.value, s.achieved_seq FROM statistics s "
+            "SELECT p.player_id, p.display_name, s.value, s.sort_key FROM statistics s "
             "JOIN players p ON p.id = s.player WHERE s.name = ? AND p.display_name LIKE ? ESCAPE '\\' "
-            "ORDER BY s.value DESC, s.achieved_seq LIMIT ? OFFSET ?");
+            "ORDER BY s.sort_key DESC LIMIT ? OFFSET ?");
         st.Bind(1, board).Bind(2, pattern).Bind(3, static_cast<std::int64_t>(count)).Bind(4, start);
-        auto rank = mDb.Prepare(
-            "SELECT count(*) FROM statistics WHERE name = ? AND (value > ? OR (value = ? AND achieved_seq < ?))");
+        auto rank = mDb.Prepare("SELECT count(*) FROM statistics WHERE name = ? AND sort_key > ?");
         while (st.Step()) {
             rank.Reset();
-            rank.Bind(1, board).Bind(2, st.Int(2)).Bind(3, st.Int(2)).Bind(4, st.Int(3));
+            rank.Bind(1, board).Bind(2, st.Int(3));
             rank.Step();
             page.Rows.push_back({rank.Int(0), st.Text(0), st.Text(1), st.Int(2)});
         }
@@ -328,15 +322,19 @@ public:
     }
 
 private:
+    // The server keeps each value as {"type", "value"}; the console shows the value.
     static ConsoleValuesVersion ReadVersion(SqliteStatement& st) {
         ConsoleValuesVersion v;
         v.Version = st.Int(0);
-        v.Author = st.Text(1);
-        v.CreatedAt = st.Text(2);
-        v.Comment = st.Text(3);
-        v.RestoredFrom = st.Int(4);
-        v.Values = json::parse(st.Text(5), nullptr, false);
-        if (!v.Values.is_object()) v.Values = json::object();
+        v.CreatedAt = st.Text(1);
+        v.Values = json::object();
+        const auto body = json::parse(st.Text(2), nullptr, false);
+        if (body.is_object())
+            for (const auto& [key, item] : body.items())
+                if (item.is_object() && item.contains("value")) v.Values[key] = item["value"];
+        v.Author = st.IsNull(3) ? std::string() : st.Text(3);
+        v.Comment = st.IsNull(4) ? std::string() : st.Text(4);
+        v.RestoredFrom = st.IsNull(5) ? 0 : st.Int(5);
         return v;
     }
 

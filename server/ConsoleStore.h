@@ -14,6 +14,8 @@
 
 namespace server {
 
+// A published set of remote values (the server's versions) with the console's
+// details; a set published another way has no author.
 struct ConsoleValuesVersion {
     std::int64_t Version = 0;
     std::string Author;
@@ -94,11 +96,8 @@ public:
     virtual std::optional<ConsoleValuesVersion> LiveRemoteValues() = 0;
     virtual std::vector<ConsoleValuesVersion> RecentRemoteValues(int limit) = 0;
     virtual std::optional<ConsoleValuesVersion> RemoteValues(std::int64_t version) = 0;
-    // Saves `version.Values` as the next version when `baseVersion` is the live one
-    // (0: none saved yet); answers the new number, or nullopt when another save
-    // came first.
-    virtual std::optional<std::int64_t> SaveRemoteValues(std::int64_t baseVersion,
-                                                         const ConsoleValuesVersion& version) = 0;
+    // Who saved a published version, why, and which one it restores.
+    virtual void RecordVersionDetails(const ConsoleValuesVersion& version) = 0;
 
     // Figures of the days from `fromDay` (YYYY-MM-DD) on.
     virtual ConsoleAnalytics Analytics(const std::string& fromDay) = 0;

@@ -67,12 +67,11 @@ public:
         mFolder = std::filesystem::temp_directory_path() / ("vantorel-console-bench-" + std::to_string(rd()));
         std::filesystem::create_directories(mFolder);
         const auto file = mFolder / "server.sqlite3";
-        {
-            BackendSettings settings;
-            settings.DatabasePath = file;
-            auto opened = BackendService::Open(settings);
-            if (!opened.Ok()) throw std::runtime_error(opened.Error().Message);
-        }
+        BackendSettings settings;
+        settings.DatabasePath = file;
+        auto opened = BackendService::Open(settings);
+        if (!opened.Ok()) throw std::runtime_error(opened.Error().Message);
+        mBackend = std::move(opened.Value());
         sqlite3* db = nullptr;
         sqlite3_open(file.c_str(), &db);
         Exec(db,
@@ -93,7 +92,7 @@ public:
         mDb = db;
         ConsoleSettings cs;
         cs.OperatorToken = "bench";
-        mConsole = std::make_unique<ConsoleService>(cs, OpenConsoleSqliteStore(file));
+        mConsole = std::make_unique<ConsoleService>(cs, *mBackend, OpenConsoleSqliteStore(file));
         ConsoleRequest in;
         in.Method = "POST";
         in.Path = "/v1/console/session";
@@ -105,6 +104,7 @@ public:
     }
     ~World() {
         mConsole.reset();
+        mBackend.reset();
         sqlite3_finalize(mMore);
         sqlite3_finalize(mPlain);
         sqlite3_close(mDb);
@@ -154,6 +154,7 @@ private:
     sqlite3* mDb = nullptr;
     sqlite3_stmt* mMore = nullptr;
     sqlite3_stmt* mPlain = nullptr;
+    std::unique_ptr<BackendService> mBackend;
     std::unique_ptr<ConsoleService> mConsole;
     std::string mCookie;
 };

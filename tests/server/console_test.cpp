@@ -29,7 +29,7 @@ protected:
         ConsoleSettings settings;
         settings.OperatorToken = kToken;
         settings.Now = [this] { return mNow; };
-        mConsole = std::make_unique<ConsoleService>(settings, OpenConsoleSqliteStore(mTemp.File()));
+        mConsole = std::make_unique<ConsoleService>(settings, *mBackend, OpenConsoleSqliteStore(mTemp.File()));
     }
 
     ConsoleResponse Send(const std::string& method, const std::string& path, const json& body = json(),
@@ -265,6 +265,40 @@ TEST_F(ConsoleTest, SavesMakeVersionsWithWhoAndWhenAndRestoreCopiesAnOldOne) {
     EXPECT_EQ(three["restored_from"], 1);
     EXPECT_EQ(three["author"], "alice");
     EXPECT_EQ(Send("POST", "/v1/console/remote-values/versions/9/restore", {{"base_version", 3}}).Status, 404);
+
+    // The game's next fetch gets the live version, each value of the type it reads.
+    const auto game = Player("device-game", "Gamer");
+    auto fetched = mBackend->GetRemoteValues(game.SessionTicket);
+    ASSERT_TRUE(fetched.Ok());
+    EXPECT_EQ(fetched.Value().Version, 3);
+    EXPECT_EQ(std::get<double>(fetched.Value().Values.at("starting_coins")), 250.0);
+    EXPECT_EQ(std::get<bool>(fetched.Value().Values.at("allow_free_spins")), true);
+    EXPECT_EQ(std::get<std::int64_t>(fetched.Value().Values.at("no_ad_free_coins")), 50);
+    EXPECT_EQ(std::get<std::string>(fetched.Value().Values.at("micropack_sku")), "micro_0.99");
+}
+
+TEST_F(ConsoleTest, ASetPublishedWithoutTheConsoleIsTheBaseOfTheNextSave) {
+    PublishRemoteValuesRequest other;
+    other.Values["starting_coins"] = 300.0;
+    ASSERT_TRUE(mBackend->OperatorPublishRemoteValues(other).Ok());
+    SignIn();
+    auto page = Body(Send("GET", "/v1/console/remote-values"));
+    EXPECT_EQ(page["live"]["version"], 1);
+    EXPECT_EQ(page["live"]["author"], "(published without the console)");
+    for (const auto& k : page["keys"]) {
+        if (k["key"] == "starting_coins") {
+            EXPECT_EQ(k["value"], 300);
+        }
+        if (k["key"] == "allow_ad_watch") {
+            EXPECT_EQ(k["value"], true);  // not in that set: the game's own
+        }
+    }
+    EXPECT_EQ(
+        Send("POST", "/v1/console/remote-values/versions", {{"base_version", 0}, {"values", InitialValues()}}).Status,
+        409);
+    EXPECT_EQ(
+        Send("POST", "/v1/console/remote-values/versions", {{"base_version", 1}, {"values", InitialValues()}}).Status,
+        201);
 }
 
 TEST_F(ConsoleTest, SessionsEndWhenIdleAndAtSignOut) {
@@ -396,7 +430,7 @@ TEST_F(ConsoleTest, AnalyticsCountEachDaysEventsStoredBeforeAndAfterTheConsoleSt
     ConsoleSettings settings;
     settings.OperatorToken = kToken;
     settings.Now = [this] { return mNow; };
-    mConsole = std::make_unique<ConsoleService>(settings, OpenConsoleSqliteStore(file));
+    mConsole = std::make_unique<ConsoleService>(settings, *mBackend, OpenConsoleSqliteStore(file));
     // Stored after: each counts itself as it is stored.
     StoreEvent(file, "2026-12-24", "event", "hand_played", hand);
     StoreEvent(file, "2026-12-24", "event", "hand_played", {{"parameter", "gametype"}, {"value", "3 Minutes"}});
