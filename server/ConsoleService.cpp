@@ -88,23 +88,17 @@ bool SameSecret(const std::string& a, const std::string& b) {
     return !da.empty() && da.size() == db.size() && CRYPTO_memcmp(da.data(), db.data(), da.size()) == 0;
 }
 
-std::string Day(Clock::time_point t) {
-    const std::time_t secs = Clock::to_time_t(t);
-    std::tm tm{};
-    gmtime_r(&secs, &tm);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y-%m-%d", &tm);
-    return text;
-}
-
-std::string IsoTime(Clock::time_point t) {
+// UTC text of a time: "%Y-%m-%d" for a day, "%Y-%m-%dT%H:%M:%SZ" for a moment.
+std::string Utc(Clock::time_point t, const char* format) {
     const std::time_t secs = Clock::to_time_t(t);
     std::tm tm{};
     gmtime_r(&secs, &tm);
     char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    std::strftime(text, sizeof text, format, &tm);
     return text;
 }
+std::string Day(Clock::time_point t) { return Utc(t, "%Y-%m-%d"); }
+std::string IsoTime(Clock::time_point t) { return Utc(t, "%Y-%m-%dT%H:%M:%SZ"); }
 
 // Trimmed, 1-40 characters, no control characters: the name the operator gives at
 // sign-in, stored with each change.
