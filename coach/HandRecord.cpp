@@ -26,6 +26,14 @@ std::string HeldCardsText(const DealtCodes& dealt, std::uint8_t mask) {
     return out.empty() ? "-" : out;
 }
 
+std::string HoldWords(const DealtCodes& dealt, std::uint8_t mask) {
+    if (mask == 0) return "nothing";
+    std::string text = HeldCardsText(dealt, mask);
+    for (char& c : text)
+        if (c == ',') c = ' ';
+    return text;
+}
+
 std::string NumberText(double value) {
     char digits[64];
     const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);

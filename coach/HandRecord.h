@@ -51,6 +51,8 @@ std::string FormatRecord(const HandRecord& record);
 // "Js,Qs,Ks": the cards a mask holds, in slot order; "-" when none.
 std::string HeldCardsText(const DealtCodes& dealt, std::uint8_t mask);
 std::string CardsText(const DealtCodes& cards, char separator = ',');
+// "Js Qs Ks" for people; "nothing" when none.
+std::string HoldWords(const DealtCodes& dealt, std::uint8_t mask);
 // The general number form: "1.25", "2.5", "1000".
 std::string NumberText(double value);
 // Fixed decimals: "0.3457".

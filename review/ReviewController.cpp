@@ -17,10 +17,6 @@ using coach::CoachState;
 
 std::string RankLine(HandRank rank) { return Hand::GetRankNameText(rank); }
 
-std::string HoldText(const coach::DealtCodes& dealt, std::uint8_t mask) {
-    return mask == 0 ? std::string("nothing") : coach::HeldCardsText(dealt, mask);
-}
-
 }  // namespace
 
 std::string ReviewController::SceneName() const { return Consts::Scenes::Review; }
@@ -53,9 +49,9 @@ void ReviewController::Refresh() {
             const bool best = (j.bestHold >> p & 1U) != 0;
             row.marks[p]->SetText(held && best ? "HELD BEST" : held ? "HELD" : best ? "BEST" : "");
         }
-        row.text->SetText("Held " + HoldText(r.dealt, r.hold) + ": " + RankLine(j.heldRank) + ", EV " +
-                          analysis::EvText(j.holdValue, 4) + "\nBest " + HoldText(r.dealt, j.bestHold) + ": " +
-                          RankLine(j.bestRank) + ", EV " + analysis::EvText(j.bestValue, 4) + "\nCost " +
+        row.text->SetText("Held " + coach::HoldWords(r.dealt, r.hold) + ", EV " + analysis::EvText(j.holdValue, 4) +
+                          " (" + RankLine(j.heldRank) + ")\nBest " + coach::HoldWords(r.dealt, j.bestHold) + ", EV " +
+                          analysis::EvText(j.bestValue, 4) + " (" + RankLine(j.bestRank) + ")\nCost " +
                           coach::FixedText(r.Cost(), 2) + " coins at bet " + coach::NumberText(r.bet));
     }
     if (mEmptyText) {

@@ -48,8 +48,8 @@ void BuildPreferencesLayout(engine::GameObject& canvas) {
     controller.mShowTipButton =
         &AddSwitch(panel, "ShowTipButton", "Trainer Tips", "Advice when a hold is not the best one", 196);
     panel.AddImage("Divider2", {40, 310, 720, 2}, Color::RGB(30, 110, 80));
-    controller.mCoachButton = &AddSwitch(panel, "CoachButton", "Coach: exact values",
-                                         "Off: the strategy list decides when the tip shows", 342);
+    controller.mCoachButton =
+        &AddSwitch(panel, "CoachButton", "Coach: exact values", "On: the tip shows for any hold worth less", 342);
     ui.AddText("SavedHint", {240, 610, 800, 30}, "Changes are saved at once",
                {.fontSize = 18, .color = Theme::Muted, .alignment = engine::TextAlign::Center});
     // In TV mode the screen opens on the first switch.

@@ -172,12 +172,12 @@ void BuildCoachPanel(Layout& ui, GamePlayController& table) {
     table.mCoachPanelTitle = &panel.AddText("CoachPanelTitle", {10, 8, 186, 26}, "COACH",
                                             Theme::Label(20, Theme::GoldTable, TextAlign::Left, true));
     table.mCoachPanelText =
-        &panel.AddText("CoachPanelText", {10, 40, 186, 128}, "", Theme::Label(19, Color::White(), TextAlign::Left));
-    panel.AddButton("CoachPanelHide", {10, 180, 110, 40}, "HIDE", Bind(&table, &GamePlayController::HideCoachPanel),
+        &panel.AddText("CoachPanelText", {10, 40, 186, 128}, "", Theme::Label(17, Color::White(), TextAlign::Left));
+    panel.AddButton("CoachPanelHide", {10, 182, 130, 40}, "HIDE", Bind(&table, &GamePlayController::HideCoachPanel),
                     Theme::FramedGreenButton(18));
-    panel.AddText("CoachPanelKeys", {124, 180, 76, 40}, "H: keys", Theme::Label(15, Color::RGB(170, 200, 180)));
+    panel.AddText("CoachPanelKeys", {142, 182, 60, 40}, "H: keys", Theme::Label(14, Color::RGB(170, 200, 180)));
     table.mCoachPanelShow =
-        &ui.AddButton("CoachPanelShow", {12, 392, 120, 40}, "COACH", Bind(&table, &GamePlayController::ShowCoachPanel),
+        &ui.AddButton("CoachPanelShow", {12, 392, 130, 40}, "COACH", Bind(&table, &GamePlayController::ShowCoachPanel),
                       Theme::FramedGreenButton(18))
              .gameObject();
     table.mCoachPanelShow->SetActive(false);

@@ -9,17 +9,6 @@
 #include "player/TextFormat.h"
 #include "table/GamePlayController.h"
 
-namespace {
-// "Js Qs Ks", or "nothing".
-std::string CardWords(const coach::DealtCodes& dealt, std::uint8_t mask) {
-    if (mask == 0) return "nothing";
-    std::string text = coach::HeldCardsText(dealt, mask);
-    for (char& c : text)
-        if (c == ',') c = ' ';
-    return text;
-}
-}  // namespace
-
 void TrainerTip::Start() {
     if (mCard1 != nullptr && mCard1LastPositionTemplate != nullptr)
         mCardXOffSet = (mCard1LastPositionTemplate->GetRect().x - mCard1->GetRect().x) * 0.25f;
@@ -127,8 +116,9 @@ void TrainerTip::BuildExactValues() {
         note = "By exact value your hold is a best hold (EV " + analysis::EvText(j.bestValue, 4) +
                "); the strategy list ranks it lower.";
     else if (totals[MaskOf(mBestHands.front().second)] < j.bestValue)
-        note = "Best by exact value: " + CardWords(*dealt, j.bestHold) + " (EV " + analysis::EvText(j.bestValue, 4) +
-               "), " + coach::FixedText(j.Cost(bet), 2) + " coins more than your hold.";
+        note = "Best by exact value: " + coach::HoldWords(*dealt, j.bestHold) + " (EV " +
+               analysis::EvText(j.bestValue, 4) + "), " + coach::FixedText(j.Cost(bet), 2) +
+               " coins more than your hold.";
     if (!note.empty() && ExactNote != nullptr) {
         ExactNote->SetText(note);
         ExactNote->gameObject().SetActive(true);

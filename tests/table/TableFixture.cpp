@@ -4,6 +4,7 @@
 
 #include "backend/VaultryEngine.h"
 #include "cardlogic/MyExtentions.h"
+#include "coach/CoachState.h"
 #include "platform/AudioSource.h"
 #include "platform/BackendClient.h"
 #include "platform/Clock.h"
@@ -33,6 +34,8 @@ void TableFixture::SetUp() {
     engine::LocalStorage::Install(std::make_shared<engine::MemoryStorage>());
     engine::Clock::Set(engine::MakeLocalTime(2026, 6, 1, 12, 0, 0));
     ResetGameStatics();
+    // The coach is the table's: its history starts empty in memory each test.
+    coach::CoachState::ResetForTests();
     MyExtentions::ThreadSafeRandom::Seed(12345);
 
     facebook = std::make_shared<engine::FakeFacebookClient>();

@@ -1,0 +1,179 @@
+// The coach at the table: exact values in the tip, the Coach switch's rule,
+// the session panel, the keys, the record of each hand and the timed result's line.
+#include <gtest/gtest.h>
+
+#include "TableFixture.h"
+#include "coach/CoachState.h"
+#include "platform/Input.h"
+#include "platform/LocalStorage.h"
+#include "player/GameState.h"
+#include "table/GamePlayController.h"
+#include "table/HandCard.h"
+
+using namespace tabletest;
+using coach::CoachState;
+
+namespace {
+
+class CoachTable : public TableFixture {
+protected:
+    void SetUp() override {
+        TableFixture::SetUp();
+        CoachState::WaitForTables();
+    }
+    void Key(engine::KeyCode key) {
+        engine::Input::TapKey(key);
+        Frames(1);
+    }
+    bool Held(int slot) const { return Table().mHandCardsButtons[slot]->GetComponent<HandCard>()->IsCardHeld(); }
+    // A whole hand with the keys: Space deals, the digits hold, Space draws (twice when the tip stops it).
+    void PlayWithKeys(std::initializer_list<int> slots) {
+        Key(engine::KeyCode::Space);
+        FinishReveal();
+        for (int s : slots) Key(static_cast<engine::KeyCode>(static_cast<int>(engine::KeyCode::Alpha1) + s));
+        Key(engine::KeyCode::Space);
+        if (IsShown("TrainerTipFrame")) Key(engine::KeyCode::Space);
+        FinishReveal();
+        Frames(1);
+    }
+};
+
+TEST_F(CoachTable, TheTipShowsExactValuesBesideTheListsRows) {
+    StartTable("Practice", 100, 1.25);
+    DealChosen(Cards({"KH", "QH", "5C", "7D", "2S"}));
+    Hold({0});  // the lone king, where suited KQ is best
+    ASSERT_TRUE(Click("DealButton"));
+    ASSERT_TRUE(IsShown("TrainerTipFrame"));
+    // The list's texts stay as they are.
+    EXPECT_EQ(TextOf("HeldHandTitle"), "HAND HELD:(EV +0.465)");
+    EXPECT_EQ(TextOf("FirstOptionTitle"), "1ST Option:(EV +0.582)");
+    // vantorel-analyze ev Kh Qh 5c 7d 2s: 0.606290 and 0.453290; at bet 1.25 the king gives up 0.19.
+    EXPECT_EQ(TextOf("HeldHandExact"), "EV 0.4533\n-0.19 coins");
+    EXPECT_EQ(TextOf("FirstOptionExact"), "EV 0.6063");
+    EXPECT_EQ(TextOf("SecondOptionExact"), "EV 0.4593");
+    EXPECT_FALSE(IsShown("TipExactNote"));
+    EXPECT_TRUE(IsShown("TipHint"));
+}
+
+TEST_F(CoachTable, AHoldTheListCallsWeakButIsBestSaysSo) {
+    // The list keeps T-J-Q-K (0.872340); holding the three hearts is worth 1.496762.
+    StartTable("Practice", 100, 1.25);
+    DealChosen(Cards({"10H", "JH", "QH", "4D", "KC"}));
+    Hold({0, 1, 2});
+    ASSERT_TRUE(Click("DealButton"));
+    ASSERT_TRUE(IsShown("TrainerTipFrame"));  // the specified rule still shows it
+    EXPECT_EQ(TextOf("HeldHandExact"), "EV 1.4968\na best hold");
+    EXPECT_TRUE(IsShown("TipExactNote"));
+    EXPECT_EQ(TextOf("TipExactNote"),
+              "By exact value your hold is a best hold (EV 1.4968); the strategy list ranks it lower.");
+    EXPECT_FALSE(IsShown("TipHint"));
+}
+
+TEST_F(CoachTable, WithTheCoachOnExactValuesDecideTheTip) {
+    StartTable("Practice", 100, 1.25);
+    GameState::Settings->SetCoachExact(true);
+    EXPECT_EQ(engine::LocalStorage::Current().GetString("Coach"), "exact");
+    DealChosen(Cards({"10H", "JH", "QH", "4D", "KC"}));
+    Hold({0, 1, 2});  // best by value: no tip, although the list calls it weak
+    ASSERT_TRUE(Click("DealButton"));
+    EXPECT_FALSE(IsShown("TrainerTipFrame"));
+    FinishReveal();
+    Frames(1);
+
+    DealChosen(Cards({"10H", "JH", "QH", "4D", "KC"}));
+    Hold({0, 1, 2, 4});  // the list's own hold, worth 0.62 less
+    ASSERT_TRUE(Click("DealButton"));
+    ASSERT_TRUE(IsShown("TrainerTipFrame"));
+    EXPECT_EQ(TextOf("TipExactNote"), "Best by exact value: Th Jh Qh (EV 1.4968), 0.78 coins more than your hold.");
+    EXPECT_EQ(GameState::GameErrorCount, 1);
+}
+
+TEST_F(CoachTable, KeysHoldDealDrawAndOpenTheHelp) {
+    StartTable("Practice", 100, 1.25);
+    Key(engine::KeyCode::Space);
+    EXPECT_EQ(GameState::DealButtonState, DealButtonState::Draw);
+    FinishReveal();
+    Key(engine::KeyCode::Alpha2);
+    Key(engine::KeyCode::Alpha5);
+    EXPECT_TRUE(Held(1));
+    EXPECT_TRUE(Held(4));
+    Key(engine::KeyCode::Alpha5);
+    EXPECT_FALSE(Held(4));
+    Key(engine::KeyCode::H);
+    EXPECT_TRUE(IsShown("KeyHelp"));
+    Key(engine::KeyCode::F1);
+    EXPECT_FALSE(IsShown("KeyHelp"));
+    Key(engine::KeyCode::Space);
+    if (IsShown("TrainerTipFrame")) Key(engine::KeyCode::Space);
+    FinishReveal();
+    EXPECT_EQ(GameState::DealButtonState, DealButtonState::Deal);
+    EXPECT_EQ(CoachState::History().Last(1).at(0).hold, 0b00010);
+}
+
+TEST_F(CoachTable, EveryHandIsRecordedAndThePanelCountsIt) {
+    StartTable("Practice", 100, 2.5);
+    PlayWithKeys({});  // holding nothing
+    PlayWithKeys({});
+    const auto rows = CoachState::History().Last(10);
+    ASSERT_EQ(rows.size(), 2u);
+    int mistakes = 0;
+    double cost = 0;
+    for (const auto& r : rows) {
+        EXPECT_EQ(r.mode, "Practice");
+        EXPECT_EQ(r.deal, "shuffle");
+        EXPECT_EQ(r.bet, 2.5);
+        EXPECT_EQ(r.hold, 0);
+        EXPECT_EQ(r.time.substr(0, 11), "2026-06-01T");
+        EXPECT_EQ(r.tipShown, r.IsMistake());  // the list and the values agree on these deals
+        mistakes += r.IsMistake();
+        cost += r.Cost();
+    }
+    EXPECT_EQ(TextOf("CoachPanelText"), "Hands 2\nMistakes " + std::to_string(mistakes) + "\nAccuracy " +
+                                            coach::FixedText((2.0 - mistakes) * 50, 1) + " %\nGiven up " +
+                                            coach::FixedText(cost, 2) + " coins");
+}
+
+TEST_F(CoachTable, ThePanelFoldsAndTheChoiceIsKept) {
+    StartTable("Practice", 100, 1.25);
+    ASSERT_TRUE(IsShown("CoachPanel"));
+    ASSERT_TRUE(Click("CoachPanelHide"));
+    EXPECT_FALSE(IsShown("CoachPanel"));
+    EXPECT_TRUE(IsShown("CoachPanelShow"));
+    EXPECT_EQ(engine::LocalStorage::Current().GetString("CoachPanel"), "False");
+    ASSERT_TRUE(app->StartScene("GamePlay"));
+    Frames(2);
+    EXPECT_FALSE(IsShown("CoachPanel"));
+    ASSERT_TRUE(Click("CoachPanelShow"));
+    EXPECT_TRUE(IsShown("CoachPanel"));
+    EXPECT_EQ(engine::LocalStorage::Current().GetString("CoachPanel"), "True");
+}
+
+TEST_F(CoachTable, ATimedGamesResultAddsItsAccuracyAndValueGivenUp) {
+    StartTable("3 Minutes", 100, 1.25);
+    PlayWithKeys({});
+    engine::Clock::Set(engine::MakeLocalTime(2026, 6, 1, 12, 3, 5));
+    Frames(1);
+    PlayWithKeys({});
+    ASSERT_TRUE(IsShown("GameResult"));
+    const coach::SessionStats& s = CoachState::Session();
+    EXPECT_EQ(s.hands, 2);
+    EXPECT_EQ(TextOf("CoachLine"), "Accuracy " + coach::FixedText(s.Accuracy() * 100, 1) + " %, given up " +
+                                       coach::FixedText(s.givenUp, 2) + " coins");
+    // No tip in a timed game, as specified.
+    for (const auto& r : CoachState::History().Last(2)) EXPECT_FALSE(r.tipShown);
+}
+
+TEST_F(CoachTable, AReplayDealsTheRecordedCardsOnce) {
+    CoachState::PlanReplay(*analysis::CardCode::FromHand(Hand(Cards({"AH", "KH", "9C", "9D", "3S"}))));
+    StartTable("Practice", 100, 1.25);
+    PlayWithKeys({2, 3});
+    PlayWithKeys({});
+    const auto rows = CoachState::History().Last(2);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].deal, "replay");
+    EXPECT_EQ(coach::CardsText(rows[0].dealt), "Ah,Kh,9c,9d,3s");
+    EXPECT_FALSE(rows[0].IsMistake());
+    EXPECT_EQ(rows[1].deal, "shuffle");
+}
+
+}  // namespace
