@@ -1,0 +1,119 @@
+// The "Review" screen on the real layout: the costliest mistakes first, the
+// scope, the chart, replay and the drills, over a history made in the test.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "TableFixture.h"
+#include "coach/CoachState.h"
+#include "platform/SceneManager.h"
+#include "player/Consts.h"
+#include "player/GameState.h"
+#include "review/ReviewController.h"
+#include "review/ReviewLayout.h"
+
+using namespace tabletest;
+using coach::CoachState;
+
+namespace {
+
+class Review : public TableFixture {
+protected:
+    void SetUp() override {
+        TableFixture::SetUp();
+        engine::SceneManager::Register(Consts::Scenes::Review, BuildReviewLayout);
+        CoachState::WaitForTables();
+    }
+    // A recorded hand of these cards with this hold at this bet.
+    static void Record(const char* cards, std::uint8_t hold, double bet) {
+        coach::HandRecord r;
+        r.time = "2026-06-01T12:00:00";
+        r.mode = "Practice";
+        r.bet = bet;
+        for (std::size_t i = 0; i < 5; ++i)
+            r.dealt[i] = *analysis::CardCode::FromText(std::string_view(cards).substr(i * 3, 2));
+        r.hold = hold;
+        r.final = r.dealt;
+        r.judgement = CoachState::WaitForTables().Judge(r.dealt, hold);
+        CoachState::Record(r);
+    }
+    void Open() {
+        ASSERT_TRUE(app->StartScene(Consts::Scenes::Review));
+        Frames(2);
+    }
+    int Dots() const {
+        int n = 0;
+        for (auto* o : app->ActiveScene()->FindGameObjectsWithTag(ReviewController::kChartTag))
+            n += o->Name() == "Dot" ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(Review, NothingRecordedYet) {
+    Open();
+    EXPECT_TRUE(IsShown("ReviewEmpty"));
+    EXPECT_FALSE(IsShown("ReviewMistake0Row"));
+    EXPECT_FALSE(ButtonOf("ReviewDrill").Interactable());
+    EXPECT_EQ(TextOf("ReviewChartTitle"), "PROGRESS: no hands recorded yet");
+    EXPECT_EQ(Dots(), 0);
+}
+
+TEST_F(Review, CostliestFirstWithCardsValuesAndRanks) {
+    Record("Js Qs Ks 2h 7d", 0b00100, 1.25);  // the lone king
+    Record("Js Qs Ks 2h 7d", 0b00100, 25);
+    Record("Js Qs Ks 2h 7d", 0b00111, 25);  // right
+    Record("Kh Qh 5c 7d 2s", 0b00001, 5);
+    Open();
+    EXPECT_FALSE(IsShown("ReviewEmpty"));
+    EXPECT_EQ(
+        TextOf("ReviewMistake0"),
+        "Held Ks, EV 0.4355 (King only)\nBest Js Qs Ks, EV 1.5328 (3 to Straight Flush)\nCost 27.43 coins at bet 25");
+    // 1.0973 a coin at 1.25 (1.37 coins) before 0.1530 a coin at 5 (0.77 coins).
+    EXPECT_NE(TextOf("ReviewMistake1").find("Cost 1.37 coins at bet 1.25"), std::string::npos);
+    EXPECT_NE(TextOf("ReviewMistake2").find("Cost 0.77 coins at bet 5"), std::string::npos);
+    EXPECT_EQ(TextOf("ReviewMistake0Mark2"), "HELD BEST");
+    EXPECT_EQ(TextOf("ReviewMistake0Mark0"), "BEST");
+    EXPECT_EQ(TextOf("ReviewMistake0Mark3"), "");
+    EXPECT_EQ(Object("ReviewMistake0Card0").GetComponent<engine::Image>()->sprite->name, "JS");
+    EXPECT_TRUE(ButtonOf("ReviewDrill").Interactable());
+    EXPECT_EQ(TextOf("ReviewChartTitle"), "PROGRESS PER 100 HANDS");
+    EXPECT_GT(Dots(), 0);
+}
+
+TEST_F(Review, TheScopeChoosesThisRunOrAllTheHistory) {
+    const auto file = std::filesystem::temp_directory_path() / ("vantorel-review-" + std::to_string(::getpid()));
+    for (const char* extra : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + extra);
+    CoachState::UseHistory(file);
+    Record("Js Qs Ks 2h 7d", 0b00100, 1.25);  // an earlier run's mistake
+    CoachState::UseHistory(file);             // a new run opens the same file
+    Open();
+    EXPECT_EQ(ButtonOf("ReviewScope").Label()->GetText(), "THIS SESSION");
+    EXPECT_FALSE(IsShown("ReviewMistake0Row"));
+    EXPECT_EQ(TextOf("ReviewEmpty"), "No mistakes this session.");
+    ASSERT_TRUE(Click("ReviewScope"));
+    EXPECT_EQ(ButtonOf("ReviewScope").Label()->GetText(), "ALL HANDS");
+    EXPECT_TRUE(IsShown("ReviewMistake0Row"));
+    CoachState::ResetForTests();
+    for (const char* extra : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + extra);
+}
+
+TEST_F(Review, ReplayAndDrillsOpenThePracticeTable) {
+    Record("Kh Qh 5c 7d 2s", 0b00001, 1.25);
+    Open();
+    ASSERT_TRUE(Click("ReviewReplay0"));
+    Frames(2);
+    EXPECT_EQ(SceneName(), Consts::Scenes::GamePlay);
+    EXPECT_EQ(GameState::GameMode, Consts::GameMode::Practice);
+    ASSERT_TRUE(Click("DealButton"));
+    FinishReveal();
+    EXPECT_EQ(GameState::DealtHand.ToString(), "13-H,12-H,5-C,7-D,2-S");
+
+    Open();
+    ASSERT_TRUE(Click("ReviewTough"));
+    Frames(2);
+    EXPECT_EQ(CoachState::Planned(), CoachState::DealKind::Tough);
+    EXPECT_EQ(TextOf("CoachPanelTitle"), "COACH: TOUGH HANDS");
+}
+
+}  // namespace
