@@ -9,6 +9,7 @@ public:
     struct StorageKeys {
         static inline const std::string SoundFX = "SoundFX";
         static inline const std::string ShowTip = "ShowTip";
+        static inline const std::string CardDeck = "CardDeck";
         static inline const std::string CurrentScene = "CurrentScene";
         static inline const std::string Bet = "Bet";
         static inline const std::string Credit = "Credit";

@@ -13,6 +13,7 @@
 #include "platform/Log.h"
 #include "platform/Services.h"
 #include "player/BuildSettings.h"
+#include "player/CardDeckChoice.h"
 #include "player/Consts.h"
 #include "player/Encodings.h"
 #include "player/GameState.h"
@@ -28,6 +29,7 @@ void StartUp::InitStartUp() {
     if (mInitStartUpCounter == 0) {
         InitilizeNewPlayerDataIfNeeded();
         GameState::Settings = std::make_unique<UserSettings>();
+        CardDeckChoice::ApplyStored();
         VaultryLogin();
         InitilizeCloudmere();
         if (engine::Services::HasFacebook()) engine::Services::Facebook().Init(&StartUp::FBInitCallback);

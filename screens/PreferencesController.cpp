@@ -1,6 +1,7 @@
 #include "screens/PreferencesController.h"
 
 #include "platform/LocalStorage.h"
+#include "player/CardDeckChoice.h"
 #include "player/Consts.h"
 #include "player/Encodings.h"
 #include "player/GameState.h"
@@ -34,4 +35,29 @@ void PreferencesController::Start() {
         mCoachButton->PrefName = Consts::StorageKeys::Coach;
         mCoachButton->SetState(GameState::Settings && GameState::Settings->GetCoachExact());
     }
+    mDecks = CardDeckChoice::Choices();
+    const std::string current = CardDeckChoice::Current();
+    mDeck = 0;
+    for (std::size_t i = 0; i < mDecks.size(); ++i)
+        if (mDecks[i].id == current) mDeck = i;
+    ShowDeck();
 }
+
+void PreferencesController::ShowDeck() {
+    const bool any = !mDecks.empty();
+    if (mCardsName) mCardsName->SetText(any ? mDecks[mDeck].name : "None installed");
+    if (mCardsPreview) mCardsPreview->SetActive(any);
+    for (engine::Button* b : {mCardsPrevious, mCardsNext})
+        if (b) b->SetInteractable(mDecks.size() > 1);
+}
+
+void PreferencesController::StepDeck(int step) {
+    if (mDecks.size() < 2) return;
+    const auto n = static_cast<long>(mDecks.size());
+    mDeck = static_cast<std::size_t>(((static_cast<long>(mDeck) + step) % n + n) % n);
+    CardDeckChoice::Choose(mDecks[mDeck].id);
+    ShowDeck();
+}
+
+void PreferencesController::NextDeck() { StepDeck(1); }
+void PreferencesController::PreviousDeck() { StepDeck(-1); }

@@ -1,9 +1,16 @@
 #pragma once
-// The "Preferences" screen: two switches, sound effects and trainer tips.
+// The "Preferences" screen: two switches, sound effects and trainer tips, and
+// the card deck (the installed decks by name, each press showing the next or
+// the previous one at once).
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
+#include "platform/Button.h"
+#include "platform/CardDecks.h"
 #include "platform/GameObject.h"
+#include "platform/Text.h"
 #include "screens/RadioButton.h"
 #include "screens/SceneController.h"
 
@@ -16,4 +23,18 @@ public:
     RadioButton* mShowTipButton = nullptr;
     // The coach: on when exact values decide the tip.
     RadioButton* mCoachButton = nullptr;
+    engine::Button* mCardsPrevious = nullptr;
+    engine::Button* mCardsNext = nullptr;
+    engine::GameObject* mCardsPreview = nullptr;
+    engine::Text* mCardsName = nullptr;
+
+    void NextDeck();
+    void PreviousDeck();
+
+private:
+    void StepDeck(int step);
+    void ShowDeck();
+
+    std::vector<engine::CardDeckInfo> mDecks;
+    std::size_t mDeck = 0;
 };

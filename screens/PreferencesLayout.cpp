@@ -1,6 +1,8 @@
 #include "screens/PreferencesLayout.h"
 
+#include "platform/CardDecks.h"
 #include "platform/EventSystem.h"
+#include "platform/Image.h"
 #include "platform/Layout.h"
 #include "screens/PreferencesController.h"
 #include "screens/RadioButton.h"
@@ -25,6 +27,29 @@ RadioButton& AddSwitch(engine::Layout& panel, const std::string& name, const std
     button.onClick.AddListener(engine::Bind(&radio, &RadioButton::Taggle));
     return radio;
 }
+
+// The card deck row: the deck's ace of spades, its name, and buttons for the
+// previous and the next deck.
+void AddDeckChoice(engine::Layout& panel, PreferencesController& controller, float y) {
+    panel.AddText("CardsLabel", {56, y + 4, 240, 46}, "Cards",
+                  {.fontSize = 36, .color = Color::White(), .alignment = engine::TextAlign::Left, .bold = true});
+    panel.AddText("CardsHelp", {56, y + 50, 240, 30}, "The deck on the table",
+                  {.fontSize = 20, .color = Theme::Muted, .alignment = engine::TextAlign::Left});
+    const auto arrow = Theme::LightButton("menu/light_64x64.png", 26);
+    controller.mCardsPrevious =
+        &panel.AddButton("CardsPrevious", {300, y + 10, 64, 64}, "\u25C0",
+                         engine::Bind(&controller, &PreferencesController::PreviousDeck), arrow);
+    auto preview = engine::MakeSprite("AS", Color::RGB(252, 250, 243), "A\n\u2660", Color::RGB(22, 22, 30),
+                                      Color::RGB(70, 70, 78));
+    auto card = std::make_shared<engine::Sprite>(*preview);
+    card->deckElement = engine::DeckElementName(14, 4);
+    controller.mCardsPreview = &panel.AddImage("CardsPreview", {378, y + 4, 54, 76}, card).gameObject();
+    controller.mCardsName =
+        &panel.AddText("CardsName", {440, y, 236, 84}, "",
+                       {.fontSize = 26, .color = Color::White(), .alignment = engine::TextAlign::Center, .bold = true});
+    controller.mCardsNext = &panel.AddButton("CardsNext", {686, y + 10, 64, 64}, "\u25B6",
+                                             engine::Bind(&controller, &PreferencesController::NextDeck), arrow);
+}
 }  // namespace
 
 void BuildPreferencesLayout(engine::GameObject& canvas) {
@@ -40,17 +65,20 @@ void BuildPreferencesLayout(engine::GameObject& canvas) {
                 {.fontSize = 44, .color = Theme::GoldMenu, .alignment = engine::TextAlign::Center, .bold = true});
 
     engine::Layout panel =
-        engine::Layout(ui.AddImage("Panel", {240, 120, 800, 476},
+        engine::Layout(ui.AddImage("Panel", {240, 110, 800, 476},
                                    Theme::Picture("Panel", "menu/panel_800x476.png", Color::RGB(22, 96, 70)))
                            .gameObject());
-    controller.mSoundFXButton = &AddSwitch(panel, "SoundFXButton", "Sound Effects", "Card flips, wins and coins", 50);
-    panel.AddImage("Divider", {40, 164, 720, 2}, Color::RGB(30, 110, 80));
+    // Four rows of 84, 110 apart, a divider between two.
+    controller.mSoundFXButton = &AddSwitch(panel, "SoundFXButton", "Sound Effects", "Card flips, wins and coins", 30);
+    panel.AddImage("Divider", {40, 127, 720, 2}, Color::RGB(30, 110, 80));
     controller.mShowTipButton =
-        &AddSwitch(panel, "ShowTipButton", "Trainer Tips", "Advice when a hold is not the best one", 196);
-    panel.AddImage("Divider2", {40, 310, 720, 2}, Color::RGB(30, 110, 80));
+        &AddSwitch(panel, "ShowTipButton", "Trainer Tips", "Advice when a hold is not the best one", 140);
+    panel.AddImage("Divider2", {40, 237, 720, 2}, Color::RGB(30, 110, 80));
     controller.mCoachButton =
-        &AddSwitch(panel, "CoachButton", "Coach: exact values", "On: the tip shows for any hold worth less", 342);
-    ui.AddText("SavedHint", {240, 610, 800, 30}, "Changes are saved at once",
+        &AddSwitch(panel, "CoachButton", "Coach: exact values", "On: the tip shows for any hold worth less", 250);
+    panel.AddImage("Divider3", {40, 347, 720, 2}, Color::RGB(30, 110, 80));
+    AddDeckChoice(panel, controller, 360);
+    ui.AddText("SavedHint", {240, 600, 800, 30}, "Changes are saved at once",
                {.fontSize = 18, .color = Theme::Muted, .alignment = engine::TextAlign::Center});
     // In TV mode the screen opens on the first switch.
     if (auto* events = engine::EventSystem::Current())

@@ -9,6 +9,7 @@
 #include "platform/Paths.h"
 #include "platform/Services.h"
 #include "platform/fakes/FakeBackendClient.h"
+#include "platform/fakes/FakeCardDecks.h"
 #include "platform/fakes/FakeCloudService.h"
 #include "platform/fakes/FakeDevice.h"
 #include "platform/fakes/FakeFacebookClient.h"
@@ -35,6 +36,7 @@ struct Fakes {
     std::shared_ptr<FakeDevice> device = std::make_shared<FakeDevice>();
     std::shared_ptr<FakeFacebookClient> facebook = std::make_shared<FakeFacebookClient>();
     std::shared_ptr<FakeShareSheet> share = std::make_shared<FakeShareSheet>();
+    std::shared_ptr<FakeCardDecks> decks = std::make_shared<FakeCardDecks>();
     std::shared_ptr<FakePurchasingModule> purchasing = std::make_shared<FakePurchasingModule>();
 };
 Fakes& TheFakes() {
@@ -55,6 +57,7 @@ void GameServices::InstallHeadless() {
     Services::SetFacebook(f.facebook);
     Services::SetShare(f.share);
     Services::SetPurchasing(f.purchasing);
+    Services::SetDecks(f.decks);
     ScriptServices::RegisterKeyValueFake(
         "backend", "login=ok|fail:MSG ... player_id=ID profile_name=NAME data.KEY=V stat.NAME=N board.NAME=P:S:N;...",
         *f.backend);

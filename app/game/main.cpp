@@ -157,7 +157,6 @@ int main(int argc, char** argv) {
         GameServices::InstallHeadless();
         engine::Services::SetDecks(window.Cards());
         engine::LocalStorage::Install(std::make_shared<engine::MemoryStorage>());
-        window.Cards()->Use(window.Cards()->DefaultDeck());
         window.AttachTo(hooks);
         return RunScript(o, std::move(hooks));
     }
@@ -165,7 +164,6 @@ int main(int argc, char** argv) {
     GameServices::InstallWindow([&window](const std::string& message) { window.ShowNotice(message); });
     engine::Services::SetDecks(window.Cards());
     engine::LocalStorage::Install(std::make_shared<engine::FileStorage>(engine::FileStorage::DefaultFile()));
-    window.Cards()->Use(window.Cards()->DefaultDeck());
     const int status = window.Run(o.scene, o.frames);
     engine::LocalStorage::Current().Flush();
     return status;

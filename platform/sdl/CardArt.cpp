@@ -49,7 +49,7 @@ CardArt::State CardArt::Current() const {
 void CardArt::Use(const std::string& id) {
     {
         std::lock_guard lock(mLock);
-        if (id == mWanted && mLoaded == id) return;
+        if (id == mWanted) return;  // a deck that failed is not tried again
         mWanted = id;
         mLoaded.clear();
         mState = State::Loading;

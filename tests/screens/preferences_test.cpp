@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/Image.h"
+#include "platform/Input.h"
+#include "platform/Services.h"
+#include "platform/fakes/FakeCardDecks.h"
+#include "player/AndroidTvChecker.h"
+#include "player/CardDeckChoice.h"
 #include "player/Consts.h"
 #include "screens/PreferencesController.h"
 #include "screens/PreferencesLayout.h"
@@ -62,4 +67,76 @@ TEST_F(PreferencesTest, SwitchWithAnotherNameOnlyChangesItsPicture) {
     EXPECT_EQ(storage->Entries(), before);
     EXPECT_EQ(radio->CurrentState, false);
     EXPECT_EQ(Picture("SoundFXButton"), "SwitchOff");
+}
+
+namespace {
+class DeckPreferencesTest : public PreferencesTest {
+protected:
+    void SetUp() override {
+        PreferencesTest::SetUp();
+        decks = std::make_shared<engine::FakeCardDecks>();
+        engine::Services::SetDecks(decks);
+    }
+    std::string Name() { return TextOf("CardsName"); }
+    std::string Selected() {
+        auto* o = app->Events().CurrentSelectedGameObject();
+        return o ? o->Name() : "(none)";
+    }
+    void Key(engine::KeyCode key) {
+        engine::Input::PressKey(key);
+        Frames(1);
+        engine::Input::ReleaseKey(key);
+        Frames(1);
+    }
+    std::shared_ptr<engine::FakeCardDecks> decks;
+};
+}  // namespace
+
+TEST_F(DeckPreferencesTest, TheDeckChosenIsStoredShownAtOnceAndReadBack) {
+    Open();
+    EXPECT_EQ(Name(), "Nicu White");  // the default, none stored
+    ASSERT_TRUE(Click("CardsNext"));
+    EXPECT_EQ(Name(), "Oxygen");
+    EXPECT_EQ(storage->GetString("CardDeck"), "svg-oxygen");
+    EXPECT_EQ(decks->InUse(), "svg-oxygen");
+    ASSERT_TRUE(Click("CardsPrevious"));
+    ASSERT_TRUE(Click("CardsPrevious"));  // from the first to the last
+    EXPECT_EQ(Name(), "Standard");
+    EXPECT_EQ(decks->InUse(), "svg-standard");
+
+    // The next launch shows the stored deck, on the table and on this screen.
+    engine::Services::SetDecks(decks = std::make_shared<engine::FakeCardDecks>());
+    CardDeckChoice::ApplyStored();
+    EXPECT_EQ(decks->InUse(), "svg-standard");
+    Load("MainMenu");
+    Load("Preferences");
+    EXPECT_EQ(Name(), "Standard");
+}
+
+TEST_F(DeckPreferencesTest, AStoredDeckNoLongerInstalledGivesTheDefault) {
+    storage->SetString("CardDeck", "svg-gone");
+    CardDeckChoice::ApplyStored();
+    EXPECT_EQ(decks->InUse(), "svg-nicu-white");
+    Open();
+    EXPECT_EQ(Name(), "Nicu White");
+}
+
+TEST_F(DeckPreferencesTest, KeysReachTheDeckButtons) {
+    AndroidTvChecker::SetAndroidTV();
+    Open();
+    ASSERT_EQ(Selected(), "SoundFXButton");
+    // Sound, tips, then the deck row: previous, next.
+    for (int i = 0; i < 4 && Selected() != "CardsNext"; ++i) Key(engine::KeyCode::DownArrow);
+    if (Selected() != "CardsNext") Key(engine::KeyCode::RightArrow);
+    ASSERT_EQ(Selected(), "CardsNext");
+    Key(engine::KeyCode::Return);
+    EXPECT_EQ(decks->InUse(), "svg-oxygen");
+}
+
+TEST_F(DeckPreferencesTest, WithoutDecksTheRowSaysSoAndItsButtonsAreOff) {
+    engine::Services::SetDecks(decks = std::make_shared<engine::FakeCardDecks>(std::vector<engine::CardDeckInfo>{}));
+    Open();
+    EXPECT_EQ(Name(), "None installed");
+    EXPECT_FALSE(Find("CardsNext")->GetComponent<engine::Button>()->IsInteractable());
+    EXPECT_FALSE(Find("CardsPreview")->ActiveSelf());
 }
