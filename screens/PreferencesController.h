@@ -1,7 +1,7 @@
 #pragma once
-// The "Preferences" screen: two switches, sound effects and trainer tips, and
-// the card deck (the installed decks by name, each press showing the next or
-// the previous one at once).
+// The "Preferences" screen: switches for sound effects, trainer tips and the
+// coach, and the card deck (the installed decks by name, each press showing
+// the next or the previous one at once).
 
 #include <cstddef>
 #include <string>
