@@ -78,7 +78,7 @@ void CardArt::Fail(const std::string& id, const std::string& why) {
 void CardArt::Work() {
     std::unique_lock lock(mLock);
     for (;;) {
-        mWake.wait(lock, [this] { return mStop || mWanted != mLoaded || !mJobs.empty(); });
+        mWake.wait(lock, [this] { return mStop || (!mHeld && (mWanted != mLoaded || !mJobs.empty())); });
         if (mStop) return;
         if (mWanted != mLoaded) {
             Load(mWanted, lock);
@@ -260,6 +260,10 @@ std::shared_ptr<const CardPixels> CardArt::TakeOrMakeIfIdle(const std::string& e
 std::shared_ptr<const CardPixels> CardArt::Make(const std::string& element, int w, int h) {
     {
         std::unique_lock lock(mLock);
+        if (mHeld) {
+            mHeld = false;  // a capture wants the cards now
+            mWake.notify_all();
+        }
         mIdle.wait(lock, [this] { return mStop || mState != State::Loading || mWanted.empty(); });
         if (mState != State::Ready) return nullptr;
         if (auto it = mReady.find({element, w, h}); it != mReady.end()) return it->second;
@@ -275,6 +279,14 @@ std::shared_ptr<const CardPixels> CardArt::Make(const std::string& element, int 
         if (mState == State::Ready) Fail(mLoaded, error);
     }
     return pixels;
+}
+
+void CardArt::Hold(bool held) {
+    {
+        std::lock_guard lock(mLock);
+        mHeld = held;
+    }
+    mWake.notify_all();
 }
 
 void CardArt::WaitIdle() {

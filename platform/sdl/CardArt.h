@@ -65,6 +65,10 @@ public:
     // Blocks until nothing is queued (tests, benchmarks).
     void WaitIdle();
 
+    // While held the worker starts nothing (the window holds it until its first
+    // frame is shown, so that frame does not share the processor with a parse).
+    void Hold(bool held);
+
 private:
     using Key = std::tuple<std::string, int, int>;
     using Size = std::pair<int, int>;
@@ -94,6 +98,7 @@ private:
     std::vector<Size> mSizes;  // most recent first
     std::set<std::string> mLogged;
     bool mBusy = false;
+    bool mHeld = false;
     bool mStop = false;
     void* mCancel = nullptr;  // the parse under way (GCancellable)
     std::atomic<std::uint64_t> mGeneration{1}, mVersion{1};

@@ -150,6 +150,7 @@ bool SdlFrontEnd::Open(std::string& error) {
     SDL_RenderSetLogicalSize(mRenderer, static_cast<int>(kCanvasWidth), static_cast<int>(kCanvasHeight));
     mCards = std::make_shared<CardArt>(DeckIndex::SystemFolder(), AssetsFolder() / "cards" / "table_back.svg");
     mPainter = std::make_unique<SdlPainter>(mRenderer, AssetsFolder());
+    mCards->Hold(true);
     mPainter->UseCards(mCards.get(), false);
     if (!mPainter->HasFont()) Log::Warning("Window: DejaVu Sans not found (install fonts-dejavu-core); no labels");
 
@@ -257,7 +258,10 @@ void SdlFrontEnd::Present() {
     mRepaint = false;
     mPainter->Draw();
     SDL_RenderPresent(mRenderer);
-    if (++mPresented == 1) Log::Info("Window: first frame shown");
+    if (++mPresented == 1) {
+        Log::Info("Window: first frame shown");
+        mCards->Hold(false);
+    }
 }
 
 void SdlFrontEnd::PumpAndPresent() {
