@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev fonts-dejavu-core
   librsvg2-dev kdegames-card-data-kf5
-  libsqlite3-dev nlohmann-json3-dev libssl-dev
+  libsqlite3-dev nlohmann-json3-dev libssl-dev libcpp-httplib-dev
   dpkg-dev help2man desktop-file-utils appstream systemd
   libcpp-httplib-dev chromium
 )

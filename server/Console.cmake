@@ -34,9 +34,7 @@ target_link_libraries(vantorel_console
   PUBLIC vantorel_server_core nlohmann_json::nlohmann_json
   PRIVATE SQLite::SQLite3 OpenSSL::Crypto)
 
-# The console on a cpp-httplib server.
-find_path(CPP_HTTPLIB_INCLUDE httplib.h REQUIRED)
-find_library(CPP_HTTPLIB_LIBRARY cpp-httplib REQUIRED)
+# The console on a cpp-httplib server (with the library's own compile flags:
+# its structures differ without them).
 add_library(vantorel_console_http STATIC ConsoleHttp.cpp)
-target_include_directories(vantorel_console_http PUBLIC ${CPP_HTTPLIB_INCLUDE})
-target_link_libraries(vantorel_console_http PUBLIC vantorel_console ${CPP_HTTPLIB_LIBRARY})
+target_link_libraries(vantorel_console_http PUBLIC vantorel_console PkgConfig::HTTPLIB)

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -279,11 +280,38 @@ private:
 
 template <class Work>
 auto SqliteStorage::Write(Work&& work) {
-    std::lock_guard lock(mWriteLock);
-    SqliteDatabase::Transaction tx(*mWriter);
-    auto result = work(*mWriter);
-    tx.Commit();
+    auto result = [&] {
+        std::lock_guard lock(mWriteLock);
+        SqliteDatabase::Transaction tx(*mWriter);
+        auto done = work(*mWriter);
+        tx.Commit();
+        return done;
+    }();
+    bool wake = false;
+    {
+        std::lock_guard lock(mCheckpointMutex);
+        wake = ++mCommitsSinceCheckpoint >= 200;
+    }
+    if (wake) mCheckpointWake.notify_one();
     return result;
+}
+
+void SqliteStorage::Checkpoints() {
+    std::unique_lock lock(mCheckpointMutex);
+    while (!mStopping) {
+        mCheckpointWake.wait_for(lock, std::chrono::seconds(1),
+                                 [&] { return mStopping || mCommitsSinceCheckpoint >= 200; });
+        if (mStopping) break;
+        if (mCommitsSinceCheckpoint == 0) continue;
+        mCommitsSinceCheckpoint = 0;
+        lock.unlock();
+        try {
+            mCheckpointer->Exec("PRAGMA wal_checkpoint(PASSIVE)");
+        } catch (const std::exception&) {
+            // A busy file is checkpointed next time.
+        }
+        lock.lock();
+    }
 }
 
 template <class Work>
@@ -305,15 +333,25 @@ SqliteStorage::SqliteStorage(SqliteOptions options) : mOptions(std::move(options
     mWriter->Exec(mOptions.SyncEveryCommit ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
     mWriter->Exec("PRAGMA foreign_keys=ON");
     Migrate();
+    mWriter->Exec("PRAGMA wal_autocheckpoint=0");
+    mCheckpointer = std::make_unique<SqliteDatabase>(mOptions.File);
     for (int i = 0; i < std::max(1, mOptions.ReadConnections); ++i) {
         auto reader = std::make_unique<SqliteDatabase>(mOptions.File);
         reader->Exec("PRAGMA query_only=ON");
         reader->Exec("PRAGMA mmap_size=268435456");
         mReaders.push_back(std::move(reader));
     }
+    mCheckpointThread = std::thread([this] { Checkpoints(); });
 }
 
 SqliteStorage::~SqliteStorage() {
+    {
+        std::lock_guard lock(mCheckpointMutex);
+        mStopping = true;
+    }
+    mCheckpointWake.notify_one();
+    if (mCheckpointThread.joinable()) mCheckpointThread.join();
+    mCheckpointer.reset();
     mReaders.clear();
     // The last connection to close folds the WAL back into the file.
     mWriter.reset();
@@ -332,18 +370,31 @@ void SqliteStorage::Migrate() {
     if (version < 1) mWriter->Exec(kSchemaV1);
     if (version < 2) {
         mWriter->Exec(kSchemaV2);
-        auto fill = mWriter->Prepare(
-            "INSERT INTO board_nodes (name, level, prefix, count) "
-            "SELECT name, ?1, (value + 2147483648) >> (4 * ?1), COUNT(*) FROM statistics "
-            "GROUP BY name, (value + 2147483648) >> (4 * ?1)");
-        for (int level = 0; level < board::kLevels; ++level) {
-            fill.Reset();
-            fill.Bind(1, std::int64_t{level}).Run();
-        }
+        CountBoards(*mWriter);
     }
     // Later versions add their steps here.
     if (version < SchemaVersion) mWriter->Exec(("PRAGMA user_version=" + std::to_string(SchemaVersion)).c_str());
     tx.Commit();
+}
+
+void SqliteStorage::CountBoards(SqliteDatabase& db) {
+    db.Exec("DELETE FROM boards; DELETE FROM board_nodes;");
+    db.Exec("INSERT INTO boards (name, size) SELECT name, COUNT(*) FROM statistics GROUP BY name");
+    auto fill = db.Prepare(
+        "INSERT INTO board_nodes (name, level, prefix, count) "
+        "SELECT name, ?1, (value + 2147483648) >> (4 * ?1), COUNT(*) FROM statistics "
+        "GROUP BY name, (value + 2147483648) >> (4 * ?1)");
+    for (int level = 0; level < board::kLevels; ++level) {
+        fill.Reset();
+        fill.Bind(1, std::int64_t{level}).Run();
+    }
+}
+
+void SqliteStorage::RecountBoards() {
+    Write([&](SqliteDatabase& db) {
+        CountBoards(db);
+        return true;
+    });
 }
 
 std::optional<PlayerRecord> SqliteStorage::LoginPlayer(const std::string& customIdHash) {

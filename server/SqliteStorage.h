@@ -3,12 +3,14 @@
 // serves writers in arrival order, and a pool of read connections so reads run
 // in parallel with each other and with the writer (each read sees one snapshot).
 // Opening creates the file or migrates it to the current schema
-// (PRAGMA user_version); a file of a newer version is refused.
+// (PRAGMA user_version); a file of a newer version is refused. The WAL is
+// folded back into the file by a thread of its own, never by a writer.
 
 #include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "server/FairMutex.h"
@@ -66,13 +68,19 @@ public:
 
     bool BackupTo(const std::filesystem::path& file) override;
 
+    // Counts every board again from its rows (after rows were written to the
+    // file by other means, such as a bulk load).
+    void RecountBoards();
+
 private:
+    static void CountBoards(SqliteDatabase& db);
     class ReadLease;
     template <class Work>
     auto Write(Work&& work);
     template <class Work>
     auto Read(Work&& work);
     void Migrate();
+    void Checkpoints();
 
     SqliteOptions mOptions;
     FairMutex mWriteLock;
@@ -80,6 +88,15 @@ private:
     std::mutex mPoolMutex;
     std::condition_variable mPoolFree;
     std::vector<std::unique_ptr<SqliteDatabase>> mReaders;  // the idle ones
+
+    // Folds the WAL back into the file on its own connection, so that no writer
+    // pays for it inside a call.
+    std::unique_ptr<SqliteDatabase> mCheckpointer;
+    std::mutex mCheckpointMutex;
+    std::condition_variable mCheckpointWake;
+    int mCommitsSinceCheckpoint = 0;
+    bool mStopping = false;
+    std::thread mCheckpointThread;
 };
 
 }  // namespace server

@@ -1,0 +1,115 @@
+// vantorel-server: the game backend over HTTP (see --help and docs/SERVER.md).
+
+#include <signal.h>
+
+#include <atomic>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include "app/Version.h"
+#include "server/BackendService.h"
+#include "server/http/ApiServer.h"
+#include "server/http/ServerOptions.h"
+
+using namespace server;
+using namespace server::http;
+
+namespace {
+
+int Backup(const ServerOptions& options, ServerLog& log) {
+    const std::filesystem::path target = options.BackupFile;
+    std::error_code ec;
+    if (std::filesystem::exists(target, ec)) {
+        log.Error("backup_refused", {{"file", target.string()}, {"reason", "the file exists"}});
+        return 1;
+    }
+    auto opened = BackendService::Open(options.Backend);
+    if (!opened) {
+        log.Error("database_unavailable", {{"detail", opened.Error().Message}});
+        return 1;
+    }
+    const auto partial = target.string() + ".partial";
+    std::filesystem::remove(partial, ec);
+    auto done = opened.Value()->Backup(partial);
+    if (done) std::filesystem::rename(partial, target, ec);
+    if (!done || ec) {
+        std::filesystem::remove(partial, ec);
+        log.Error("backup_failed", {{"file", target.string()}});
+        return 1;
+    }
+    log.Info("backup_written", {{"file", target.string()}});
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ServerLog log(std::cerr);
+    const auto parsed = ParseServerOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    if (!parsed) {
+        std::cerr << "vantorel-server: " << parsed.Error().Message << "\n";
+        return 2;
+    }
+    ServerOptions options = parsed.Value();
+    if (options.What == ServerOptions::Command::Help) {
+        std::cout << ServerUsage();
+        return 0;
+    }
+    if (options.What == ServerOptions::Command::Version) {
+        std::cout << BuildVersion::Line("vantorel-server") << "\n";
+        return 0;
+    }
+    options.Backend.ReportInternalError = [&log](const std::string& detail) {
+        log.Error("storage_failed", {{"detail", detail}});
+    };
+    if (options.What == ServerOptions::Command::Backup) return Backup(options, log);
+
+    // Signals are taken by one thread (sigwait), so the handlers never run
+    // inside a request; every thread started later inherits the mask.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGUSR1);  // the server's own wake-up when it ends without a signal
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    auto opened = BackendService::Open(options.Backend);
+    if (!opened) {
+        log.Error("database_unavailable", {{"detail", opened.Error().Message}});
+        return 1;
+    }
+    std::unique_ptr<BackendService> service = std::move(opened.Value());
+    options.Api.Version = std::string(BuildVersion::Number());
+    auto api = std::make_unique<ApiServer>(*service, options.Api, log);
+    RegisterGameRoutes(*api);
+    const auto port = api->Bind();
+    if (!port) {
+        log.Error("cannot_serve", {{"detail", port.Error().Message}});
+        return 1;
+    }
+    log.Info("listening", {{"host", options.Api.Host},
+                           {"port", port.Value()},
+                           {"tls", api->IsTls()},
+                           {"database", options.Database},
+                           {"operator_endpoints", !options.Api.OperatorToken.empty()},
+                           {"receipt_key", !options.Backend.GooglePlayPublicKey.empty()}});
+
+    std::atomic<bool> signalled{false};
+    std::thread stopper([&] {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        if (signal == SIGUSR1) return;
+        signalled = true;
+        log.Info("stopping", {{"signal", signal == SIGTERM ? "SIGTERM" : "SIGINT"}});
+        api->Stop();
+    });
+    api->Run();
+    if (!signalled) pthread_kill(stopper.native_handle(), SIGUSR1);
+    stopper.join();
+    api.reset();      // the requests in flight have finished
+    service.reset();  // closes the database (its WAL folds back into the file)
+    log.Info("stopped");
+    return 0;
+}

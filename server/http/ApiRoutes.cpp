@@ -1,0 +1,144 @@
+#include <charconv>
+
+#include "server/CryptoUtil.h"
+#include "server/http/ApiServer.h"
+
+namespace server::http {
+namespace {
+
+using Access = ApiServer::Access;
+using Call = ApiServer::Call;
+using Reply = ApiServer::Reply;
+using Json = wire::Json;
+
+constexpr const char* kPlayerId = "([0-9A-Fa-f]{16})";
+
+// A whole number from the query, or nullopt when it is absent or not one.
+std::optional<int> QueryInt(const Call& call, const std::string& name) {
+    if (!call.HasQuery(name)) return std::nullopt;
+    const std::string text = call.Query(name);
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+Reply BadQuery(const std::string& name) {
+    return ApiServer::Failure(400, "invalid_request", "The query parameter \"" + name + "\" must be a whole number");
+}
+
+template <class T>
+Reply Empty(const Outcome<T>& outcome) {
+    if (!outcome) return ApiServer::Failure(outcome.Error());
+    return Reply{};
+}
+
+Reply Login(ApiServer& server, Call& call) {
+    auto request = wire::ReadLogin(call.Body);
+    if (!request) return ApiServer::Failure(request.Error());
+    if (!server.FailedLogins().HasToken(call.Address))
+        return ApiServer::Failure(429, "rate_limited", "Too many failed logins from this address; wait");
+    // One account logging in again and again is a flood too.
+    const auto account = CryptoUtil::Sha256Hex(request.Value().CustomId);
+    if (account && !server.AccountLogins().Take(*account))
+        return ApiServer::Failure(429, "rate_limited", "Too many logins of this account; wait");
+    auto outcome = server.Service().LoginWithCustomId(request.Value());
+    if (!outcome) {
+        if (outcome.Error().Code != ErrorCode::Internal) server.FailedLogins().Take(call.Address);
+        return ApiServer::Failure(outcome.Error());
+    }
+    return ApiServer::Answer(outcome);
+}
+
+}  // namespace
+
+void RegisterGameRoutes(ApiServer& server) {
+    BackendService& s = server.Service();
+
+    server.Route("GET", "/v1/health", Access::Public, [&server](Call&) {
+        return Reply{200, {{"status", "ok"}, {"version", server.Settings().Version}, {"tls", server.IsTls()}}};
+    });
+    server.Route("POST", "/v1/login", Access::Public, [&server](Call& call) { return Login(server, call); });
+    server.Route("POST", "/v1/logout", Access::Player, [&s](Call& call) {
+        s.Logout(call.Ticket);
+        return Reply{};
+    });
+
+    server.Route("GET", "/v1/me/profile", Access::Player,
+                 [&s](Call& call) { return ApiServer::Answer(s.GetPlayerProfile(call.Ticket, {})); });
+    server.Route("GET", std::string("/v1/players/") + kPlayerId + "/profile", Access::Player,
+                 [&s](Call& call) { return ApiServer::Answer(s.GetPlayerProfile(call.Ticket, {call.PathPart(1)})); });
+    server.Route("PUT", "/v1/me/display-name", Access::Player, [&s](Call& call) {
+        auto request = wire::ReadDisplayName(call.Body);
+        if (!request) return ApiServer::Failure(request.Error());
+        return ApiServer::Answer(s.UpdateDisplayName(call.Ticket, request.Value()));
+    });
+
+    server.Route("GET", "/v1/me/data", Access::Player,
+                 [&s](Call& call) { return ApiServer::Answer(s.GetUserData(call.Ticket, {call.QueryAll("key")})); });
+    server.Route("PATCH", "/v1/me/data", Access::Player, [&s](Call& call) {
+        auto request = wire::ReadUserDataUpdate(call.Body);
+        if (!request) return ApiServer::Failure(request.Error());
+        return Empty(s.UpdateUserData(call.Ticket, request.Value()));
+    });
+
+    server.Route("GET", "/v1/me/statistics", Access::Player, [&s](Call& call) {
+        return ApiServer::Answer(s.GetPlayerStatistics(call.Ticket, {call.QueryAll("name")}));
+    });
+    server.Route("POST", "/v1/me/statistics", Access::Player, [&s](Call& call) {
+        auto request = wire::ReadStatisticsUpdate(call.Body);
+        if (!request) return ApiServer::Failure(request.Error());
+        return Empty(s.UpdatePlayerStatistics(call.Ticket, request.Value()));
+    });
+
+    server.Route("GET", "/v1/leaderboards/([^/]+)", Access::Player, [&s](Call& call) {
+        const auto start = call.HasQuery("start") ? QueryInt(call, "start") : std::optional<int>(0);
+        if (!start) return BadQuery("start");
+        const auto count = QueryInt(call, "count");
+        if (!count) return BadQuery("count");
+        return ApiServer::Answer(s.GetLeaderboard(call.Ticket, {call.PathPart(1), *start, *count}));
+    });
+    server.Route("GET", "/v1/leaderboards/([^/]+)/around-me", Access::Player, [&s](Call& call) {
+        const auto count = QueryInt(call, "count");
+        if (!count) return BadQuery("count");
+        return ApiServer::Answer(s.GetLeaderboardAroundPlayer(call.Ticket, {call.PathPart(1), *count}));
+    });
+
+    server.Route("POST", "/v1/purchases/google-play", Access::Player, [&s](Call& call) {
+        auto request = wire::ReadPurchase(call.Body);
+        if (!request) return ApiServer::Failure(request.Error());
+        auto outcome = s.ValidateGooglePlayPurchase(call.Ticket, request.Value());
+        if (!outcome) return ApiServer::Failure(outcome.Error());
+        return Reply{200, {{"status", "recorded"}}};
+    });
+
+    server.Route("GET", "/v1/remote-values", Access::Player,
+                 [&s](Call& call) { return ApiServer::Answer(s.GetRemoteValues(call.Ticket)); });
+    server.Route("POST", "/v1/analytics", Access::Player, [&s](Call& call) {
+        auto batch = wire::ReadAnalytics(call.Body);
+        if (!batch) return ApiServer::Failure(batch.Error());
+        return ApiServer::Answer(s.RecordAnalytics(call.Ticket, batch.Value()));
+    });
+
+    server.Route("GET", "/v1/operator/remote-values", Access::Operator,
+                 [&s](Call&) { return ApiServer::Answer(s.OperatorGetRemoteValues()); });
+    server.Route("PUT", "/v1/operator/remote-values", Access::Operator, [&s, &server](Call& call) {
+        auto request = wire::ReadRemoteValuesPublish(call.Body);
+        if (!request) return ApiServer::Failure(request.Error());
+        auto outcome = s.OperatorPublishRemoteValues(request.Value());
+        if (outcome)
+            server.Log().Info("remote_values_published",
+                              {{"version", outcome.Value().Version}, {"values", outcome.Value().Values.size()}});
+        return ApiServer::Answer(outcome);
+    });
+    server.Route("GET", std::string("/v1/operator/players/") + kPlayerId, Access::Operator,
+                 [&s](Call& call) { return ApiServer::Answer(s.OperatorLookupPlayer(call.PathPart(1))); });
+    server.Route("POST", std::string("/v1/operator/players/") + kPlayerId + "/revoke-sessions", Access::Operator,
+                 [&s](Call& call) {
+                     auto ended = s.OperatorRevokeSessions(call.PathPart(1));
+                     if (!ended) return ApiServer::Failure(ended.Error());
+                     return Reply{200, {{"ended", ended.Value()}}};
+                 });
+}
+
+}  // namespace server::http

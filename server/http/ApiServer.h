@@ -1,0 +1,120 @@
+#pragma once
+// The backend over HTTP/1.1 with JSON bodies (cpp-httplib). Every route is
+// registered with Route(): the server first applies what every endpoint shares
+// (per-address rate limit, body size and JSON parsing, the session ticket or the
+// operator token, the per-player rate limit, one log line) and then calls the
+// route's handler. Errors are JSON bodies with a stable code
+// ({"error": {"code", "message"}}). TLS when a certificate and key are set;
+// plain HTTP is refused beyond the loopback address unless allowed.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "server/BackendService.h"
+#include "server/SessionRegistry.h"
+#include "server/Wire.h"
+#include "server/http/RateLimiter.h"
+#include "server/http/ServerLog.h"
+
+namespace httplib {
+class Server;
+struct Request;
+}  // namespace httplib
+
+namespace server::http {
+
+struct ApiSettings {
+    std::string Host = "127.0.0.1";
+    int Port = 8080;              // 0: any free port (Bind() answers which)
+    bool AllowPlainHttp = false;  // plain HTTP on an address other than loopback
+    std::string TlsCertFile;
+    std::string TlsKeyFile;
+    std::string OperatorToken;  // empty: the operator endpoints answer not_configured
+    std::string Version;        // shown by GET /v1/health
+    int Threads = 16;
+    std::size_t MaxBodyBytes = 256 * 1024;
+    int TimeoutSeconds = 10;   // reading or writing one request
+    int KeepAliveSeconds = 5;  // an idle connection is closed after this long
+    double AddressPerSecond = 50, AddressBurst = 200;
+    double PlayerPerSecond = 20, PlayerBurst = 60;
+    double FailedLoginsPerMinute = 10, FailedLoginsBurst = 20;    // per address
+    double AccountLoginsPerMinute = 10, AccountLoginsBurst = 20;  // per custom identifier
+};
+
+class ApiServer {
+public:
+    enum class Access { Public, Player, Operator };
+
+    struct Call {
+        const httplib::Request& Http;
+        wire::Json Body;  // the parsed body of POST, PUT and PATCH
+        std::string Ticket;
+        SessionOwner Player;  // for Player routes
+        std::string Address;
+        // The n-th group of the route's pattern (URL-decoded path).
+        std::string PathPart(int n) const;
+        std::string Query(const std::string& name) const;  // empty when absent
+        std::vector<std::string> QueryAll(const std::string& name) const;
+        bool HasQuery(const std::string& name) const;
+    };
+    struct Reply {
+        int Status = 200;
+        wire::Json Body = wire::Json::object();
+    };
+    using Handler = std::function<Reply(Call&)>;
+
+    ApiServer(BackendService& service, ApiSettings settings, ServerLog& log);
+    ~ApiServer();
+    ApiServer(const ApiServer&) = delete;
+    ApiServer& operator=(const ApiServer&) = delete;
+
+    // method: "GET", "POST", "PUT", "PATCH" or "DELETE"; pattern: a regular
+    // expression of the whole path, e.g. "/v1/players/([0-9A-F]{16})".
+    void Route(const std::string& method, const std::string& pattern, Access access, Handler handler);
+
+    // Checks the settings and binds; answers the port, or why it cannot serve.
+    Outcome<int> Bind();
+    // Serves until Stop(); the requests in flight finish first.
+    void Run();
+    void Stop();
+
+    static int StatusOf(ErrorCode code);
+    static Reply Failure(const ServiceError& error);
+    static Reply Failure(int status, const std::string& code, const std::string& message);
+    // Turns an Outcome into a reply with the value's JSON (or the error).
+    template <class T>
+    static Reply Answer(const Outcome<T>& outcome) {
+        if (!outcome) return Failure(outcome.Error());
+        return Reply{200, wire::ToJson(outcome.Value())};
+    }
+
+    BackendService& Service() { return mService; }
+    ServerLog& Log() { return mLog; }
+    RateLimiter& FailedLogins() { return mFailedLogins; }
+    RateLimiter& AccountLogins() { return mAccountLogins; }
+    bool IsTls() const { return !mSettings.TlsCertFile.empty(); }
+    const ApiSettings& Settings() const { return mSettings; }
+
+private:
+    Reply Dispatch(const httplib::Request& request, Access access, const Handler& handler);
+
+    BackendService& mService;
+    ApiSettings mSettings;
+    ServerLog& mLog;
+    std::unique_ptr<httplib::Server> mHttp;
+    std::string mOperatorTokenHash;
+    RateLimiter mAddresses;
+    RateLimiter mPlayers;
+    RateLimiter mFailedLogins;
+    RateLimiter mAccountLogins;
+};
+
+bool IsLoopbackHost(const std::string& host);
+
+// The game's endpoints and the operator's (docs/SERVER.md).
+void RegisterGameRoutes(ApiServer& server);
+
+}  // namespace server::http

@@ -1,0 +1,42 @@
+#pragma once
+// Token buckets by key (an address, a player, an account): each key holds up to
+// `burst` tokens and gains `perSecond` a second. Bounded memory: when the table
+// is full, the keys whose buckets have refilled (idle ones) are dropped.
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace server::http {
+
+class RateLimiter {
+public:
+    using Clock = std::chrono::steady_clock;
+    RateLimiter(double perSecond, double burst, std::size_t maxKeys = 100'000,
+                std::function<Clock::time_point()> now = {});
+
+    // Takes one token; false when the key has none left.
+    bool Take(const std::string& key);
+    // True when the key has a token (nothing is taken).
+    bool HasToken(const std::string& key);
+    // Seconds until the key has a token again (0 when it has one).
+    int SecondsUntilToken(const std::string& key);
+
+private:
+    struct Bucket {
+        double Tokens;
+        Clock::time_point Updated;
+    };
+    Bucket& Refilled(const std::string& key, Clock::time_point now);
+
+    double mPerSecond;
+    double mBurst;
+    std::size_t mMaxKeys;
+    std::function<Clock::time_point()> mNow;
+    std::mutex mMutex;
+    std::unordered_map<std::string, Bucket> mBuckets;
+};
+
+}  // namespace server::http

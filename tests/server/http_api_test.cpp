@@ -1,0 +1,338 @@
+// The HTTP API on a free loopback port: the game's flows, access between
+// players, receipts, tickets, bad bodies, limits, the operator and TLS.
+
+#include <openssl/x509.h>
+
+#include <fstream>
+
+#include "HttpFixture.h"
+#include "ReceiptKeys.h"
+
+using namespace server;
+using namespace server::http;
+using Json = nlohmann::json;
+
+namespace {
+
+constexpr const char* kBoard = "/v1/leaderboards/Top 3 minutes";
+
+class HttpApiTest : public HttpFixture {};
+
+TEST_F(HttpApiTest, TwoPlayersOnOneBoardSeeEachOther) {
+    Start();
+    std::string annId, beaId;
+    const auto ann = Login("device-ann", &annId);
+    const auto bea = Login("device-bea", &beaId);
+    ASSERT_EQ(Send("PUT", "/v1/me/display-name", ann, Json{{"display_name", "Ann"}}).Status, 200);
+    ASSERT_EQ(Send("PUT", "/v1/me/display-name", bea, Json{{"display_name", " Bea "}}).Body["display_name"], "Bea");
+    const Json annScore = {{"statistics", {{{"name", "Top 3 minutes"}, {"value", 120}}}}};
+    const Json beaScore = {{"statistics", {{{"name", "Top 3 minutes"}, {"value", 300}}}}};
+    ASSERT_EQ(Send("POST", "/v1/me/statistics", ann, annScore).Status, 200);
+    ASSERT_EQ(Send("POST", "/v1/me/statistics", bea, beaScore).Status, 200);
+
+    auto top = Send("GET", std::string(kBoard) + "?start=0&count=3", ann);
+    ASSERT_EQ(top.Status, 200) << top.Body.dump();
+    ASSERT_EQ(top.Body["rows"].size(), 2u);
+    EXPECT_EQ(top.Body["rows"][0]["display_name"], "Bea");
+    EXPECT_EQ(top.Body["rows"][0]["value"], 300);
+    EXPECT_EQ(top.Body["rows"][0]["player_id"], beaId);
+    EXPECT_EQ(top.Body["rows"][1]["position"], 1);
+
+    auto around = Send("GET", std::string(kBoard) + "/around-me?count=10", ann);
+    ASSERT_EQ(around.Status, 200);
+    ASSERT_EQ(around.Body["rows"].size(), 2u);
+    EXPECT_EQ(around.Body["rows"][1]["player_id"], annId);
+
+    auto stats = Send("GET", "/v1/me/statistics?name=Top 3 minutes", ann);
+    ASSERT_EQ(stats.Status, 200);
+    EXPECT_EQ(stats.Body["statistics"][0]["value"], 120);
+    auto profile = Send("GET", "/v1/players/" + beaId + "/profile", ann);
+    EXPECT_EQ(profile.Body["display_name"], "Bea");
+}
+
+TEST_F(HttpApiTest, APlayerReadsAndWritesOnlyItsOwnData) {
+    Start();
+    std::string annId;
+    const auto ann = Login("device-ann", &annId);
+    const auto bea = Login("device-bea");
+    ASSERT_EQ(Send("PATCH", "/v1/me/data", ann, Json{{"data", {{"Credit", "100"}, {"HandPlayed", "4"}}}}).Status, 200);
+    ASSERT_EQ(Send("PATCH", "/v1/me/data", bea, Json{{"data", {{"Credit", "999999"}}}}).Status, 200);
+
+    auto annData = Send("GET", "/v1/me/data?key=Credit&key=HandPlayed&key=LastFreeSpin", ann);
+    ASSERT_EQ(annData.Status, 200);
+    EXPECT_EQ(annData.Body["data"], (Json{{"Credit", "100"}, {"HandPlayed", "4"}}));
+    // No route names another player's data; a forged or missing ticket is refused.
+    EXPECT_EQ(Send("PATCH", "/v1/players/" + annId + "/data", bea, Json{{"data", {{"Credit", "1"}}}}).Status, 404);
+    auto forged = Send("PATCH", "/v1/me/data", std::string(64, 'A'), Json{{"data", {{"Credit", "1"}}}});
+    EXPECT_EQ(forged.Status, 401);
+    EXPECT_EQ(forged.Code(), "not_authenticated");
+    EXPECT_EQ(Send("GET", "/v1/me/data").Code(), "not_authenticated");
+    EXPECT_EQ(Send("GET", "/v1/me/data?key=Credit", ann).Body["data"]["Credit"], "100");
+}
+
+TEST_F(HttpApiTest, AnExpiredOrEndedTicketIsRefused) {
+    BackendSettings backend;
+    backend.SessionIdleTimeout = std::chrono::minutes(30);
+    Start({}, backend);
+    const auto ticket = Login("device-ann");
+    EXPECT_EQ(Send("GET", "/v1/me/profile", ticket).Status, 200);
+    mNow += std::chrono::minutes(31);
+    auto expired = Send("GET", "/v1/me/profile", ticket);
+    EXPECT_EQ(expired.Status, 401);
+    EXPECT_EQ(expired.Code(), "not_authenticated");
+
+    const auto again = Login("device-ann");
+    EXPECT_EQ(Send("POST", "/v1/logout", again, Json::object()).Status, 200);
+    EXPECT_EQ(Send("GET", "/v1/me/profile", again).Status, 401);
+}
+
+TEST_F(HttpApiTest, AReplayedReceiptIsRefusedWhoeverSendsIt) {
+    EVP_PKEY* key = EVP_RSA_gen(2048);
+    BackendSettings backend;
+    backend.GooglePlayPublicKey = PublicKeyBase64(key);
+    Start({}, backend);
+    const auto ann = Login("device-ann");
+    const auto bea = Login("device-bea");
+    const std::string receipt =
+        R"({"orderId":"GPA.1","packageName":"org.vantorel.trainer","productId":"gold_49.99","purchaseState":0,)"
+        R"("purchaseToken":"token-abc"})";
+    const Json body = {
+        {"currency_code", "EUR"}, {"price", 4999}, {"receipt", receipt}, {"signature", SignSha1(key, receipt)}};
+    auto first = Send("POST", "/v1/purchases/google-play", ann, body);
+    EXPECT_EQ(first.Status, 200) << first.Body.dump();
+    EXPECT_EQ(first.Body["status"], "recorded");
+    for (const auto& ticket : {ann, bea}) {
+        auto replay = Send("POST", "/v1/purchases/google-play", ticket, body);
+        EXPECT_EQ(replay.Status, 409);
+        EXPECT_EQ(replay.Code(), "already_recorded");
+    }
+    Json forged = body;
+    forged["receipt"] = std::string(receipt).replace(receipt.find("gold"), 4, "mini");
+    EXPECT_EQ(Send("POST", "/v1/purchases/google-play", bea, forged).Code(), "invalid_request");
+    EVP_PKEY_free(key);
+    // Neither the receipt, its signature nor a ticket reached the log.
+    const std::string log = mLogText.str();
+    EXPECT_EQ(log.find("token-abc"), std::string::npos);
+    EXPECT_EQ(log.find(body["signature"].get<std::string>().substr(0, 24)), std::string::npos);
+    EXPECT_EQ(log.find(ann), std::string::npos);
+    EXPECT_EQ(log.find("device-ann"), std::string::npos);
+    EXPECT_NE(log.find("/v1/purchases/google-play"), std::string::npos);
+}
+
+TEST_F(HttpApiTest, BadRequestsGetClientErrorsWithStableCodes) {
+    ApiSettings api;
+    api.MaxBodyBytes = 4096;
+    Start(api);
+    const auto ticket = Login("device-ann");
+    const std::string big = Json{{"data", {{"Credit", std::string(8000, '1')}}}}.dump();
+    const std::string notJson = "{\"data\": {\"Credit\": ";
+    const std::string deep = std::string(2000, '[') + std::string(2000, ']');
+    struct Case {
+        const char* what;
+        std::string method, path;
+        std::string body;
+        std::string type;
+        int status;
+        std::string code;
+    };
+    const Case cases[] = {
+        {"body too large", "PATCH", "/v1/me/data", big, "application/json", 413, "payload_too_large"},
+        {"cut-off JSON", "PATCH", "/v1/me/data", notJson, "application/json", 400, "malformed_json"},
+        {"not JSON at all", "POST", "/v1/me/statistics", "name=Top", "application/json", 400, "malformed_json"},
+        {"form body", "POST", "/v1/me/statistics", "{}", "application/x-www-form-urlencoded", 415,
+         "unsupported_media_type"},
+        {"deeply nested", "POST", "/v1/me/statistics", deep, "application/json", 400, "invalid_request"},
+        {"list body", "PATCH", "/v1/me/data", "[1,2]", "application/json", 400, "invalid_request"},
+        {"value not text", "PATCH", "/v1/me/data", R"({"data":{"Credit":100}})", "application/json", 400,
+         "invalid_request"},
+        {"score not whole", "POST", "/v1/me/statistics", R"({"statistics":[{"name":"Top 3 minutes","value":1.5}]})",
+         "application/json", 400, "invalid_request"},
+        {"score out of range", "POST", "/v1/me/statistics",
+         R"({"statistics":[{"name":"Top 3 minutes","value":3000000000}]})", "application/json", 400, "invalid_request"},
+        {"unknown board", "POST", "/v1/me/statistics", R"({"statistics":[{"name":"Top 1 minute","value":1}]})",
+         "application/json", 400, "invalid_request"},
+        {"name too long", "PUT", "/v1/me/display-name", R"({"display_name":"ABCDEFGHIJKLMNOPQRSTUVWXYZ"})",
+         "application/json", 400, "invalid_request"},
+        {"no count", "GET", std::string(kBoard), "", "", 400, "invalid_request"},
+        {"count not a number", "GET", std::string(kBoard) + "?count=ten", "", "", 400, "invalid_request"},
+        {"count too large", "GET", std::string(kBoard) + "?count=1000", "", "", 400, "invalid_request"},
+        {"unknown endpoint", "GET", "/v1/secrets", "", "", 404, "unknown_route"},
+    };
+    for (const auto& c : cases) {
+        auto answer = Send(c.method, c.path, ticket, std::nullopt, c.type, &c.body);
+        EXPECT_EQ(answer.Status, c.status) << c.what << ": " << answer.Body.dump();
+        EXPECT_EQ(answer.Code(), c.code) << c.what;
+        ASSERT_TRUE(answer.Body.is_object()) << c.what;
+        EXPECT_FALSE(answer.Body["error"].value("message", "").empty()) << c.what;
+    }
+    auto field = Send("PATCH", "/v1/me/data", ticket, Json{{"data", {{"Credit", 100}}}});
+    EXPECT_NE(field.Body["error"]["message"].get<std::string>().find("\"data\""), std::string::npos);
+    // The server is still there and the player's data untouched.
+    EXPECT_EQ(Send("GET", "/v1/me/data", ticket).Body["data"], Json::object());
+}
+
+TEST_F(HttpApiTest, FloodsAndFailedLoginsAreLimited) {
+    ApiSettings api;
+    api.AddressPerSecond = 0.01;
+    api.AddressBurst = 40;
+    api.PlayerPerSecond = 0.01;
+    api.PlayerBurst = 5;
+    api.FailedLoginsPerMinute = 0.01;
+    api.FailedLoginsBurst = 3;
+    Start(api);
+    const auto ticket = Login("device-ann");
+    int ok = 0;
+    HttpAnswer last;
+    for (int i = 0; i < 8; ++i) {
+        last = Send("GET", "/v1/me/profile", ticket);
+        if (last.Status == 200) ++ok;
+    }
+    EXPECT_EQ(ok, 5);
+    EXPECT_EQ(last.Status, 429);
+    EXPECT_EQ(last.Code(), "rate_limited");
+
+    const Json wrongTitle = {{"title_id", "other"}, {"custom_id", "x"}, {"create_account", true}};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Send("POST", "/v1/login", "", wrongTitle).Status, 400);
+    auto blocked = Send("POST", "/v1/login", "",
+                        Json{{"title_id", "vantorel-local"}, {"custom_id", "device-bea"}, {"create_account", true}});
+    EXPECT_EQ(blocked.Status, 429);
+    EXPECT_EQ(blocked.Code(), "rate_limited");
+
+    // At last the address itself runs dry.
+    for (int i = 0; i < 40; ++i) last = Send("GET", "/v1/health");
+    EXPECT_EQ(last.Status, 429);
+}
+
+TEST_F(HttpApiTest, OperatorEndpointsNeedTheOperatorsToken) {
+    {
+        Start();
+        EXPECT_EQ(Send("GET", "/v1/operator/remote-values", "anything").Code(), "not_configured");
+        TearDown();
+        mServer.reset();
+    }
+    ApiSettings api;
+    api.OperatorToken = "operator-token-0123456789";
+    Start(api);
+    std::string annId;
+    const auto ann = Login("device-ann", &annId);
+    EXPECT_EQ(Send("GET", "/v1/operator/remote-values").Code(), "forbidden");
+    EXPECT_EQ(Send("GET", "/v1/operator/remote-values", ann).Code(), "forbidden");  // a player's ticket is not it
+
+    const Json set = {{"values",
+                       {{"starting_coins", {{"type", "double"}, {"value", 250}}},
+                        {"allow_free_spins", {{"type", "bool"}, {"value", false}}},
+                        {"ad_cooldown_minutes", {{"type", "integer"}, {"value", 10}}}}}};
+    auto published = Send("PUT", "/v1/operator/remote-values", api.OperatorToken, set);
+    ASSERT_EQ(published.Status, 200) << published.Body.dump();
+    EXPECT_EQ(published.Body["version"], 1);
+    auto read = Send("GET", "/v1/remote-values", ann);
+    ASSERT_EQ(read.Status, 200);
+    EXPECT_EQ(read.Body["version"], 1);
+    EXPECT_EQ(read.Body["values"]["allow_free_spins"], (Json{{"type", "bool"}, {"value", false}}));
+    EXPECT_EQ(Send("PUT", "/v1/remote-values", ann, set).Status, 404);  // players only read
+    auto badType = Send("PUT", "/v1/operator/remote-values", api.OperatorToken,
+                        Json{{"values", {{"x", {{"type", "bool"}, {"value", "yes"}}}}}});
+    EXPECT_EQ(badType.Code(), "invalid_request");
+
+    auto player = Send("GET", "/v1/operator/players/" + annId, api.OperatorToken);
+    ASSERT_EQ(player.Status, 200);
+    EXPECT_EQ(player.Body["live_sessions"], 1);
+    EXPECT_EQ(Send("POST", "/v1/operator/players/" + annId + "/revoke-sessions", api.OperatorToken, Json::object())
+                  .Body["ended"],
+              1);
+    EXPECT_EQ(Send("GET", "/v1/me/profile", ann).Status, 401);
+    EXPECT_EQ(mLogText.str().find(api.OperatorToken), std::string::npos);
+}
+
+TEST_F(HttpApiTest, AnalyticsArriveInBatches) {
+    Start();
+    const auto ann = Login("device-ann");
+    const Json batch = {
+        {"items",
+         {{{"kind", "event"}, {"name", "hand_played"}, {"parameter", "gametype"}, {"value", "Practice"}},
+          {{"kind", "user_property"}, {"name", "bet"}, {"value", "5"}},
+          {{"kind", "screen"}, {"name", "Store"}, {"screen_class", ""}}}}};
+    auto sent = Send("POST", "/v1/analytics", ann, batch);
+    ASSERT_EQ(sent.Status, 200) << sent.Body.dump();
+    EXPECT_EQ(sent.Body["accepted"], 3);
+    EXPECT_EQ(Send("POST", "/v1/analytics", ann, Json{{"items", {{{"kind", "shout"}}}}}).Code(), "invalid_request");
+}
+
+TEST_F(HttpApiTest, PlainHttpIsOnlyServedOnLoopbackUnlessAllowed) {
+    BackendSettings backend;
+    backend.DatabasePath = mTemp.File();
+    auto service = BackendService::Open(backend);
+    ASSERT_TRUE(service.Ok());
+    ApiSettings api;
+    api.Host = "0.0.0.0";
+    api.Port = 0;
+    ApiServer open(*service.Value(), api, mServerLog);
+    auto refused = open.Bind();
+    ASSERT_FALSE(refused.Ok());
+    EXPECT_NE(refused.Error().Message.find("loopback"), std::string::npos);
+    api.TlsCertFile = "cert.pem";  // a certificate without its key
+    ApiServer half(*service.Value(), api, mServerLog);
+    EXPECT_FALSE(half.Bind().Ok());
+}
+
+// A self-signed certificate for localhost, written as PEM files.
+void WriteSelfSigned(const std::filesystem::path& cert, const std::filesystem::path& key) {
+    EVP_PKEY* pkey = EVP_RSA_gen(2048);
+    X509* x509 = X509_new();
+    ASN1_INTEGER_set(X509_get_serialNumber(x509), 1);
+    X509_gmtime_adj(X509_getm_notBefore(x509), 0);
+    X509_gmtime_adj(X509_getm_notAfter(x509), 3600);
+    X509_set_pubkey(x509, pkey);
+    X509_NAME* name = X509_get_subject_name(x509);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"), -1, -1,
+                               0);
+    X509_set_issuer_name(x509, name);
+    X509_sign(x509, pkey, EVP_sha256());
+    FILE* c = std::fopen(cert.string().c_str(), "wb");
+    PEM_write_X509(c, x509);
+    std::fclose(c);
+    FILE* k = std::fopen(key.string().c_str(), "wb");
+    PEM_write_PrivateKey(k, pkey, nullptr, nullptr, 0, nullptr, nullptr);
+    std::fclose(k);
+    X509_free(x509);
+    EVP_PKEY_free(pkey);
+}
+
+TEST_F(HttpApiTest, TlsServesTheSameApi) {
+    const auto cert = mTemp.Folder() / "cert.pem";
+    const auto key = mTemp.Folder() / "key.pem";
+    WriteSelfSigned(cert, key);
+    BackendSettings backend;
+    backend.DatabasePath = mTemp.File();
+    auto service = BackendService::Open(backend);
+    ASSERT_TRUE(service.Ok());
+    ApiSettings api;
+    api.Port = 0;
+    api.TlsCertFile = cert.string();
+    api.TlsKeyFile = key.string();
+    ApiServer tls(*service.Value(), api, mServerLog);
+    RegisterGameRoutes(tls);
+    auto port = tls.Bind();
+    ASSERT_TRUE(port.Ok()) << port.Error().Message;
+    std::thread serving([&] { tls.Run(); });
+    httplib::SSLClient client("127.0.0.1", port.Value());
+    client.set_ca_cert_path(cert.string().c_str());
+    client.enable_server_certificate_verification(false);
+    auto result = client.Get("/v1/health");
+    for (int i = 0; i < 100 && !result; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        result = client.Get("/v1/health");
+    }
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 200);
+    EXPECT_EQ(Json::parse(result->body)["tls"], true);
+    // Plain HTTP on the TLS port gets no answer.
+    httplib::Client plain("127.0.0.1", port.Value());
+    plain.set_read_timeout(2, 0);
+    auto none = plain.Get("/v1/health");
+    EXPECT_TRUE(!none || none->status != 200);
+    tls.Stop();
+    serving.join();
+}
+
+}  // namespace
