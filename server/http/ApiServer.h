@@ -97,6 +97,9 @@ public:
     RateLimiter& AccountLogins() { return mAccountLogins; }
     bool IsTls() const { return !mSettings.TlsCertFile.empty(); }
     const ApiSettings& Settings() const { return mSettings; }
+    // The underlying server, for route sets that register themselves (the
+    // operator console's MountConsole).
+    httplib::Server& Http() { return *mHttp; }
 
 private:
     Reply Dispatch(const httplib::Request& request, Access access, const Handler& handler);
