@@ -9,6 +9,9 @@
 
 #include "app/Version.h"
 #include "server/BackendService.h"
+#include "server/ConsoleHttp.h"
+#include "server/ConsoleService.h"
+#include "server/ConsoleStore.h"
 #include "server/http/ApiServer.h"
 #include "server/http/ServerOptions.h"
 
@@ -84,6 +87,18 @@ int main(int argc, char** argv) {
     options.Api.Version = std::string(BuildVersion::Number());
     auto api = std::make_unique<ApiServer>(*service, options.Api, log);
     RegisterGameRoutes(*api);
+    // The operator console (its pages and its API) on the same server and file.
+    ConsoleSettings consoleSettings;
+    consoleSettings.OperatorToken = options.Api.OperatorToken;
+    std::unique_ptr<ConsoleService> console;
+    try {
+        console = std::make_unique<ConsoleService>(consoleSettings, *service,
+                                                   OpenConsoleSqliteStore(options.Backend.DatabasePath));
+    } catch (const std::exception& e) {
+        log.Error("console_unavailable", {{"detail", e.what()}});
+        return 1;
+    }
+    MountConsole(api->Http(), *console, api->IsTls());
     const auto port = api->Bind();
     if (!port) {
         log.Error("cannot_serve", {{"detail", port.Error().Message}});
@@ -108,7 +123,8 @@ int main(int argc, char** argv) {
     api->Run();
     if (!signalled) pthread_kill(stopper.native_handle(), SIGUSR1);
     stopper.join();
-    api.reset();      // the requests in flight have finished
+    api.reset();  // the requests in flight have finished
+    console.reset();
     service.reset();  // closes the database (its WAL folds back into the file)
     log.Info("stopped");
     return 0;

@@ -51,8 +51,10 @@ export async function launch() {
 
 // A page that fails the test on any request that leaves this server, and on
 // any error the page's scripts raise.
+// Each page has a context of its own, so no sign-in carries over from another.
 export async function openPage(browser, base) {
-  const page = await browser.newPage();
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
   const problems = [];
   const origin = new URL(base).origin;
   await page.setRequestInterception(true);
