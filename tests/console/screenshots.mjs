@@ -32,6 +32,8 @@ for (const name of ["values", "analytics", "leaderboards", "players"]) {
   if (name === "players") {
     await page.type("#lookup", "Queenie");
     await page.click('#lookup-form button[type="submit"]');
+    await page.waitForSelector("#matches a");
+    await page.click("#matches a");
     await page.waitForSelector("#player-panel:not([hidden])");
   }
   await page.screenshot({ path: path.join(out, `console-${name}.png`) });
