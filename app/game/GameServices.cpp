@@ -1,7 +1,9 @@
 #include "app/game/GameServices.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/FortuneWheel.h"
@@ -16,9 +18,11 @@
 #include "platform/fakes/FakePurchasingModule.h"
 #include "platform/fakes/FakeShareSheet.h"
 #include "platform/script/ScriptServices.h"
+#include "platform/services/EmbeddedBackendClient.h"
+#include "platform/services/HttpBackendClient.h"
+#include "platform/services/HttpCloudService.h"
 #ifdef VANTOREL_HAVE_SDL
 #include "platform/services/DataFolderDevice.h"
-#include "platform/services/EmbeddedBackendClient.h"
 #include "platform/services/FacebookStandIn.h"
 #include "platform/services/FileCloudService.h"
 #include "platform/services/SdlDevice.h"
@@ -49,6 +53,28 @@ std::string FortuneWheelForce(int sector) {
 }
 }  // namespace
 
+std::string GameServices::ConfiguredServer() {
+    if (const char* env = std::getenv("VANTOREL_SERVER"); env != nullptr && *env != '\0') return env;
+    std::ifstream in(Paths::DataFolder() / "settings.json");
+    if (!in) return {};
+    const auto doc = nlohmann::json::parse(in, nullptr, false);
+    if (doc.is_object() && doc.contains("server") && doc["server"].is_string()) return doc["server"].get<std::string>();
+    return {};
+}
+
+std::shared_ptr<ServerConnection> GameServices::ConnectToServer(const std::string& url) {
+    std::string error;
+    auto connection = ServerConnection::Create(url, error);
+    if (!connection) {
+        Log::Error("Game server: " + error);
+        return nullptr;
+    }
+    Log::Info("Game server: " + connection->Url());
+    Services::SetBackend(std::make_shared<HttpBackendClient>(connection));
+    Services::SetCloud(std::make_shared<HttpCloudService>(connection, Paths::DataFolder() / "analytics-queue.jsonl"));
+    return connection;
+}
+
 void GameServices::InstallHeadless() {
     Fakes& f = TheFakes();
     Services::SetBackend(f.backend);
@@ -66,6 +92,22 @@ void GameServices::InstallHeadless() {
     ScriptServices::RegisterKeyValueFake("device", "id=TEXT serial=TEXT|none platform=NAME", *f.device);
     ScriptServices::RegisterKeyValueFake("facebook", "login=ok|cancel|fail:MSG api=... share=... name=TEXT ...",
                                          *f.facebook);
+    // Scripts can play against the real backends as well as the fake.
+    ScriptServices::Extend("backend", "embedded [PATH] | server URL",
+                           [](const std::vector<std::string>& args, std::ostream&) -> std::optional<std::string> {
+                               if (!args.empty() && args[0] == "embedded" && args.size() <= 2) {
+                                   auto settings = EmbeddedBackendClient::DefaultSettings();
+                                   if (args.size() == 2) settings.DatabasePath = args[1];
+                                   Services::SetBackend(std::make_shared<EmbeddedBackendClient>(settings));
+                                   return std::string();
+                               }
+                               if (!args.empty() && args[0] == "server") {
+                                   if (args.size() != 2) return std::string("expected \"server URL\"");
+                                   return ConnectToServer(args[1]) ? std::string()
+                                                                   : std::string("not a server address: " + args[1]);
+                               }
+                               return std::nullopt;
+                           });
     f.share->RegisterScriptHandler();
     f.purchasing->RegisterScriptHandler();
     ScriptServices::Register("wheel", "sector N|random", [](const std::vector<std::string>& args, std::ostream&) {
@@ -107,8 +149,13 @@ void GameServices::InstallWindow(std::function<void(const std::string&)> notice)
 #ifdef VANTOREL_HAVE_SDL
     auto backendSettings = EmbeddedBackendClient::DefaultSettings();
     Services::SetPurchasing(MakeTestStore(backendSettings));
-    Services::SetBackend(std::make_shared<EmbeddedBackendClient>(backendSettings));
-    Services::SetCloud(std::make_shared<FileCloudService>());
+    // A configured server takes the backend, remote values and analytics; the
+    // embedded backend stays the default.
+    const std::string server = ConfiguredServer();
+    if (server.empty() || !ConnectToServer(server)) {
+        Services::SetBackend(std::make_shared<EmbeddedBackendClient>(backendSettings));
+        Services::SetCloud(std::make_shared<FileCloudService>());
+    }
     Services::SetDevice(std::make_shared<SdlDevice>(std::make_shared<DataFolderDevice>()));
     Services::SetShare(std::make_shared<SdlShareSheet>(std::move(notice)));
     // No Facebook SDK on a desktop: initialised, nobody logged in, shares fail honestly.

@@ -22,6 +22,17 @@ void ScriptServices::Register(const std::string& name, std::string usage, Handle
     Registry()[name] = {std::move(usage), std::move(handler)};
 }
 
+void ScriptServices::Extend(const std::string& name, const std::string& usage, FrontHandler front) {
+    auto it = Registry().find(name);
+    Handler back = it == Registry().end() ? Handler() : it->second.handler;
+    std::string usages = it == Registry().end() ? usage : usage + " | " + it->second.usage;
+    Register(name, std::move(usages),
+             [front = std::move(front), back](const std::vector<std::string>& args, std::ostream& out) {
+                 if (auto answer = front(args, out)) return *answer;
+                 return back ? back(args, out) : std::string("unknown arguments");
+             });
+}
+
 bool ScriptServices::Has(const std::string& name) { return Registry().contains(name); }
 
 std::string ScriptServices::Run(const std::string& name, const std::vector<std::string>& args, std::ostream& out) {

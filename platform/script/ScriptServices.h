@@ -7,6 +7,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -18,6 +19,11 @@ public:
     using Handler = std::function<std::string(const std::vector<std::string>& args, std::ostream& out)>;
 
     static void Register(const std::string& name, std::string usage, Handler handler);
+    // Puts `front` before the handler registered under `name`: it sees the
+    // arguments first and answers nullopt to pass them on.
+    using FrontHandler =
+        std::function<std::optional<std::string>(const std::vector<std::string>& args, std::ostream& out)>;
+    static void Extend(const std::string& name, const std::string& usage, FrontHandler front);
     static bool Has(const std::string& name);
     static std::string Run(const std::string& name, const std::vector<std::string>& args, std::ostream& out);
     // name -> usage, sorted.

@@ -1,0 +1,128 @@
+#include "platform/services/ServerConnection.h"
+
+#include <httplib.h>
+
+#include "platform/Log.h"
+#include "server/Wire.h"
+
+namespace engine {
+
+std::shared_ptr<ServerConnection> ServerConnection::Create(const std::string& url, std::string& error) {
+    const bool http = url.rfind("http://", 0) == 0;
+    const bool https = url.rfind("https://", 0) == 0;
+    const std::size_t hostStart = http ? 7 : https ? 8 : 0;
+    if (hostStart == 0 || url.size() <= hostStart) {
+        error = "The game server address must start with http:// or https:// (got \"" + url + "\")";
+        return nullptr;
+    }
+    std::string trimmed = url;
+    while (trimmed.size() > hostStart && trimmed.back() == '/') trimmed.pop_back();
+    if (trimmed.find('/', hostStart) != std::string::npos) {
+        error = "The game server address must be scheme://host[:port] with no path (got \"" + url + "\")";
+        return nullptr;
+    }
+    return std::shared_ptr<ServerConnection>(new ServerConnection(trimmed));
+}
+
+std::unique_ptr<httplib::Client> ServerConnection::MakeClient() const {
+    auto client = std::make_unique<httplib::Client>(mUrl);
+    client->set_connection_timeout(ConnectTimeout);
+    client->set_read_timeout(ReadTimeout);
+    client->set_write_timeout(ReadTimeout);
+    client->set_keep_alive(true);
+    return client;
+}
+
+void ServerConnection::SetSession(const server::LoginRequest& login, const std::string& ticket) {
+    std::lock_guard lock(mMutex);
+    mLogin = login;
+    mTicket = ticket;
+}
+
+bool ServerConnection::HasSession() const {
+    std::lock_guard lock(mMutex);
+    return !mTicket.empty();
+}
+
+ServerConnection::Answer ServerConnection::Once(httplib::Client& client, const std::string& method,
+                                                const std::string& path, const std::optional<nlohmann::json>& body,
+                                                const std::string& ticket) {
+    httplib::Headers headers;
+    if (!ticket.empty()) headers.emplace("Authorization", "Bearer " + ticket);
+    const std::string text = body ? body->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) : "";
+    httplib::Result result = method == "GET"     ? client.Get(path.c_str(), headers)
+                             : method == "PUT"   ? client.Put(path.c_str(), headers, text, "application/json")
+                             : method == "PATCH" ? client.Patch(path.c_str(), headers, text, "application/json")
+                                                 : client.Post(path.c_str(), headers, text, "application/json");
+    Answer answer;
+    if (!result) {
+        const auto error = result.error();
+        answer.Problem = error == httplib::Error::Read || error == httplib::Error::Write
+                             ? "The game server did not answer in time"
+                             : "The game server cannot be reached (" + httplib::to_string(error) + ")";
+        return answer;
+    }
+    answer.Status = result->status;
+    answer.Body = nlohmann::json::parse(result->body, nullptr, false);
+    if (answer.Body.is_discarded()) answer.Body = nullptr;
+    if (!answer.Ok()) {
+        if (auto error = server::wire::ReadError(answer.Body)) {
+            answer.Problem = error->Message;
+            answer.Code = error->Code;
+        } else {
+            answer.Problem = "The game server answered HTTP " + std::to_string(answer.Status);
+        }
+        if (answer.Status == 401) answer.Code = server::ErrorCode::NotAuthenticated;
+    }
+    return answer;
+}
+
+ServerConnection::Answer ServerConnection::Send(httplib::Client& client, const std::string& method,
+                                                const std::string& path, const std::optional<nlohmann::json>& body,
+                                                bool withTicket) {
+    std::string ticket;
+    std::optional<server::LoginRequest> login;
+    {
+        std::lock_guard lock(mMutex);
+        ticket = mTicket;
+        login = mLogin;
+    }
+    if (withTicket && ticket.empty()) {
+        Answer none;
+        none.Problem = "Not logged in";
+        none.Code = server::ErrorCode::NotAuthenticated;
+        return none;
+    }
+    Answer answer = Once(client, method, path, body, withTicket ? ticket : "");
+    if (!withTicket || answer.Status != 401 || !login) return answer;
+
+    Log::Info("Game server: the session ended; logging in again");
+    Answer relogin = Once(client, "POST", "/v1/login", server::wire::ToJson(*login), "");
+    auto response = relogin.Ok() ? server::wire::ReadLoginResponse(relogin.Body)
+                                 : server::Outcome<server::LoginResponse>(server::Fail(relogin.Code, relogin.Problem));
+    if (!response) return answer;
+    {
+        std::lock_guard lock(mMutex);
+        if (mTicket == ticket) mTicket = response.Value().SessionTicket;
+        ticket = mTicket;
+    }
+    return Once(client, method, path, body, ticket);
+}
+
+std::string UrlEncode(const std::string& text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+            c == '.' || c == '~') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 15]);
+        }
+    }
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,66 @@
+#pragma once
+// The game's link to a vantorel-server: its address, and the session that the
+// backend client's login opened, shared with the cloud service. Each caller
+// thread makes its own HTTP client (cpp-httplib) with the connection's
+// timeouts. Thread-safe.
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "server/BackendTypes.h"
+#include "server/Outcome.h"
+
+namespace httplib {
+class Client;
+}
+
+namespace engine {
+
+class ServerConnection {
+public:
+    // url: "http://host:port" or "https://host:port"; nullopt (and the reason)
+    // when it is not one.
+    static std::shared_ptr<ServerConnection> Create(const std::string& url, std::string& error);
+
+    struct Answer {
+        int Status = 0;       // 0: no answer
+        nlohmann::json Body;  // the parsed body (null when not JSON)
+        std::string Problem;  // why there was no answer, or the server's error message
+        server::ErrorCode Code = server::ErrorCode::Internal;
+        bool Ok() const { return Status >= 200 && Status < 300; }
+    };
+
+    std::unique_ptr<httplib::Client> MakeClient() const;
+    // One request; with the session ticket when `withTicket`. On 401 with a
+    // remembered login, logs in again once and repeats the request (a server
+    // restart ends every session).
+    Answer Send(httplib::Client& client, const std::string& method, const std::string& path,
+                const std::optional<nlohmann::json>& body, bool withTicket = true);
+
+    // The login that the session comes from, kept to log in again.
+    void SetSession(const server::LoginRequest& login, const std::string& ticket);
+    bool HasSession() const;
+    const std::string& Url() const { return mUrl; }
+
+    std::chrono::seconds ConnectTimeout{3};
+    std::chrono::seconds ReadTimeout{10};
+
+private:
+    ServerConnection(std::string url) : mUrl(std::move(url)) {}
+    Answer Once(httplib::Client& client, const std::string& method, const std::string& path,
+                const std::optional<nlohmann::json>& body, const std::string& ticket);
+
+    std::string mUrl;
+    mutable std::mutex mMutex;
+    std::string mTicket;
+    std::optional<server::LoginRequest> mLogin;
+};
+
+// Percent-encoding of one path segment or query value.
+std::string UrlEncode(const std::string& text);
+
+}  // namespace engine

@@ -1,0 +1,225 @@
+// The game's HTTP backend client and cloud service against a server on a free
+// loopback port: the game's flows, refusals, and a server that goes away and
+// comes back.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+
+#include "../server/HttpFixture.h"
+#include "../server/ReceiptKeys.h"
+#include "platform/MainThread.h"
+#include "platform/services/HttpBackendClient.h"
+#include "platform/services/HttpCloudService.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr const char* kTitle = server::BackendSettings::DefaultTitleId;
+constexpr const char* kBoard = "Top 3 minutes";
+
+// Runs frames (main-thread drains) until `done` holds or 10 s pass.
+bool DrainUntil(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < until) {
+        MainThread::Drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+// A client's answers, collected on the main thread.
+struct Player {
+    std::shared_ptr<ServerConnection> connection;
+    std::unique_ptr<HttpBackendClient> client;
+    std::vector<std::string> errors;
+    int answers = 0;
+
+    explicit Player(int port) {
+        std::string error;
+        connection = ServerConnection::Create("http://127.0.0.1:" + std::to_string(port), error);
+        connection->ConnectTimeout = std::chrono::seconds(1);
+        connection->ReadTimeout = std::chrono::seconds(2);
+        client = std::make_unique<HttpBackendClient>(connection);
+    }
+    BackendErrorCallback Fail() {
+        return [this](const BackendError& e) { errors.push_back(e.ErrorMessage), ++answers; };
+    }
+    template <class T>
+    BackendCallback<T> Keep(T& into) {
+        return [this, &into](const T& value) { into = value, ++answers; };
+    }
+    // Waits for `count` more answers.
+    bool Wait(int& seen, int count) {
+        seen += count;
+        return DrainUntil([&] { return answers >= seen; });
+    }
+};
+
+class HttpBackendClientTest : public HttpFixture {
+protected:
+    void SetUp() override { MainThread::Reset(); }
+    void TearDown() override {
+        HttpFixture::TearDown();
+        MainThread::Reset();
+    }
+};
+
+TEST_F(HttpBackendClientTest, TwoPlayersOnOneBoardSeeEachOtherThroughTheGamesClient) {
+    Start();
+    Player ann(mPort), bea(mPort);
+    int annSeen = 0, beaSeen = 0;
+    LoginResult annLogin, beaLogin;
+    ann.client->LoginWithCustomId({kTitle, true, "device-ann"}, ann.Keep(annLogin), ann.Fail());
+    bea.client->LoginWithCustomId({kTitle, true, "device-bea"}, bea.Keep(beaLogin), bea.Fail());
+    ASSERT_TRUE(ann.Wait(annSeen, 1) && bea.Wait(beaSeen, 1));
+    ASSERT_TRUE(ann.errors.empty()) << ann.errors[0];
+    EXPECT_TRUE(annLogin.NewlyCreated);
+
+    UpdateDisplayNameResult named;
+    EmptyResult done;
+    ann.client->UpdateUserTitleDisplayName({"Ann"}, ann.Keep(named), ann.Fail());
+    bea.client->UpdateUserTitleDisplayName({"Bea"}, bea.Keep(named), bea.Fail());
+    ann.client->UpdatePlayerStatistics({{{kBoard, 120}}}, ann.Keep(done), ann.Fail());
+    bea.client->UpdatePlayerStatistics({{{kBoard, 300}}}, bea.Keep(done), bea.Fail());
+    ann.client->UpdateUserData({{{"Credit", "100.5"}, {"HandPlayed", "7"}}}, ann.Keep(done), ann.Fail());
+    ASSERT_TRUE(ann.Wait(annSeen, 3) && bea.Wait(beaSeen, 2));
+
+    GetLeaderboardResult top, around;
+    GetUserDataResult data;
+    GetPlayerStatisticsResult stats;
+    ann.client->GetLeaderboard({kBoard, 0, 3}, ann.Keep(top), ann.Fail());
+    ann.client->GetLeaderboardAroundPlayer({kBoard, 10}, ann.Keep(around), ann.Fail());
+    ann.client->GetUserData({{"Credit", "HandPlayed", "LastFreeSpin"}}, ann.Keep(data), ann.Fail());
+    ann.client->GetPlayerStatistics({{kBoard}}, ann.Keep(stats), ann.Fail());
+    ASSERT_TRUE(ann.Wait(annSeen, 4));
+    ASSERT_TRUE(ann.errors.empty()) << ann.errors[0];
+    ASSERT_EQ(top.Leaderboard.size(), 2u);
+    EXPECT_EQ(top.Leaderboard[0].DisplayName, "Bea");
+    EXPECT_EQ(top.Leaderboard[0].PlayerId, beaLogin.PlayerId);
+    EXPECT_EQ(top.Leaderboard[1].StatValue, 120);
+    ASSERT_EQ(around.Leaderboard.size(), 2u);
+    EXPECT_EQ(around.Leaderboard[1].Position, 1);
+    EXPECT_EQ(data.Data.size(), 2u);
+    EXPECT_EQ(data.Data["Credit"].Value, "100.5");
+    ASSERT_EQ(stats.Statistics.size(), 1u);
+    EXPECT_EQ(stats.Statistics[0].Value, 120);
+
+    // Bea's writes never reach Ann's data.
+    bea.client->UpdateUserData({{{"Credit", "999999"}}}, bea.Keep(done), bea.Fail());
+    ASSERT_TRUE(bea.Wait(beaSeen, 1));
+    ann.client->GetUserData({{"Credit"}}, ann.Keep(data), ann.Fail());
+    ASSERT_TRUE(ann.Wait(annSeen, 1));
+    EXPECT_EQ(data.Data["Credit"].Value, "100.5");
+}
+
+TEST_F(HttpBackendClientTest, RefusalsReachTheErrorHandlerWithTheServersWords) {
+    EVP_PKEY* key = EVP_RSA_gen(2048);
+    server::BackendSettings backend;
+    backend.GooglePlayPublicKey = PublicKeyBase64(key);
+    backend.SessionIdleTimeout = std::chrono::minutes(30);
+    Start({}, backend);
+    Player ann(mPort);
+    int seen = 0;
+    LoginResult login;
+    EmptyResult done;
+    ann.client->LoginWithCustomId({kTitle, true, "device-ann"}, ann.Keep(login), ann.Fail());
+    ASSERT_TRUE(ann.Wait(seen, 1));
+
+    const std::string receipt =
+        R"({"orderId":"GPA.7","packageName":"org.vantorel.trainer","productId":"mini_2.99","purchaseState":0,)"
+        R"("purchaseToken":"tok-7"})";
+    const ValidateGooglePlayPurchaseRequest purchase{"USD", 299, receipt, SignSha1(key, receipt)};
+    ann.client->ValidateGooglePlayPurchase(purchase, ann.Keep(done), ann.Fail());
+    ann.client->ValidateGooglePlayPurchase(purchase, ann.Keep(done), ann.Fail());
+    ann.client->UpdateUserData({{{"Big", std::string(20000, 'x')}}}, ann.Keep(done), ann.Fail());
+    ann.client->UpdatePlayerStatistics({{{"Top 1 minute", 5}}}, ann.Keep(done), ann.Fail());
+    ASSERT_TRUE(ann.Wait(seen, 4));
+    ASSERT_EQ(ann.errors.size(), 3u);
+    EXPECT_EQ(ann.errors[0], "This purchase is already recorded");
+    EXPECT_NE(ann.errors[1].find("larger than"), std::string::npos) << ann.errors[1];
+    EXPECT_EQ(ann.errors[2], "This backend keeps no statistic of that name");
+    EVP_PKEY_free(key);
+
+    // A session that the server no longer knows, with no login to renew it, is refused.
+    std::string error;
+    auto stranger = ServerConnection::Create("http://127.0.0.1:" + std::to_string(mPort), error);
+    auto raw = stranger->MakeClient();
+    EXPECT_EQ(stranger->Send(*raw, "GET", "/v1/me/profile", std::nullopt).Problem, "Not logged in");
+    stranger->SetSession(server::LoginRequest{}, std::string(64, 'F'));
+    auto refused = stranger->Send(*raw, "GET", "/v1/me/profile", std::nullopt);
+    EXPECT_EQ(refused.Status, 401);
+    EXPECT_EQ(refused.Code, server::ErrorCode::NotAuthenticated);
+
+    // An expired ticket: the client logs in again with the login it made.
+    mNow += std::chrono::minutes(31);
+    PlayerProfile profile;
+    ann.client->GetPlayerProfile({}, ann.Keep(profile), ann.Fail());
+    ASSERT_TRUE(ann.Wait(seen, 1));
+    EXPECT_EQ(profile.PlayerId, login.PlayerId);
+}
+
+TEST_F(HttpBackendClientTest, ADownServerEndsCallsInTheirErrorsAndTheGameCatchesUpWhenItIsBack) {
+    Start();
+    const int port = mPort;
+    Player ann(port);
+    const auto queueFile = mTemp.Folder() / "analytics-queue.jsonl";
+    auto cloud = std::make_unique<HttpCloudService>(ann.connection, queueFile, 50);
+    int seen = 0;
+    LoginResult login;
+    EmptyResult done;
+    ann.client->LoginWithCustomId({kTitle, true, "device-ann"}, ann.Keep(login), ann.Fail());
+    ASSERT_TRUE(ann.Wait(seen, 1));
+
+    // The server goes away.
+    mServer->Stop();
+    mThread.join();
+    mServer.reset();
+    ann.client->UpdatePlayerStatistics({{{kBoard, 40}}}, ann.Keep(done), ann.Fail());
+    std::vector<FetchTask> fetches;
+    cloud->FetchAsync([&](const FetchTask& t) { fetches.push_back(t); });
+    for (int i = 0; i < 60; ++i) cloud->LogEvent("hand_played", "gametype", std::string("Practice"));
+    ASSERT_TRUE(ann.Wait(seen, 1));
+    ASSERT_TRUE(DrainUntil([&] { return !fetches.empty(); }));
+    ASSERT_EQ(ann.errors.size(), 1u);
+    EXPECT_NE(ann.errors[0].find("cannot be reached"), std::string::npos) << ann.errors[0];
+    EXPECT_TRUE(fetches[0].IsFaulted);
+    EXPECT_EQ(cloud->LastFetchStatus(), "Failure");
+    EXPECT_EQ(cloud->QueuedReports(), 50u);  // bounded: the oldest went
+    // The queue is on disk: a new game process finds it.
+    cloud.reset();
+    cloud = std::make_unique<HttpCloudService>(ann.connection, queueFile, 50);
+    EXPECT_EQ(cloud->QueuedReports(), 50u);
+
+    // Back on the same port and file: sessions are gone, the client logs in again.
+    mService.reset();
+    server::http::ApiSettings api;
+    api.Port = port;
+    server::BackendSettings backend;
+    backend.DatabasePath = mTemp.File();
+    mService = std::move(server::BackendService::Open(backend).Value());
+    mService->OperatorPublishRemoteValues({{{"starting_coins", 250.0}}});
+    api.Host = "127.0.0.1";
+    mServer = std::make_unique<server::http::ApiServer>(*mService, api, mServerLog);
+    server::http::RegisterGameRoutes(*mServer);
+    ASSERT_TRUE(mServer->Bind().Ok());
+    mThread = std::thread([this] { mServer->Run(); });
+
+    ann.client->UpdatePlayerStatistics({{{kBoard, 40}}}, ann.Keep(done), ann.Fail());
+    ASSERT_TRUE(ann.Wait(seen, 1));
+    EXPECT_EQ(ann.errors.size(), 1u);
+    cloud->SendNow();
+    ASSERT_TRUE(DrainUntil([&] { return cloud->QueuedReports() == 0; }));
+    fetches.clear();
+    cloud->FetchAsync([&](const FetchTask& t) { fetches.push_back(t); });
+    ASSERT_TRUE(DrainUntil([&] { return !fetches.empty(); }));
+    EXPECT_FALSE(fetches[0].IsFaulted);
+    cloud->ActivateFetched();
+    EXPECT_EQ(cloud->GetValue("starting_coins").DoubleValue(), 250.0);
+    EXPECT_FALSE(cloud->GetValue("no_such_key").HasValue());
+    cloud.reset();
+}
+
+}  // namespace
