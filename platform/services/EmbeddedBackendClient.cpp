@@ -56,31 +56,12 @@ server::BackendSettings EmbeddedBackendClient::DefaultSettings() {
 
 EmbeddedBackendClient::EmbeddedBackendClient(server::BackendSettings settings) : mSettings(std::move(settings)) {
     if (mSettings.DatabasePath.empty()) mSettings.DatabasePath = Paths::DataFolder() / DatabaseFileName;
-    mWorker = std::thread([this] { Run(); });
+    mWorker = std::make_unique<ServiceWorker>();
 }
 
 EmbeddedBackendClient::~EmbeddedBackendClient() {
-    {
-        std::lock_guard lock(mMutex);
-        mStopping = true;
-    }
-    mWake.notify_all();
-    mWorker.join();
+    mWorker.reset();  // runs every queued call first
     mService.reset();
-}
-
-void EmbeddedBackendClient::Run() {
-    for (;;) {
-        std::function<void()> job;
-        {
-            std::unique_lock lock(mMutex);
-            mWake.wait(lock, [this] { return mStopping || !mJobs.empty(); });
-            if (mJobs.empty()) return;  // stopping, and every queued call has run
-            job = std::move(mJobs.front());
-            mJobs.pop_front();
-        }
-        job();
-    }
 }
 
 bool EmbeddedBackendClient::EnsureOpen() {
@@ -111,11 +92,7 @@ void EmbeddedBackendClient::Enqueue(Call call, ConvertFn convert, BackendCallbac
             PostError(onError, std::string("The embedded game backend failed: ") + e.what());
         }
     };
-    {
-        std::lock_guard lock(mMutex);
-        mJobs.push_back(std::move(job));
-    }
-    mWake.notify_one();
+    mWorker->Post(std::move(job));
 }
 
 void EmbeddedBackendClient::LoginWithCustomId(const LoginWithCustomIdRequest& request,

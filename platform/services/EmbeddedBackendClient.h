@@ -5,15 +5,12 @@
 // as with a remote service. The session of the last successful login is kept
 // here and used by every later call.
 
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "platform/BackendClient.h"
+#include "platform/services/ServiceWorker.h"
 #include "server/BackendSettings.h"
 
 namespace server {
@@ -65,7 +62,6 @@ private:
     // Runs on the worker with the open service (or posts the open error).
     template <class Result, class Call, class Convert>
     void Enqueue(Call call, Convert convert, BackendCallback<Result> onResult, BackendErrorCallback onError);
-    void Run();
     bool EnsureOpen();
 
     server::BackendSettings mSettings;
@@ -75,11 +71,7 @@ private:
     bool mOpenTried = false;
     std::string mSessionTicket;
 
-    std::mutex mMutex;
-    std::condition_variable mWake;
-    std::deque<std::function<void()>> mJobs;
-    bool mStopping = false;
-    std::thread mWorker;
+    std::unique_ptr<ServiceWorker> mWorker;
 };
 
 }  // namespace engine

@@ -22,7 +22,7 @@ namespace engine {
 
 class ServerConnection {
 public:
-    // url: "http://host:port" or "https://host:port"; nullopt (and the reason)
+    // url: "http://host:port" or "https://host:port"; nullptr (and the reason)
     // when it is not one.
     static std::shared_ptr<ServerConnection> Create(const std::string& url, std::string& error);
 
