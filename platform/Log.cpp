@@ -6,8 +6,10 @@
 
 namespace engine {
 namespace {
-std::mutex gSinkMutex;
-std::vector<std::pair<int, Log::Sink>> gSinks;
+// Sinks run under this lock, so once RemoveSink returns no thread is inside the
+// removed sink. Recursive: a sink may log, or remove a sink, on its own thread.
+std::recursive_mutex gSinkMutex;
+std::vector<std::pair<int, std::shared_ptr<const Log::Sink>>> gSinks;
 int gLastSinkId = 0;
 }  // namespace
 
@@ -26,17 +28,15 @@ void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
 
 void Log::Write(LogLevel level, std::string_view text) {
     const std::string line(text);
-    std::vector<Sink> sinks;
-    {
-        std::lock_guard lock(gSinkMutex);
-        for (auto& [id, sink] : gSinks) sinks.push_back(sink);
-    }
-    for (auto& sink : sinks) sink(level, line);
+    std::lock_guard lock(gSinkMutex);
+    // A copy: a sink that adds or removes sinks must not disturb this walk.
+    const auto sinks = gSinks;
+    for (const auto& [id, sink] : sinks) (*sink)(level, line);
 }
 
 int Log::AddSink(Sink sink) {
     std::lock_guard lock(gSinkMutex);
-    gSinks.emplace_back(++gLastSinkId, std::move(sink));
+    gSinks.emplace_back(++gLastSinkId, std::make_shared<const Sink>(std::move(sink)));
     return gLastSinkId;
 }
 

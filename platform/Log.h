@@ -22,7 +22,8 @@ class Log {
 public:
     using Sink = std::function<void(LogLevel, const std::string&)>;
 
-    // All thread-safe.
+    // All thread-safe. Sinks run one at a time under the log's lock; once
+    // RemoveSink returns, no thread is inside the removed sink. A sink may log.
     static void Info(std::string_view text);
     static void Warning(std::string_view text);
     static void Error(std::string_view text);

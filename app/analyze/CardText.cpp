@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "InputError.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -74,16 +75,6 @@ int ParseSuit(std::string_view suit) {
     return 0;
 }
 
-// Length of the valid UTF-8 sequence at s[i], or 0.
-std::size_t Utf8Length(std::string_view s, std::size_t i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (len == 0 || i + len > s.size()) return 0;
-    for (std::size_t k = 1; k < len; ++k)
-        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
-    return len;
-}
-
 }  // namespace
 
 std::string CardText::Quote(std::string_view token) {
@@ -95,7 +86,7 @@ std::string CardText::Quote(std::string_view token) {
             out += "...";
             break;
         }
-        const std::size_t len = Utf8Length(token, i);
+        const std::size_t len = Utf8SequenceLength(token, i);
         const auto c = static_cast<unsigned char>(token[i]);
         if (len == 0 || (len == 1 && (c < 0x20 || c == 0x7F))) {
             static constexpr char kHex[] = "0123456789abcdef";

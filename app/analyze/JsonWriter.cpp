@@ -1,5 +1,7 @@
 #include "JsonWriter.h"
 
+#include "Utf8.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -47,6 +49,18 @@ JsonWriter& JsonWriter::String(std::string_view value) {
     std::size_t plain = 0;  // start of the run not yet copied
     for (std::size_t i = 0; i < value.size(); ++i) {
         const auto c = static_cast<unsigned char>(value[i]);
+        if (c >= 0x80) {
+            const std::size_t len = Utf8SequenceLength(value, i);
+            if (len > 0) {
+                i += len - 1;
+                continue;
+            }
+            // Broken UTF-8 would make the whole line invalid JSON.
+            mOut.append(value.data() + plain, i - plain);
+            plain = i + 1;
+            mOut += "\\ufffd";
+            continue;
+        }
         if (c >= 0x20 && c != '"' && c != '\\' && c != 0x7F) continue;
         mOut.append(value.data() + plain, i - plain);
         plain = i + 1;

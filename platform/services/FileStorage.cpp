@@ -23,6 +23,8 @@ using nlohmann::json;
 
 namespace {
 constexpr const char* kFormat = "vantorel-storage";
+// The least magnitude that rounds to an infinite float: FLT_MAX plus half its step.
+constexpr double kFloatOverflow = 0x1p128 - 0x1p103;
 
 std::string Quote(const std::string& s) { return json(s).dump(-1, ' ', false, json::error_handler_t::replace); }
 
@@ -61,6 +63,13 @@ bool ReadEntry(const json& entry, StoredValue& out) {
     const json& type = entry["type"];
     const json& v = entry["value"];
     if (type == "int") {
+        // Unsigned first: beyond the signed 64-bit range get<int64_t> would wrap.
+        if (v.is_number_unsigned()) {
+            const auto n = v.get<std::uint64_t>();
+            if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) return false;
+            out = static_cast<std::int32_t>(n);
+            return true;
+        }
         if (!v.is_number_integer()) return false;
         const auto n = v.get<std::int64_t>();
         if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max()) return false;
@@ -69,7 +78,10 @@ bool ReadEntry(const json& entry, StoredValue& out) {
     }
     if (type == "float") {
         if (v.is_number()) {
-            out = static_cast<float>(v.get<double>());
+            // Infinities are written as text; a number beyond a float's range is damage.
+            const double d = v.get<double>();
+            if (!std::isfinite(d) || std::fabs(d) >= kFloatOverflow) return false;
+            out = static_cast<float>(d);
             return true;
         }
         if (v == "nan")
@@ -124,7 +136,8 @@ fs::path FileStorage::AsideName() const {
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
     fs::path aside = mFile;
     aside += std::string(".corrupt-") + stamp;
-    for (int n = 2; fs::exists(aside); ++n) {
+    std::error_code ec;
+    for (int n = 2; fs::exists(aside, ec); ++n) {
         aside = mFile;
         aside += std::string(".corrupt-") + stamp + "-" + std::to_string(n);
     }
@@ -157,19 +170,29 @@ void FileStorage::RemoveStaleTemporaries() {
     std::error_code ec;
     const fs::path folder = mFile.parent_path().empty() ? fs::path(".") : mFile.parent_path();
     const std::string prefix = mFile.filename().string() + ".tmp-";
-    for (const auto& e : fs::directory_iterator(folder, ec)) {
-        const std::string name = e.path().filename().string();
+    for (fs::directory_iterator it(folder, ec), last; !ec && it != last; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
         if (!name.starts_with(prefix)) continue;
         int pid = 0;
         const char* digits = name.c_str() + prefix.size();
         auto [end, err] = std::from_chars(digits, name.c_str() + name.size(), pid);
         if (err != std::errc{} || *end != '\0' || pid <= 0) continue;
         if (::kill(pid, 0) == 0 || errno != ESRCH) continue;  // its writer may still be running
-        fs::remove(e.path(), ec);
+        std::error_code removeError;
+        fs::remove(it->path(), removeError);
     }
 }
 
 void FileStorage::Load() {
+    try {
+        LoadFile();
+    } catch (const std::exception& e) {
+        mValues.clear();
+        MoveAside(e.what());
+    }
+}
+
+void FileStorage::LoadFile() {
     mValues.clear();
     RemoveStaleTemporaries();
     std::error_code ec;
@@ -190,7 +213,7 @@ void FileStorage::Load() {
         MoveAside("not valid JSON");
         return;
     }
-    if (!doc.is_object() || doc.value("format", std::string{}) != kFormat || !doc.contains("values") ||
+    if (!doc.is_object() || !doc.contains("format") || doc["format"] != kFormat || !doc.contains("values") ||
         !doc["values"].is_object()) {
         MoveAside("not a storage file");
         return;

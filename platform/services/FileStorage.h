@@ -27,6 +27,7 @@ public:
 
 private:
     void Load();
+    void LoadFile();
     void RemoveStaleTemporaries();
     void MoveAside(const char* why);
     void CopyAside(const char* why);

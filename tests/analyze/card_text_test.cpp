@@ -50,12 +50,21 @@ TEST(CardText, BadTokensAreNamed) {
         const char* message;
     };
     const Row rows[] = {
-        {"Js Xs", "unknown rank in card \"Xs\""},     {"1s", "unknown rank in card \"1s\""},
-        {"11s", "unknown rank in card \"11s\""},      {"\xE2\x99\xA0J", "unknown rank in card \"\xE2\x99\xA0J\""},
-        {"Jx", "unknown suit in card \"Jx\""},        {"Jsx", "unknown suit in card \"Jsx\""},
-        {"J\xFF", "unknown suit in card \"J\\xff\""}, {"Qs J", "missing suit in card \"J\""},
-        {"10", "missing suit in card \"10\""},        {"Js Qs js", "duplicate card \"js\""},
-        {"Th 10h", "duplicate card \"10h\""},         {"Js\x01", "unknown suit in card \"Js\\x01\""},
+        {"Js Xs", "unknown rank in card \"Xs\""},
+        {"1s", "unknown rank in card \"1s\""},
+        {"11s", "unknown rank in card \"11s\""},
+        {"\xE2\x99\xA0J", "unknown rank in card \"\xE2\x99\xA0J\""},
+        {"Jx", "unknown suit in card \"Jx\""},
+        {"Jsx", "unknown suit in card \"Jsx\""},
+        {"J\xFF", "unknown suit in card \"J\\xff\""},
+        {"Qs J", "missing suit in card \"J\""},
+        {"10", "missing suit in card \"10\""},
+        {"Js Qs js", "duplicate card \"js\""},
+        {"Th 10h", "duplicate card \"10h\""},
+        {"Js\x01", "unknown suit in card \"Js\\x01\""},
+        {"J\xC0\xAF", "unknown suit in card \"J\\xc0\\xaf\""},
+        {"J\xED\xA0\x80", "unknown suit in card \"J\\xed\\xa0\\x80\""},
+        {"J\xF4\x90\x80\x80", "unknown suit in card \"J\\xf4\\x90\\x80\\x80\""},
     };
     for (const Row& r : rows)
         EXPECT_NE(ErrorOf(r.text).find(r.message), std::string::npos) << r.text << ": " << ErrorOf(r.text);

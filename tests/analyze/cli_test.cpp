@@ -183,6 +183,20 @@ TEST(AnalyzeCli, BatchGoesOnAfterBadLines) {
     EXPECT_NE(res.err.find("2 of 6 lines had errors"), std::string::npos);
 }
 
+// Malformed UTF-8 in a bad line must not make its error line invalid JSON.
+TEST(AnalyzeCli, BatchErrorLinesAreValidJsonWhateverTheBytes) {
+    const Result res =
+        RunAnalyze({"classify", "--batch"}, "J\xC0\xAF\nJ\xED\xA0\x80 Qs\n\xF4\x90\x80\x80s\n\xF8\x88\x80\x80\x80\n");
+    std::istringstream lines(res.out);
+    int errors = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const auto doc = nlohmann::json::parse(line);  // throws on invalid UTF-8
+        EXPECT_TRUE(doc.contains("error")) << line;
+        ++errors;
+    }
+    EXPECT_EQ(errors, 4);
+}
+
 // Deals written as text, advised by the program, read back and compared with
 // the library's own advice.
 TEST(AnalyzeCli, BatchRoundTripMatchesTheLibrary) {

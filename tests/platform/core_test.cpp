@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <thread>
 
@@ -95,4 +96,34 @@ TEST(Log, CaptureSeesLinesInOrderWithLevels) {
     Log::Error("c");
     EXPECT_EQ(cap.TakeNew().size(), 1u);
     EXPECT_EQ(cap.Count("a"), 1);
+}
+
+// A capture that ends while another thread is logging must not leave that
+// thread inside its freed sink (the sanitizer builds catch the old fault).
+TEST(Log, CapturesEndWhileAnotherThreadLogs) {
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        while (!stop) Log::Info("from the worker");
+    });
+    for (int i = 0; i < 2000; ++i) {
+        LogCapture cap;
+        Log::Info("from the main thread");
+        EXPECT_GE(cap.Count("from the main thread"), 1);
+    }
+    stop = true;
+    writer.join();
+}
+
+TEST(Log, ASinkMayLogAndRemoveItself) {
+    LogCapture cap;
+    int id = 0;
+    id = Log::AddSink([&id](LogLevel, const std::string& text) {
+        if (text != "first") return;
+        Log::RemoveSink(id);
+        Log::Warning("said by the sink");
+    });
+    Log::Info("first");
+    Log::Info("first");
+    EXPECT_EQ(cap.Count("said by the sink"), 1);
+    EXPECT_EQ(cap.Count("first"), 2);
 }

@@ -92,7 +92,13 @@ TEST_F(FileStorageTest, TheFileIsReadableJsonWithTypedValues) {
 }
 
 TEST_F(FileStorageTest, AnUnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
-    const std::string cases[] = {"{\"format\": \"vantorel-storage\", \"values\": {", "", "[1,2,3]", "{\"values\": {}}",
+    const std::string cases[] = {"{\"format\": \"vantorel-storage\", \"values\": {",
+                                 "",
+                                 "[1,2,3]",
+                                 "{\"values\": {}}",
+                                 "{\"format\": 5, \"values\": {}}",
+                                 "{\"format\": [\"vantorel-storage\"], \"values\": {}}",
+                                 "{\"format\": \"vantorel-storage\", \"values\": []}",
                                  std::string("\xff\xfe\x00garbage", 10)};
     for (const auto& text : cases) {
         for (const auto& p : Aside()) fs::remove(p);
@@ -128,11 +134,19 @@ TEST_F(FileStorageTest, BadEntriesAreDroppedKeepingTheRestAndACopy) {
     Write(R"({"format": "vantorel-storage", "version": 1, "values": {
         "Good": {"type": "int", "value": 5},
         "TooBig": {"type": "int", "value": 4294967296},
+        "BeyondInt64": {"type": "int", "value": 18446744073709551615},
+        "BelowInt64": {"type": "int", "value": -9223372036854775809},
+        "HugeFloat": {"type": "float", "value": 1e300},
+        "HugeNegativeFloat": {"type": "float", "value": -1e300},
+        "Fine": {"type": "float", "value": 3.4028234e38},
         "WrongKind": {"type": "text", "value": 3},
         "NoType": {"value": 1}}})");
     FileStorage s(file);
-    EXPECT_EQ(s.Entries().size(), 1u);
+    EXPECT_EQ(s.Entries().size(), 2u);
     EXPECT_EQ(s.GetInt("Good"), 5);
+    EXPECT_EQ(s.GetFloat("Fine"), 3.4028234e38f);
+    EXPECT_TRUE(log.Contains("LocalStorage: dropped unreadable entry \"BeyondInt64\""));
+    EXPECT_TRUE(log.Contains("LocalStorage: dropped unreadable entry \"HugeFloat\""));
     EXPECT_EQ(Aside().size(), 1u);
     EXPECT_TRUE(fs::exists(file));
 }
