@@ -12,6 +12,7 @@ PACKAGES=(
   libsqlite3-dev nlohmann-json3-dev libssl-dev libcpp-httplib-dev
   dpkg-dev help2man desktop-file-utils appstream systemd
   libcpp-httplib-dev chromium
+  clang-15 libfuzzer-15-dev
 )
 # Node and npm from Debian, unless a node is already installed.
 command -v npm >/dev/null 2>&1 || PACKAGES+=(nodejs npm)

@@ -37,30 +37,38 @@ void FileCloudService::CheckDependencies(std::function<void(DependencyStatus)> o
     });
 }
 
+std::map<std::string, ConfigValue> FileCloudService::ParseRemoteValues(const std::string& text) {
+    std::map<std::string, ConfigValue> values;
+    const json doc = json::parse(text);
+    if (!doc.is_object()) throw std::runtime_error("the file does not hold a JSON object");
+    for (const auto& [key, v] : doc.items()) {
+        if (v.is_boolean()) {
+            values[key] = ConfigValue(v.get<bool>());
+        } else if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) {
+            // Beyond a 64-bit signed integer: kept as the number it is, not wrapped.
+            values[key] = ConfigValue(v.get<double>());
+        } else if (v.is_number_integer()) {
+            values[key] = ConfigValue(v.get<std::int64_t>());
+        } else if (v.is_number()) {
+            values[key] = ConfigValue(v.get<double>());
+        } else if (v.is_string()) {
+            values[key] = ConfigValue(v.get<std::string>());
+        }
+        // null, arrays and objects: no value for the key
+    }
+    return values;
+}
+
 void FileCloudService::FetchAsync(std::function<void(const FetchTask&)> onDone) {
     FetchTask task;
     std::map<std::string, ConfigValue> values;
     std::error_code ec;
     if (std::filesystem::exists(mRemoteConfigFile, ec)) {
         try {
-            std::ifstream in(mRemoteConfigFile);
-            const json doc = json::parse(in);
-            if (!doc.is_object()) throw std::runtime_error("the file does not hold a JSON object");
-            for (const auto& [key, v] : doc.items()) {
-                if (v.is_boolean()) {
-                    values[key] = ConfigValue(v.get<bool>());
-                } else if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) {
-                    // Beyond a 64-bit signed integer: kept as the number it is, not wrapped.
-                    values[key] = ConfigValue(v.get<double>());
-                } else if (v.is_number_integer()) {
-                    values[key] = ConfigValue(v.get<std::int64_t>());
-                } else if (v.is_number()) {
-                    values[key] = ConfigValue(v.get<double>());
-                } else if (v.is_string()) {
-                    values[key] = ConfigValue(v.get<std::string>());
-                }
-                // null, arrays and objects: no value for the key
-            }
+            std::ifstream in(mRemoteConfigFile, std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            values = ParseRemoteValues(text.str());
         } catch (const std::exception& e) {
             task.IsFaulted = true;
             task.InnerExceptionMessages.push_back("Cannot read " + mRemoteConfigFile.string() + ": " + e.what());

@@ -34,6 +34,9 @@ public:
     void SetUserId(const std::string& id) override;
     void SetCurrentScreen(const std::string& screenName, const std::string& screenClass) override;
 
+    // The remote values file's text as values; throws std::exception when it is unusable.
+    static std::map<std::string, ConfigValue> ParseRemoteValues(const std::string& text);
+
     const std::filesystem::path& RemoteConfigFile() const { return mRemoteConfigFile; }
     const std::filesystem::path& AnalyticsFile() const { return mAnalyticsFile; }
 

@@ -38,7 +38,9 @@ std::string FloatText(float f) {
     return text;
 }
 
-std::string Serialize(const std::map<std::string, StoredValue>& values) {
+}  // namespace
+
+std::string FileStorage::Serialize(const std::map<std::string, StoredValue>& values) {
     std::ostringstream out;
     out << "{\n  \"format\": \"" << kFormat << "\",\n  \"version\": 1,\n  \"values\": {";
     bool first = true;
@@ -57,6 +59,8 @@ std::string Serialize(const std::map<std::string, StoredValue>& values) {
     out << (first ? "}\n}\n" : "\n  }\n}\n");
     return out.str();
 }
+
+namespace {
 
 bool ReadEntry(const json& entry, StoredValue& out) {
     if (!entry.is_object() || !entry.contains("type") || !entry.contains("value")) return false;
@@ -183,16 +187,34 @@ void FileStorage::RemoveStaleTemporaries() {
     }
 }
 
-void FileStorage::Load() {
+FileStorage::Contents FileStorage::Parse(const std::string& text) {
+    Contents out;
     try {
-        LoadFile();
+        json doc = json::parse(text, nullptr, false);
+        if (doc.is_discarded()) {
+            out.unusable = "not valid JSON";
+            return out;
+        }
+        if (!doc.is_object() || !doc.contains("format") || doc["format"] != kFormat || !doc.contains("values") ||
+            !doc["values"].is_object()) {
+            out.unusable = "not a storage file";
+            return out;
+        }
+        for (const auto& [key, entry] : doc["values"].items()) {
+            StoredValue v;
+            if (ReadEntry(entry, v))
+                out.values[key] = std::move(v);
+            else
+                out.dropped.push_back(key);
+        }
     } catch (const std::exception& e) {
-        mValues.clear();
-        MoveAside(e.what());
+        out = Contents{};
+        out.unusable = e.what();
     }
+    return out;
 }
 
-void FileStorage::LoadFile() {
+void FileStorage::Load() {
     mValues.clear();
     RemoveStaleTemporaries();
     std::error_code ec;
@@ -201,34 +223,28 @@ void FileStorage::LoadFile() {
         Log::Error("LocalStorage: " + mFile.string() + " is a folder, not a storage file; starting empty");
         return;
     }
-    std::ifstream in(mFile, std::ios::binary);
-    if (!in) {
-        MoveAside(std::strerror(errno));
-        return;
-    }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    json doc = json::parse(buffer.str(), nullptr, false);
-    if (doc.is_discarded()) {
-        MoveAside("not valid JSON");
-        return;
-    }
-    if (!doc.is_object() || !doc.contains("format") || doc["format"] != kFormat || !doc.contains("values") ||
-        !doc["values"].is_object()) {
-        MoveAside("not a storage file");
-        return;
-    }
-    int bad = 0;
-    for (const auto& [key, entry] : doc["values"].items()) {
-        StoredValue v;
-        if (ReadEntry(entry, v)) {
-            mValues[key] = std::move(v);
-        } else {
-            ++bad;
-            Log::Error("LocalStorage: dropped unreadable entry " + Quote(key));
+    std::string text;
+    try {
+        std::ifstream in(mFile, std::ios::binary);
+        if (!in) {
+            MoveAside(std::strerror(errno));
+            return;
         }
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        text = buffer.str();
+    } catch (const std::exception& e) {
+        MoveAside(e.what());
+        return;
     }
-    if (bad > 0) CopyAside("unreadable entries");
+    Contents contents = Parse(text);
+    if (!contents.unusable.empty()) {
+        MoveAside(contents.unusable.c_str());
+        return;
+    }
+    mValues = std::move(contents.values);
+    for (const auto& key : contents.dropped) Log::Error("LocalStorage: dropped unreadable entry " + Quote(key));
+    if (!contents.dropped.empty()) CopyAside("unreadable entries");
 }
 
 bool FileStorage::Flush() {

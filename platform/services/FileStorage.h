@@ -9,6 +9,9 @@
 // logged and dropped, with a copy of the file kept aside the same way.
 
 #include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "platform/LocalStorage.h"
 
@@ -25,9 +28,17 @@ public:
     // The game's file in the data folder.
     static std::filesystem::path DefaultFile();
 
+    // A storage file's text read into values (never throws).
+    struct Contents {
+        std::string unusable;  // why the whole text cannot be used; empty when it can
+        std::map<std::string, StoredValue> values;
+        std::vector<std::string> dropped;  // keys of the entries that cannot be read
+    };
+    static Contents Parse(const std::string& text);
+    static std::string Serialize(const std::map<std::string, StoredValue>& values);
+
 private:
     void Load();
-    void LoadFile();
     void RemoveStaleTemporaries();
     void MoveAside(const char* why);
     void CopyAside(const char* why);
