@@ -10,6 +10,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev fonts-dejavu-core
   librsvg2-dev kdegames-card-data-kf5
   libsqlite3-dev nlohmann-json3-dev libssl-dev libcpp-httplib-dev
+  libpq-dev postgresql-15
   dpkg-dev help2man desktop-file-utils appstream systemd
   libcpp-httplib-dev chromium
   clang-15 libfuzzer-15-dev

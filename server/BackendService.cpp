@@ -52,10 +52,21 @@ BackendService::BackendService(BackendSettings settings, std::unique_ptr<Storage
       mStatistics(mSettings.Statistics.begin(), mSettings.Statistics.end()),
       mProducts(mSettings.ProductIds.begin(), mSettings.ProductIds.end()),
       mStorage(std::move(storage)),
-      mSessions(std::make_unique<SessionRegistry>(SessionLimits{mSettings.SessionIdleTimeout, mSettings.SessionLifetime,
-                                                                mSettings.SessionsPerPlayer, mSettings.MaxSessions},
-                                                  mSettings.Now)),
-      mVerifier(std::make_unique<GooglePlayReceiptVerifier>(mSettings.GooglePlayPublicKey)) {}
+      mVerifier(std::make_unique<GooglePlayReceiptVerifier>(mSettings.GooglePlayPublicKey)) {
+    const SessionLimits limits{mSettings.SessionIdleTimeout, mSettings.SessionLifetime, mSettings.SessionsPerPlayer,
+                               mSettings.MaxSessions};
+    std::function<std::int64_t()> wallMs = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
+    if (mSettings.Now)
+        wallMs = [now = mSettings.Now] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(now().time_since_epoch()).count();
+        };
+    mSessions = mStorage->SharedSessions(limits, wallMs);
+    if (!mSessions) mSessions = std::make_unique<SessionRegistry>(limits, mSettings.Now);
+}
 
 BackendService::~BackendService() = default;
 
@@ -105,12 +116,19 @@ Outcome<T> BackendService::AsPlayer(const std::string& sessionTicket, Work&& wor
 
 Outcome<SessionOwner> BackendService::Authenticate(const std::string& sessionTicket) {
     if (sessionTicket.empty()) return Fail(ErrorCode::NotAuthenticated, "Not logged in");
-    auto owner = mSessions->Find(sessionTicket);
-    if (!owner) return Fail(ErrorCode::NotAuthenticated, "The session has ended or is unknown; log in again");
-    return *owner;
+    return Guarded<SessionOwner>([&]() -> Outcome<SessionOwner> {
+        auto owner = mSessions->Find(sessionTicket);
+        if (!owner) return Fail(ErrorCode::NotAuthenticated, "The session has ended or is unknown; log in again");
+        return *owner;
+    });
 }
 
-void BackendService::Logout(const std::string& sessionTicket) { mSessions->Close(sessionTicket); }
+void BackendService::Logout(const std::string& sessionTicket) {
+    Guarded<Empty>([&]() -> Outcome<Empty> {
+        mSessions->Close(sessionTicket);
+        return Empty{};
+    });
+}
 
 Outcome<LoginResponse> BackendService::LoginWithCustomId(const LoginRequest& request) {
     if (request.TitleId.empty()) return Fail(ErrorCode::InvalidRequest, "A title identifier is required");

@@ -23,7 +23,7 @@
 namespace server {
 
 class GooglePlayReceiptVerifier;
-class SessionRegistry;
+class SessionStore;
 class Storage;
 struct SessionOwner;
 
@@ -90,7 +90,7 @@ private:
     std::set<std::string> mStatistics;
     std::set<std::string> mProducts;
     std::unique_ptr<Storage> mStorage;
-    std::unique_ptr<SessionRegistry> mSessions;
+    std::unique_ptr<SessionStore> mSessions;
     std::unique_ptr<GooglePlayReceiptVerifier> mVerifier;
 };
 

@@ -15,38 +15,25 @@
 #include <string>
 #include <unordered_map>
 
+#include "server/SessionStore.h"
+
 namespace server {
 
-struct SessionOwner {
-    std::int64_t PlayerRow = 0;
-    std::string PlayerId;
-};
-
-struct SessionLimits {
-    // Zero: no idle limit / no lifetime limit.
-    std::chrono::seconds IdleTimeout{0};
-    std::chrono::seconds Lifetime{0};
-    // A new login past this closes the player's oldest session.
-    std::size_t PerPlayer = 8;
-    // A new login past this closes the least recently used session.
-    std::size_t Total = 1'000'000;
-};
-
-class SessionRegistry {
+class SessionRegistry : public SessionStore {
 public:
     using TimePoint = std::chrono::steady_clock::time_point;
 
     SessionRegistry(SessionLimits limits, std::function<TimePoint()> now);
 
     // A new ticket for the player; empty when no random ticket could be made.
-    std::string Open(const SessionOwner& owner);
+    std::string Open(const SessionOwner& owner) override;
     // The owner of a live ticket (and the ticket's idle time starts again).
-    std::optional<SessionOwner> Find(const std::string& ticket);
-    void Close(const std::string& ticket);
+    std::optional<SessionOwner> Find(const std::string& ticket) override;
+    void Close(const std::string& ticket) override;
     // Ends every session of the player; answers how many there were.
-    std::size_t CloseAllOf(std::int64_t playerRow);
+    std::size_t CloseAllOf(std::int64_t playerRow) override;
     std::size_t Count() const;
-    std::size_t CountOf(std::int64_t playerRow) const;
+    std::size_t CountOf(std::int64_t playerRow) const override;
 
 private:
     struct Entry {

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "server/BoardKey.h"
+#include "server/RemoteValueText.h"
 #include "server/SqliteDatabase.h"
 #include "server/SqliteStatement.h"
 
@@ -232,24 +233,6 @@ void MoveInCounts(SqliteDatabase& db, const std::string& board, std::optional<st
             "INSERT INTO boards (name, size) VALUES (?1, 1) ON CONFLICT (name) DO UPDATE SET size = size + 1");
         grow.Bind(1, board).Run();
     }
-}
-
-nlohmann::json ToJson(const RemoteScalar& value) {
-    if (auto* b = std::get_if<bool>(&value)) return {{"type", "bool"}, {"value", *b}};
-    if (auto* i = std::get_if<std::int64_t>(&value)) return {{"type", "integer"}, {"value", *i}};
-    if (auto* d = std::get_if<double>(&value)) return {{"type", "double"}, {"value", *d}};
-    return {{"type", "string"}, {"value", std::get<std::string>(value)}};
-}
-
-std::optional<RemoteScalar> FromJson(const nlohmann::json& item) {
-    if (!item.is_object() || !item.contains("type") || !item.contains("value")) return std::nullopt;
-    const auto& type = item["type"];
-    const auto& value = item["value"];
-    if (type == "bool" && value.is_boolean()) return RemoteScalar(value.get<bool>());
-    if (type == "integer" && value.is_number_integer()) return RemoteScalar(value.get<std::int64_t>());
-    if (type == "double" && value.is_number()) return RemoteScalar(value.get<double>());
-    if (type == "string" && value.is_string()) return RemoteScalar(value.get<std::string>());
-    return std::nullopt;
 }
 
 }  // namespace
@@ -635,27 +618,15 @@ ClaimOutcome SqliteStorage::ClaimPurchase(const PurchaseRecord& purchase) {
 
 RemoteValueSet SqliteStorage::ActiveRemoteValues() {
     return Read([&](SqliteDatabase& db) {
-        RemoteValueSet set;
         auto& newest =
             db.Cached("SELECT version, published_at, body FROM remote_value_sets ORDER BY version DESC LIMIT 1");
-        if (!newest.Step()) return set;
-        set.Version = newest.Int(0);
-        set.PublishedAt = newest.Text(1);
-        const auto body = nlohmann::json::parse(newest.Text(2), nullptr, false);
-        if (!body.is_object()) throw SqliteError("remote value set " + std::to_string(set.Version) + " is damaged");
-        for (const auto& [key, item] : body.items()) {
-            auto value = FromJson(item);
-            if (!value) throw SqliteError("remote value set " + std::to_string(set.Version) + " is damaged");
-            set.Values.emplace(key, std::move(*value));
-        }
-        return set;
+        if (!newest.Step()) return RemoteValueSet{};
+        return ParseRemoteValueSet(newest.Int(0), newest.Text(1), newest.Text(2));
     });
 }
 
 std::int64_t SqliteStorage::PublishRemoteValues(const std::map<std::string, RemoteScalar>& values) {
-    nlohmann::json body = nlohmann::json::object();
-    for (const auto& [key, value] : values) body[key] = ToJson(value);
-    const std::string text = body.dump();
+    const std::string text = RemoteValuesText(values);
     return Write([&](SqliteDatabase& db) {
         db.Cached("INSERT INTO remote_value_sets (published_at, body) VALUES (" VANTOREL_NOW ", ?1)")
             .Bind(1, text)

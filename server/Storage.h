@@ -14,7 +14,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "server/BackendTypes.h"
+#include "server/SessionStore.h"
 
 namespace server {
 
@@ -140,6 +143,16 @@ public:
     // A consistent copy of everything into a new file (the SQLite form); false
     // when this storage has no such copy.
     virtual bool BackupTo(const std::filesystem::path& file) = 0;
+
+    // Sessions kept in this storage, where every process on the same data sees
+    // them; nullptr when the storage serves one process, which keeps them in
+    // memory. nowMs: the wall clock in milliseconds (tests move it).
+    virtual std::unique_ptr<SessionStore> SharedSessions(const SessionLimits& limits,
+                                                         std::function<std::int64_t()> nowMs) {
+        (void)limits;
+        (void)nowMs;
+        return nullptr;
+    }
 };
 
 }  // namespace server

@@ -96,4 +96,13 @@ NameCheck CheckName(std::string_view text, int maxCharacters) {
     return check;
 }
 
+bool IsUtf8Text(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto cp = NextCodePoint(text, i);
+        if (!cp || *cp == 0) return false;
+    }
+    return true;
+}
+
 }  // namespace server

@@ -27,4 +27,7 @@ NameCheck CheckName(std::string_view text, int maxCharacters);
 
 std::string_view TrimSpace(std::string_view text);
 
+// Well-formed UTF-8 without NUL: what a database's text column can hold.
+bool IsUtf8Text(std::string_view text);
+
 }  // namespace server

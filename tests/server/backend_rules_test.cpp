@@ -22,7 +22,10 @@ constexpr const char* kBoard = "Top 3 minutes";
 
 class BackendRulesTest : public ::testing::TestWithParam<std::string> {
 protected:
-    void SetUp() override { Reopen(); }
+    void SetUp() override {
+        VANTOREL_SKIP_UNAVAILABLE(GetParam());
+        Reopen();
+    }
     void Reopen() {
         mService.reset();
         BackendSettings settings;

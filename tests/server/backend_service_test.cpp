@@ -17,7 +17,10 @@ constexpr const char* kEvilStatistic = "s' UNION SELECT * FROM players --";
 
 class BackendServiceTest : public ::testing::TestWithParam<std::string> {
 protected:
-    void SetUp() override { Reopen(); }
+    void SetUp() override {
+        VANTOREL_SKIP_UNAVAILABLE(GetParam());
+        Reopen();
+    }
 
     void Reopen() {
         mService.reset();

@@ -1,0 +1,109 @@
+#pragma once
+// A thin owner of one PostgreSQL connection (libpq). Statements are prepared
+// once per connection, the first time they are used, and then run by name;
+// values only ever reach SQL as parameters. Failures throw PgError, whose text
+// is the server's primary message and SQLSTATE, never the detail lines (they
+// can quote stored values).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "server/Storage.h"
+
+struct pg_conn;
+struct pg_result;
+
+namespace server {
+
+class PgError : public StorageError {
+public:
+    PgError(const std::string& message, std::string sqlState = {})
+        : StorageError(message), mSqlState(std::move(sqlState)) {}
+    const std::string& SqlState() const { return mSqlState; }
+    // A deadlock or serialisation failure: the whole transaction may be tried again.
+    bool Retryable() const { return mSqlState == "40001" || mSqlState == "40P01"; }
+
+private:
+    std::string mSqlState;
+};
+
+// Parameters in PostgreSQL's text form; Bytes go as binary (bytea).
+class PgParams {
+public:
+    PgParams& Text(std::string_view text);
+    PgParams& Int(std::int64_t value);
+    PgParams& Bytes(std::string_view bytes);
+    // An array literal of texts or numbers ('{...}'), for unnest and ANY.
+    PgParams& TextArray(const std::vector<std::string>& items);
+    PgParams& IntArray(const std::vector<std::int64_t>& items);
+
+    int Count() const { return static_cast<int>(mValues.size()); }
+    std::vector<const char*> Pointers() const;
+    std::vector<int> Lengths() const;
+    std::vector<int> Formats() const;
+
+private:
+    std::vector<std::string> mValues;
+    std::vector<int> mFormats;
+};
+
+class PgResult {
+public:
+    explicit PgResult(pg_result* result) : mResult(result) {}
+    ~PgResult();
+    PgResult(PgResult&& other) noexcept : mResult(other.mResult) { other.mResult = nullptr; }
+    PgResult& operator=(PgResult&&) = delete;
+    PgResult(const PgResult&) = delete;
+
+    int Rows() const;
+    bool IsNull(int row, int column) const;
+    std::string Text(int row, int column) const;
+    std::int64_t Int(int row, int column) const;
+    // A bytea column (text form, hex) as its bytes.
+    std::string Bytes(int row, int column) const;
+    // Rows changed by an INSERT, UPDATE or DELETE.
+    std::int64_t Changed() const;
+
+private:
+    pg_result* mResult;
+};
+
+class PgConnection {
+public:
+    // conninfo: a postgresql:// URL or key=value pairs; whatever it leaves out
+    // comes from libpq's environment (PGHOST, PGPASSWORD, PGPASSFILE, ...).
+    // schema: when not empty, the schema that holds the tables (created if absent).
+    PgConnection(const std::string& conninfo, const std::string& schema,
+                 const std::string& applicationName = "vantorel-server");
+    ~PgConnection();
+    PgConnection(const PgConnection&) = delete;
+    PgConnection& operator=(const PgConnection&) = delete;
+
+    // Fixed SQL only (schema, transaction control): never with outside text.
+    void Exec(const char* sql);
+    // Runs the statement, preparing it on this connection the first time (sql
+    // must be a literal or otherwise outlive the connection).
+    PgResult Run(const char* sql, const PgParams& params = {});
+    // False once the connection was lost; Reconnect() then opens it again.
+    bool Healthy() const;
+    void Reconnect();
+
+private:
+    void Open();
+    PgResult Check(pg_result* result, const char* what);
+
+    std::string mConninfo;
+    std::string mSchema;
+    std::string mApplicationName;
+    pg_conn* mConn = nullptr;
+    std::unordered_map<const char*, std::string> mPrepared;  // sql -> statement name
+};
+
+// An identifier quoted for SQL ("a""b").
+std::string PgQuoteIdentifier(std::string_view name);
+
+}  // namespace server
