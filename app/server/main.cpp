@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <iostream>
@@ -12,6 +13,7 @@
 #include "server/ConsoleHttp.h"
 #include "server/ConsoleService.h"
 #include "server/ConsoleStore.h"
+#include "server/PostgresStorage.h"
 #include "server/http/ApiServer.h"
 #include "server/http/ServerOptions.h"
 
@@ -78,7 +80,22 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    auto opened = BackendService::Open(options.Backend);
+    const bool postgres = !options.PostgresConninfo.empty();
+    if (postgres && ConninfoHasPassword(options.PostgresConninfo)) {
+        std::cerr << "vantorel-server: --db must not carry the password: give it in PGPASSWORD or a password file "
+                     "(PGPASSFILE)\n";
+        return 2;
+    }
+    auto opened = [&]() -> Outcome<std::unique_ptr<BackendService>> {
+        if (!postgres) return BackendService::Open(options.Backend);
+        try {
+            return BackendService::Open(options.Backend,
+                                        std::make_unique<PostgresStorage>(PostgresOptions{
+                                            options.PostgresConninfo, "", std::clamp(options.Api.Threads, 2, 32)}));
+        } catch (const std::exception& e) {
+            return Fail(ErrorCode::Internal, std::string("Backend database error: ") + e.what());
+        }
+    }();
     if (!opened) {
         log.Error("database_unavailable", {{"detail", opened.Error().Message}});
         return 1;
@@ -91,14 +108,19 @@ int main(int argc, char** argv) {
     ConsoleSettings consoleSettings;
     consoleSettings.OperatorToken = options.Api.OperatorToken;
     std::unique_ptr<ConsoleService> console;
-    try {
-        console = std::make_unique<ConsoleService>(consoleSettings, *service,
-                                                   OpenConsoleSqliteStore(options.Backend.DatabasePath));
-    } catch (const std::exception& e) {
-        log.Error("console_unavailable", {{"detail", e.what()}});
-        return 1;
+    if (postgres) {
+        // The console keeps its own records in the SQLite file.
+        log.Info("console_not_mounted", {{"reason", "the console needs a sqlite: database"}});
+    } else {
+        try {
+            console = std::make_unique<ConsoleService>(consoleSettings, *service,
+                                                       OpenConsoleSqliteStore(options.Backend.DatabasePath));
+        } catch (const std::exception& e) {
+            log.Error("console_unavailable", {{"detail", e.what()}});
+            return 1;
+        }
+        MountConsole(api->Http(), *console, api->IsTls());
     }
-    MountConsole(api->Http(), *console, api->IsTls());
     const auto port = api->Bind();
     if (!port) {
         log.Error("cannot_serve", {{"detail", port.Error().Message}});
@@ -107,7 +129,7 @@ int main(int argc, char** argv) {
     log.Info("listening", {{"host", options.Api.Host},
                            {"port", port.Value()},
                            {"tls", api->IsTls()},
-                           {"database", options.Database},
+                           {"database", postgres ? RedactConninfo(options.Database) : options.Database},
                            {"operator_endpoints", !options.Api.OperatorToken.empty()},
                            {"receipt_key", !options.Backend.GooglePlayPublicKey.empty()}});
 

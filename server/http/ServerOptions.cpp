@@ -120,6 +120,10 @@ Options:
   --config FILE              read settings from a JSON file first (flags win)
   --listen HOST:PORT         where to listen (default 127.0.0.1:8080; port 0: any)
   --db sqlite:PATH           the database (default sqlite:vantorel-server.sqlite3)
+  --db postgresql://USER@HOST:PORT/DB
+                             a PostgreSQL database that several servers share; the
+                             password comes from PGPASSWORD or a password file
+                             (PGPASSFILE), never from the command line
   --receipt-key FILE         the store's public key that signs purchase receipts
                              (base64 of the DER key, or PEM)
   --tls-cert FILE            serve HTTPS with this certificate (PEM) ...
@@ -210,9 +214,15 @@ Outcome<ServerOptions> ParseServerOptions(const std::vector<std::string>& args) 
         }
         if (problem) return *problem;
     }
-    const auto path = SqlitePath(o.Database);
-    if (!path) return Bad("--db takes sqlite:PATH");
-    o.Backend.DatabasePath = *path;
+    if (o.Database.starts_with("postgresql://") || o.Database.starts_with("postgres://")) {
+        if (o.What == ServerOptions::Command::Backup)
+            return Bad("backup copies a sqlite: database; back up PostgreSQL with pg_dump");
+        o.PostgresConninfo = o.Database;
+    } else {
+        const auto path = SqlitePath(o.Database);
+        if (!path) return Bad("--db takes sqlite:PATH or postgresql://USER@HOST:PORT/DATABASE");
+        o.Backend.DatabasePath = *path;
+    }
     if (o.What == ServerOptions::Command::Backup) {
         if (o.BackupFile.empty()) return Bad("backup needs the file to write");
         return o;

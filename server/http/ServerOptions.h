@@ -17,6 +17,8 @@ struct ServerOptions {
     enum class Command { Serve, Backup, Help, Version };
     Command What = Command::Serve;
     std::string Database = "sqlite:vantorel-server.sqlite3";
+    // A postgresql:// database (empty: the SQLite file of Backend.DatabasePath).
+    std::string PostgresConninfo;
     std::string BackupFile;  // Backup: where the copy goes
     std::string ReceiptKeyFile;
     std::string OperatorTokenFile;
