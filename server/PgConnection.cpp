@@ -125,6 +125,9 @@ void PgConnection::Open() {
     // The server's notices (NOTICE: ...) are not for the program's output.
     PQsetNoticeProcessor(
         mConn, [](void*, const char*) {}, nullptr);
+    // Every statement here is a short indexed one; compiling one (JIT, started by
+    // the planner's estimate for the window's LATERAL limits) cost 2 s a call.
+    Exec("SET jit = off");
     if (!mSchema.empty()) {
         const std::string quoted = PgQuoteIdentifier(mSchema);
         Exec(("CREATE SCHEMA IF NOT EXISTS " + quoted).c_str());

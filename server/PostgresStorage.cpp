@@ -16,9 +16,10 @@ namespace server {
 namespace {
 
 #define VANTOREL_PG_TIME(column) "to_char(" column " AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"')"
-#define VANTOREL_PLAYER_COLUMNS                                                                                      \
-    "id, player_id, COALESCE(display_name, ''), " VANTOREL_PG_TIME("created_at") ", " VANTOREL_PG_TIME("last_login_" \
-                                                                                                       "at")
+#define VANTOREL_PLAYER_COLUMNS                                                                         \
+    "id, player_id, COALESCE(display_name, ''), " VANTOREL_PG_TIME("created_at") ", " VANTOREL_PG_TIME( \
+        "last_login_"                                                                                   \
+        "at")
 
 // The same tables as the SQLite form's first version; free-form bytes (user
 // data, client times) are bytea, as PostgreSQL's text holds UTF-8 only.
@@ -167,10 +168,10 @@ constexpr const char* kPlaceOf =
 // The player's window in one statement (one snapshot): the rows above the
 // player's key, nearest first, then the player's row and those below.
 constexpr const char* kAroundPlayer =
-    "WITH own AS (SELECT sort_key AS k FROM statistics WHERE player = $1 AND name = $2), "
-    "place AS (" VANTOREL_PLACE_OF_OWN
+    "WITH own AS MATERIALIZED (SELECT sort_key AS k FROM statistics WHERE player = $1 AND name = $2), "
+    "place AS MATERIALIZED (" VANTOREL_PLACE_OF_OWN
     "), "
-    "win AS (SELECT k, pos, LEAST($3::BIGINT, size) AS shown, "
+    "win AS MATERIALIZED (SELECT k, pos, LEAST($3::BIGINT, size) AS shown, "
     "  GREATEST(0, LEAST(pos - (LEAST($3::BIGINT, size) - 1) / 2, size - LEAST($3::BIGINT, size))) AS start "
     "  FROM place) "
     "SELECT w.start, r.sort_key, r.player_id, r.display_name FROM win w, LATERAL ("
