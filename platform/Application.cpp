@@ -7,6 +7,7 @@
 #include "platform/AudioSource.h"
 #include "platform/Clock.h"
 #include "platform/Input.h"
+#include "platform/LocalStorage.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/Scene.h"
@@ -209,6 +210,8 @@ void Application::RunFrame(double deltaSeconds) {
         mPendingScene.clear();
         LoadNow(name);
     }
+    // Before the frame is shown: what the player sees is on the disk.
+    LocalStorage::Current().FlushIfRequested();
 }
 
 void Application::QueueFocus(bool hasFocus) { mFocusQueue.push_back(hasFocus); }

@@ -45,6 +45,12 @@ void LocalStorage::SetString(const std::string& key, const std::string& value) {
 void LocalStorage::DeleteKey(const std::string& key) { mValues.erase(key); }
 void LocalStorage::DeleteAll() { mValues.clear(); }
 
+void LocalStorage::FlushIfRequested() {
+    if (!mFlushRequested) return;
+    mFlushRequested = false;
+    Flush();
+}
+
 LocalStorage& LocalStorage::Current() { return *CurrentSlot(); }
 
 void LocalStorage::Install(std::shared_ptr<LocalStorage> storage) {

@@ -36,6 +36,10 @@ public:
 
     // Writes the values to their medium; false (and an error in the log) when that failed.
     virtual bool Flush() = 0;
+    // Asks for a Flush when the current frame ends: many writes in a frame, one flush.
+    void RequestFlush() { mFlushRequested = true; }
+    // The frame loop's end of frame: flushes when asked to since the last time.
+    void FlushIfRequested();
 
     // The store the game uses (a memory store until one is installed).
     static LocalStorage& Current();
@@ -43,6 +47,9 @@ public:
 
 protected:
     std::map<std::string, StoredValue> mValues;
+
+private:
+    bool mFlushRequested = false;
 };
 
 // Keeps everything in memory: tests and the headless default.

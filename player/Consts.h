@@ -26,6 +26,8 @@ public:
         static inline const std::string CoachPanel = "CoachPanel";
         // Coins gained before the first hand, kept apart from the starting credit.
         static inline const std::string CoinsEarnedBeforeFirstHand = "CoinsEarnedBeforeFirstHand";
+        // Store transactions already credited, newest last, one a line (bounded).
+        static inline const std::string ProcessedTransactions = "ProcessedTransactions";
     };
 
     struct Scenes {

@@ -50,6 +50,15 @@ std::string Encodings::FormatGeneral(double value, int significantDigits) {
 
 std::string Encodings::FormatGeneralFloat(float value) { return FormatGeneral(static_cast<double>(value), 7); }
 
+std::string Encodings::FormatExactFloat(float value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+    if (value == 0) return "0";
+    char buf[64];
+    const auto result = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, result.ptr);
+}
+
 float Encodings::ToStoredFloat(double value) {
     if (!std::isfinite(value)) return static_cast<float>(value);
     char buf[64];

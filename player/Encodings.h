@@ -18,6 +18,8 @@ public:
     // or very small magnitudes. 15 digits for doubles, 7 for floats.
     static std::string FormatGeneral(double value, int significantDigits = 15);
     static std::string FormatGeneralFloat(float value);
+    // The shortest text that reads back as the same float ("123456.75", "0.1").
+    static std::string FormatExactFloat(float value);
 
     // The stored form of credit and bet: rounded to 15 significant digits, then
     // to the nearest 32-bit float.

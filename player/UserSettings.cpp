@@ -1,9 +1,12 @@
 #include "player/UserSettings.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "backend/VaultryEngine.h"
 #include "platform/LocalStorage.h"
@@ -80,6 +83,8 @@ double UserSettings::GetCredit() const { return mCredit; }
 void UserSettings::SetCredit(double newCredit) {
     mCredit = newCredit;
     Store().SetFloat(Keys::Credit, Encodings::ToStoredFloat(newCredit));
+    // Written through, so a crash or a kill can neither lose coins nor take a bet back.
+    Store().RequestFlush();
 }
 
 void UserSettings::ReductBetFromCredit() { SetCredit(mCredit - mBet); }
@@ -110,6 +115,7 @@ std::int32_t UserSettings::GetLifeTimeHandPlayed() const { return mLifeTimeHandP
 void UserSettings::SetLifeTimeHandPlayed(std::int32_t value) {
     mLifeTimeHandPlayed = value;
     Store().SetInt(Keys::HandPlayed, value);
+    Store().RequestFlush();
 }
 
 void UserSettings::SetLifeTimeHandPlayed() { SetLifeTimeHandPlayed(mLifeTimeHandPlayed + 1); }
@@ -171,6 +177,32 @@ void UserSettings::SetDontShowRateUsBannerAgain(bool value) {
     Store().SetString(Keys::DontShowRateUSBannerAgain, Encodings::FormatBool(value));
 }
 
+namespace {
+std::vector<std::string> ProcessedTransactions() {
+    std::vector<std::string> ids;
+    std::istringstream lines(Store().GetString(Keys::ProcessedTransactions));
+    for (std::string id; std::getline(lines, id);)
+        if (!id.empty()) ids.push_back(id);
+    return ids;
+}
+}  // namespace
+
+bool UserSettings::IsTransactionProcessed(const std::string& id) const {
+    const auto ids = ProcessedTransactions();
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+void UserSettings::AddProcessedTransaction(const std::string& id) {
+    auto ids = ProcessedTransactions();
+    ids.push_back(id);
+    if (ids.size() > kProcessedTransactions)
+        ids.erase(ids.begin(), ids.end() - static_cast<std::ptrdiff_t>(kProcessedTransactions));
+    std::string text;
+    for (const auto& each : ids) text += each + "\n";
+    Store().SetString(Keys::ProcessedTransactions, text);
+    Store().RequestFlush();
+}
+
 void UserSettings::SaveAll(bool saveToVaultry) {
     if (saveToVaultry) {
         Log::Info("UserSettings: Saving all settings to Vaultry storage. Credit: " + Encodings::FormatGeneral(mCredit) +
@@ -178,7 +210,7 @@ void UserSettings::SaveAll(bool saveToVaultry) {
                   ", LastFreeSpin: " + Encodings::FormatGeneralDate(mLastFreeSpin));
         SendToVaultry({{Keys::LastFreeSpin, Encodings::FormatSortable(mLastFreeSpin)},
                        {Keys::HandPlayed, std::to_string(mLifeTimeHandPlayed)},
-                       {Keys::Credit, Encodings::FormatGeneral(mCredit)}});
+                       {Keys::Credit, Encodings::FormatExactFloat(Store().GetFloat(Keys::Credit))}});
     }
     Log::Info("UserSettings: Saving all settings to local storage");
     Store().Flush();
@@ -227,7 +259,8 @@ void UserSettings::OverrideFromVaultryIfNeeded() {
             }
             settings.SetCredit(static_cast<double>(*credit));
         } else {
-            GameState::mVaultryEngine->SaveUserDataToVaultry(Keys::Credit, Encodings::FormatGeneral(settings.mCredit));
+            GameState::mVaultryEngine->SaveUserDataToVaultry(
+                Keys::Credit, Encodings::FormatExactFloat(Store().GetFloat(Keys::Credit)));
         }
         const auto hands = Encodings::ParseInt32(handIt->second);
         if (!hands) {
@@ -247,6 +280,6 @@ void UserSettings::OverrideFromVaultryIfNeeded() {
 
 void UserSettings::SaveAllDataToVaultry() {
     SendToVaultry({{Keys::LastFreeSpin, Store().GetString(Keys::LastFreeSpin)},
-                   {Keys::Credit, Encodings::FormatGeneralFloat(Store().GetFloat(Keys::Credit))},
+                   {Keys::Credit, Encodings::FormatExactFloat(Store().GetFloat(Keys::Credit))},
                    {Keys::HandPlayed, std::to_string(Store().GetInt(Keys::HandPlayed))}});
 }

@@ -2,9 +2,12 @@
 // The player's balances and preferences, each kept in local storage under its
 // key of Consts::StorageKeys. One instance exists (GameState::Settings), created by
 // the start-up sequence after the new-player defaults are written. Every setter
-// updates the field, then writes the key; none flushes.
+// updates the field, then writes the key; the credit and the hand count also ask
+// for a flush at the end of the frame (LocalStorage::RequestFlush).
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/Clock.h"
 
@@ -58,6 +61,12 @@ public:
     void SetDontShowBJBannerAgain(bool value);
     bool GetDontShowRateUsBannerAgain() const;
     void SetDontShowRateUsBannerAgain(bool value);
+
+    // Store transactions already credited (the last kProcessedTransactions ids),
+    // kept beside the credit so that one flush writes both.
+    static constexpr std::size_t kProcessedTransactions = 64;
+    bool IsTransactionProcessed(const std::string& id) const;
+    void AddProcessedTransaction(const std::string& id);
 
     // Optionally mirrors credit, hands and last spin to the backend, then flushes.
     void SaveAll(bool saveToVaultry);

@@ -59,6 +59,8 @@ const std::shared_ptr<RunListener>& Listener() {
 }
 
 Purchaser* gCurrent = nullptr;
+// A purchase was asked while the module was not ready.
+bool gPurchaseAwaitsModule = false;
 
 }  // namespace
 
@@ -69,6 +71,7 @@ void Purchaser::ResetForTests() {
     m_StoreController = nullptr;
     m_StoreExtensionProvider = nullptr;
     gCurrent = nullptr;
+    gPurchaseAwaitsModule = false;
 }
 
 void Purchaser::ResetProductList() {
@@ -116,12 +119,17 @@ bool Purchaser::IsInitialized() {
 
 void Purchaser::OnInitialized(engine::IStoreController& controller, engine::IExtensionProvider& extensions) {
     engine::Log::Info("OnInitialized: PASS");
+    gPurchaseAwaitsModule = false;
     m_StoreController = &controller;
     m_StoreExtensionProvider = &extensions;
 }
 
 void Purchaser::OnInitializeFailed(engine::InitializationFailureReason reason) {
-    OnPurchaseComplited.Raise(nullptr, false);
+    // The failure alert answers a purchase only, not a screen opening.
+    if (gPurchaseAwaitsModule) {
+        gPurchaseAwaitsModule = false;
+        OnPurchaseComplited.Raise(nullptr, false);
+    }
     engine::Log::Info(std::string("OnInitializeFailed InitializationFailureReason:") +
                       engine::InitializationFailureReasonName(reason));
 }
@@ -134,6 +142,10 @@ void Purchaser::BuyConsumable(const std::string& productid) {
 void Purchaser::BuyProductID(const std::string& productId) {
     if (!IsInitialized()) {
         engine::Log::Info("BuyProductID FAIL. Not initialized.");
+        if (engine::Services::HasPurchasing())
+            gPurchaseAwaitsModule = true;  // the new attempt's failure answers this purchase
+        else
+            OnPurchaseComplited.Raise(nullptr, false);
         return;
     }
     const engine::Product* product = m_StoreController->WithID(productId);
@@ -156,9 +168,17 @@ engine::PurchaseProcessingResult Purchaser::ProcessPurchase(const engine::Purcha
         engine::Log::Error("PLIM: Purchase of a product that is not in the catalogue");
         return engine::PurchaseProcessingResult::Complete;
     }
+    const std::string& transaction = product.transactionID;
+    if (GameState::Settings && !transaction.empty() && GameState::Settings->IsTransactionProcessed(transaction)) {
+        // A store re-delivers what it was never told is finished (a crash between
+        // the save and the answer): it was credited then.
+        engine::Log::Warning("PLIM: Transaction " + transaction + " was already credited; not crediting it again");
+        return engine::PurchaseProcessingResult::Complete;
+    }
     if (GameState::Settings) {
         GameState::Settings->AddWinningToCredit(entry->Coins);
-        GameState::Settings->SaveAll(true);
+        if (!transaction.empty()) GameState::Settings->AddProcessedTransaction(transaction);
+        GameState::Settings->SaveAll(true);  // the credit and the id in one write
     }
     engine::Log::Info("PLIM: About to riase purchase complited event: " +
                       std::to_string(OnPurchaseComplited.ListenerCount()));

@@ -17,6 +17,7 @@
 #include "platform/LocalStorage.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/QuitSignal.h"
 #include "platform/SceneManager.h"
 #include "platform/script/ScriptRunner.h"
 #include "platform/services/FileStorage.h"
@@ -100,6 +101,9 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
 }
 
 int RunScript(const Options& o, engine::ScriptHooks hooks) {
+    // A quit signal ends the script as a closed window does (the store is flushed).
+    auto stop = std::move(hooks.stopRequested);
+    hooks.stopRequested = [stop = std::move(stop)] { return engine::QuitSignal::Received() != 0 || (stop && stop()); };
     engine::ScriptRunner runner(std::cout, std::cerr, std::move(hooks));
     if (o.script == "-") return runner.Run(std::cin);
     std::ifstream in(o.script);
@@ -108,6 +112,10 @@ int RunScript(const Options& o, engine::ScriptHooks hooks) {
         return 2;
     }
     return runner.Run(in);
+}
+void LogQuitSignal() {
+    if (const int signal = engine::QuitSignal::Received())
+        engine::Log::Info(std::string("Quit on ") + engine::QuitSignal::Name(signal));
 }
 }  // namespace
 
@@ -118,6 +126,7 @@ int main(int argc, char** argv) {
         std::cerr << "vantorel: " << error << "\n" << kUsage;
         return 2;
     }
+    engine::QuitSignal::Install();
     if (o.verbose || !o.headless) {
         engine::Log::AddSink([](engine::LogLevel level, const std::string& text) {
             std::cerr << "[" << engine::LogLevelName(level) << "] " << text << "\n";
@@ -142,7 +151,9 @@ int main(int argc, char** argv) {
     if (o.headless) {
         GameServices::InstallHeadless();
         engine::LocalStorage::Install(std::make_shared<engine::MemoryStorage>());
-        return RunScript(o, std::move(hooks));
+        const int status = RunScript(o, std::move(hooks));
+        LogQuitSignal();
+        return status;
     }
 #ifdef VANTOREL_HAVE_SDL
     engine::SdlFrontEnd window;
@@ -158,13 +169,16 @@ int main(int argc, char** argv) {
         engine::Services::SetDecks(window.Cards());
         engine::LocalStorage::Install(std::make_shared<engine::MemoryStorage>());
         window.AttachTo(hooks);
-        return RunScript(o, std::move(hooks));
+        const int status = RunScript(o, std::move(hooks));
+        LogQuitSignal();
+        return status;
     }
     CoachCommands::UseHistory(engine::Paths::DataFolder() / coach::HistoryDb::kFileName);
     GameServices::InstallWindow([&window](const std::string& message) { window.ShowNotice(message); });
     engine::Services::SetDecks(window.Cards());
     engine::LocalStorage::Install(std::make_shared<engine::FileStorage>(engine::FileStorage::DefaultFile()));
     const int status = window.Run(o.scene, o.frames);
+    LogQuitSignal();
     engine::LocalStorage::Current().Flush();
     return status;
 #else

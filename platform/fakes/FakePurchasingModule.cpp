@@ -155,14 +155,34 @@ void FakePurchasingModule::InitiatePurchase(const Product& product) {
     p->receipt = MakeReceipt(*p, outcome == Outcome::FakeStore);
     p->transactionID = "GPA.0000-" + std::to_string(1000 + mTransactions);
     const Product bought = *p;
-    const bool pending = outcome == Outcome::Pending;
-    Answer([this, bought, pending] {
-        if (!mListener) return;
-        const auto result = mListener->ProcessPurchase(PurchaseEventArgs{bought});
-        mCalls.push_back(std::string("ProcessPurchase ") + bought.definition.id + " -> " +
-                         (result == PurchaseProcessingResult::Complete ? "Complete" : "Pending"));
-        (void)pending;
-    });
+    if (outcome == Outcome::Pending) {
+        // Waiting on the store (a payment to approve): nothing arrives until released.
+        mPending.push_back(bought);
+        return;
+    }
+    Answer([this, bought] { Deliver(bought); });
+}
+
+void FakePurchasingModule::Deliver(const Product& bought) {
+    if (!mListener) return;
+    mLastDelivered = bought;
+    const auto result = mListener->ProcessPurchase(PurchaseEventArgs{bought});
+    mCalls.push_back(std::string("ProcessPurchase ") + bought.definition.id + " -> " +
+                     (result == PurchaseProcessingResult::Complete ? "Complete" : "Pending"));
+}
+
+int FakePurchasingModule::ReleasePending() {
+    const std::vector<Product> released = std::move(mPending);
+    mPending.clear();
+    for (const Product& bought : released) Answer([this, bought] { Deliver(bought); });
+    return static_cast<int>(released.size());
+}
+
+bool FakePurchasingModule::Redeliver() {
+    if (!mLastDelivered) return false;
+    const Product again = *mLastDelivered;
+    Answer([this, again] { Deliver(again); });
+    return true;
 }
 
 void FakePurchasingModule::ConfirmPendingPurchase(const Product& product) {
@@ -225,6 +245,12 @@ std::string FakePurchasingModule::Script(const std::vector<std::string>& args, s
         if (!ScriptServices::ParseBool(args[1], result)) return "restore wants true or false";
         SetRestoreResult(result);
         return {};
+    } else if (what == "release" && n == 1) {
+        if (ReleasePending() == 0) return "no purchase is pending";
+        return {};
+    } else if (what == "redeliver" && n == 1) {
+        if (!Redeliver()) return "no purchase was delivered yet";
+        return {};
     } else if (what == "calls" && n == 1) {
         for (const auto& c : mCalls) out << "purchasing\t" << c << "\n";
         return {};
@@ -236,7 +262,7 @@ void FakePurchasingModule::RegisterScriptHandler() {
     ScriptServices::Register(
         "purchasing",
         "init ok|fail [REASON] | delay FRAMES | next success|fake|pending|fail [REASON] | price ID PRICE [CURRENCY] | "
-        "available ID on|off | apple on|off | restore true|false | calls",
+        "available ID on|off | apple on|off | restore true|false | release | redeliver | calls",
         [this](const std::vector<std::string>& args, std::ostream& out) { return Script(args, out); });
 }
 

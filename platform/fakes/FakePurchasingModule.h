@@ -7,7 +7,11 @@
 //   delay FRAMES                        extra frames before each answer (default 0)
 //   next success | fake | pending | fail [REASON]
 //                                       outcome of the next purchase (default success:
-//                                       a Google Play receipt; fake: the test store's)
+//                                       a Google Play receipt; fake: the test store's;
+//                                       pending: delivered only at `release`)
+//   release                             delivers the pending purchases
+//   redeliver                           delivers the last delivered purchase again, with
+//                                       its transaction (a store that was not told it is done)
 //   price ID PRICE [CURRENCY]           exact decimal price, e.g. price micro_0.99 0.99 EUR
 //   available ID on|off                 whether a product can be bought
 //   apple on|off                        whether the store is Apple's (restore works)
@@ -42,6 +46,11 @@ public:
     void SetAvailable(const std::string& id, bool available);
     void SetApple(bool apple) { mApple = apple; }
     void SetRestoreResult(bool result) { mRestoreResult = result; }
+    // Delivers the purchases held pending; returns how many.
+    int ReleasePending();
+    // Delivers the last delivered purchase again; false when there is none.
+    bool Redeliver();
+    int PendingCount() const { return static_cast<int>(mPending.size()); }
     // Registers `service purchasing` for this instance.
     void RegisterScriptHandler();
     std::string Script(const std::vector<std::string>& args, std::ostream& out);
@@ -69,6 +78,7 @@ public:
 private:
     void Answer(std::function<void()> work) const;
     std::string MakeReceipt(const Product& product, bool fakeStore);
+    void Deliver(const Product& bought);
 
     std::shared_ptr<IStoreListener> mListener;
     std::vector<Product> mProducts;
@@ -84,6 +94,8 @@ private:
     bool mInitialized = false;
     int mTransactions = 0;
     std::vector<std::string> mCalls;
+    std::vector<Product> mPending;
+    std::optional<Product> mLastDelivered;
 };
 
 }  // namespace engine

@@ -15,6 +15,7 @@
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/QuitSignal.h"
 #include "platform/Scene.h"
 #include "platform/Services.h"
 #include "platform/script/ScriptRunner.h"
@@ -276,6 +277,7 @@ void SdlFrontEnd::PumpAndPresent() {
             mRepaint = true;
     }
     if (Services::HasDevice() && Services::DeviceInfo().QuitRequested()) mClosed = true;
+    if (QuitSignal::Received() != 0) mClosed = true;
     Present();
 }
 

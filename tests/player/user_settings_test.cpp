@@ -252,3 +252,12 @@ TEST_F(UserSettingsTest, UnreadableRemoteCreditEndsTheAdoptionThere) {
         log->Contains("UserSettings: Could not override local settings with Vaultry settings. Message: "
                       "\"lots\" is not a valid Credit number."));
 }
+
+// The mirror's copy of the credit reads back as the same float: adopting it
+// later must not change the player's coins.
+TEST_F(UserSettingsTest, TheMirroredCreditReadsBackExactly) {
+    for (float credit : {123456.75f, 0.1f, 16777215.0f, 99999.99f}) {
+        EXPECT_EQ(Encodings::ParseFloat(Encodings::FormatExactFloat(credit)), credit);
+    }
+    EXPECT_EQ(Encodings::FormatExactFloat(123456.75f), "123456.75");
+}

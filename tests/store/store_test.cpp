@@ -154,14 +154,55 @@ TEST_F(Store, BuyingBeforeTheModuleIsReadyBuysNothing) {
     EXPECT_DOUBLE_EQ(GameState::Settings->GetCredit(), 1200);
 }
 
-TEST_F(Store, InitialisationFailureShowsTheFailureAlert) {
+// A store that cannot start says so in answer to a purchase, not on every opening.
+TEST_F(Store, InitialisationFailureAnswersAPurchaseNotTheOpening) {
     store->SetInitializationFailure(engine::InitializationFailureReason::PurchasingUnavailable);
     OpenStoreScreen(100);
     Frames(1);
+    EXPECT_TRUE(log->Contains("OnInitializeFailed InitializationFailureReason:PurchasingUnavailable"));
+    EXPECT_FALSE(IsShown("OnBuyFinishedAlert"));
+    store->SetInitializationFailure(engine::InitializationFailureReason::PurchasingUnavailable);
+    ASSERT_TRUE(Click("BuyConsumable_mini_2.99"));
+    Frames(1);  // the new attempt fails too
     EXPECT_TRUE(IsShown("OnBuyFinishedAlert"));
     EXPECT_EQ(TextOf("TitleText"), "Purchase Failed!");
     EXPECT_EQ(TextOf("MessageText"), "Please try again later.");
-    EXPECT_TRUE(log->Contains("OnInitializeFailed InitializationFailureReason:PurchasingUnavailable"));
+    EXPECT_DOUBLE_EQ(GameState::Settings->GetCredit(), 100);
+}
+
+TEST_F(Store, APendingPurchaseWaitsForTheStoreAndIsCreditedWhenReleased) {
+    store->SetNextPurchase(engine::FakePurchasingModule::Outcome::Pending);
+    OpenStoreScreen(100);
+    Frames(1);
+    ASSERT_TRUE(Click("BuyConsumable_mini_2.99"));
+    Frames(5);
+    EXPECT_DOUBLE_EQ(GameState::Settings->GetCredit(), 100);
+    EXPECT_FALSE(IsShown("OnBuyFinishedAlert"));
+    EXPECT_EQ(store->PendingCount(), 1);
+    EXPECT_EQ(store->ReleasePending(), 1);
+    Frames(1);
+    EXPECT_DOUBLE_EQ(GameState::Settings->GetCredit(), 1200);
+    EXPECT_EQ(TextOf("TitleText"), "Purchase Complited!");
+}
+
+// A store re-delivers a purchase it was never told is finished; the id stored
+// with the credit keeps it from being credited again, after a restart too.
+TEST_F(Store, ATransactionDeliveredAgainIsCreditedOnce) {
+    OpenStoreScreen(100);
+    Frames(1);
+    ASSERT_TRUE(Click("BuyConsumable_mini_2.99"));
+    Frames(1);
+    ASSERT_DOUBLE_EQ(GameState::Settings->GetCredit(), 1200);
+    EXPECT_NE(engine::LocalStorage::Current().GetString("ProcessedTransactions").find("GPA.0000-1001"),
+              std::string::npos);
+    GameState::Settings = std::make_unique<UserSettings>();  // a new run reads both back
+    ASSERT_TRUE(store->Redeliver());
+    Frames(1);
+    EXPECT_DOUBLE_EQ(GameState::Settings->GetCredit(), 1200);
+    EXPECT_TRUE(log->Contains("PLIM: Transaction GPA.0000-1001 was already credited; not crediting it again"));
+    ASSERT_TRUE(Click("BuyConsumable_mini_2.99"));  // a new transaction still counts
+    Frames(1);
+    EXPECT_DOUBLE_EQ(GameState::Settings->GetCredit(), 2300);
 }
 
 TEST_F(Store, CancelledPurchaseOnlyLogs) {
