@@ -4,6 +4,8 @@
 #
 #   eval "$(scripts/pg_test_cluster.sh start)"   # exports VANTOREL_TEST_PG, PGPASSFILE, VANTOREL_TEST_PG_DIR
 #   scripts/pg_test_cluster.sh stop              # stops it and removes the folder (VANTOREL_TEST_PG_DIR)
+#   scripts/pg_test_cluster.sh down [fast|immediate]   # stops the server, keeps the data (immediate: as a crash)
+#   scripts/pg_test_cluster.sh up                # starts it again on the same port
 #
 # PG_TEST_DURABLE=1 keeps every commit on disk (benchmarks); by default the
 # cluster skips fsync, as its data is thrown away.
@@ -63,6 +65,7 @@ start() {
     fi
   done
   [ -n "$started" ] || { cat "$dir/server.log" >&2; exit 1; }
+  echo "$port" >"$dir/port"
   # The password goes to a client password file, never into the URL.
   local passfile="$dir/pgpass"
   printf '127.0.0.1:%s:*:vantorel:%s\n' "$port" "$password" >"$passfile"
@@ -82,8 +85,29 @@ stop() {
   rm -rf "$dir"
 }
 
+cluster_dir() {
+  local dir="${VANTOREL_TEST_PG_DIR:-}"
+  [ -n "$dir" ] && [ -d "$dir/data" ] || { echo "no test cluster (VANTOREL_TEST_PG_DIR)" >&2; exit 1; }
+  echo "$dir"
+}
+
+down() {
+  local dir mode="${1:-fast}"
+  dir="$(cluster_dir)"
+  case "$mode" in fast | immediate) ;; *) echo "down takes fast or immediate" >&2; exit 2 ;; esac
+  as_owner "$bin/pg_ctl" -D "$dir/data" -m "$mode" -w stop >/dev/null
+}
+
+up() {
+  local dir
+  dir="$(cluster_dir)"
+  as_owner "$bin/pg_ctl" -D "$dir/data" -o "-p $(cat "$dir/port")" -l "$dir/server.log" -w -t 60 start >/dev/null
+}
+
 case "${1:-}" in
   start) start ;;
   stop) stop ;;
-  *) echo "usage: $0 start|stop" >&2; exit 2 ;;
+  down) down "${2:-fast}" ;;
+  up) up ;;
+  *) echo "usage: $0 start|stop|down [fast|immediate]|up" >&2; exit 2 ;;
 esac

@@ -15,11 +15,8 @@
 #include <mutex>
 #include <random>
 
-#include <sqlite3.h>
-
+#include "bench/server/LoadSeed.h"
 #include "server/BackendService.h"
-#include "server/BoardKey.h"
-#include "server/CryptoUtil.h"
 #include "server/SqliteStorage.h"
 
 using namespace server;
@@ -34,58 +31,13 @@ int PlayerCount() {
     return n > 0 ? n : 1'000'000;
 }
 
-std::string CustomId(int i) { return "bench-player-" + std::to_string(i); }
+std::string CustomId(int i) { return bench::SeededCustomId("bench-player-", i); }
 
-// Writes the players and their scores straight into a new file in one
-// transaction (a million logins and posts one by one would take many minutes),
-// then lets the storage count the board from its rows.
+// The players and their scores straight into a new file (bench/server/LoadSeed.h).
 void BuildBoardFile(const std::filesystem::path& file, int players) {
     const auto partial = std::filesystem::path(file.string() + ".partial");
     std::filesystem::remove(partial);
-    SqliteStorage(SqliteOptions{partial, 1, false});  // the current schema, empty
-    sqlite3* db = nullptr;
-    sqlite3_open(partial.string().c_str(), &db);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* player = nullptr;
-    sqlite3_stmt* statistic = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO players (id, player_id, custom_id_hash, display_name, created_at, last_login_at) "
-                       "VALUES (?1, printf('%016X', ?1), ?2, ?3, 'bench', 'bench')",
-                       -1, &player, nullptr);
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO statistics (player, name, value, achieved_seq, updated_at, sort_key) "
-                       "VALUES (?1, ?2, ?3, ?1, 'bench', ?4)",
-                       -1, &statistic, nullptr);
-    std::mt19937 rng(7);
-    // Scores of a timed game: many players near the middle, so many ties there.
-    std::normal_distribution<double> score(20000, 6000);
-    for (int i = 1; i <= players; ++i) {
-        const std::string hash = *CryptoUtil::Sha256Hex(CustomId(i));
-        const std::string name = "Player" + std::to_string(i);
-        sqlite3_bind_int64(player, 1, i);
-        sqlite3_bind_text(player, 2, hash.c_str(), -1, SQLITE_TRANSIENT);
-        if (i % 100 == 0)
-            sqlite3_bind_text(player, 3, name.c_str(), -1, SQLITE_TRANSIENT);
-        else
-            sqlite3_bind_null(player, 3);
-        sqlite3_step(player);
-        sqlite3_reset(player);
-        const auto value = static_cast<std::int32_t>(std::max(0.0, score(rng)));
-        sqlite3_bind_int64(statistic, 1, i);
-        sqlite3_bind_text(statistic, 2, kBoard, -1, SQLITE_STATIC);
-        sqlite3_bind_int64(statistic, 3, value);
-        sqlite3_bind_int64(statistic, 4, board::Key(value, i));
-        sqlite3_step(statistic);
-        sqlite3_reset(statistic);
-    }
-    sqlite3_finalize(player);
-    sqlite3_finalize(statistic);
-    const std::string counter =
-        "INSERT INTO counters (name, value) VALUES ('achievement', " + std::to_string(players) + ")";
-    sqlite3_exec(db, counter.c_str(), nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    SqliteStorage(SqliteOptions{partial, 1, false}).RecountBoards();
+    bench::SeedSqlite(partial, players, "bench-player-");
     std::filesystem::rename(partial, file);
 }
 
@@ -97,7 +49,7 @@ struct Board {
 
     Board() {
         file = std::filesystem::temp_directory_path() /
-               ("vantorel-bench-board-v2-" + std::to_string(players) + ".sqlite3");
+               ("vantorel-bench-board-v3-" + std::to_string(players) + ".sqlite3");
         if (!std::filesystem::exists(file)) {
             const auto started = std::chrono::steady_clock::now();
             BuildBoardFile(file, players);

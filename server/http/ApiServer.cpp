@@ -169,7 +169,7 @@ ApiServer::Reply ApiServer::Failure(int status, const std::string& code, const s
 
 ApiServer::Reply ApiServer::Dispatch(const httplib::Request& request, Access access, const Handler& handler) {
     const std::string& address = request.remote_addr;
-    if (!mAddresses.Take(address))
+    if (mSettings.AddressPerSecond > 0 && !mAddresses.Take(address))
         return Failure(429, "rate_limited", "Too many requests from this address; slow down");
     Call call{request, Json(), {}, {}, address};
     if (request.method == "POST" || request.method == "PUT" || request.method == "PATCH") {
@@ -184,7 +184,7 @@ ApiServer::Reply ApiServer::Dispatch(const httplib::Request& request, Access acc
         if (!owner) return Failure(owner.Error());
         call.Player = owner.Value();
         tNote.Player = call.Player.PlayerId;
-        if (!mPlayers.Take(call.Player.PlayerId))
+        if (mSettings.PlayerPerSecond > 0 && !mPlayers.Take(call.Player.PlayerId))
             return Failure(429, "rate_limited", "Too many requests from this player; slow down");
     } else if (access == Access::Operator) {
         if (mOperatorTokenHash.empty())

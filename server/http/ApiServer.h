@@ -38,6 +38,7 @@ struct ApiSettings {
     std::size_t MaxBodyBytes = 256 * 1024;
     int TimeoutSeconds = 10;   // reading or writing one request
     int KeepAliveSeconds = 5;  // an idle connection is closed after this long
+    // Requests a second and bursts; a rate of 0 or less turns the limit off.
     double AddressPerSecond = 50, AddressBurst = 200;
     double PlayerPerSecond = 20, PlayerBurst = 60;
     double FailedLoginsPerMinute = 10, FailedLoginsBurst = 20;    // per address

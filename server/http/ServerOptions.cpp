@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "server/TextRules.h"
 
@@ -46,6 +47,20 @@ std::optional<ServiceError> SetInt(int& target, const std::string& flag, const s
     target = n;
     return std::nullopt;
 }
+
+// A per-second request limit; its burst keeps the default's ratio. 0 turns it off.
+std::optional<ServiceError> SetRate(double& perSecond, double& burst, double burstRatio, const std::string& flag,
+                                    const std::string& value) {
+    int n = 0;
+    if (auto problem = SetInt(n, flag, value, 0, 10'000'000)) return problem;
+    perSecond = n;
+    burst = n * burstRatio;
+    return std::nullopt;
+}
+
+// The default bursts: 4 seconds' worth per address, 3 per player.
+constexpr double kAddressBurstRatio = 4;
+constexpr double kPlayerBurstRatio = 3;
 
 std::optional<ServiceError> ApplyFile(ServerOptions& o, const std::string& path) {
     const auto text = ReadWholeFile(path);
@@ -93,6 +108,15 @@ std::optional<ServiceError> ApplyFile(ServerOptions& o, const std::string& path)
         if (!doc["sync_every_commit"].is_boolean()) return Bad("Settings: \"sync_every_commit\" must be true or false");
         o.Backend.SyncEveryCommit = doc["sync_every_commit"].get<bool>();
     }
+    for (auto [key, perSecond, burst, ratio] :
+         {std::tuple{"rate_limit_address", &o.Api.AddressPerSecond, &o.Api.AddressBurst, kAddressBurstRatio},
+          std::tuple{"rate_limit_player", &o.Api.PlayerPerSecond, &o.Api.PlayerBurst, kPlayerBurstRatio}}) {
+        if (!doc.contains(key)) continue;
+        if (!doc[key].is_number_integer()) return Bad(std::string("Settings: \"") + key + "\" must be a number");
+        if (auto problem = SetRate(*perSecond, *burst, ratio, std::string("Settings: \"") + key + "\"",
+                                   std::to_string(doc[key].get<long long>())))
+            return problem;
+    }
     if (!listen.empty())
         if (auto problem = SetListen(o, listen)) return problem;
     o.Backend.SessionIdleTimeout = std::chrono::minutes(idleMinutes);
@@ -135,6 +159,12 @@ Options:
   --threads N                requests served at once (default 16)
   --title-id ID              the title that logins must name (default vantorel-local)
   --package-name NAME        the app that receipts must name (default org.vantorel.trainer)
+  --rate-limit-address N     requests a second from one address (default 50, bursts
+                             of 4 seconds' worth); 0 turns the limit off
+  --rate-limit-player N      requests a second from one player (default 20, bursts of
+                             3 seconds' worth); 0 turns the limit off
+  --no-rate-limits           both limits off, for load tests on one machine (failed
+                             logins and logins per account stay limited)
   --help                     show this text
   --version                  show the version
 
@@ -203,6 +233,15 @@ Outcome<ServerOptions> ParseServerOptions(const std::vector<std::string>& args) 
         } else if (flag == "--threads") {
             problem = needs(text);
             if (!problem) problem = SetInt(o.Api.Threads, flag, text, 2, 256);
+        } else if (flag == "--rate-limit-address") {
+            problem = needs(text);
+            if (!problem) problem = SetRate(o.Api.AddressPerSecond, o.Api.AddressBurst, kAddressBurstRatio, flag, text);
+        } else if (flag == "--rate-limit-player") {
+            problem = needs(text);
+            if (!problem) problem = SetRate(o.Api.PlayerPerSecond, o.Api.PlayerBurst, kPlayerBurstRatio, flag, text);
+        } else if (flag == "--no-rate-limits") {
+            o.Api.AddressPerSecond = o.Api.AddressBurst = 0;
+            o.Api.PlayerPerSecond = o.Api.PlayerBurst = 0;
         } else if (flag == "--title-id") {
             problem = needs(o.Backend.TitleId);
         } else if (flag == "--package-name") {

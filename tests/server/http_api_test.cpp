@@ -203,6 +203,18 @@ TEST_F(HttpApiTest, FloodsAndFailedLoginsAreLimited) {
     EXPECT_EQ(last.Status, 429);
 }
 
+TEST_F(HttpApiTest, ARateOfZeroTurnsThatLimitOff) {
+    ApiSettings api;
+    api.AddressPerSecond = api.AddressBurst = 0;
+    api.PlayerPerSecond = api.PlayerBurst = 0;
+    Start(api);
+    const auto ticket = Login("device-ann");
+    // Well past the default bursts of both limits.
+    int ok = 0;
+    for (int i = 0; i < 250; ++i) ok += Send("GET", "/v1/me/profile", ticket).Status == 200;
+    EXPECT_EQ(ok, 250);
+}
+
 TEST_F(HttpApiTest, OperatorEndpointsNeedTheOperatorsToken) {
     {
         Start();

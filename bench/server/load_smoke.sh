@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# A short run of the load tool on a small SQLite board: seed, serve, one second
+# of load, then every post answered OK is looked up in the database.
+#   bench/server/load_smoke.sh build/bench/server/vantorel-load build/app/vantorel-server
+set -euo pipefail
+load="$1"
+server="$2"
+dir="$(mktemp -d "${TMPDIR:-/tmp}/vantorel-load-smoke.XXXXXX")"
+pid=""
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+db="sqlite:$dir/board.sqlite3"
+"$load" seed --db "$db" --players 300
+"$server" --listen 127.0.0.1:0 --db "$db" --no-rate-limits 2>"$dir/server.log" &
+pid=$!
+port=""
+for _ in $(seq 1 100); do
+  port="$(grep -o '"port":[0-9]*' "$dir/server.log" | head -1 | cut -d: -f2 || true)"
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+[ -n "$port" ] || { cat "$dir/server.log" >&2; exit 1; }
+"$load" run --server "http://127.0.0.1:$port" --players 300 --sample 40 --connections 4 --seconds 1 \
+  --posts rising --record "$dir/posts.txt" --strict
+"$load" check --db "$db" --record "$dir/posts.txt"
