@@ -128,6 +128,12 @@ void PgConnection::Open() {
     // Every statement here is a short indexed one; compiling one (JIT, started by
     // the planner's estimate for the window's LATERAL limits) cost 2 s a call.
     Exec("SET jit = off");
+    // Each statement is planned once per connection: their plans do not depend on
+    // the values, and planning each call anew (the default for a LIMIT $n the
+    // planner cannot size) took more time than running the statement. Such a
+    // plan must not start parallel workers for a ten-row read.
+    Exec("SET plan_cache_mode = force_generic_plan");
+    Exec("SET max_parallel_workers_per_gather = 0");
     if (!mSchema.empty()) {
         const std::string quoted = PgQuoteIdentifier(mSchema);
         Exec(("CREATE SCHEMA IF NOT EXISTS " + quoted).c_str());
