@@ -16,6 +16,7 @@ namespace server {
 namespace {
 
 const char* kInternalMessage = "The backend could not complete the request; try again later";
+const char* kUnavailableMessage = "The backend's database is not reachable at the moment; try again later";
 
 std::string Limit(const char* what, int limit, const char* unit) {
     return std::string(what) + " is longer than " + std::to_string(limit) + " " + unit;
@@ -99,9 +100,13 @@ template <class T, class Work>
 Outcome<T> BackendService::Guarded(Work&& work) {
     try {
         return work();
-    } catch (const std::exception& e) {
+    } catch (const StorageError& e) {
         // The database's own words can name tables, files and values: the operator
         // hears them, the caller does not.
+        if (mSettings.ReportInternalError) mSettings.ReportInternalError(e.what());
+        if (e.Unavailable()) return Fail(ErrorCode::Unavailable, kUnavailableMessage);
+        return Fail(ErrorCode::Internal, kInternalMessage);
+    } catch (const std::exception& e) {
         if (mSettings.ReportInternalError) mSettings.ReportInternalError(e.what());
         return Fail(ErrorCode::Internal, kInternalMessage);
     }

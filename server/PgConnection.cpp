@@ -1,7 +1,9 @@
 #include "server/PgConnection.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 namespace server {
@@ -25,6 +27,10 @@ std::string PrimaryMessage(const pg_result* result, pg_conn* conn) {
     while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
     return message;
 }
+
+// How much longer than the server's own statement timeout this side waits: the
+// server's cancel normally comes first and keeps the connection usable.
+constexpr std::chrono::milliseconds kAnswerMargin{1000};
 
 }  // namespace
 
@@ -91,8 +97,9 @@ std::string PgQuoteIdentifier(std::string_view name) {
     return out + "\"";
 }
 
-PgConnection::PgConnection(const std::string& conninfo, const std::string& schema, const std::string& applicationName)
-    : mConninfo(conninfo), mSchema(schema), mApplicationName(applicationName) {
+PgConnection::PgConnection(const std::string& conninfo, const std::string& schema, const std::string& applicationName,
+                           std::chrono::milliseconds timeout)
+    : mConninfo(conninfo), mSchema(schema), mApplicationName(applicationName), mTimeout(timeout) {
     Open();
 }
 
@@ -103,18 +110,24 @@ void PgConnection::Open() {
     mConn = nullptr;
     mPrepared.clear();
     // Defaults first: the URL and the environment override them. A database that
-    // cannot be reached answers within seconds, and a dead peer is noticed.
-    const char* keys[] = {"connect_timeout",
-                          "keepalives_idle",
-                          "keepalives_interval",
-                          "keepalives_count",
-                          "application_name",
-                          "client_encoding",
-                          "dbname",
-                          nullptr};
+    // cannot be reached answers within seconds, and a dead peer is noticed (data
+    // sent and not acknowledged within the answer's time ends the connection).
+    const auto seconds = mTimeout.count() > 0 ? std::max<long long>(2, (mTimeout.count() + 999) / 1000) : 5;
+    const std::string connectTimeout = std::to_string(seconds);
+    const std::string userTimeout = std::to_string(mTimeout.count() > 0 ? (mTimeout + kAnswerMargin).count() : 0);
+    const char* keys[] = {"connect_timeout",     "tcp_user_timeout", "keepalives_idle",
+                          "keepalives_interval", "keepalives_count", "application_name",
+                          "client_encoding",     "dbname",           nullptr};
     const char* timeout = std::getenv("PGCONNECT_TIMEOUT");
-    const char* values[] = {timeout ? timeout : "5", "30",   "10", "3", mApplicationName.c_str(), "UTF8",
-                            mConninfo.c_str(),       nullptr};
+    const char* values[] = {timeout ? timeout : connectTimeout.c_str(),
+                            userTimeout.c_str(),
+                            "30",
+                            "10",
+                            "3",
+                            mApplicationName.c_str(),
+                            "UTF8",
+                            mConninfo.c_str(),
+                            nullptr};
     mConn = PQconnectdbParams(keys, values, 1);
     if (!mConn || PQstatus(mConn) != CONNECTION_OK) {
         const std::string message = PrimaryMessage(nullptr, mConn);
@@ -134,6 +147,7 @@ void PgConnection::Open() {
     // plan must not start parallel workers for a ten-row read.
     Exec("SET plan_cache_mode = force_generic_plan");
     Exec("SET max_parallel_workers_per_gather = 0");
+    Exec(("SET statement_timeout = " + std::to_string(mTimeout.count())).c_str());
     if (!mSchema.empty()) {
         const std::string quoted = PgQuoteIdentifier(mSchema);
         Exec(("CREATE SCHEMA IF NOT EXISTS " + quoted).c_str());
@@ -155,9 +169,61 @@ PgResult PgConnection::Check(pg_result* result, const char* what) {
                   code);
 }
 
+void PgConnection::Lost(const std::string& why, const char* state) {
+    PQfinish(mConn);
+    mConn = nullptr;
+    mPrepared.clear();
+    throw PgError(why, state);
+}
+
+PgResult PgConnection::Finish(const char* what) {
+    const bool bounded = mTimeout.count() > 0;
+    const auto deadline = std::chrono::steady_clock::now() + mTimeout + kAnswerMargin;
+    // Like PQexec: the first failure, else the last result.
+    pg_result* kept = nullptr;
+    for (;;) {
+        for (;;) {
+            const int flushed = PQflush(mConn);
+            if (flushed < 0 || PQconsumeInput(mConn) == 0) {
+                PQclear(kept);
+                Lost(std::string(what) + ": " + PrimaryMessage(nullptr, mConn), "08006");
+            }
+            if (flushed == 0 && !PQisBusy(mConn)) break;
+            int wait = -1;
+            if (bounded) {
+                const auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+                if (left.count() <= 0) {
+                    PQclear(kept);
+                    Lost(std::string(what) + ": the PostgreSQL database did not answer within " +
+                             std::to_string((mTimeout + kAnswerMargin).count()) + " ms",
+                         "57014");
+                }
+                wait = static_cast<int>(left.count()) + 1;
+            }
+            pollfd ready{PQsocket(mConn), static_cast<short>(POLLIN | (flushed == 1 ? POLLOUT : 0)), 0};
+            if (poll(&ready, 1, wait) < 0 && errno != EINTR) {
+                PQclear(kept);
+                Lost(std::string(what) + ": waiting for the database failed", "08006");
+            }
+        }
+        pg_result* result = PQgetResult(mConn);
+        if (!result) break;
+        const auto keptStatus = kept ? PQresultStatus(kept) : PGRES_COMMAND_OK;
+        if (keptStatus != PGRES_COMMAND_OK && keptStatus != PGRES_TUPLES_OK) {
+            PQclear(result);
+        } else {
+            PQclear(kept);
+            kept = result;
+        }
+    }
+    return Check(kept, what);
+}
+
 void PgConnection::Exec(const char* sql) {
     if (!mConn) throw PgError("no connection to the PostgreSQL database", "08003");
-    Check(PQexec(mConn, sql), "a statement failed");
+    if (!PQsendQuery(mConn, sql)) Lost(std::string("a statement failed: ") + PrimaryMessage(nullptr, mConn), "08006");
+    Finish("a statement failed");
 }
 
 PgResult PgConnection::Run(const char* sql, const PgParams& params) {
@@ -165,15 +231,25 @@ PgResult PgConnection::Run(const char* sql, const PgParams& params) {
     auto it = mPrepared.find(sql);
     if (it == mPrepared.end()) {
         std::string name = "s" + std::to_string(mPrepared.size());
-        Check(PQprepare(mConn, name.c_str(), sql, params.Count(), nullptr), "a statement could not be prepared");
+        if (!PQsendPrepare(mConn, name.c_str(), sql, params.Count(), nullptr))
+            Lost(std::string("a statement could not be prepared: ") + PrimaryMessage(nullptr, mConn), "08006");
+        Finish("a statement could not be prepared");
         it = mPrepared.emplace(sql, std::move(name)).first;
     }
     const auto values = params.Pointers();
     const auto lengths = params.Lengths();
     const auto formats = params.Formats();
-    return Check(
-        PQexecPrepared(mConn, it->second.c_str(), params.Count(), values.data(), lengths.data(), formats.data(), 0),
-        "a statement failed");
+    if (!PQsendQueryPrepared(mConn, it->second.c_str(), params.Count(), values.data(), lengths.data(), formats.data(),
+                             0))
+        Lost(std::string("a statement failed: ") + PrimaryMessage(nullptr, mConn), "08006");
+    return Finish("a statement failed");
 }
+
+PgConnection::Unbounded::Unbounded(PgConnection& db) : mDb(db), mSaved(db.mTimeout) {
+    db.Exec("SET LOCAL statement_timeout = 0");
+    db.mTimeout = std::chrono::milliseconds(0);
+}
+
+PgConnection::Unbounded::~Unbounded() { mDb.mTimeout = mSaved; }
 
 }  // namespace server

@@ -5,6 +5,7 @@
 // is the server's primary message and SQLSTATE, never the detail lines (they
 // can quote stored values).
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,10 +23,15 @@ namespace server {
 class PgError : public StorageError {
 public:
     PgError(const std::string& message, std::string sqlState = {})
-        : StorageError(message), mSqlState(std::move(sqlState)) {}
+        : StorageError(message, IsUnavailableState(sqlState)), mSqlState(std::move(sqlState)) {}
     const std::string& SqlState() const { return mSqlState; }
     // A deadlock or serialisation failure: the whole transaction may be tried again.
     bool Retryable() const { return mSqlState == "40001" || mSqlState == "40P01"; }
+    // The database is gone, shutting down, full of connections or too slow to
+    // answer (a statement timeout): a passing state, not a fault of the call.
+    static bool IsUnavailableState(const std::string& state) {
+        return state.starts_with("08") || state.starts_with("57P") || state == "57014" || state == "53300";
+    }
 
 private:
     std::string mSqlState;
@@ -77,8 +83,12 @@ public:
     // conninfo: a postgresql:// URL or key=value pairs; whatever it leaves out
     // comes from libpq's environment (PGHOST, PGPASSWORD, PGPASSFILE, ...).
     // schema: when not empty, the schema that holds the tables (created if absent).
+    // timeout: how long one statement may take (the server cancels it) and,
+    // with a margin, how long this side waits for an answer before it drops the
+    // connection; zero: no limit. It also bounds the connection's opening.
     PgConnection(const std::string& conninfo, const std::string& schema,
-                 const std::string& applicationName = "vantorel-server");
+                 const std::string& applicationName = "vantorel-server",
+                 std::chrono::milliseconds timeout = std::chrono::milliseconds(0));
     ~PgConnection();
     PgConnection(const PgConnection&) = delete;
     PgConnection& operator=(const PgConnection&) = delete;
@@ -92,13 +102,31 @@ public:
     bool Healthy() const;
     void Reconnect();
 
+    // Inside a transaction: its statements run without a time limit (migrations,
+    // bulk recounts); the limit is back when the scope and the transaction end.
+    class Unbounded {
+    public:
+        explicit Unbounded(PgConnection& db);
+        ~Unbounded();
+        Unbounded(const Unbounded&) = delete;
+        Unbounded& operator=(const Unbounded&) = delete;
+
+    private:
+        PgConnection& mDb;
+        std::chrono::milliseconds mSaved;
+    };
+
 private:
     void Open();
+    // Waits for the answer of the query just sent, at most until the deadline.
+    PgResult Finish(const char* what);
     PgResult Check(pg_result* result, const char* what);
+    [[noreturn]] void Lost(const std::string& why, const char* state);
 
     std::string mConninfo;
     std::string mSchema;
     std::string mApplicationName;
+    std::chrono::milliseconds mTimeout;
     pg_conn* mConn = nullptr;
     std::unordered_map<const char*, std::string> mPrepared;  // sql -> statement name
 };

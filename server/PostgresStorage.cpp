@@ -197,8 +197,13 @@ class PostgresStorage::Lease {
 public:
     explicit Lease(PostgresStorage& owner) : mOwner(owner) {
         std::unique_lock lock(mOwner.mPoolMutex);
-        mOwner.mPoolFree.wait(lock,
-                              [&] { return !mOwner.mIdle.empty() || mOwner.mOpen < mOwner.mOptions.Connections; });
+        const auto free = [&] { return !mOwner.mIdle.empty() || mOwner.mOpen < mOwner.mOptions.Connections; };
+        const auto limit = mOwner.mOptions.Timeout;
+        if (limit.count() <= 0)
+            mOwner.mPoolFree.wait(lock, free);
+        else if (!mOwner.mPoolFree.wait_for(lock, limit, free))
+            throw StorageError("no PostgreSQL connection came free within " + std::to_string(limit.count()) + " ms",
+                               true);
         if (!mOwner.mIdle.empty()) {
             mConn = std::move(mOwner.mIdle.back());
             mOwner.mIdle.pop_back();
@@ -208,7 +213,7 @@ public:
         lock.unlock();
         try {
             mConn = std::make_unique<PgConnection>(mOwner.mOptions.Conninfo, mOwner.mOptions.Schema,
-                                                   mOwner.mOptions.ApplicationName);
+                                                   mOwner.mOptions.ApplicationName, mOwner.mOptions.Timeout);
         } catch (...) {
             Release();
             throw;
@@ -278,6 +283,8 @@ PostgresStorage::~PostgresStorage() = default;
 
 void PostgresStorage::Migrate() {
     Transaction(kWrite, [&](PgConnection& db) {
+        // Migrating a large database, or waiting for another process's migration.
+        PgConnection::Unbounded unbounded(db);
         db.Exec(kMigrationLock);
         db.Exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
         auto current = db.Run("SELECT MAX(version) FROM schema_version");
@@ -302,6 +309,7 @@ void PostgresStorage::Migrate() {
 
 void PostgresStorage::RecountBoards() {
     Transaction(kWrite, [&](PgConnection& db) {
+        PgConnection::Unbounded unbounded(db);
         db.Exec("LOCK TABLE statistics IN SHARE MODE");
         db.Exec(kCountBoards);
         return true;

@@ -10,6 +10,7 @@
 // A lost connection is opened again on its next use, so the storage recovers
 // from a database restart without a restart of its own.
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,10 @@ struct PostgresOptions {
     int Connections = 8;
     // How the connections name themselves to the server (pg_stat_activity).
     std::string ApplicationName = "vantorel-server";
+    // The longest one statement, opening a connection or waiting for a free one
+    // may take; past it the call fails as unavailable (StorageError::Unavailable)
+    // rather than hang while the database is down or stuck. Zero: no limit.
+    std::chrono::milliseconds Timeout{5000};
 };
 
 class PostgresStorage : public Storage {

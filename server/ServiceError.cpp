@@ -11,6 +11,7 @@ const char* ErrorCodeName(ErrorCode code) {
         case ErrorCode::AlreadyRecorded: return "already_recorded";
         case ErrorCode::QuotaExceeded: return "quota_exceeded";
         case ErrorCode::NotConfigured: return "not_configured";
+        case ErrorCode::Unavailable: return "unavailable";
         case ErrorCode::Internal: return "internal";
     }
     return "internal";

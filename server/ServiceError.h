@@ -14,6 +14,7 @@ enum class ErrorCode {
     AlreadyRecorded,   // the purchase was recorded before; nothing is granted again
     QuotaExceeded,     // the player would hold more than the per-player limits allow
     NotConfigured,     // the backend lacks a setting the operation needs
+    Unavailable,       // the database cannot be reached or did not answer in time; try again later
     Internal           // the database or the system failed (the detail goes to the operator's log only)
 };
 

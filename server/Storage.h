@@ -30,7 +30,14 @@ namespace server {
 
 class StorageError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit StorageError(const std::string& message, bool unavailable = false)
+        : std::runtime_error(message), mUnavailable(unavailable) {}
+    // The database could not be reached or did not answer in time: the same
+    // call may well work a moment later.
+    bool Unavailable() const { return mUnavailable; }
+
+private:
+    bool mUnavailable;
 };
 
 struct PlayerRecord {

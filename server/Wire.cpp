@@ -145,8 +145,9 @@ Json Error(const std::string& code, const std::string& message) {
 Json Error(const ServiceError& error) { return Error(ErrorCodeName(error.Code), error.Message); }
 
 ErrorCode CodeFromName(const std::string& name) {
-    for (auto code : {ErrorCode::InvalidRequest, ErrorCode::NotAuthenticated, ErrorCode::NotFound, ErrorCode::Conflict,
-                      ErrorCode::AlreadyRecorded, ErrorCode::QuotaExceeded, ErrorCode::NotConfigured})
+    for (auto code :
+         {ErrorCode::InvalidRequest, ErrorCode::NotAuthenticated, ErrorCode::NotFound, ErrorCode::Conflict,
+          ErrorCode::AlreadyRecorded, ErrorCode::QuotaExceeded, ErrorCode::NotConfigured, ErrorCode::Unavailable})
         if (name == ErrorCodeName(code)) return code;
     return ErrorCode::Internal;
 }

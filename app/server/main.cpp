@@ -89,9 +89,11 @@ int main(int argc, char** argv) {
     auto opened = [&]() -> Outcome<std::unique_ptr<BackendService>> {
         if (!postgres) return BackendService::Open(options.Backend);
         try {
-            return BackendService::Open(options.Backend,
-                                        std::make_unique<PostgresStorage>(PostgresOptions{
-                                            options.PostgresConninfo, "", std::clamp(options.Api.Threads, 2, 32)}));
+            PostgresOptions pg;
+            pg.Conninfo = options.PostgresConninfo;
+            pg.Connections = std::clamp(options.Api.Threads, 2, 32);
+            pg.Timeout = std::chrono::milliseconds(options.DatabaseTimeoutMs);
+            return BackendService::Open(options.Backend, std::make_unique<PostgresStorage>(pg));
         } catch (const std::exception& e) {
             return Fail(ErrorCode::Internal, std::string("Backend database error: ") + e.what());
         }

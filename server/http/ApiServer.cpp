@@ -24,6 +24,8 @@ void Send(httplib::Response& response, const ApiServer::Reply& reply) {
     response.status = reply.Status;
     if (reply.Body.is_object() && reply.Body.contains("error") && reply.Body["error"].is_object())
         tNote.Code = reply.Body["error"].value("code", "");
+    // A database outage passes: clients and proxies may try again shortly.
+    if (tNote.Code == "unavailable") response.set_header("Retry-After", "2");
     response.set_content(reply.Body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
 }
 
@@ -153,7 +155,8 @@ int ApiServer::StatusOf(ErrorCode code) {
         case ErrorCode::Conflict:
         case ErrorCode::AlreadyRecorded:
         case ErrorCode::QuotaExceeded: return 409;
-        case ErrorCode::NotConfigured: return 503;
+        case ErrorCode::NotConfigured:
+        case ErrorCode::Unavailable: return 503;
         case ErrorCode::Internal: return 500;
     }
     return 500;

@@ -98,7 +98,8 @@ std::optional<ServiceError> ApplyFile(ServerOptions& o, const std::string& path)
                          text_of("package_name", o.Backend.PackageName), list_of("products", o.Backend.ProductIds),
                          list_of("statistics", o.Backend.Statistics), int_of("threads", o.Api.Threads, 2, 256),
                          int_of("session_idle_minutes", idleMinutes, 1, 60 * 24 * 365),
-                         int_of("max_body_bytes", maxBody, 1024, 16 * 1024 * 1024)})
+                         int_of("max_body_bytes", maxBody, 1024, 16 * 1024 * 1024),
+                         int_of("db_timeout_ms", o.DatabaseTimeoutMs, 100, 600000)})
         if (problem) return problem;
     if (doc.contains("allow_plain_http")) {
         if (!doc["allow_plain_http"].is_boolean()) return Bad("Settings: \"allow_plain_http\" must be true or false");
@@ -148,6 +149,8 @@ Options:
                              a PostgreSQL database that several servers share; the
                              password comes from PGPASSWORD or a password file
                              (PGPASSFILE), never from the command line
+  --db-timeout-ms N          PostgreSQL: the longest a statement or a connection may
+                             take before the request answers 503 (default 5000)
   --receipt-key FILE         the store's public key that signs purchase receipts
                              (base64 of the DER key, or PEM)
   --tls-cert FILE            serve HTTPS with this certificate (PEM) ...
@@ -242,6 +245,9 @@ Outcome<ServerOptions> ParseServerOptions(const std::vector<std::string>& args) 
         } else if (flag == "--no-rate-limits") {
             o.Api.AddressPerSecond = o.Api.AddressBurst = 0;
             o.Api.PlayerPerSecond = o.Api.PlayerBurst = 0;
+        } else if (flag == "--db-timeout-ms") {
+            problem = needs(text);
+            if (!problem) problem = SetInt(o.DatabaseTimeoutMs, flag, text, 100, 600000);
         } else if (flag == "--title-id") {
             problem = needs(o.Backend.TitleId);
         } else if (flag == "--package-name") {

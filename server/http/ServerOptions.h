@@ -19,6 +19,9 @@ struct ServerOptions {
     std::string Database = "sqlite:vantorel-server.sqlite3";
     // A postgresql:// database (empty: the SQLite file of Backend.DatabasePath).
     std::string PostgresConninfo;
+    // PostgreSQL: the longest a statement (or opening a connection) may take
+    // before the request answers 503 unavailable.
+    int DatabaseTimeoutMs = 5000;
     std::string BackupFile;  // Backup: where the copy goes
     std::string ReceiptKeyFile;
     std::string OperatorTokenFile;

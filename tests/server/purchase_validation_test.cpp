@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "ReceiptKeys.h"
-#include "TempDatabase.h"
+#include "StorageKinds.h"
 #include "server/BackendService.h"
 
 using namespace server;
@@ -21,8 +21,10 @@ std::string Receipt(const std::string& token, int state = 0) {
            std::to_string(state) + R"(,"purchaseToken":")" + token + R"("})";
 }
 
-class PurchaseValidationTest : public ::testing::Test {
+// Runs on every storage kind: the claim of a purchase token is the storage's.
+class PurchaseValidationTest : public ::testing::TestWithParam<std::string> {
 protected:
+    void SetUp() override { VANTOREL_SKIP_UNAVAILABLE(GetParam()); }
     static void SetUpTestSuite() {
         sKey = EVP_RSA_gen(2048);
         sOtherKey = EVP_RSA_gen(2048);
@@ -34,9 +36,8 @@ protected:
 
     std::unique_ptr<BackendService> Open(const std::string& publicKey) {
         BackendSettings settings;
-        settings.DatabasePath = mTemp.File();
         settings.GooglePlayPublicKey = publicKey;
-        auto opened = BackendService::Open(settings);
+        auto opened = BackendService::Open(settings, MakeStorage(GetParam(), mTemp));
         EXPECT_TRUE(opened.Ok());
         return opened.Ok() ? std::move(opened.Value()) : nullptr;
     }
@@ -54,7 +55,7 @@ protected:
 EVP_PKEY* PurchaseValidationTest::sKey = nullptr;
 EVP_PKEY* PurchaseValidationTest::sOtherKey = nullptr;
 
-TEST_F(PurchaseValidationTest, AReceiptSignedByTheStoreKeyIsAcceptedOnceForOnePlayer) {
+TEST_P(PurchaseValidationTest, AReceiptSignedByTheStoreKeyIsAcceptedOnceForOnePlayer) {
     auto service = Open(PublicKeyBase64(sKey));
     const std::string a = Ticket(*service, "a");
     const std::string b = Ticket(*service, "b");
@@ -72,7 +73,7 @@ TEST_F(PurchaseValidationTest, AReceiptSignedByTheStoreKeyIsAcceptedOnceForOnePl
     }
 }
 
-TEST_F(PurchaseValidationTest, ReceiptsThatAreNotTheStoresAreRefused) {
+TEST_P(PurchaseValidationTest, ReceiptsThatAreNotTheStoresAreRefused) {
     auto service = Open(PublicKeyBase64(sKey));
     const std::string ticket = Ticket(*service, "a");
     const std::string receipt = Receipt("token-2");
@@ -105,7 +106,7 @@ TEST_F(PurchaseValidationTest, ReceiptsThatAreNotTheStoresAreRefused) {
 
 // Signed receipts that must still be refused: anything but the integer 0 as the
 // state, another app, a product outside the catalogue, no purchase token.
-TEST_F(PurchaseValidationTest, SignedReceiptsAreCheckedFieldByFieldAndFailClosed) {
+TEST_P(PurchaseValidationTest, SignedReceiptsAreCheckedFieldByFieldAndFailClosed) {
     auto service = Open(PublicKeyBase64(sKey));
     const std::string ticket = Ticket(*service, "a");
     const std::string head = R"({"orderId":"GPA.1","purchaseToken":"t-)";
@@ -150,14 +151,14 @@ TEST_F(PurchaseValidationTest, SignedReceiptsAreCheckedFieldByFieldAndFailClosed
     EXPECT_TRUE(service->ValidateGooglePlayPurchase(ticket, Request(fine, SignSha1(sKey, fine))).Ok());
 }
 
-TEST_F(PurchaseValidationTest, TheKeyMayBeGivenAsPem) {
+TEST_P(PurchaseValidationTest, TheKeyMayBeGivenAsPem) {
     auto service = Open(PublicKeyPem(sKey));
     const std::string receipt = Receipt("token-5");
     EXPECT_TRUE(
         service->ValidateGooglePlayPurchase(Ticket(*service, "a"), Request(receipt, SignSha1(sKey, receipt))).Ok());
 }
 
-TEST_F(PurchaseValidationTest, WithoutAUsableKeyValidationFailsClearly) {
+TEST_P(PurchaseValidationTest, WithoutAUsableKeyValidationFailsClearly) {
     KeyPtr ec(EVP_EC_gen("P-256"), &EVP_PKEY_free);
     const std::pair<std::string, std::string> cases[] = {
         {"", "No store public key is configured for purchase validation"},
@@ -175,11 +176,13 @@ TEST_F(PurchaseValidationTest, WithoutAUsableKeyValidationFailsClearly) {
     }
 }
 
-TEST_F(PurchaseValidationTest, NeedsALogin) {
+TEST_P(PurchaseValidationTest, NeedsALogin) {
     auto service = Open(PublicKeyBase64(sKey));
     const std::string receipt = Receipt("token-7");
     EXPECT_EQ(service->ValidateGooglePlayPurchase("", Request(receipt, SignSha1(sKey, receipt))).Error().Code,
               ErrorCode::NotAuthenticated);
 }
+
+INSTANTIATE_TEST_SUITE_P(Storages, PurchaseValidationTest, ::testing::ValuesIn(StorageKinds()));
 
 }  // namespace
