@@ -44,7 +44,9 @@ Reply Login(ApiServer& server, Call& call) {
         return ApiServer::Failure(429, "rate_limited", "Too many logins of this account; wait");
     auto outcome = server.Service().LoginWithCustomId(request.Value());
     if (!outcome) {
-        if (outcome.Error().Code != ErrorCode::Internal) server.FailedLogins().Take(call.Address);
+        // Only the caller's own mistakes count; a failing database is not one.
+        const auto code = outcome.Error().Code;
+        if (code != ErrorCode::Internal && code != ErrorCode::Unavailable) server.FailedLogins().Take(call.Address);
         return ApiServer::Failure(outcome.Error());
     }
     return ApiServer::Answer(outcome);

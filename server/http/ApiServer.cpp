@@ -1,7 +1,9 @@
 #include "server/http/ApiServer.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -81,6 +83,27 @@ std::vector<std::string> ApiServer::Call::QueryAll(const std::string& name) cons
     return values;
 }
 
+bool IsIpAddress(const std::string& text) {
+    unsigned char bytes[16];
+    return inet_pton(AF_INET, text.c_str(), bytes) == 1 || inet_pton(AF_INET6, text.c_str(), bytes) == 1;
+}
+
+std::string ApiServer::ClientAddress(const httplib::Request& request) const {
+    const std::string& peer = request.remote_addr;
+    const auto& trusted = mSettings.TrustedProxies;
+    const auto headers = request.get_header_value_count("X-Forwarded-For");
+    if (headers == 0 || std::find(trusted.begin(), trusted.end(), peer) == trusted.end()) return peer;
+    // Only the last entry is the proxy's own word; the ones before it came
+    // from the client and may be anything.
+    const std::string last = request.get_header_value("X-Forwarded-For", headers - 1);
+    const auto comma = last.rfind(',');
+    std::string entry = comma == std::string::npos ? last : last.substr(comma + 1);
+    const auto begin = entry.find_first_not_of(" \t");
+    const auto end = entry.find_last_not_of(" \t");
+    entry = begin == std::string::npos ? std::string() : entry.substr(begin, end - begin + 1);
+    return IsIpAddress(entry) ? entry : peer;
+}
+
 ApiServer::ApiServer(BackendService& service, ApiSettings settings, ServerLog& log)
     : mService(service),
       mSettings(std::move(settings)),
@@ -135,7 +158,7 @@ ApiServer::ApiServer(BackendService& service, ApiSettings settings, ServerLog& l
                        {"path", request.path},
                        {"status", response.status},
                        {"ms", std::round(ms * 100) / 100},
-                       {"address", request.remote_addr}};
+                       {"address", ClientAddress(request)}};
         if (!tNote.Player.empty()) fields["player"] = tNote.Player;
         if (!tNote.Code.empty()) fields["code"] = tNote.Code;
         if (response.status >= 500)
@@ -171,7 +194,7 @@ ApiServer::Reply ApiServer::Failure(int status, const std::string& code, const s
 }
 
 ApiServer::Reply ApiServer::Dispatch(const httplib::Request& request, Access access, const Handler& handler) {
-    const std::string& address = request.remote_addr;
+    const std::string address = ClientAddress(request);
     if (mSettings.AddressPerSecond > 0 && !mAddresses.Take(address))
         return Failure(429, "rate_limited", "Too many requests from this address; slow down");
     Call call{request, Json(), {}, {}, address};

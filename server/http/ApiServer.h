@@ -43,6 +43,10 @@ struct ApiSettings {
     double PlayerPerSecond = 20, PlayerBurst = 60;
     double FailedLoginsPerMinute = 10, FailedLoginsBurst = 20;    // per address
     double AccountLoginsPerMinute = 10, AccountLoginsBurst = 20;  // per custom identifier
+    // Reverse proxies (IP addresses) whose X-Forwarded-For names the client: for
+    // a request from one of them, the address the proxy appended last is the
+    // caller's (limits, logs). Any other request's header is ignored.
+    std::vector<std::string> TrustedProxies;
 };
 
 class ApiServer {
@@ -83,6 +87,8 @@ public:
     void Stop();
 
     static int StatusOf(ErrorCode code);
+    // The caller's address: the peer's, or the one a trusted proxy forwarded.
+    std::string ClientAddress(const httplib::Request& request) const;
     static Reply Failure(const ServiceError& error);
     static Reply Failure(int status, const std::string& code, const std::string& message);
     // Turns an Outcome into a reply with the value's JSON (or the error).
@@ -117,6 +123,8 @@ private:
 };
 
 bool IsLoopbackHost(const std::string& host);
+// True for an IPv4 or IPv6 address literal.
+bool IsIpAddress(const std::string& text);
 
 // The game's endpoints and the operator's (docs/SERVER.md).
 void RegisterGameRoutes(ApiServer& server);

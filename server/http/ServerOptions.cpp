@@ -92,14 +92,15 @@ std::optional<ServiceError> ApplyFile(ServerOptions& o, const std::string& path)
     std::string listen;
     int idleMinutes = static_cast<int>(o.Backend.SessionIdleTimeout.count() / 60);
     int maxBody = static_cast<int>(o.Api.MaxBodyBytes);
-    for (auto problem : {text_of("listen", listen), text_of("db", o.Database), text_of("receipt_key", o.ReceiptKeyFile),
-                         text_of("tls_cert", o.Api.TlsCertFile), text_of("tls_key", o.Api.TlsKeyFile),
-                         text_of("operator_token_file", o.OperatorTokenFile), text_of("title_id", o.Backend.TitleId),
-                         text_of("package_name", o.Backend.PackageName), list_of("products", o.Backend.ProductIds),
-                         list_of("statistics", o.Backend.Statistics), int_of("threads", o.Api.Threads, 2, 256),
-                         int_of("session_idle_minutes", idleMinutes, 1, 60 * 24 * 365),
-                         int_of("max_body_bytes", maxBody, 1024, 16 * 1024 * 1024),
-                         int_of("db_timeout_ms", o.DatabaseTimeoutMs, 100, 600000)})
+    for (auto problem :
+         {text_of("listen", listen), text_of("db", o.Database), text_of("receipt_key", o.ReceiptKeyFile),
+          text_of("tls_cert", o.Api.TlsCertFile), text_of("tls_key", o.Api.TlsKeyFile),
+          text_of("operator_token_file", o.OperatorTokenFile), text_of("title_id", o.Backend.TitleId),
+          text_of("package_name", o.Backend.PackageName), list_of("products", o.Backend.ProductIds),
+          list_of("statistics", o.Backend.Statistics), list_of("trusted_proxies", o.Api.TrustedProxies),
+          int_of("threads", o.Api.Threads, 2, 256), int_of("session_idle_minutes", idleMinutes, 1, 60 * 24 * 365),
+          int_of("max_body_bytes", maxBody, 1024, 16 * 1024 * 1024),
+          int_of("db_timeout_ms", o.DatabaseTimeoutMs, 100, 600000)})
         if (problem) return problem;
     if (doc.contains("allow_plain_http")) {
         if (!doc["allow_plain_http"].is_boolean()) return Bad("Settings: \"allow_plain_http\" must be true or false");
@@ -159,6 +160,8 @@ Options:
                              TLS proxy only)
   --operator-token-file FILE the operator's token (one line, at least 16
                              characters); without it the operator endpoints are off
+  --trusted-proxy ADDR       a reverse proxy (IP address; may be repeated) whose
+                             X-Forwarded-For names the client for limits and logs
   --threads N                requests served at once (default 16)
   --title-id ID              the title that logins must name (default vantorel-local)
   --package-name NAME        the app that receipts must name (default org.vantorel.trainer)
@@ -245,6 +248,9 @@ Outcome<ServerOptions> ParseServerOptions(const std::vector<std::string>& args) 
         } else if (flag == "--no-rate-limits") {
             o.Api.AddressPerSecond = o.Api.AddressBurst = 0;
             o.Api.PlayerPerSecond = o.Api.PlayerBurst = 0;
+        } else if (flag == "--trusted-proxy") {
+            problem = needs(text);
+            if (!problem) o.Api.TrustedProxies.push_back(text);
         } else if (flag == "--db-timeout-ms") {
             problem = needs(text);
             if (!problem) problem = SetInt(o.DatabaseTimeoutMs, flag, text, 100, 600000);
@@ -268,6 +274,8 @@ Outcome<ServerOptions> ParseServerOptions(const std::vector<std::string>& args) 
         if (!path) return Bad("--db takes sqlite:PATH or postgresql://USER@HOST:PORT/DATABASE");
         o.Backend.DatabasePath = *path;
     }
+    for (const auto& proxy : o.Api.TrustedProxies)
+        if (!IsIpAddress(proxy)) return Bad("A trusted proxy must be an IP address, not \"" + proxy + "\"");
     if (o.What == ServerOptions::Command::Backup) {
         if (o.BackupFile.empty()) return Bad("backup needs the file to write");
         return o;

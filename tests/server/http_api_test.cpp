@@ -203,6 +203,36 @@ TEST_F(HttpApiTest, FloodsAndFailedLoginsAreLimited) {
     EXPECT_EQ(last.Status, 429);
 }
 
+// Behind a trusted proxy each client has its own address limit; the part of
+// X-Forwarded-For a client wrote itself is never believed, and a header from an
+// untrusted peer is ignored.
+TEST_F(HttpApiTest, ATrustedProxysForwardedAddressIsTheCallers) {
+    auto health = [&](const std::string& forwarded) {
+        httplib::Client client("127.0.0.1", mPort);
+        auto r = client.Get("/v1/health", {{"X-Forwarded-For", forwarded}});
+        return r ? r->status : 0;
+    };
+    for (const bool trusted : {true, false}) {
+        SCOPED_TRACE(trusted ? "trusted" : "not trusted");
+        ApiSettings api;
+        api.AddressPerSecond = 0.01;
+        api.AddressBurst = 3;
+        if (trusted) api.TrustedProxies = {"10.9.9.9", "127.0.0.1"};
+        Start(api);
+        // Start's own health checks used up one of the loopback address's requests.
+        EXPECT_EQ(health("198.51.100.7"), 200);
+        EXPECT_EQ(health("198.51.100.7"), 200);
+        const int third = health("203.0.113.1, 198.51.100.7");  // a spoofed first entry
+        EXPECT_EQ(third, trusted ? 200 : 429);
+        EXPECT_EQ(health("203.0.113.1, 198.51.100.7"), 429);
+        EXPECT_EQ(health("198.51.100.8"), trusted ? 200 : 429);
+        EXPECT_EQ(health("not an address"), trusted ? 200 : 429);  // the proxy's own address then
+        TearDown();
+        mServer.reset();
+    }
+    EXPECT_NE(mLogText.str().find("\"address\":\"198.51.100.8\""), std::string::npos);
+}
+
 TEST_F(HttpApiTest, ARateOfZeroTurnsThatLimitOff) {
     ApiSettings api;
     api.AddressPerSecond = api.AddressBurst = 0;

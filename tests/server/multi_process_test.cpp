@@ -353,6 +353,14 @@ TEST(DatabaseOutageTest, AnswersUnavailablePromptlyWhileDownAndRecoversWithoutAR
 
     ASSERT_TRUE(cluster.Down());
     expectPromptUnavailable("down", 1.0);
+    // Logins that fail on the database are not failed logins of the address.
+    for (int i = 0; i < 25; ++i) {
+        const auto login = Call(port, "POST", "/v1/login", "",
+                                Json{{"title_id", "vantorel-local"},
+                                     {"custom_id", "while-down-" + std::to_string(i)},
+                                     {"create_account", true}});
+        EXPECT_EQ(login.Code(), "unavailable") << i;
+    }
     ASSERT_TRUE(cluster.Up());
     // The next call after the database is back opens new connections.
     auto again = post(0, 200);

@@ -1,4 +1,5 @@
-// vantorel-server's settings: the request rate limits from flags and the settings file.
+// vantorel-server's settings: the request rate limits, trusted proxies and the
+// database timeout from flags and the settings file.
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,22 @@ TEST(ServerOptionsTest, BadRateLimitsAreRefused) {
         const auto parsed = ParseServerOptions(args);
         EXPECT_FALSE(parsed) << args[0];
     }
+}
+
+TEST(ServerOptionsTest, TrustedProxiesAndTheDatabaseTimeout) {
+    TempDatabase folder;
+    const auto file = (folder.Folder() / "settings.json").string();
+    std::ofstream(file) << R"({"trusted_proxies": ["10.0.0.5"], "db_timeout_ms": 1500})";
+    auto parsed = ParseServerOptions({"--config", file, "--trusted-proxy", "fd00::7"});
+    ASSERT_TRUE(parsed) << parsed.Error().Message;
+    EXPECT_EQ(parsed.Value().Api.TrustedProxies, (std::vector<std::string>{"10.0.0.5", "fd00::7"}));
+    EXPECT_EQ(parsed.Value().DatabaseTimeoutMs, 1500);
+    EXPECT_EQ(ParseServerOptions({"--db-timeout-ms", "250"}).Value().DatabaseTimeoutMs, 250);
+    EXPECT_TRUE(ParseServerOptions({}).Value().Api.TrustedProxies.empty());
+    // A name would trust whatever it resolves to later; only addresses are taken.
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--trusted-proxy", "proxy.example.org"}, {"--trusted-proxy", "10.0.0.0/8"}, {"--db-timeout-ms", "0"}})
+        EXPECT_FALSE(ParseServerOptions(args)) << args[1];
 }
 
 }  // namespace
