@@ -10,35 +10,91 @@
 #include "player/MyRemoteConfig.h"
 
 namespace {
+using engine::ConfigValue;
 using engine::Log;
 
-void ApplyFetchedValues(engine::CloudService& cloud) {
-    auto value = [&cloud](const char* key) { return cloud.GetValue(key); };
-    MyRemoteConfig::SetAdWatchFreeCoins(value("ad_watch_free_coins").DoubleValue());
-    Log::Info("PLIM: AdWatchFreeCoins: " + Encodings::FormatGeneral(MyRemoteConfig::AdWatchFreeCoins()));
-    MyRemoteConfig::SetFreeSpinCooldownHours(value("free_spin_cooldown_hours").DoubleValue());
-    Log::Info("PLIM: FreeSpinCooldownHours: " + Encodings::FormatGeneral(MyRemoteConfig::FreeSpinCooldownHours()));
-    MyRemoteConfig::SetStoreMoreCoinsPercent(value("store_more_coins_percent").DoubleValue());
-    Log::Info("PLIM: StoreMoreCoinsPercent: " + Encodings::FormatGeneral(MyRemoteConfig::StoreMoreCoinsPercent()));
-    MyRemoteConfig::SetAllowAdWatch(value("allow_ad_watch").BooleanValue());
-    Log::Info("PLIM: AllowAdWatch: " + Encodings::FormatBool(MyRemoteConfig::AllowAdWatch()));
-    MyRemoteConfig::SetAllowFreeSpins(value("allow_free_spins").BooleanValue());
-    Log::Info("PLIM: AllowFreeSpins: " + Encodings::FormatBool(MyRemoteConfig::AllowFreeSpins()));
-    MyRemoteConfig::SetStartingCoins(value("starting_coins").DoubleValue());
-    Log::Info("PLIM: StartingCoins: " + Encodings::FormatGeneral(MyRemoteConfig::StartingCoins()));
-    MyRemoteConfig::SetMicroPackCoins(value("micropack_coins").DoubleValue());
-    Log::Info("PLIM: MicroPackCoins: " + Encodings::FormatGeneral(MyRemoteConfig::MicroPackCoins()));
-    MyRemoteConfig::SetMicroPackSKUAndPrice(value("micropack_sku").StringValue());
-    MyRemoteConfig::SetAdCooldownMinutes(static_cast<float>(value("ad_cooldown_minutes").LongValue()));
-    Log::Info("PLIM: AdCooldownMinutes: " + Encodings::FormatGeneralFloat(MyRemoteConfig::AdCooldownMinutes()));
-    MyRemoteConfig::SetNoAdFreeCoins(static_cast<float>(value("no_ad_free_coins").LongValue()));
-    Log::Info("PLIM: NoAdFreeCoins: " + Encodings::FormatGeneralFloat(MyRemoteConfig::NoAdFreeCoins()));
-    MyRemoteConfig::SetAllowFreeCoins(value("allow_free_coins").BooleanValue());
-    Log::Info("PLIM: AllowFreeCoins: " + Encodings::FormatBool(MyRemoteConfig::AllowFreeCoins()));
-    MyRemoteConfig::SetNoAdFreeCoinsCooldownMinutes(
-        static_cast<float>(value("no_ad_free_coins_cooldown_minutes").LongValue()));
-    Log::Info("PLIM: NoAdFreeCoinsCooldownMinutes: " +
-              Encodings::FormatGeneralFloat(MyRemoteConfig::NoAdFreeCoinsCooldownMinutes()));
+// The remote keys in the order the fetch applies them; each entry sets its
+// value and logs it (micropack_sku is not logged).
+struct RemoteKey {
+    const char* key;
+    void (*apply)(const ConfigValue& value);
+};
+
+const RemoteKey kRemoteKeys[] = {
+    {"ad_watch_free_coins",
+     [](const ConfigValue& v) {
+         MyRemoteConfig::SetAdWatchFreeCoins(v.DoubleValue());
+         Log::Info("PLIM: AdWatchFreeCoins: " + Encodings::FormatGeneral(MyRemoteConfig::AdWatchFreeCoins()));
+     }},
+    {"free_spin_cooldown_hours",
+     [](const ConfigValue& v) {
+         MyRemoteConfig::SetFreeSpinCooldownHours(v.DoubleValue());
+         Log::Info("PLIM: FreeSpinCooldownHours: " + Encodings::FormatGeneral(MyRemoteConfig::FreeSpinCooldownHours()));
+     }},
+    {"store_more_coins_percent",
+     [](const ConfigValue& v) {
+         MyRemoteConfig::SetStoreMoreCoinsPercent(v.DoubleValue());
+         Log::Info("PLIM: StoreMoreCoinsPercent: " + Encodings::FormatGeneral(MyRemoteConfig::StoreMoreCoinsPercent()));
+     }},
+    {"allow_ad_watch",
+     [](const ConfigValue& v) {
+         MyRemoteConfig::SetAllowAdWatch(v.BooleanValue());
+         Log::Info("PLIM: AllowAdWatch: " + Encodings::FormatBool(MyRemoteConfig::AllowAdWatch()));
+     }},
+    {"allow_free_spins",
+     [](const ConfigValue& v) {
+         MyRemoteConfig::SetAllowFreeSpins(v.BooleanValue());
+         Log::Info("PLIM: AllowFreeSpins: " + Encodings::FormatBool(MyRemoteConfig::AllowFreeSpins()));
+     }},
+    {"starting_coins",
+     [](const ConfigValue& v) {
+         MyRemoteConfig::SetStartingCoins(v.DoubleValue());
+         Log::Info("PLIM: StartingCoins: " + Encodings::FormatGeneral(MyRemoteConfig::StartingCoins()));
+     }},
+    {"micropack_coins",
+     [](const ConfigValue& v) {
+         MyRemoteConfig::SetMicroPackCoins(v.DoubleValue());
+         Log::Info("PLIM: MicroPackCoins: " + Encodings::FormatGeneral(MyRemoteConfig::MicroPackCoins()));
+     }},
+    {"micropack_sku", [](const ConfigValue& v) { MyRemoteConfig::SetMicroPackSKUAndPrice(v.StringValue()); }},
+    {"ad_cooldown_minutes",
+     [](const ConfigValue& v) {
+         MyRemoteConfig::SetAdCooldownMinutes(static_cast<float>(v.LongValue()));
+         Log::Info("PLIM: AdCooldownMinutes: " + Encodings::FormatGeneralFloat(MyRemoteConfig::AdCooldownMinutes()));
+     }},
+    {"no_ad_free_coins",
+     [](const ConfigValue& v) {
+         MyRemoteConfig::SetNoAdFreeCoins(static_cast<float>(v.LongValue()));
+         Log::Info("PLIM: NoAdFreeCoins: " + Encodings::FormatGeneralFloat(MyRemoteConfig::NoAdFreeCoins()));
+     }},
+    {"allow_free_coins",
+     [](const ConfigValue& v) {
+         MyRemoteConfig::SetAllowFreeCoins(v.BooleanValue());
+         Log::Info("PLIM: AllowFreeCoins: " + Encodings::FormatBool(MyRemoteConfig::AllowFreeCoins()));
+     }},
+    {"no_ad_free_coins_cooldown_minutes",
+     [](const ConfigValue& v) {
+         MyRemoteConfig::SetNoAdFreeCoinsCooldownMinutes(static_cast<float>(v.LongValue()));
+         Log::Info("PLIM: NoAdFreeCoinsCooldownMinutes: " +
+                   Encodings::FormatGeneralFloat(MyRemoteConfig::NoAdFreeCoinsCooldownMinutes()));
+     }},
+};
+
+// Applies the keys in order; the first value that cannot be read (or a promotion
+// that is not whole) ends it there, and the key is logged so that a file missing
+// a key does not fail unnoticed.
+void ApplyFetchedValues(const engine::CloudService& cloud) {
+    for (const RemoteKey& entry : kRemoteKeys) {
+        const ConfigValue value = cloud.GetValue(entry.key);
+        try {
+            entry.apply(value);
+        } catch (const std::exception& e) {
+            const std::string why = value.HasValue() ? e.what() : "no value";
+            Log::Warning(std::string("PLIM: Remote config stopped at key \"") + entry.key + "\" (" + why +
+                         "); the keys after it keep their values");
+            return;
+        }
+    }
 }
 }  // namespace
 
@@ -53,11 +109,6 @@ void Helpers::FetchRemoteConfig() {
         engine::CloudService& cloud = engine::Services::Cloud();
         Log::Info(cloud.LastFetchStatus());
         cloud.ActivateFetched();
-        try {
-            ApplyFetchedValues(cloud);
-        } catch (const std::exception&) {
-            // An unreadable value or a promotion that is not whole ends the
-            // application here; the values set before it keep their new values.
-        }
+        ApplyFetchedValues(cloud);
     });
 }

@@ -109,9 +109,12 @@ TEST_F(RemoteConfigTest, FailedFetchLogsAndAppliesThePreviouslyActivatedValues) 
     EXPECT_TRUE(log->Contains("Failure"));
     EXPECT_EQ(MyRemoteConfig::AdWatchFreeCoins(), 120);
     EXPECT_EQ(MyRemoteConfig::FreeSpinCooldownHours(), 3);
-    // The next key has no value: the handler ends there.
+    // The next key has no value: the handler ends there and names it.
     EXPECT_EQ(MyRemoteConfig::StoreMoreCoinsPercent(), 100);
     EXPECT_FALSE(log->Contains("PLIM: StoreMoreCoinsPercent: 100"));
+    EXPECT_EQ(log->Texts().back(),
+              "PLIM: Remote config stopped at key \"store_more_coins_percent\" (no value); "
+              "the keys after it keep their values");
 }
 
 TEST_F(RemoteConfigTest, UnreadableValueEndsTheHandler) {
@@ -122,7 +125,12 @@ TEST_F(RemoteConfigTest, UnreadableValueEndsTheHandler) {
     EXPECT_FALSE(MyRemoteConfig::AllowAdWatch());     // before it: applied
     EXPECT_TRUE(MyRemoteConfig::AllowFreeSpins());    // the bad one: unchanged
     EXPECT_EQ(MyRemoteConfig::StartingCoins(), 100);  // after it: not applied
-    EXPECT_EQ(log->Texts().back(), "PLIM: AllowAdWatch: False");
+    const auto lines = log->Texts();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "PLIM: AllowAdWatch: False");
+    EXPECT_EQ(lines.back(),
+              "PLIM: Remote config stopped at key \"allow_free_spins\" (remote value cannot be read as "
+              "a boolean); the keys after it keep their values");
 }
 
 TEST_F(RemoteConfigTest, FailingPromotionEndsTheHandlerAfterThePercentage) {
@@ -133,7 +141,11 @@ TEST_F(RemoteConfigTest, FailingPromotionEndsTheHandlerAfterThePercentage) {
     EXPECT_EQ(MyRemoteConfig::StoreMoreCoinsPercent(), 33);
     EXPECT_EQ(Packages(), (std::vector<int>{1100, 2000, 4500, 25100}));
     EXPECT_TRUE(MyRemoteConfig::AllowAdWatch());
-    EXPECT_EQ(log->Texts().back(), "PLIM: FreeSpinCooldownHours: 6.5");
+    const auto lines = log->Texts();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "PLIM: FreeSpinCooldownHours: 6.5");
+    EXPECT_EQ(lines.back().rfind("PLIM: Remote config stopped at key \"store_more_coins_percent\" (", 0), 0u)
+        << lines.back();
 }
 
 TEST_F(RemoteConfigTest, CancelledFetchIsLoggedAndStillApplies) {

@@ -9,9 +9,14 @@
 
 #include "../server/HttpFixture.h"
 #include "../server/ReceiptKeys.h"
+#include "platform/Log.h"
 #include "platform/MainThread.h"
+#include "platform/Services.h"
 #include "platform/services/HttpBackendClient.h"
 #include "platform/services/HttpCloudService.h"
+#include "player/Helpers.h"
+#include "player/MyRemoteConfig.h"
+#include "tests/support/DocExample.h"
 
 using namespace engine;
 
@@ -220,6 +225,41 @@ TEST_F(HttpBackendClientTest, ADownServerEndsCallsInTheirErrorsAndTheGameCatches
     EXPECT_EQ(cloud->GetValue("starting_coins").DoubleValue(), 250.0);
     EXPECT_FALSE(cloud->GetValue("no_such_key").HasValue());
     cloud.reset();
+}
+
+TEST_F(HttpBackendClientTest, TheServerGuidesPublishedSetReachesTheGame) {
+    // The body of the guide's curl command, between -d ' and the closing quote.
+    const std::string command = DocExample("docs/SERVER.md", "operator-remote-values");
+    const auto from = command.find("-d '");
+    ASSERT_NE(from, std::string::npos) << command;
+    const auto to = command.rfind('\'');
+    const auto set = nlohmann::json::parse(command.substr(from + 4, to - from - 4));
+    server::http::ApiSettings api;
+    api.OperatorToken = "operator-token-0123456789";
+    Start(api);
+    ASSERT_EQ(Send("PUT", "/v1/operator/remote-values", api.OperatorToken, set).Status, 200);
+
+    Player ann(mPort);
+    int seen = 0;
+    LoginResult login;
+    ann.client->LoginWithCustomId({kTitle, true, "device-ann"}, ann.Keep(login), ann.Fail());
+    ASSERT_TRUE(ann.Wait(seen, 1));
+    MyRemoteConfig::ResetForTests();
+    Services::SetCloud(std::make_shared<HttpCloudService>(ann.connection, mTemp.Folder() / "queue.jsonl", 50));
+    LogCapture log;
+    Helpers::FetchRemoteConfig();
+    // The handler's last line: the last key applied, or where it stopped.
+    auto last = [&] {
+        const auto lines = log.Texts();
+        return lines.empty() ? std::string() : lines.back();
+    };
+    ASSERT_TRUE(DrainUntil([&] {
+        return last().find("CooldownMinutes") != std::string::npos || last().find("stopped") != std::string::npos;
+    }));
+    EXPECT_EQ(last(), "PLIM: NoAdFreeCoinsCooldownMinutes: 5");
+    EXPECT_EQ(MyRemoteConfig::StartingCoins(), 250);
+    Services::Reset();
+    MyRemoteConfig::ResetForTests();
 }
 
 }  // namespace

@@ -1,0 +1,23 @@
+# Runs the scenario script that a document shows: the fenced block after the line
+# "<!-- example: NAME ..." in DOC, written to SCRIPT and run headless.
+file(READ ${DOC} text)
+string(FIND "${text}" "<!-- example: ${NAME} " at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "no example ${NAME} in ${DOC}")
+endif()
+string(SUBSTRING "${text}" ${at} -1 text)
+string(FIND "${text}" "\n```\n" open)
+if(open EQUAL -1)
+  message(FATAL_ERROR "the example ${NAME} in ${DOC} has no fenced block")
+endif()
+math(EXPR open "${open} + 5")
+string(SUBSTRING "${text}" ${open} -1 text)
+string(FIND "${text}" "\n```" close)
+math(EXPR close "${close} + 1")
+string(SUBSTRING "${text}" 0 ${close} script)
+file(WRITE ${SCRIPT} "${script}")
+execute_process(COMMAND ${VANTOREL} --headless --script ${SCRIPT}
+                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the example ${NAME} of ${DOC} failed (${rc}):\n${err}\n--- script ---\n${script}")
+endif()
