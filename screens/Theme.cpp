@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "screens/Popup.h"
+
 using engine::Color;
 
 namespace {
@@ -81,7 +83,10 @@ void Theme::UsePictures(engine::GameObject& root) {
 }
 
 engine::Layout Theme::PopupShade(engine::Layout& parent, const std::string& name) {
-    return parent.AddPanel(name, {0, 0, 1280, 720}, Color::RGB(0, 0, 0, 170));
+    engine::Layout shade =
+        parent.AddPanel(name, {0, 0, engine::kCanvasWidth, engine::kCanvasHeight}, Color::RGB(0, 0, 0, 170));
+    shade.Object().AddComponent<Popup>();
+    return shade;
 }
 
 engine::Layout Theme::PopupBox(engine::Layout& shade, const engine::Rect& rect) {
@@ -104,8 +109,14 @@ engine::ButtonStyle Theme::PopupGoldButton(const char* file) { return GoldButton
 
 engine::ButtonStyle Theme::PopupLightButton(const char* file) { return LightButton(file, 30); }
 
-engine::Layout Theme::FramedPopup(engine::Layout& parent, const std::string& name, const engine::Rect& box) {
+engine::Layout Theme::PopupDimmer(engine::Layout& parent, const std::string& name) {
     engine::Layout dim = parent.AddPanel(name, {0, 0, engine::kCanvasWidth, engine::kCanvasHeight}, Dimmer);
+    dim.Object().AddComponent<Popup>();
+    return dim;
+}
+
+engine::Layout Theme::FramedPopup(engine::Layout& parent, const std::string& name, const engine::Rect& box) {
+    engine::Layout dim = PopupDimmer(parent, name);
     engine::Layout inner = dim.AddPanel("Box", box, Color::White());
     inner.Object().GetComponent<engine::Image>()->sprite = Frame("PopupBox", Ivory, Color::RGB(150, 110, 40));
     dim.Object().SetActive(false);

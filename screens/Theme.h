@@ -63,8 +63,8 @@ public:
     // where a file is missing the plain frame shows.
     static void UsePictures(engine::GameObject& root);
 
-    // The menu screens' popups: a shade over the whole screen (which also blocks
-    // clicks to the screen beneath) and a rounded navy box in it, its picture
+    // The menu screens' popups: a shade over the whole screen, marked as a popup
+    // (it also blocks clicks to the screen beneath), and a rounded navy box in it, its picture
     // named after its size ("menu/popup_800x500.png").
     static engine::Layout PopupShade(engine::Layout& parent, const std::string& name);
     static engine::Layout PopupBox(engine::Layout& shade, const engine::Rect& rect);
@@ -74,8 +74,10 @@ public:
     static engine::ButtonStyle PopupGoldButton(const char* file = "menu/gold_220x80.png");
     static engine::ButtonStyle PopupLightButton(const char* file = "menu/light_220x80.png");
 
-    // The table's and the store's popups: a hidden full-canvas dimmer that blocks
-    // the screen, holding a framed ivory box; returns the box's layout. The popup
-    // object is the dimmer.
+    // The table's and the store's popups: a full-canvas dimmer that blocks the
+    // screen, marked as a popup (shown, so the caller builds into it first).
+    static engine::Layout PopupDimmer(engine::Layout& parent, const std::string& name);
+    // A hidden dimmer holding a framed ivory box; returns the box's layout. The
+    // popup object is the dimmer.
     static engine::Layout FramedPopup(engine::Layout& parent, const std::string& name, const engine::Rect& box);
 };

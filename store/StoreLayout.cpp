@@ -118,7 +118,7 @@ void BuildStoreLayout(engine::GameObject& canvas) {
 }
 
 StoreController& BuildStorePanel(Layout& parent, Purchaser& purchaser) {
-    Layout panel = parent.AddPanel("Store", {0, 0, 1280, 720}, Theme::Dimmer);
+    Layout panel = Theme::PopupDimmer(parent, "Store");
     auto& store = panel.Object().AddComponent<StoreController>();
     Layout box = panel.AddPanel("StoreBox", {140, 60, 1000, 600}, Color::White());
     box.Object().GetComponent<engine::Image>()->sprite =

@@ -5,6 +5,7 @@
 #include "analysis/CardCode.h"
 #include "backend/VaultryEngine.h"
 #include "coach/CoachState.h"
+#include "platform/EventSystem.h"
 #include "platform/FacebookClient.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -19,6 +20,7 @@
 #include "player/TextFormat.h"
 #include "screens/AlertBox.h"
 #include "screens/GenericAlert.h"
+#include "screens/Popup.h"
 #include "screens/RateUsController.h"
 #include "store/OutOfCoinsPopup.h"
 #include "store/StoreController.h"
@@ -146,6 +148,7 @@ void GamePlayController::Update() {
     mUpWasClicked = up;
 
     HandleCoachKeys();
+    KeepSelectionOnTheTable();
     if (!mPending.empty() && coach::CoachState::Tables() != nullptr) RecordPending();
 }
 
@@ -224,7 +227,7 @@ void GamePlayController::OnDrawFinished() {
 
 void GamePlayController::WaitingForUserToDraw() {
     engine::Log::Info("PLIM: Waiting for draw..");
-    if (AndroidTvChecker::IsAndroidOrFireTv() && mHandCardsButtons[0] != nullptr) mHandCardsButtons[0]->Select();
+    // The first card slot gets the selection in SetHandCardState, unless a popup holds it.
     if (IsPaying(GameState::DealtHand.GetHandRankAfterDraw())) SoundManager::GetSoundManager().PlayBeep();
     SetHandCardState(true);
 }
@@ -379,20 +382,47 @@ void GamePlayController::SetCardToBack(int cardIndex) {
 }
 
 void GamePlayController::SetHandCardState(bool state) {
-    if (auto* scene = gameObject().GetScene()) {
-        for (auto* button : scene->FindObjectsOfType<engine::Button>(false)) button->SetInteractable(!state);
+    engine::Scene* scene = gameObject().GetScene();
+    if (scene != nullptr) {
+        // A showing popup covers the table, so its buttons are the only way on:
+        // they stay usable while the rest of the table is switched off.
+        for (auto* button : scene->FindObjectsOfType<engine::Button>(false))
+            if (!state || Popup::Holding(button->gameObject()) == nullptr) button->SetInteractable(!state);
     }
     for (auto* slot : mHandCardsButtons)
         if (slot != nullptr) slot->SetInteractable(state);
     mDealButton->SetInteractable(true);
-    // An exit confirmation opened during the deal's reveal stays answerable:
-    // it covers the table, so with its buttons off the player would be stuck.
-    if (state && mAlertExitsDuringHand != nullptr && mAlertExitsDuringHand->gameObject().ActiveInHierarchy()) {
-        if (mAlertExitsDuringHand->mYesButton != nullptr) mAlertExitsDuringHand->mYesButton->SetInteractable(true);
-        if (mAlertExitsDuringHand->mNoButton != nullptr) mAlertExitsDuringHand->mNoButton->SetInteractable(true);
+    if (state && AndroidTvChecker::IsAndroidOrFireTv()) {
+        // The selection stays on a popup over the table until it closes.
+        Popup* popup = scene != nullptr ? Popup::Topmost(*scene) : nullptr;
+        if (popup == nullptr)
+            SelectHandFocus();
+        else if (!HoldsSelection(*popup))
+            if (engine::Selectable* first = popup->FirstControl()) first->Select();
     }
-    if (state && AndroidTvChecker::IsAndroidOrFireTv() && mHandCardsButtons[0] != nullptr)
-        mHandCardsButtons[0]->Select();
+}
+
+bool GamePlayController::HoldsSelection(const Popup& popup) {
+    auto* events = engine::EventSystem::Current();
+    engine::GameObject* selected = events != nullptr ? events->CurrentSelectedGameObject() : nullptr;
+    return selected != nullptr && Popup::Holding(*selected) == &popup;
+}
+
+void GamePlayController::SelectHandFocus() {
+    engine::Button* slot = mHandCardsButtons[0];
+    if (GameState::DealButtonState == DealButtonState::Draw && slot != nullptr && slot->Interactable())
+        slot->Select();
+    else
+        mDealButton->Select();
+}
+
+void GamePlayController::KeepSelectionOnTheTable() {
+    // A popup that closed leaves the selection on its hidden button, from which
+    // no move leads anywhere.
+    auto* events = engine::EventSystem::Current();
+    if (events == nullptr || !AndroidTvChecker::IsAndroidOrFireTv()) return;
+    engine::GameObject* selected = events->CurrentSelectedGameObject();
+    if (selected == nullptr || !selected->ActiveInHierarchy()) SelectHandFocus();
 }
 
 void GamePlayController::TaggleBetButtons(bool state) {

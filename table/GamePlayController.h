@@ -32,6 +32,7 @@ class GenericAlert;
 class HandCard;
 class HandResultFrame;
 class OutOfCoinsPopup;
+class Popup;
 class RateUsController;
 class StoreController;
 class TrainerTip;
@@ -137,6 +138,10 @@ private:
     void RecordPending();
     bool AskTip();
     void HandleCoachKeys();
+    // TV mode: the first card slot in the draw wait, else the deal/draw button.
+    void SelectHandFocus();
+    void KeepSelectionOnTheTable();
+    static bool HoldsSelection(const Popup& popup);
 
     std::string mShareAlertTitle;  // the share alert's title as laid out
     double mBetAtDeal = 0;

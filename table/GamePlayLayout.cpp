@@ -288,6 +288,10 @@ void BuildGamePlayLayout(engine::GameObject& canvas) {
     // The store panel, with its purchase alert beside it so that a purchase made
     // from the out-of-coins popup shows its result too.
     table.mStore = &BuildStorePanel(ui, purchaser);
+    // Coins bought or refilled in the panel show on the table once it closes; a
+    // purchase that completes after that shows when its alert closes.
+    table.mStore->OnHide.AddListener([&table] { table.UpdateChangingPlayerDataInUI(); });
+    table.mStore->mOnBuyFinishedAlert->OnHide.AddListener([&table] { table.UpdateChangingPlayerDataInUI(); });
     BuildOutOfCoins(ui, table, purchaser);
     BuildShareOffer(ui, table);
     BuildShareAlert(ui, table);

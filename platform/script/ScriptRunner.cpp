@@ -360,6 +360,26 @@ std::span<const ScriptCommands::Entry> ScriptCommands::All() {
              r.mApp->QueueClick(*control);
              return r.RunFrames(1, kDefaultDt);
          }},
+        {"tap", "tap NAME", true,
+         [](ScriptRunner& r, Words w) -> Result {
+             if (w.size() != 2) return std::nullopt;
+             GameObject* target = nullptr;
+             for (GameObject* o : r.mApp->ActiveScene()->FindObjects(w[1], true))
+                 if (o->ActiveInHierarchy()) {
+                     target = o;
+                     break;
+                 }
+             if (!target) return "no active object named \"" + w[1] + "\"";
+             // The finger lands whatever covers the spot; the error says where it went.
+             const Vector2 spot = target->WorldRect().Center();
+             GameObject* reached = r.mApp->Events().RaycastControl(spot);
+             r.mApp->QueuePointerDown(spot);
+             r.mApp->QueuePointerUp(spot);
+             if (auto e = r.RunFrames(1, kDefaultDt); !e.empty()) return e;
+             if (reached == target) return std::string{};
+             return "the touch on \"" + w[1] + "\" reached " +
+                    (reached ? "\"" + reached->Name() + "\"" : std::string("no control that can be pressed"));
+         }},
         {"key", "key up|down|left|right|submit|back|space|f1|LETTER|DIGIT", true,
          [](ScriptRunner& r, Words w) -> Result {
              KeyCode key;

@@ -163,6 +163,26 @@ TEST_F(ScriptTest, TryReportsTheErrorAndGoesOn) {
     EXPECT_EQ(out.str(), "error: button \"Off\" is not interactable\n");
 }
 
+TEST_F(ScriptTest, TapTouchesThroughWhateverCoversTheSpot) {
+    int under = 0, over = 0;
+    SceneManager::Register("Covered", [&](GameObject& canvas) {
+        Layout ui(canvas);
+        ui.AddButton("Under", {100, 100, 200, 80}, "UNDER", [&] { ++under; });
+        ui.AddButton("Beside", {400, 100, 200, 80}, "BESIDE").SetInteractable(false);
+        Layout shade = ui.AddPanel("Shade", {0, 0, 320, 720}, Color::Black());
+        shade.AddButton("Over", {0, 400, 200, 80}, "OVER", [&] { ++over; });
+    });
+    EXPECT_EQ(Run("start Covered\ntry tap Under\ntry tap Beside\ntap Over\ntap Shade\n"), 1);
+    EXPECT_EQ(out.str(),
+              "error: the touch on \"Under\" reached no control that can be pressed\n"
+              "error: the touch on \"Beside\" reached no control that can be pressed\n");
+    EXPECT_EQ(err.str(), "error: line 5: the touch on \"Shade\" reached no control that can be pressed\n");
+    EXPECT_EQ(under, 0);
+    EXPECT_EQ(over, 1);
+    EXPECT_EQ(Run("start\ntap Add\nexpect CreditText \"1\"\ntap Nope\n"), 1);
+    EXPECT_EQ(err.str(), "error: line 4: no active object named \"Nope\"\n");
+}
+
 TEST_F(ScriptTest, ALongLineOfTryWordsRunsItsCommandOnce) {
     // Each level once copied the rest of the line: 100,000 words ran out of memory.
     std::string tries;

@@ -287,4 +287,35 @@ TEST_F(Store, TablePanelOpensAndClosesAndAPurchaseThereShowsTheAlert) {
     EXPECT_EQ(TextOf("CreditText"), "2095");
 }
 
+// The table's credit label shows what the panel added as soon as the panel
+// closes, not at the next deal; a purchase that completes after that shows
+// when its alert closes.
+TEST_F(Store, CoinsAddedInTheTablePanelShowOnTheTableWhenItCloses) {
+    StartTable("Practice", 100, 5);
+    auto buyThenClose = [this](const char* button) {
+        ASSERT_TRUE(Tap("ShowStorePanel"));
+        ASSERT_TRUE(Tap(button));
+        Frames(1);  // the store's answer
+        ASSERT_TRUE(Tap("OKButton"));
+        ASSERT_TRUE(Tap("Hide"));
+        EXPECT_FALSE(IsShown("Store"));
+    };
+    buyThenClose("BuyConsumable_mini_2.99");
+    EXPECT_EQ(TextOf("CreditText"), "1200");
+    buyThenClose("WatchAdButton");
+    EXPECT_EQ(TextOf("CreditText"), "1250");
+
+    store->SetNextPurchase(engine::FakePurchasingModule::Outcome::Pending);
+    ASSERT_TRUE(Tap("ShowStorePanel"));
+    ASSERT_TRUE(Tap("BuyConsumable_mini_2.99"));
+    Frames(2);
+    ASSERT_TRUE(Tap("Hide"));
+    EXPECT_EQ(TextOf("CreditText"), "1250");
+    EXPECT_EQ(store->ReleasePending(), 1);
+    Frames(1);
+    ASSERT_TRUE(IsShown("OnBuyFinishedAlert"));
+    ASSERT_TRUE(Tap("OKButton"));
+    EXPECT_EQ(TextOf("CreditText"), "2350");
+}
+
 }  // namespace

@@ -67,5 +67,18 @@ public:
         Frames(1);
         return ok;
     }
+    // Touches the centre of the object as a finger does and runs the frame that
+    // handles it: whatever is drawn over the spot takes the touch. True when the
+    // touch reached that object's control.
+    [[nodiscard]] bool Tap(const std::string& name) {
+        engine::GameObject* o = Find(name);
+        if (o == nullptr || !o->ActiveInHierarchy()) return false;
+        const engine::Vector2 spot = o->WorldRect().Center();
+        const bool reaches = app->Events().RaycastControl(spot) == o;
+        app->QueuePointerDown(spot);
+        app->QueuePointerUp(spot);
+        Frames(1);
+        return reaches;
+    }
     std::string SceneName() const { return engine::SceneManager::ActiveSceneName(); }
 };

@@ -2,15 +2,21 @@
 // (or a scenario script) would.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "TableFixture.h"
 #include "backend/VaultryEngine.h"
+#include "platform/Input.h"
 #include "platform/SceneManager.h"
 #include "platform/Services.h"
 #include "platform/fakes/FakeBackendClient.h"
+#include "player/AndroidTvChecker.h"
 #include "player/Encodings.h"
 #include "player/GameState.h"
 #include "table/DrawEngine.h"
 #include "table/GamePlayController.h"
+#include "table/HandCard.h"
 #include "table/TrainerTip.h"
 
 using namespace tabletest;
@@ -168,6 +174,91 @@ TEST_F(Scenario, AConfirmationOpenWhenTheRevealEndsCanStillBeAnswered) {
     EXPECT_FALSE(ButtonOf("ShowStorePanel").Interactable());
     ASSERT_TRUE(Click("NoButton"));
     ASSERT_TRUE(Click("DealButton"));
+}
+
+// Any popup over the table that opens during the deal's reveal keeps its
+// buttons when the draw wait switches the rest of the table off: a touch on its
+// close button closes it, and then DRAW can be touched.
+TEST_F(Scenario, APopupOpenedDuringTheRevealClosesAtATouchInTheDrawWaitAndDrawFollows) {
+    struct Case {
+        const char* popup;
+        const char* close;
+        std::function<void()> dealAndOpen;  // the popup shows while the dealt cards are revealed
+    };
+    const Case cases[] = {
+        {"Store", "Hide",
+         [this] {
+             ASSERT_TRUE(Tap("DealButton"));
+             ASSERT_TRUE(Tap("ShowStorePanel"));
+         }},
+        {"ThankYouForSharing", "OKButton",
+         [this] {
+             DealChosen(Cards({"2H", "5H", "9H", "JH", "KH"}));  // a flush brings the share offer
+             Hold({0, 1, 2, 3, 4});
+             ASSERT_TRUE(Click("DealButton"));
+             Frames(1);
+             // The share is answered only after the next deal has begun.
+             facebook->Configure("share", "ok");
+             facebook->Configure("share.delay", "15");
+             ASSERT_TRUE(Tap("YesButton"));
+             ASSERT_TRUE(Tap("DealButton"));
+             ASSERT_FALSE(IsShown("ThankYouForSharing"));
+             Frames(16);
+         }},
+        {"AlertExitsDuringHand", "NoButton",
+         [this] {
+             ASSERT_TRUE(Tap("DealButton"));
+             ASSERT_TRUE(Tap("BackButton"));
+         }},
+        {"KeyHelp", "KeyHelpClose",
+         [this] {
+             ASSERT_TRUE(Tap("DealButton"));
+             engine::Input::TapKey(engine::KeyCode::H);
+             Frames(1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.popup);
+        StartTable("3 Minutes", 100, 5);
+        c.dealAndOpen();
+        ASSERT_TRUE(Table().DrawEngine->IsDrawing());
+        ASSERT_TRUE(IsShown(c.popup));
+        FinishReveal();
+        EXPECT_FALSE(ButtonOf("ShowStorePanel").Interactable());  // the rest of the table is off
+        EXPECT_FALSE(Tap("HandCardsButtons0")) << "the popup's shade takes touches meant for the table";
+        ASSERT_TRUE(Tap(c.close));
+        EXPECT_FALSE(IsShown(c.popup));
+        ASSERT_TRUE(Tap("DealButton"));
+        EXPECT_EQ(GameState::DealButtonState, DealButtonState::Deal);  // the draw is under way
+        FinishReveal();
+        EXPECT_TRUE(ButtonOf("ShowStorePanel").Interactable());
+        app->StartScene("MainMenu");
+        Frames(1);
+    }
+}
+
+// On a game pad the selection stays on a popup that is open when the draw wait
+// begins, and comes back to the cards when it closes.
+TEST_F(Scenario, OnATvDeviceAPopupOverTheDrawWaitHoldsTheSelectionUntilItCloses) {
+    AndroidTvChecker::SetAndroidTV();
+    StartTable("3 Minutes", 100, 5);
+    auto selected = [this] {
+        auto* o = app->Events().CurrentSelectedGameObject();
+        return o ? o->Name() : std::string("(none)");
+    };
+    ASSERT_TRUE(Click("DealButton"));
+    ASSERT_TRUE(Click("ShowStorePanel"));
+    EXPECT_EQ(selected(), "BuyConsumable_mini_2.99");
+    engine::Input::TapKey(engine::KeyCode::RightArrow);
+    Frames(1);
+    EXPECT_EQ(selected(), "BuyConsumable_standard_4.99");
+    FinishReveal();
+    EXPECT_EQ(selected(), "BuyConsumable_standard_4.99");  // where the player left it
+    ASSERT_TRUE(Click("Hide"));
+    EXPECT_EQ(selected(), "HandCardsButtons0");
+    engine::Input::TapKey(engine::KeyCode::Return);
+    Frames(1);
+    EXPECT_TRUE(Table().mHandCardsButtons[0]->GetComponent<HandCard>()->IsCardHeld());
 }
 
 TEST_F(Scenario, BackBetweenHandsSavesAndLeaves) {
