@@ -80,5 +80,10 @@ public:
         Frames(1);
         return reaches;
     }
+    // The selected control's name, "(none)" without one.
+    std::string Selected() const {
+        engine::GameObject* o = app->Events().CurrentSelectedGameObject();
+        return o != nullptr ? o->Name() : "(none)";
+    }
     std::string SceneName() const { return engine::SceneManager::ActiveSceneName(); }
 };

@@ -149,17 +149,13 @@ TEST_F(GamePlay, BackDuringAHandAsksAndASecondBackLeaves) {
 TEST_F(GamePlay, OnATvDeviceTheFocusFollowsTheHand) {
     AndroidTvChecker::SetAndroidTV();
     StartTable("3 Minutes", 100, 1.25);
-    auto selected = [this] {
-        auto* o = app->Events().CurrentSelectedGameObject();
-        return o ? o->Name() : std::string("(none)");
-    };
     ASSERT_TRUE(Click("DealButton"));
     FinishReveal();
-    EXPECT_EQ(selected(), "HandCardsButtons0");
+    EXPECT_EQ(Selected(), "HandCardsButtons0");
     ASSERT_TRUE(Click("DealButton"));
     FinishReveal();
     Frames(1);
-    EXPECT_EQ(selected(), "DealButton");
+    EXPECT_EQ(Selected(), "DealButton");
 }
 
 TEST_F(GamePlay, ClockCountsUpThroughPopups) {

@@ -242,20 +242,16 @@ TEST_F(Scenario, APopupOpenedDuringTheRevealClosesAtATouchInTheDrawWaitAndDrawFo
 TEST_F(Scenario, OnATvDeviceAPopupOverTheDrawWaitHoldsTheSelectionUntilItCloses) {
     AndroidTvChecker::SetAndroidTV();
     StartTable("3 Minutes", 100, 5);
-    auto selected = [this] {
-        auto* o = app->Events().CurrentSelectedGameObject();
-        return o ? o->Name() : std::string("(none)");
-    };
     ASSERT_TRUE(Click("DealButton"));
     ASSERT_TRUE(Click("ShowStorePanel"));
-    EXPECT_EQ(selected(), "BuyConsumable_mini_2.99");
+    EXPECT_EQ(Selected(), "BuyConsumable_mini_2.99");
     engine::Input::TapKey(engine::KeyCode::RightArrow);
     Frames(1);
-    EXPECT_EQ(selected(), "BuyConsumable_standard_4.99");
+    EXPECT_EQ(Selected(), "BuyConsumable_standard_4.99");
     FinishReveal();
-    EXPECT_EQ(selected(), "BuyConsumable_standard_4.99");  // where the player left it
+    EXPECT_EQ(Selected(), "BuyConsumable_standard_4.99");  // where the player left it
     ASSERT_TRUE(Click("Hide"));
-    EXPECT_EQ(selected(), "HandCardsButtons0");
+    EXPECT_EQ(Selected(), "HandCardsButtons0");
     engine::Input::TapKey(engine::KeyCode::Return);
     Frames(1);
     EXPECT_TRUE(Table().mHandCardsButtons[0]->GetComponent<HandCard>()->IsCardHeld());
