@@ -135,6 +135,12 @@ void PgConnection::Open() {
         mConn = nullptr;
         throw PgError("cannot connect to the PostgreSQL database: " + message, "08001");
     }
+    // Sending never blocks either: Finish() waits for the socket with the deadline.
+    if (PQsetnonblocking(mConn, 1) != 0) {
+        PQfinish(mConn);
+        mConn = nullptr;
+        throw PgError("cannot use the PostgreSQL connection without blocking", "08001");
+    }
     // The server's notices (NOTICE: ...) are not for the program's output.
     PQsetNoticeProcessor(
         mConn, [](void*, const char*) {}, nullptr);

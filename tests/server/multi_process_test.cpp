@@ -306,6 +306,8 @@ double SecondsSince(Clock::time_point start) { return std::chrono::duration<doub
 
 TEST(DatabaseOutageTest, AnswersUnavailablePromptlyWhileDownAndRecoversWithoutARestart) {
     VANTOREL_SKIP_UNAVAILABLE("postgresql");
+    if (!std::filesystem::exists("/usr/lib/postgresql/15/bin/initdb"))
+        GTEST_SKIP() << "a private cluster needs postgresql-15 on this machine (scripts/deps.sh)";
     PrivateCluster cluster;
     ASSERT_TRUE(cluster.Ok()) << "the private test cluster did not start";
     TempDatabase temp;
