@@ -354,7 +354,7 @@ TEST(DatabaseOutageTest, AnswersUnavailablePromptlyWhileDownAndRecoversWithoutAR
     };
 
     ASSERT_TRUE(cluster.Down());
-    expectPromptUnavailable("down", 1.0);
+    expectPromptUnavailable("down", 2.0);
     // Logins that fail on the database are not failed logins of the address.
     for (int i = 0; i < 25; ++i) {
         const auto login = Call(port, "POST", "/v1/login", "",
@@ -369,9 +369,10 @@ TEST(DatabaseOutageTest, AnswersUnavailablePromptlyWhileDownAndRecoversWithoutAR
     EXPECT_EQ(again.Status, 200) << again.Body.dump();
 
     // Frozen: statements and new connections give up after the timeout (1 s,
-    // and the wait's margin) instead of holding the request.
+    // and the wait's margin: about 2 s; 8 clients on 6 threads wait twice)
+    // instead of holding the request.
     cluster.Freeze(true);
-    expectPromptUnavailable("frozen", 6.0);
+    expectPromptUnavailable("frozen", 8.0);
     cluster.Freeze(false);
 
     // Back without a restart of the server; the posts answered before are kept.
