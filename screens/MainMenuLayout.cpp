@@ -16,6 +16,10 @@ using engine::Layout;
 using engine::TextAlign;
 
 namespace {
+// The grid of the menu's buttons: three columns, four rows.
+constexpr float kRowHeight = 72;
+constexpr float Row(int i) { return 248 + 82 * static_cast<float>(i); }
+
 // Keeps the free-spin caption in the middle of its button, and lifts it into the
 // upper part while the countdown shows below it.
 class SpinCaptionPlacer : public engine::Component {
@@ -26,7 +30,7 @@ public:
     void Update() override {
         if (!caption || !countdown) return;
         const bool counting = countdown->gameObject().ActiveInHierarchy() && !countdown->GetText().empty();
-        caption->SetRect(counting ? engine::Rect{0, 4, 260, 54} : engine::Rect{0, 0, 260, 84});
+        caption->SetRect(counting ? engine::Rect{0, 3, 260, 44} : engine::Rect{0, 0, 260, kRowHeight});
     }
 };
 }  // namespace
@@ -64,43 +68,48 @@ void BuildMainMenuLayout(engine::GameObject& canvas) {
     ui.AddText("Subtitle", {0, 196, 1280, 40}, "\u2660  Jacks or Better video poker trainer  \u2665",
                {.fontSize = 26, .color = Theme::Muted, .alignment = TextAlign::Center});
 
-    // The three game modes in the middle; the first gets focus in TV mode.
-    auto& practice = ui.AddButton("LoadPracticeGame", {440, 262, 400, 84}, "Practice",
+    // The three game modes in the middle and the review of the hands played
+    // under them; the first gets focus in TV mode.
+    auto& practice = ui.AddButton("LoadPracticeGame", {440, Row(0), 400, kRowHeight}, "Practice",
                                   Bind(&menu, &MainMenu::LoadPracticeGame), Theme::GoldButton());
-    ui.AddButton("LoadThreeMinutesGame", {440, 362, 400, 84}, "3 Minutes", Bind(&menu, &MainMenu::LoadThreeMinutesGame),
-                 Theme::GoldButton());
-    ui.AddButton("LoadTenMinutesGame", {440, 462, 400, 84}, "10 Minutes", Bind(&menu, &MainMenu::LoadTenMinutesGame),
-                 Theme::GoldButton());
-    ui.AddText("ModesHint", {340, 556, 600, 30}, "Timed games put your score on the leaderboard",
+    ui.AddButton("LoadThreeMinutesGame", {440, Row(1), 400, kRowHeight}, "3 Minutes",
+                 Bind(&menu, &MainMenu::LoadThreeMinutesGame), Theme::GoldButton());
+    ui.AddButton("LoadTenMinutesGame", {440, Row(2), 400, kRowHeight}, "10 Minutes",
+                 Bind(&menu, &MainMenu::LoadTenMinutesGame), Theme::GoldButton());
+    ui.AddButton("LoadReview", {440, Row(3), 400, kRowHeight}, "Review your hands", Bind(&menu, &MainMenu::LoadReview),
+                 Theme::LightButton("menu/light_400x72.png"));
+    ui.AddText("ModesHint", {340, Row(4) - 2, 600, 28}, "Timed games put your score on the leaderboard",
                {.fontSize = 18, .color = Theme::Muted, .alignment = TextAlign::Center});
     menu.mFirstButton = &practice;
     // In TV mode the screen opens with the practice button selected.
     if (auto* events = engine::EventSystem::Current()) events->SetFirstSelectedGameObject(&practice.gameObject());
 
     // Rewards and the shop on the left.
-    auto& spin = ui.AddButton("FreeSpinButton", {120, 262, 260, 84}, "Free Spin", Bind(&menu, &MainMenu::LoadFreeWheel),
-                              Theme::ColouredButton("SpinButton", "menu/crimson_260x84.png", Color::RGB(186, 40, 58)));
+    auto& spin = ui.AddButton("FreeSpinButton", {120, Row(0), 260, kRowHeight}, "Free Spin",
+                              Bind(&menu, &MainMenu::LoadFreeWheel),
+                              Theme::ColouredButton("SpinButton", "menu/crimson_260x72.png", Color::RGB(186, 40, 58)));
     menu.mFreeSpinButton = &spin;
     // Over the button but not part of it, so the countdown stays bright while the
     // button cannot be pressed.
     menu.mSpinTimeText =
-        &ui.AddText("SpinTimeText", {120, 314, 260, 26}, "",
+        &ui.AddText("SpinTimeText", {120, Row(0) + 44, 260, 26}, "",
                     {.fontSize = 22, .color = Color::RGB(255, 226, 150), .alignment = TextAlign::Center, .bold = true});
     auto& placer = spin.gameObject().AddComponent<SpinCaptionPlacer>();
     placer.caption = spin.gameObject().Find("Text");
     placer.countdown = menu.mSpinTimeText;
     placer.Update();
-    ui.AddButton("LoadStore", {120, 362, 260, 84}, "Store", Bind(&menu, &MainMenu::LoadStore), Theme::LightButton());
-    ui.AddButton("RateUs", {120, 462, 260, 84}, "Rate us", Bind(&menu, &MainMenu::RateUs), Theme::LightButton());
+    ui.AddButton("LoadStore", {120, Row(1), 260, kRowHeight}, "Store", Bind(&menu, &MainMenu::LoadStore),
+                 Theme::LightButton());
+    ui.AddButton("RateUs", {120, Row(2), 260, kRowHeight}, "Rate us", Bind(&menu, &MainMenu::RateUs),
+                 Theme::LightButton());
 
     // Scores and settings on the right.
-    ui.AddButton("LoadLeaderboard", {900, 262, 260, 84}, "Leaderboard", Bind(&menu, &MainMenu::LoadLeaderboard),
+    ui.AddButton("LoadLeaderboard", {900, Row(0), 260, kRowHeight}, "Leaderboard",
+                 Bind(&menu, &MainMenu::LoadLeaderboard), Theme::LightButton());
+    ui.AddButton("LoadPrefences", {900, Row(1), 260, kRowHeight}, "Preferences", Bind(&menu, &MainMenu::LoadPrefences),
                  Theme::LightButton());
-    ui.AddButton("LoadPrefences", {900, 362, 260, 84}, "Preferences", Bind(&menu, &MainMenu::LoadPrefences),
+    ui.AddButton("ShareApp", {900, Row(2), 260, kRowHeight}, "Share", Bind(&menu, &MainMenu::ShareApp),
                  Theme::LightButton());
-    ui.AddButton("ShareApp", {900, 462, 260, 84}, "Share", Bind(&menu, &MainMenu::ShareApp), Theme::LightButton());
-    ui.AddButton("LoadReview", {900, 556, 260, 56}, "Review", Bind(&menu, &MainMenu::LoadReview),
-                 Theme::LightButton("menu/light_260x56.png", 26));
 
     // Facebook and quitting along the bottom.
     menu.LoginButton =

@@ -48,8 +48,8 @@ public:
 
     // Drawn buttons of the menu screens.
     static engine::ButtonStyle Button(engine::SpritePtr picture, int fontSize, engine::Color label);
-    static engine::ButtonStyle GoldButton(const char* file = "menu/gold_400x84.png", int fontSize = 34);
-    static engine::ButtonStyle LightButton(const char* file = "menu/light_260x84.png", int fontSize = 28);
+    static engine::ButtonStyle GoldButton(const char* file = "menu/gold_400x72.png", int fontSize = 34);
+    static engine::ButtonStyle LightButton(const char* file = "menu/light_260x72.png", int fontSize = 28);
     static engine::ButtonStyle ColouredButton(const char* name, const char* file, engine::Color fill,
                                               int fontSize = 28);
 
