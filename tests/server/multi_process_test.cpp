@@ -387,6 +387,14 @@ TEST(DatabaseOutageTest, AnswersUnavailablePromptlyWhileDownAndRecoversWithoutAR
         ASSERT_EQ(mine.Body["statistics"].size(), 1u);
         EXPECT_EQ(mine.Body["statistics"][0]["value"], expected[p]) << "player " << p;
     }
+    // No request thread was left behind: more clients at once than threads are all served.
+    std::vector<int> statuses(12);
+    std::vector<std::thread> readers;
+    for (std::size_t i = 0; i < statuses.size(); ++i)
+        readers.emplace_back(
+            [&, i] { statuses[i] = Call(port, "GET", kBoardPath + "?start=0&count=3", tickets[i % kPlayers]).Status; });
+    for (auto& t : readers) t.join();
+    for (int status : statuses) EXPECT_EQ(status, 200);
     EXPECT_EQ(post(1, 300).Status, 200);
     const auto top = Call(port, "GET", kBoardPath + "?start=0&count=10", tickets[0]);
     ASSERT_EQ(top.Status, 200);
