@@ -67,9 +67,13 @@ Selectable* Selectable::FindSelectable(MoveDirection dir) const {
     const Vector2 from{c.x + dx * me.w / 2, c.y + dy * me.h / 2};
     Selectable* best = nullptr;
     float bestScore = -std::numeric_limits<float>::infinity();
+    const EventSystem* events = EventSystem::Current();
     for (Selectable* s : scene->FindObjectsOfType<Selectable>(false)) {
         if (s == this || !s->IsInteractable() || s->mNavigation.mode == NavigationMode::None) continue;
         const Vector2 sc = s->gameObject().WorldRect().Center();
+        // A control under a panel drawn over it (a popup's shade) cannot be
+        // touched, so a move does not reach it either.
+        if (events != nullptr && events->RaycastControl(sc) != &s->gameObject()) continue;
         const float vx = sc.x - from.x, vy = sc.y - from.y;
         const float dot = dx * vx + dy * vy;
         if (dot <= 0) continue;

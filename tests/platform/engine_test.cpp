@@ -337,6 +337,28 @@ TEST_F(EngineTest, AutomaticNavigationPicksTheNearestInteractableControlInTheDir
     EXPECT_EQ(next("A", MoveDirection::Right), "-");
 }
 
+TEST_F(EngineTest, NavigationDoesNotReachAControlCoveredByAPanel) {
+    SceneManager::Register("A", [](GameObject& canvas) {
+        Layout ui(canvas);
+        ui.AddButton("Left", {100, 100, 100, 50}, "L");
+        ui.AddButton("Covered", {300, 100, 100, 50}, "C");
+        ui.AddButton("Far", {900, 100, 100, 50}, "F");
+        Layout shade = ui.AddPanel("Shade", {250, 0, 400, 400}, Color::Black());
+        shade.AddButton("Ok", {50, 300, 100, 50}, "OK");
+    });
+    app.StartScene("A");
+    app.RunFrame(0.016);
+    Scene& s = *app.ActiveScene();
+    auto next = [&](const char* from, MoveDirection d) -> std::string {
+        Selectable* n = s.FindObject(from)->GetComponent<Selectable>()->FindSelectable(d);
+        return n ? n->gameObject().Name() : "-";
+    };
+    EXPECT_EQ(next("Left", MoveDirection::Right), "Ok");
+    EXPECT_EQ(next("Ok", MoveDirection::Up), "Left");  // not the nearer one beneath the shade
+    s.FindObject("Shade")->SetActive(false);
+    EXPECT_EQ(next("Left", MoveDirection::Right), "Covered");
+}
+
 TEST_F(EngineTest, KeysMoveTheSelectionFromTheFirstSelectedAndSubmitClicks) {
     int clicks = 0;
     SceneManager::Register("A", [&](GameObject& canvas) {

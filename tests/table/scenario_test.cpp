@@ -250,6 +250,12 @@ TEST_F(Scenario, OnATvDeviceAPopupOverTheDrawWaitHoldsTheSelectionUntilItCloses)
     EXPECT_EQ(Selected(), "BuyConsumable_standard_4.99");
     FinishReveal();
     EXPECT_EQ(Selected(), "BuyConsumable_standard_4.99");  // where the player left it
+    // Moves stay on the store: the cards and DRAW beneath its shade are out of reach.
+    for (int i = 0; i < 2; ++i) {
+        engine::Input::TapKey(engine::KeyCode::DownArrow);
+        Frames(1);
+        EXPECT_EQ(Selected(), "WatchAdButton");
+    }
     ASSERT_TRUE(Click("Hide"));
     EXPECT_EQ(Selected(), "HandCardsButtons0");
     engine::Input::TapKey(engine::KeyCode::Return);
