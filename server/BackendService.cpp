@@ -112,8 +112,29 @@ Outcome<T> BackendService::Guarded(Work&& work) {
     }
 }
 
+namespace {
+// The ticket checked at the start of the request this thread serves.
+struct CheckedOnThread {
+    const BackendService* Service = nullptr;
+    const std::string* Ticket = nullptr;
+    const SessionOwner* Owner = nullptr;
+};
+thread_local CheckedOnThread tChecked;
+}  // namespace
+
+BackendService::CheckedTicket::CheckedTicket(const BackendService& service, const std::string& ticket,
+                                             const SessionOwner& owner) {
+    tChecked = {&service, &ticket, &owner};
+}
+
+BackendService::CheckedTicket::~CheckedTicket() { tChecked = {}; }
+
 template <class T, class Work>
 Outcome<T> BackendService::AsPlayer(const std::string& sessionTicket, Work&& work) {
+    if (tChecked.Service == this && *tChecked.Ticket == sessionTicket) {
+        const SessionOwner owner = *tChecked.Owner;
+        return Guarded<T>([&]() -> Outcome<T> { return work(owner); });
+    }
     auto caller = Authenticate(sessionTicket);
     if (!caller) return caller.Error();
     return Guarded<T>([&]() -> Outcome<T> { return work(caller.Value()); });

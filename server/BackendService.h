@@ -41,6 +41,16 @@ public:
     void Logout(const std::string& sessionTicket);
     // The player of a live ticket (for a transport that checks a ticket once per request).
     Outcome<SessionOwner> Authenticate(const std::string& sessionTicket);
+    // While it lives, this service's calls on this thread with this ticket take
+    // its owner without looking the session up again: a transport that checked
+    // the ticket at the start of a request (Authenticate) does not pay twice.
+    class CheckedTicket {
+    public:
+        CheckedTicket(const BackendService& service, const std::string& ticket, const SessionOwner& owner);
+        ~CheckedTicket();
+        CheckedTicket(const CheckedTicket&) = delete;
+        CheckedTicket& operator=(const CheckedTicket&) = delete;
+    };
 
     Outcome<ProfileResponse> GetPlayerProfile(const std::string& sessionTicket, const ProfileRequest& request);
     Outcome<DisplayNameResponse> UpdateDisplayName(const std::string& sessionTicket, const DisplayNameRequest& request);

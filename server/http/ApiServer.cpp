@@ -212,6 +212,8 @@ ApiServer::Reply ApiServer::Dispatch(const httplib::Request& request, Access acc
         tNote.Player = call.Player.PlayerId;
         if (mSettings.PlayerPerSecond > 0 && !mPlayers.Take(call.Player.PlayerId))
             return Failure(429, "rate_limited", "Too many requests from this player; slow down");
+        BackendService::CheckedTicket checked(mService, call.Ticket, call.Player);
+        return handler(call);
     } else if (access == Access::Operator) {
         if (mOperatorTokenHash.empty())
             return Failure(503, "not_configured", "No operator token is configured on this server");

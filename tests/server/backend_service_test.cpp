@@ -174,6 +174,23 @@ TEST_P(BackendServiceTest, CallsNeedALiveSession) {
     EXPECT_EQ(mService->GetUserData(again.SessionTicket, {}).Error().Code, ErrorCode::NotAuthenticated);
 }
 
+// A ticket checked once at the start of a request speaks for that ticket only,
+// and only until the request ends.
+TEST_P(BackendServiceTest, ACheckedTicketCoversItsOwnTicketWhileItLasts) {
+    const auto ann = Login("ann");
+    const auto bea = Login("bea");
+    const auto owner = mService->Authenticate(ann.SessionTicket);
+    ASSERT_TRUE(owner.Ok());
+    {
+        BackendService::CheckedTicket checked(*mService, ann.SessionTicket, owner.Value());
+        EXPECT_EQ(mService->GetPlayerProfile(ann.SessionTicket, {}).Value().PlayerId, ann.PlayerId);
+        EXPECT_EQ(mService->GetPlayerProfile(bea.SessionTicket, {}).Value().PlayerId, bea.PlayerId);
+        EXPECT_EQ(mService->GetPlayerProfile("forged-ticket", {}).Error().Code, ErrorCode::NotAuthenticated);
+    }
+    mService->Logout(ann.SessionTicket);
+    EXPECT_EQ(mService->GetPlayerProfile(ann.SessionTicket, {}).Error().Code, ErrorCode::NotAuthenticated);
+}
+
 TEST_P(BackendServiceTest, DisplayNamesAreTrimmedAndCheckedForLength) {
     const auto login = Login("p");
     struct Case {
