@@ -6,6 +6,7 @@
 #include <chrono>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 
 #include "server/BoardKey.h"
@@ -263,20 +264,62 @@ private:
 
 template <class Work>
 auto SqliteStorage::Write(Work&& work) {
-    auto result = [&] {
-        std::lock_guard lock(mWriteLock);
-        SqliteDatabase::Transaction tx(*mWriter);
-        auto done = work(*mWriter);
-        tx.Commit();
-        return done;
-    }();
-    bool wake = false;
-    {
-        std::lock_guard lock(mCheckpointMutex);
-        wake = ++mCommitsSinceCheckpoint >= 200;
+    using Result = decltype(work(*mWriter));
+    std::optional<Result> result;
+    PendingWrite write;
+    write.Run = [&](SqliteDatabase& db) {
+        db.Exec("SAVEPOINT one_write");
+        try {
+            result.emplace(work(db));
+            db.Exec("RELEASE one_write");
+        } catch (...) {
+            write.Failure = std::current_exception();
+            db.Exec("ROLLBACK TO one_write");
+            db.Exec("RELEASE one_write");
+        }
+    };
+    CommitInGroup(write);
+    if (write.Failure) std::rethrow_exception(write.Failure);
+    return std::move(*result);
+}
+
+void SqliteStorage::CommitInGroup(PendingWrite& write) {
+    // At most this many writes share a commit, so the first of them waits for
+    // a bounded amount of work.
+    constexpr std::size_t kMaxGroup = 64;
+    std::unique_lock lock(mGroupMutex);
+    mWaiting.push_back(&write);
+    while (!write.Done) {
+        if (mCommitting) {
+            mGroupDone.wait(lock);
+            continue;
+        }
+        // The first waiter without a commit under way commits the group.
+        mCommitting = true;
+        const std::size_t n = std::min(mWaiting.size(), kMaxGroup);
+        std::vector<PendingWrite*> group(mWaiting.begin(), mWaiting.begin() + static_cast<std::ptrdiff_t>(n));
+        mWaiting.erase(mWaiting.begin(), mWaiting.begin() + static_cast<std::ptrdiff_t>(n));
+        lock.unlock();
+        try {
+            SqliteDatabase::Transaction tx(*mWriter);
+            for (PendingWrite* each : group) each->Run(*mWriter);
+            tx.Commit();
+        } catch (...) {
+            // Nothing of the group is kept: each of its callers hears of it.
+            for (PendingWrite* each : group)
+                if (!each->Failure) each->Failure = std::current_exception();
+        }
+        bool wake = false;
+        {
+            std::lock_guard checkpoint(mCheckpointMutex);
+            wake = ++mCommitsSinceCheckpoint >= 200;
+        }
+        if (wake) mCheckpointWake.notify_one();
+        lock.lock();
+        for (PendingWrite* each : group) each->Done = true;
+        mCommitting = false;
+        mGroupDone.notify_all();
     }
-    if (wake) mCheckpointWake.notify_one();
-    return result;
 }
 
 void SqliteStorage::Checkpoints() {

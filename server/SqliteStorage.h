@@ -1,19 +1,23 @@
 #pragma once
-// Storage on one SQLite file in WAL mode: one write connection behind a lock that
-// serves writers in arrival order, and a pool of read connections so reads run
-// in parallel with each other and with the writer (each read sees one snapshot).
+// Storage on one SQLite file in WAL mode: one write connection that serves
+// writers in arrival order, and a pool of read connections so reads run in
+// parallel with each other and with the writer (each read sees one snapshot).
+// Writes that arrive while a commit is on its way to the disk are committed
+// together in the next transaction (each in a savepoint of its own, so one that
+// fails leaves the others), and each caller returns once its commit is done.
 // Opening creates the file or migrates it to the current schema
 // (PRAGMA user_version); a file of a newer version is refused. The WAL is
 // folded back into the file by a thread of its own, never by a writer.
 
 #include <condition_variable>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-#include "server/FairMutex.h"
 #include "server/Storage.h"
 
 namespace server {
@@ -82,9 +86,20 @@ private:
     void Migrate();
     void Checkpoints();
 
+    // A write waiting for its group's commit.
+    struct PendingWrite {
+        std::function<void(SqliteDatabase&)> Run;  // the write inside its savepoint
+        std::exception_ptr Failure;
+        bool Done = false;
+    };
+    void CommitInGroup(PendingWrite& write);
+
     SqliteOptions mOptions;
-    FairMutex mWriteLock;
     std::unique_ptr<SqliteDatabase> mWriter;
+    std::mutex mGroupMutex;
+    std::condition_variable mGroupDone;
+    std::vector<PendingWrite*> mWaiting;  // in arrival order
+    bool mCommitting = false;
     std::mutex mPoolMutex;
     std::condition_variable mPoolFree;
     std::vector<std::unique_ptr<SqliteDatabase>> mReaders;  // the idle ones

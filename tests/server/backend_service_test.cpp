@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "StorageKinds.h"
 #include "TempDatabase.h"
@@ -411,6 +412,45 @@ TEST_P(BackendServiceTest, QuotesAndSqlShapedTextAreStoredVerbatim) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].DisplayName, evilName);
     EXPECT_TRUE(Login("someone-else").NewlyCreated);  // the tables are all still there
+}
+
+// Writes that arrive together share one commit; each stands or falls on its own.
+TEST(SqliteStorageTest, WritesCommittedTogetherKeepEachOnesOutcome) {
+    TempDatabase temp;
+    SqliteStorage storage(SqliteOptions{temp.File(), 2, true});
+    constexpr int kWriters = 8;
+    constexpr int kPosts = 40;
+    std::vector<std::int64_t> rows;
+    for (int i = 0; i < kWriters; ++i) {
+        const std::string id = std::string(15, '0') + std::to_string(i);
+        rows.push_back(storage.CreatePlayer("digest-" + std::to_string(i), id)->Row);
+    }
+    std::atomic<int> refused{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kWriters; ++t)
+        threads.emplace_back([&, t] {
+            for (int k = 1; k <= kPosts; ++k) storage.UpdateStatistics(rows[t], {{"b", t * 1000 + k}}, 10);
+        });
+    // A write that fails half-way (no such player) among them.
+    threads.emplace_back([&] {
+        for (int k = 0; k < kPosts; ++k) {
+            try {
+                storage.UpdateStatistics(rows.back() + 1000, {{"b", 5}}, 10);
+            } catch (const StorageError&) {
+                ++refused;
+            }
+        }
+    });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(refused, kPosts);
+    EXPECT_EQ(storage.BoardSize("b"), kWriters);
+    const auto board = storage.ReadBoard("b", 0, 20);
+    ASSERT_EQ(board.size(), static_cast<std::size_t>(kWriters));
+    for (int t = 0; t < kWriters; ++t) {
+        const auto& row = board[static_cast<std::size_t>(kWriters - 1 - t)];
+        EXPECT_EQ(row.Value, t * 1000 + kPosts);
+        EXPECT_EQ(storage.PlaceOf("b", rows[t])->Position, kWriters - 1 - t);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Storages, BackendServiceTest, ::testing::ValuesIn(StorageKinds()));
