@@ -26,7 +26,9 @@ TEST(ServerProcessTest, EveryAnsweredScorePostSurvivesAKillDuringTheLoad) {
     constexpr int kPlayers = 6;
     std::vector<Player> players(kPlayers);
     {
-        ServerProcess server(port, "sqlite:" + temp.File().string(), temp.Folder() / "server.log");
+        // As fast as it goes from one address: the request limits would end the load first.
+        ServerProcess server(port, "sqlite:" + temp.File().string(), temp.Folder() / "server.log",
+                             {"--no-rate-limits"});
         ASSERT_TRUE(server.WaitReady());
         std::vector<std::thread> load;
         std::atomic<int> answered{0};
