@@ -143,7 +143,10 @@ void GamePlayController::Update() {
     mTimeText->SetText(ClockText(mElapedTime));
 
     const bool up = engine::Input::GetKeyDown(engine::KeyCode::UpArrow) || engine::Input::GetAxis("Vertical") > 0.2f;
-    if (up && !mUpWasClicked && GameState::DealButtonState == DealButtonState::Draw && mDealButton->Interactable())
+    // Up also moves the selection inside a popup, so it draws only when none covers the table.
+    const engine::Scene* scene = gameObject().GetScene();
+    if (up && !mUpWasClicked && GameState::DealButtonState == DealButtonState::Draw && mDealButton->Interactable() &&
+        (scene == nullptr || Popup::Topmost(*scene) == nullptr))
         mDealButton->Press();
     mUpWasClicked = up;
 

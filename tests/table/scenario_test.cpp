@@ -256,6 +256,10 @@ TEST_F(Scenario, OnATvDeviceAPopupOverTheDrawWaitHoldsTheSelectionUntilItCloses)
         Frames(1);
         EXPECT_EQ(Selected(), "WatchAdButton");
     }
+    // Up moves inside the store; it does not draw the hand behind it.
+    engine::Input::TapKey(engine::KeyCode::UpArrow);
+    Frames(1);
+    EXPECT_EQ(GameState::DealButtonState, DealButtonState::Draw);
     ASSERT_TRUE(Click("Hide"));
     EXPECT_EQ(Selected(), "HandCardsButtons0");
     engine::Input::TapKey(engine::KeyCode::Return);
