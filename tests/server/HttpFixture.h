@@ -45,6 +45,14 @@ protected:
         if (mThread.joinable()) mThread.join();
     }
 
+    // The server's log, read once the server has stopped: it writes a request's
+    // line on its own thread after the answer, so a live read races that line.
+    std::string StoppedServerLog() {
+        HttpFixture::TearDown();
+        mServer.reset();
+        return mLogText.str();
+    }
+
     HttpAnswer Send(const std::string& method, const std::string& path, const std::string& ticket = "",
                     const std::optional<nlohmann::json>& body = std::nullopt,
                     const std::string& contentType = "application/json", const std::string* rawBody = nullptr) {

@@ -111,7 +111,7 @@ TEST_F(HttpApiTest, AReplayedReceiptIsRefusedWhoeverSendsIt) {
     EXPECT_EQ(Send("POST", "/v1/purchases/google-play", bea, forged).Code(), "invalid_request");
     EVP_PKEY_free(key);
     // Neither the receipt, its signature nor a ticket reached the log.
-    const std::string log = mLogText.str();
+    const std::string log = StoppedServerLog();
     EXPECT_EQ(log.find("token-abc"), std::string::npos);
     EXPECT_EQ(log.find(body["signature"].get<std::string>().substr(0, 24)), std::string::npos);
     EXPECT_EQ(log.find(ann), std::string::npos);
@@ -283,7 +283,7 @@ TEST_F(HttpApiTest, OperatorEndpointsNeedTheOperatorsToken) {
                   .Body["ended"],
               1);
     EXPECT_EQ(Send("GET", "/v1/me/profile", ann).Status, 401);
-    EXPECT_EQ(mLogText.str().find(api.OperatorToken), std::string::npos);
+    EXPECT_EQ(StoppedServerLog().find(api.OperatorToken), std::string::npos);
 }
 
 TEST_F(HttpApiTest, AnalyticsArriveInBatches) {
