@@ -4,6 +4,7 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <tuple>
 
@@ -67,6 +68,29 @@ std::optional<ServiceError> ApplyFile(ServerOptions& o, const std::string& path)
     if (!text) return Bad("Cannot read the settings file " + path);
     const Json doc = Json::parse(*text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) return Bad("The settings file " + path + " is not a JSON object");
+    // A misspelt key would otherwise leave its setting at the default unseen
+    // (a second host serving another title, a proxy not trusted).
+    static const std::set<std::string> kKeys = {"listen",
+                                                "db",
+                                                "receipt_key",
+                                                "tls_cert",
+                                                "tls_key",
+                                                "operator_token_file",
+                                                "title_id",
+                                                "package_name",
+                                                "products",
+                                                "statistics",
+                                                "trusted_proxies",
+                                                "threads",
+                                                "session_idle_minutes",
+                                                "max_body_bytes",
+                                                "db_timeout_ms",
+                                                "allow_plain_http",
+                                                "sync_every_commit",
+                                                "rate_limit_address",
+                                                "rate_limit_player"};
+    for (const auto& [key, value] : doc.items())
+        if (kKeys.count(key) == 0) return Bad("Settings: unknown key \"" + key + "\" in " + path);
     auto text_of = [&](const char* key, std::string& target) -> std::optional<ServiceError> {
         if (!doc.contains(key)) return std::nullopt;
         if (!doc[key].is_string()) return Bad(std::string("Settings: \"") + key + "\" must be a text");

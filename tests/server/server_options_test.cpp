@@ -50,10 +50,16 @@ TEST(ServerOptionsTest, RateLimitsComeFromFlagsAndTheSettingsFile) {
     }
 }
 
-TEST(ServerOptionsTest, BadRateLimitsAreRefused) {
+TEST(ServerOptionsTest, BadRateLimitsAndUnknownKeysAreRefused) {
     TempDatabase folder;
     const auto file = (folder.Folder() / "settings.json").string();
     std::ofstream(file) << R"({"rate_limit_player": "fast"})";
+    const auto misspelt = (folder.Folder() / "misspelt.json").string();
+    std::ofstream(misspelt) << R"({"title_id": "vantorel-live", "trusted_proxy": ["10.0.0.5"]})";
+    const auto refused = ParseServerOptions({"--config", misspelt});
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.Error().Message.find("unknown key \"trusted_proxy\""), std::string::npos)
+        << refused.Error().Message;
     for (const auto& args : std::vector<std::vector<std::string>>{{"--rate-limit-address", "-1"},
                                                                   {"--rate-limit-address", "many"},
                                                                   {"--rate-limit-player", "2.5"},
