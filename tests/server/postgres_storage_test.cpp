@@ -8,6 +8,7 @@
 #include <random>
 #include <thread>
 
+#include "MigratedV1.h"
 #include "StorageKinds.h"
 #include "TempDatabase.h"
 #include "server/BackendService.h"
@@ -205,21 +206,7 @@ TEST(PostgresMigrationTest, AFirstVersionDatabaseKeepsItsPlayersOrderAndData) {
     BackendSettings settings;
     auto opened = BackendService::Open(settings, std::make_unique<PostgresStorage>(TestPostgresOptions(temp)));
     ASSERT_TRUE(opened.Ok()) << opened.Error().Message;
-    auto& service = *opened.Value();
-    auto found = service.OperatorLookupPlayer("AAAA");
-    ASSERT_TRUE(found.Ok());
-    EXPECT_EQ(found.Value().UserDataKeys, 2);
-    EXPECT_EQ(found.Value().UserDataBytes, 6 + 3 + 10 + 1);
-
-    const auto c = service.LoginWithCustomId({BackendSettings::DefaultTitleId, true, "new"}).Value();
-    ASSERT_TRUE(service.UpdatePlayerStatistics(c.SessionTicket, {{{"Top 3 minutes", 50}}}).Ok());
-    auto rows = service.GetLeaderboard(c.SessionTicket, {"Top 3 minutes", 0, 10}).Value().Rows;
-    std::vector<std::string> order;
-    for (const auto& r : rows) order.push_back(r.PlayerId);
-    EXPECT_EQ(order, (std::vector<std::string>{"BBBB", "AAAA", c.PlayerId, "CCCC"}));
-    auto around = service.GetLeaderboardAroundPlayer(c.SessionTicket, {"Top 3 minutes", 1}).Value().Rows;
-    ASSERT_EQ(around.size(), 1u);
-    EXPECT_EQ(around[0].Position, 2);
+    ExpectTheFirstVersionsDataMigrated(*opened.Value());
 }
 
 TEST(PostgresConninfoTest, PasswordsAreFoundAndHiddenForLogs) {
