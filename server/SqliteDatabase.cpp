@@ -53,8 +53,10 @@ int SqliteDatabase::Changes() const { return sqlite3_changes(mDb); }
 
 SqliteStatement SqliteDatabase::Prepare(const char* sql) { return SqliteStatement(mDb, sql); }
 
+void SqliteDatabase::Run(const char* sql) { Cached(sql).Run(); }
+
 SqliteDatabase::Transaction::Transaction(SqliteDatabase& db, Kind kind) : mDb(db) {
-    mDb.Exec(kind == Kind::Write ? "BEGIN IMMEDIATE" : "BEGIN");
+    mDb.Run(kind == Kind::Write ? "BEGIN IMMEDIATE" : "BEGIN");
 }
 
 SqliteDatabase::Transaction::~Transaction() {
@@ -65,7 +67,7 @@ SqliteDatabase::Transaction::~Transaction() {
 
 void SqliteDatabase::Transaction::Commit() {
     mDb.ResetCached();
-    mDb.Exec("COMMIT");
+    mDb.Run("COMMIT");
     mDone = true;
 }
 

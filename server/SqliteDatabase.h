@@ -36,6 +36,8 @@ public:
 
     // Fixed SQL only (schema, pragmas, transaction control): never with outside text.
     void Exec(const char* sql);
+    // Fixed SQL that returns no rows, prepared once (transaction control on the hot path).
+    void Run(const char* sql);
     SqliteStatement Prepare(const char* sql);
     // A statement prepared once per connection and kept (sql must be a literal or
     // otherwise outlive the connection), reset and ready to bind.

@@ -106,27 +106,35 @@ PlayerRecord ReadPlayer(const SqliteStatement& row) {
 
 std::int64_t Scalar(SqliteStatement& statement) { return statement.Step() ? statement.Int(0) : 0; }
 
-// Rows of the board holding a higher value than `value`.
-std::int64_t CountAboveValue(SqliteDatabase& db, const std::string& board, std::int32_t value) {
-    auto& siblings = db.Cached(
-        "SELECT COALESCE(SUM(count), 0) FROM board_nodes WHERE name = ?1 AND level = ?2 AND prefix > ?3 AND "
-        "prefix <= ?4");
-    std::int64_t above = 0;
-    for (int level = 0; level < board::kLevels; ++level) {
-        const std::int64_t prefix = board::Prefix(value, level);
-        siblings.Reset();
-        siblings.Bind(1, board).Bind(2, std::int64_t{level}).Bind(3, prefix).Bind(4, prefix | board::kSiblingMask);
-        above += Scalar(siblings);
-    }
-    return above;
+// The rows ahead of a key and the board's size in one statement: each level's
+// higher sibling counts, then the rows of the same value reached earlier.
+const char* PlaceSql() {
+    static const std::string sql = [] {
+        std::string text =
+            "SELECT (SELECT COUNT(*) FROM statistics WHERE name = ?1 AND sort_key > ?2 AND sort_key <= ?3)";
+        for (int level = 0; level < board::kLevels; ++level) {
+            const std::string low = std::to_string(4 + 2 * level);
+            const std::string high = std::to_string(5 + 2 * level);
+            text += " + (SELECT COALESCE(SUM(count), 0) FROM board_nodes WHERE name = ?1 AND level = " +
+                    std::to_string(level) + " AND prefix > ?" + low + " AND prefix <= ?" + high + ")";
+        }
+        return text + ", COALESCE((SELECT size FROM boards WHERE name = ?1), 0)";
+    }();
+    return sql.c_str();
 }
 
-// Rows ahead of `key` on the board.
-std::int64_t PositionOf(SqliteDatabase& db, const std::string& board, std::int64_t key) {
+BoardPlace PlaceOfKey(SqliteDatabase& db, const std::string& board, std::int64_t key) {
     const std::int32_t value = board::ValueOf(key);
-    auto& ties = db.Cached("SELECT COUNT(*) FROM statistics WHERE name = ?1 AND sort_key > ?2 AND sort_key <= ?3");
-    ties.Bind(1, board).Bind(2, key).Bind(3, board::HighestKeyOf(value));
-    return CountAboveValue(db, board, value) + Scalar(ties);
+    auto& place = db.Cached(PlaceSql());
+    place.Bind(1, board).Bind(2, key).Bind(3, board::HighestKeyOf(value));
+    for (int level = 0; level < board::kLevels; ++level) {
+        const std::int64_t prefix = board::Prefix(value, level);
+        place.Bind(4 + 2 * level, prefix).Bind(5 + 2 * level, prefix | board::kSiblingMask);
+    }
+    if (!place.Step()) throw SqliteError("the board's place query returned no row");
+    BoardPlace out{place.Int(0), place.Int(1)};
+    place.Reset();
+    return out;
 }
 
 std::int64_t SizeOf(SqliteDatabase& db, const std::string& board) {
@@ -268,14 +276,14 @@ auto SqliteStorage::Write(Work&& work) {
     std::optional<Result> result;
     PendingWrite write;
     write.Run = [&](SqliteDatabase& db) {
-        db.Exec("SAVEPOINT one_write");
+        db.Run("SAVEPOINT one_write");
         try {
             result.emplace(work(db));
-            db.Exec("RELEASE one_write");
+            db.Run("RELEASE one_write");
         } catch (...) {
             write.Failure = std::current_exception();
-            db.Exec("ROLLBACK TO one_write");
-            db.Exec("RELEASE one_write");
+            db.Run("ROLLBACK TO one_write");
+            db.Run("RELEASE one_write");
         }
     };
     CommitInGroup(write);
@@ -619,8 +627,7 @@ std::vector<LeaderboardRow> SqliteStorage::ReadAroundPlayer(const std::string& b
         if (!own.Step()) return rows;
         const std::int64_t key = own.Int(0);
         own.Reset();
-        const std::int64_t position = PositionOf(db, board, key);
-        const std::int64_t size = SizeOf(db, board);
+        const auto [position, size] = PlaceOfKey(db, board, key);
         const std::int64_t start = board::WindowStart(position, size, count);
         const std::int64_t shown = std::min(count, size);
         rows = ReadUp(db, board, key, position - start, position);
@@ -636,7 +643,7 @@ std::optional<BoardPlace> SqliteStorage::PlaceOf(const std::string& board, std::
         if (!own.Step()) return std::nullopt;
         const std::int64_t key = own.Int(0);
         own.Reset();
-        return BoardPlace{PositionOf(db, board, key), SizeOf(db, board)};
+        return PlaceOfKey(db, board, key);
     });
 }
 

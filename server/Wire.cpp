@@ -1,6 +1,9 @@
 #include "server/Wire.h"
 
 #include <cmath>
+#include <cstdio>
+
+#include "server/TextRules.h"
 
 namespace server::wire {
 namespace {
@@ -336,6 +339,56 @@ Outcome<GetStatisticsResponse> ReadStatistics(const Json& body) {
 }
 
 Json ToJson(const LeaderboardResponse& r) { return {{"rows", RowsToJson(r.Rows)}}; }
+
+void AppendString(std::string& out, std::string_view text) {
+    // Broken UTF-8 is rare: the Json writer replaces it as it always has.
+    if (!IsUtf8Text(text)) {
+        out += Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
+        return;
+    }
+    out += '"';
+    for (const char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+                    out += escaped;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    out += '"';
+}
+
+std::string LeaderboardText(const LeaderboardResponse& r) {
+    std::string out;
+    out.reserve(32 + r.Rows.size() * 96);
+    out += "{\"rows\":[";
+    for (std::size_t i = 0; i < r.Rows.size(); ++i) {
+        const auto& row = r.Rows[i];
+        if (i > 0) out += ',';
+        out += "{\"display_name\":";
+        AppendString(out, row.DisplayName);
+        out += ",\"player_id\":";
+        AppendString(out, row.PlayerId);
+        out += ",\"position\":";
+        out += std::to_string(row.Position);
+        out += ",\"value\":";
+        out += std::to_string(row.Value);
+        out += '}';
+    }
+    out += "]}";
+    return out;
+}
 Outcome<LeaderboardResponse> ReadLeaderboard(const Json& body) {
     Fields f(body, "The leaderboard");
     LeaderboardResponse r;

@@ -51,6 +51,11 @@ Outcome<RemoteValuesResponse> ReadRemoteValues(const Json& body);
 Json ToJson(const AnalyticsResponse& response);
 Json ToJson(const PlayerLookupResponse& response);
 
+// Text written straight, without building a Json first (hot answers and log
+// lines), byte for byte what dump(-1, ' ', false, replace) of the Json writes.
+void AppendString(std::string& out, std::string_view text);
+std::string LeaderboardText(const LeaderboardResponse& response);
+
 // The code and message of an error body; nullopt when the body is not one.
 std::optional<ServiceError> ReadError(const Json& body);
 // The ErrorCode of a stable code name (unknown names: Internal).

@@ -1,5 +1,6 @@
 // vantorel-server: the game backend over HTTP (see --help and docs/SERVER.md).
 
+#include <malloc.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -50,6 +51,10 @@ int Backup(const ServerOptions& options, ServerLog& log) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Without fast bins the allocator never sweeps them whole: the HTTP library
+    // allocates a page-sized buffer per request, and each such allocation swept
+    // every bin (a twentieth of a request's CPU under load).
+    mallopt(M_MXFAST, 0);
     ServerLog log(std::cerr);
     const auto parsed = ParseServerOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
     if (!parsed) {

@@ -28,7 +28,10 @@ void Send(httplib::Response& response, const ApiServer::Reply& reply) {
         tNote.Code = reply.Body["error"].value("code", "");
     // A database outage passes: clients and proxies may try again shortly.
     if (tNote.Code == "unavailable") response.set_header("Retry-After", "2");
-    response.set_content(reply.Body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
+    if (!reply.Text.empty())
+        response.set_content(reply.Text, "application/json");
+    else
+        response.set_content(reply.Body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
 }
 
 std::string BearerToken(const httplib::Request& request) {
@@ -154,17 +157,9 @@ ApiServer::ApiServer(BackendService& service, ApiSettings settings, ServerLog& l
     mHttp->set_logger([this](const httplib::Request& request, const httplib::Response& response) {
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tNote.Start).count();
-        Json fields = {{"method", request.method},
-                       {"path", request.path},
-                       {"status", response.status},
-                       {"ms", std::round(ms * 100) / 100},
-                       {"address", ClientAddress(request)}};
-        if (!tNote.Player.empty()) fields["player"] = tNote.Player;
-        if (!tNote.Code.empty()) fields["code"] = tNote.Code;
-        if (response.status >= 500)
-            mLog.Error("request", std::move(fields));
-        else
-            mLog.Info("request", std::move(fields));
+        const std::string address = ClientAddress(request);
+        mLog.Request({request.method, request.path, response.status, std::round(ms * 100) / 100, address,
+                      tNote.Player, tNote.Code});
     });
 }
 

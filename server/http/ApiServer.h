@@ -66,8 +66,12 @@ public:
         bool HasQuery(const std::string& name) const;
     };
     struct Reply {
+        Reply() = default;
+        Reply(int status, wire::Json body) : Status(status), Body(std::move(body)) {}
+        explicit Reply(std::string text) : Text(std::move(text)) {}
         int Status = 200;
         wire::Json Body = wire::Json::object();
+        std::string Text;  // the body already written, for the hottest answers (Body is then unused)
     };
     using Handler = std::function<Reply(Call&)>;
 
@@ -96,6 +100,10 @@ public:
     static Reply Answer(const Outcome<T>& outcome) {
         if (!outcome) return Failure(outcome.Error());
         return Reply{200, wire::ToJson(outcome.Value())};
+    }
+    static Reply Answer(const Outcome<LeaderboardResponse>& outcome) {
+        if (!outcome) return Failure(outcome.Error());
+        return Reply(wire::LeaderboardText(outcome.Value()));
     }
 
     BackendService& Service() { return mService; }

@@ -1,8 +1,11 @@
 #include "server/http/ServerLog.h"
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <ostream>
+
+#include "server/Wire.h"
 
 namespace server::http {
 namespace {
@@ -29,7 +32,42 @@ void ServerLog::Write(const char* level, const std::string& event, nlohmann::jso
     nlohmann::json line = {{"time", UtcNow()}, {"level", level}, {"event", event}};
     if (fields.is_object())
         for (auto& [key, value] : fields.items()) line[key] = std::move(value);
-    const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    WriteLine(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+void ServerLog::Request(const RequestLine& r) {
+    // The keys in the order the Json writer puts them, as every other line.
+    std::string text = "{\"address\":";
+    wire::AppendString(text, r.Address);
+    if (!r.Code.empty()) {
+        text += ",\"code\":";
+        wire::AppendString(text, r.Code);
+    }
+    text += r.Status >= 500 ? ",\"event\":\"request\",\"level\":\"error\",\"method\":"
+                            : ",\"event\":\"request\",\"level\":\"info\",\"method\":";
+    wire::AppendString(text, r.Method);
+    char ms[32];
+    const int n = std::snprintf(ms, sizeof ms, "%.2f", r.Ms);
+    std::string_view number(ms, n > 0 ? static_cast<std::size_t>(n) : 0);
+    // 12.50 -> 12.5 and 3.00 -> 3.0, as the Json writer prints a rounded double.
+    while (number.size() > 3 && number.back() == '0' && number[number.size() - 2] != '.') number.remove_suffix(1);
+    text += ",\"ms\":";
+    text += number;
+    text += ",\"path\":";
+    wire::AppendString(text, r.Path);
+    if (!r.Player.empty()) {
+        text += ",\"player\":";
+        wire::AppendString(text, r.Player);
+    }
+    text += ",\"status\":";
+    text += std::to_string(r.Status);
+    text += ",\"time\":\"";
+    text += UtcNow();
+    text += "\"}";
+    WriteLine(text);
+}
+
+void ServerLog::WriteLine(const std::string& text) {
     std::lock_guard lock(mMutex);
     mOut << text << '\n' << std::flush;
 }

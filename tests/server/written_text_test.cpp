@@ -1,0 +1,94 @@
+// The answers and log lines written without building a Json first must be the
+// very text the Json writer makes, whatever a player put in a name.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+
+#include "server/Wire.h"
+#include "server/http/ServerLog.h"
+
+namespace server {
+namespace {
+
+using Json = wire::Json;
+
+std::string Dumped(const Json& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+const std::vector<std::string> kAwkwardTexts = {
+    "",
+    "Ann",
+    "say \"hi\" \\ back/slash",
+    "tab\there\nnew line\r\b\f",
+    std::string("nul\0inside", 10),
+    "\x01\x1f\x7f controls",
+    "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x83\x8f",  // two-, three- and four-byte characters
+    "broken \xff byte",
+    "cut short \xc3",
+    "surrogate \xed\xa0\x80 half",
+    "overlong \xc0\xaf slash",
+};
+
+TEST(WrittenText, StringsAreWrittenAsTheJsonWriterWritesThem) {
+    for (const auto& text : kAwkwardTexts) {
+        std::string out;
+        wire::AppendString(out, text);
+        EXPECT_EQ(out, Dumped(Json(text))) << text;
+    }
+}
+
+TEST(WrittenText, ABoardAnswerIsTheJsonWritersText) {
+    LeaderboardResponse board;
+    EXPECT_EQ(wire::LeaderboardText(board), Dumped(wire::ToJson(board)));
+    int position = 0;
+    for (const auto& text : kAwkwardTexts)
+        board.Rows.push_back({position++, position % 2 ? -2147483647 - 1 : 2147483647, text, "PLAYER" + text});
+    board.Rows.push_back({2147483647, 0, "last", "00000000000000FF"});
+    EXPECT_EQ(wire::LeaderboardText(board), Dumped(wire::ToJson(board)));
+}
+
+TEST(WrittenText, ARequestLineIsTheJsonWritersLine) {
+    struct Case {
+        http::RequestLine line;
+        Json expected;  // without the time
+    };
+    const std::vector<Case> cases = {
+        {{"GET", "/v1/leaderboards/Top/around-me", 200, 0.61, "127.0.0.1", "40A90975D6E5F6D7", ""},
+         {{"method", "GET"},
+          {"path", "/v1/leaderboards/Top/around-me"},
+          {"status", 200},
+          {"ms", 0.61},
+          {"address", "127.0.0.1"},
+          {"player", "40A90975D6E5F6D7"}}},
+        {{"POST", "/v1/me/data", 401, 12.5, "::1", "", "not_authenticated"},
+         {{"method", "POST"}, {"path", "/v1/me/data"}, {"status", 401}, {"ms", 12.5}, {"address", "::1"},
+          {"code", "not_authenticated"}}},
+        {{"GET", "/v1/x\"\xff", 503, 3.0, "10.0.0.7", "", "unavailable"},
+         {{"method", "GET"}, {"path", "/v1/x\"\xff"}, {"status", 503}, {"ms", 3.0}, {"address", "10.0.0.7"},
+          {"code", "unavailable"}}},
+        {{"GET", "/v1/health", 200, 0, "127.0.0.1", "", ""},
+         {{"method", "GET"}, {"path", "/v1/health"}, {"status", 200}, {"ms", 0.0}, {"address", "127.0.0.1"}}},
+        {{"PUT", "/", 500, 1234.56, "127.0.0.1", "", "internal"},
+         {{"method", "PUT"}, {"path", "/"}, {"status", 500}, {"ms", 1234.56}, {"address", "127.0.0.1"},
+          {"code", "internal"}}},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream out;
+        http::ServerLog log(out);
+        log.Request(c.line);
+        std::string line = out.str();
+        ASSERT_FALSE(line.empty());
+        ASSERT_EQ(line.back(), '\n');
+        line.pop_back();
+        const std::regex time(R"(,"time":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z"\})");
+        ASSERT_TRUE(std::regex_search(line, time)) << line;
+        Json expected = c.expected;
+        expected["event"] = "request";
+        expected["level"] = c.line.Status >= 500 ? "error" : "info";
+        EXPECT_EQ(std::regex_replace(line, time, "}"), Dumped(expected));
+    }
+}
+
+}  // namespace
+}  // namespace server
