@@ -41,10 +41,17 @@ export async function launch() {
     args,
     defaultViewport: { width: 1280, height: 720 },
   });
+  // A close that does not finish (a loaded machine) must not leave the browser
+  // running after the tests: it runs detached and would outlive them.
   const close = browser.close.bind(browser);
+  const child = browser.process();
   browser.close = async () => {
-    await close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    try {
+      await Promise.race([close(), new Promise((resolve) => setTimeout(resolve, 10000).unref())]);
+    } finally {
+      if (child && child.exitCode === null && child.signalCode === null) child.kill("SIGKILL");
+      fs.rmSync(profile, { recursive: true, force: true });
+    }
   };
   return browser;
 }
