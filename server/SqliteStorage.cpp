@@ -378,9 +378,7 @@ SqliteStorage::SqliteStorage(SqliteOptions options) : mOptions(std::move(options
     for (int i = 0; i < std::max(1, mOptions.ReadConnections); ++i) {
         auto reader = std::make_unique<SqliteDatabase>(mOptions.File);
         reader->Exec("PRAGMA query_only=ON");
-        // The whole file (up to SQLite's 2 GB limit): a million players take
-        // 315 MB, and each page past a smaller map costs a read call.
-        reader->Exec("PRAGMA mmap_size=2147418112");
+        reader->Exec("PRAGMA mmap_size=268435456");
         mReaders.push_back(std::move(reader));
     }
     mCheckpointThread = std::thread([this] { Checkpoints(); });
