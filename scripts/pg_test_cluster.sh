@@ -8,7 +8,8 @@
 #   scripts/pg_test_cluster.sh up                # starts it again on the same port
 #
 # PG_TEST_DURABLE=1 keeps every commit on disk (benchmarks); by default the
-# cluster skips fsync, as its data is thrown away.
+# cluster skips fsync, as its data is thrown away. PG_TEST_SHARED_BUFFERS
+# (default 256MB) sizes its cache: 1GB holds a million players' board.
 set -euo pipefail
 bin=/usr/lib/postgresql/15/bin
 
@@ -50,7 +51,7 @@ start() {
     echo "listen_addresses = '127.0.0.1'"
     echo "unix_socket_directories = '$dir'"
     echo "max_connections = 300"
-    echo "shared_buffers = 256MB"
+    echo "shared_buffers = ${PG_TEST_SHARED_BUFFERS:-256MB}"
     echo "fsync = $durable"
     echo "synchronous_commit = $durable"
     echo "full_page_writes = $durable"
