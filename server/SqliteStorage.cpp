@@ -378,10 +378,7 @@ SqliteStorage::SqliteStorage(SqliteOptions options) : mOptions(std::move(options
     for (int i = 0; i < std::max(1, mOptions.ReadConnections); ++i) {
         auto reader = std::make_unique<SqliteDatabase>(mOptions.File);
         reader->Exec("PRAGMA query_only=ON");
-        // No memory map: with readers reading through one, the game's mix at full
-        // speed had stalls of 150-250 ms that held every request in flight (in
-        // about half the runs); read calls cost no more CPU and showed none.
-        reader->Exec("PRAGMA mmap_size=0");
+        reader->Exec("PRAGMA mmap_size=268435456");
         mReaders.push_back(std::move(reader));
     }
     mCheckpointThread = std::thread([this] { Checkpoints(); });
