@@ -6,9 +6,9 @@
 
 namespace server {
 
-SqliteDatabase::SqliteDatabase(const std::filesystem::path& file) {
+SqliteDatabase::SqliteDatabase(const std::filesystem::path& file, const char* vfs) {
     const int rc = sqlite3_open_v2(file.string().c_str(), &mDb,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, vfs);
     if (rc != SQLITE_OK) {
         std::string message = mDb ? sqlite3_errmsg(mDb) : sqlite3_errstr(rc);
         const int code = mDb ? sqlite3_extended_errcode(mDb) : rc;

@@ -29,7 +29,8 @@ private:
 
 class SqliteDatabase {
 public:
-    explicit SqliteDatabase(const std::filesystem::path& file);
+    // vfs: an SQLite VFS name, nullptr for the default.
+    explicit SqliteDatabase(const std::filesystem::path& file, const char* vfs = nullptr);
     ~SqliteDatabase();
     SqliteDatabase(const SqliteDatabase&) = delete;
     SqliteDatabase& operator=(const SqliteDatabase&) = delete;

@@ -12,6 +12,7 @@
 #include "server/BoardKey.h"
 #include "server/RemoteValueText.h"
 #include "server/SqliteDatabase.h"
+#include "server/SqliteSharedMap.h"
 #include "server/SqliteStatement.h"
 
 namespace server {
@@ -376,14 +377,12 @@ SqliteStorage::SqliteStorage(SqliteOptions options) : mOptions(std::move(options
     mWriter->Exec("PRAGMA wal_autocheckpoint=0");
     mCheckpointer = std::make_unique<SqliteDatabase>(mOptions.File);
     for (int i = 0; i < std::max(1, mOptions.ReadConnections); ++i) {
-        auto reader = std::make_unique<SqliteDatabase>(mOptions.File);
+        // Readers fetch pages from the process's one map of the file, which a
+        // commit does not drop (SQLite's own map is dropped and made again by
+        // every reader after every commit it sees).
+        auto reader = std::make_unique<SqliteDatabase>(mOptions.File, SharedMapVfs());
         reader->Exec("PRAGMA query_only=ON");
-        // No memory map: in WAL mode a reader that sees a new commit drops its
-        // whole map and maps the file again, so under constant writes the map
-        // only adds work under the process's one memory-map lock (the game's
-        // mix: 40 % fewer answers and stalls of 150-210 ms that held every
-        // request, against none without it).
-        reader->Exec("PRAGMA mmap_size=0");
+        reader->Exec("PRAGMA mmap_size=1");
         mReaders.push_back(std::move(reader));
     }
     mCheckpointThread = std::thread([this] { Checkpoints(); });
