@@ -135,9 +135,7 @@ int Sync(sqlite3_file* file, int flags) { return InnerMethods(file).xSync(Inner(
 int FileSize(sqlite3_file* file, sqlite3_int64* size) { return InnerMethods(file).xFileSize(Inner(file), size); }
 int Lock(sqlite3_file* file, int level) { return InnerMethods(file).xLock(Inner(file), level); }
 int Unlock(sqlite3_file* file, int level) { return InnerMethods(file).xUnlock(Inner(file), level); }
-int CheckReservedLock(sqlite3_file* file, int* out) {
-    return InnerMethods(file).xCheckReservedLock(Inner(file), out);
-}
+int CheckReservedLock(sqlite3_file* file, int* out) { return InnerMethods(file).xCheckReservedLock(Inner(file), out); }
 int FileControl(sqlite3_file* file, int op, void* arg) {
     File& f = Of(file);
     // The default VFS must not map the file as well.
@@ -162,7 +160,8 @@ int ShmUnmap(sqlite3_file* file, int deleteFlag) { return InnerMethods(file).xSh
 int Fetch(sqlite3_file* file, sqlite3_int64 offset, int amount, void** out) {
     File& f = Of(file);
     *out = nullptr;
-    if (!f.Shared) return InnerMethods(file).iVersion >= 3 ? InnerMethods(file).xFetch(f.Inner, offset, amount, out) : SQLITE_OK;
+    if (!f.Shared)
+        return InnerMethods(file).iVersion >= 3 ? InnerMethods(file).xFetch(f.Inner, offset, amount, out) : SQLITE_OK;
     if (!f.Mapped) return SQLITE_OK;
     const std::int64_t end = offset + amount;
     if (end > f.KnownSize) {
@@ -177,15 +176,33 @@ int Fetch(sqlite3_file* file, sqlite3_int64 offset, int amount, void** out) {
 
 int Unfetch(sqlite3_file* file, sqlite3_int64 offset, void* page) {
     File& f = Of(file);
-    if (!f.Shared) return InnerMethods(file).iVersion >= 3 ? InnerMethods(file).xUnfetch(f.Inner, offset, page) : SQLITE_OK;
+    if (!f.Shared)
+        return InnerMethods(file).iVersion >= 3 ? InnerMethods(file).xUnfetch(f.Inner, offset, page) : SQLITE_OK;
     // No page: the connection saw a change, after which the file may be shorter.
     if (!page) f.KnownSize = -1;
     return SQLITE_OK;
 }
 
 const sqlite3_io_methods kMethods = {
-    3,          Close,     Read,       Write, Truncate, Sync,  FileSize, Lock,   Unlock, CheckReservedLock,
-    FileControl, SectorSize, DeviceCharacteristics, ShmMap, ShmLock, ShmBarrier, ShmUnmap, Fetch, Unfetch,
+    3,
+    Close,
+    Read,
+    Write,
+    Truncate,
+    Sync,
+    FileSize,
+    Lock,
+    Unlock,
+    CheckReservedLock,
+    FileControl,
+    SectorSize,
+    DeviceCharacteristics,
+    ShmMap,
+    ShmLock,
+    ShmBarrier,
+    ShmUnmap,
+    Fetch,
+    Unfetch,
 };
 
 int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {

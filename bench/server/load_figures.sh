@@ -10,7 +10,8 @@
 #   bench/server/load_figures.sh build postgresql://vantorel@127.0.0.1:PORT/vantorel 2   # two processes
 #
 # PostgreSQL's password comes from PGPASSFILE or PGPASSWORD. PLAYERS (default
-# 1000000) must match the seed; SECONDS_EACH (default 20) is the length of a run.
+# 1000000) must match the seed; SECONDS_EACH (default 20) is the length of a run;
+# SERVER_ARGS adds flags to each server (such as --threads 32).
 set -euo pipefail
 build="${1:?build folder}"
 db="${2:?database}"
@@ -37,7 +38,7 @@ trap cleanup EXIT
 servers=""
 for n in $(seq 1 "$processes"); do
   log="$work/server-$n.log"
-  "${pin_server[@]}" "$build/app/vantorel-server" --listen 127.0.0.1:0 --db "$db" --no-rate-limits --threads 16 \
+  "${pin_server[@]}" "$build/app/vantorel-server" --listen 127.0.0.1:0 --db "$db" --no-rate-limits --threads 16 ${SERVER_ARGS:-} \
     2>"$log" &
   pids+=($!)
   port=""

@@ -64,8 +64,7 @@ bool FileIsMapped(const std::filesystem::path& file) {
     std::ifstream maps("/proc/self/maps");
     const std::string name = std::filesystem::canonical(file).string();
     for (std::string line; std::getline(maps, line);)
-        if (line.size() >= name.size() && line.compare(line.size() - name.size(), name.size(), name) == 0)
-            return true;
+        if (line.size() >= name.size() && line.compare(line.size() - name.size(), name.size(), name) == 0) return true;
     return false;
 }
 
