@@ -20,14 +20,12 @@ namespace server {
 namespace {
 
 // One file's maps. The newest covers the most; older ones are kept because a
-// reader may still hold a page of them.
+// reader may still hold a page of them. Neither they nor the descriptor are
+// ever closed: closing any descriptor of a file drops every POSIX lock this
+// process holds on it, SQLite's among them.
 class Region {
 public:
     explicit Region(int fd) : mFd(fd) {}
-    ~Region() {
-        for (const auto& map : mMaps) munmap(map->Address, static_cast<std::size_t>(map->Length));
-        close(mFd);
-    }
     Region(const Region&) = delete;
     Region& operator=(const Region&) = delete;
 
@@ -68,36 +66,35 @@ private:
     std::vector<std::unique_ptr<Map>> mMaps;
 };
 
-// The regions of the files open now, by device and inode.
+// Every file mapped so far, by device and inode, for the life of the process
+// (a held descriptor also keeps the inode from being reused by another file).
 class Regions {
 public:
     std::shared_ptr<Region> Of(const char* path) {
-        const int fd = open(path, O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return nullptr;
         struct stat info {};
-        if (fstat(fd, &info) != 0) {
-            close(fd);
-            return nullptr;
-        }
+        if (stat(path, &info) != 0) return nullptr;
         const std::pair key{info.st_dev, info.st_ino};
         std::lock_guard lock(mMutex);
-        if (auto existing = mOpen[key].lock()) {
-            close(fd);
-            return existing;
-        }
-        auto region = std::make_shared<Region>(fd);
-        mOpen[key] = region;
+        auto& region = mOpen[key];
+        if (region) return region;
+        const int fd = open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return nullptr;
+        struct stat opened {};
+        // Replaced in between: not ours to close either, so it stays unused.
+        if (fstat(fd, &opened) != 0 || opened.st_dev != info.st_dev || opened.st_ino != info.st_ino) return nullptr;
+        region = std::make_shared<Region>(fd);
         return region;
     }
 
 private:
     std::mutex mMutex;
-    std::map<std::pair<dev_t, ino_t>, std::weak_ptr<Region>> mOpen;
+    std::map<std::pair<dev_t, ino_t>, std::shared_ptr<Region>> mOpen;
 };
 
+// Never destroyed: connections may still be open while statics are destroyed.
 Regions& AllRegions() {
-    static Regions regions;
-    return regions;
+    static auto* regions = new Regions;
+    return *regions;
 }
 
 sqlite3_vfs* gBase = nullptr;

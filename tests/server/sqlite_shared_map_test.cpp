@@ -1,6 +1,9 @@
 // Readers on the shared map see every commit, through the file's growth (new
 // maps), its shrinking (a vacuum) and concurrent checkpoints.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <fstream>
@@ -115,6 +118,46 @@ TEST(SqliteSharedMapTest, ReadersSeeEveryCommitAsTheFileGrowsAndShrinks) {
     const Seen seen = ReadAll(*reader);
     EXPECT_EQ(seen.Rows, rows);
     EXPECT_EQ(seen.Wrong, 0);
+}
+
+// Whether another process sees a read lock on the bytes where SQLite keeps its
+// shared locks (asked from a child, as POSIX locks are per process).
+bool OthersSeeASharedLock(const std::filesystem::path& file) {
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = open(file.c_str(), O_RDWR);
+        struct flock probe {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        probe.l_start = 0x40000000 + 2;
+        probe.l_len = 510;
+        const bool locked = fd >= 0 && fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type == F_RDLCK;
+        _exit(locked ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Closing any descriptor of a file drops every POSIX lock the process holds on
+// it, SQLite's among them: opening and closing readers must not.
+TEST(SqliteSharedMapTest, OpeningAndClosingReadersKeepsTheLocksOfOpenTransactions) {
+    TempDatabase temp;
+    auto writer = OpenWriter(temp.File());
+    Insert(*writer, 0, 10);
+    auto reader = OpenReader(temp.File());
+    SqliteDatabase::Transaction held(*reader, SqliteDatabase::Transaction::Kind::Read);
+    auto count = reader->Prepare("SELECT COUNT(*) FROM rows");
+    ASSERT_TRUE(count.Step());
+    ASSERT_TRUE(OthersSeeASharedLock(temp.File()));
+    {
+        auto other = OpenReader(temp.File());
+        EXPECT_EQ(ReadAll(*other).Rows, 10);
+        EXPECT_TRUE(OthersSeeASharedLock(temp.File())) << "after opening another reader";
+    }
+    EXPECT_TRUE(OthersSeeASharedLock(temp.File())) << "after closing it";
+    count.Reset();
+    held.Commit();
 }
 
 TEST(SqliteSharedMapTest, ConcurrentReadersKeepTheirSnapshotsWhileCheckpointsRewriteTheFile) {
