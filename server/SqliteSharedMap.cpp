@@ -70,25 +70,25 @@ private:
 // (a held descriptor also keeps the inode from being reused by another file).
 class Regions {
 public:
-    std::shared_ptr<Region> Of(const char* path) {
+    Region* Of(const char* path) {
         struct stat info {};
         if (stat(path, &info) != 0) return nullptr;
         const std::pair key{info.st_dev, info.st_ino};
         std::lock_guard lock(mMutex);
         auto& region = mOpen[key];
-        if (region) return region;
+        if (region) return region.get();
         const int fd = open(path, O_RDONLY | O_CLOEXEC);
         if (fd < 0) return nullptr;
         struct stat opened {};
         // Replaced in between: not ours to close either, so it stays unused.
         if (fstat(fd, &opened) != 0 || opened.st_dev != info.st_dev || opened.st_ino != info.st_ino) return nullptr;
-        region = std::make_shared<Region>(fd);
-        return region;
+        region = std::make_unique<Region>(fd);
+        return region.get();
     }
 
 private:
     std::mutex mMutex;
-    std::map<std::pair<dev_t, ino_t>, std::shared_ptr<Region>> mOpen;
+    std::map<std::pair<dev_t, ino_t>, std::unique_ptr<Region>> mOpen;
 };
 
 // Never destroyed: connections may still be open while statics are destroyed.
@@ -103,21 +103,16 @@ sqlite3_vfs* gBase = nullptr;
 struct File {
     sqlite3_file Base;
     sqlite3_file* Inner;
-    std::shared_ptr<Region> Shared;  // main database files only
-    bool Mapped;                     // PRAGMA mmap_size above 0; the map covers the whole file
-    std::int64_t KnownSize;          // -1: ask the file again
+    Region* Shared;          // main database files only; lives as long as the process
+    bool Mapped;             // PRAGMA mmap_size above 0; the map covers the whole file
+    std::int64_t KnownSize;  // -1: ask the file again
 };
 
 File& Of(sqlite3_file* file) { return *reinterpret_cast<File*>(file); }
 sqlite3_file* Inner(sqlite3_file* file) { return Of(file).Inner; }
 const sqlite3_io_methods& InnerMethods(sqlite3_file* file) { return *Inner(file)->pMethods; }
 
-int Close(sqlite3_file* file) {
-    File& f = Of(file);
-    const int rc = f.Inner->pMethods->xClose(f.Inner);
-    f.Shared.~shared_ptr();
-    return rc;
-}
+int Close(sqlite3_file* file) { return InnerMethods(file).xClose(Inner(file)); }
 int Read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
     return InnerMethods(file).xRead(Inner(file), buffer, amount, offset);
 }
@@ -205,15 +200,12 @@ const sqlite3_io_methods kMethods = {
 int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
     File& f = Of(file);
     f.Inner = reinterpret_cast<sqlite3_file*>(&f + 1);
-    new (&f.Shared) std::shared_ptr<Region>();
+    f.Shared = nullptr;
     f.Mapped = false;
     f.KnownSize = -1;
     file->pMethods = nullptr;
     const int rc = gBase->xOpen(gBase, name, f.Inner, flags, outFlags);
-    if (rc != SQLITE_OK || !f.Inner->pMethods) {
-        f.Shared.~shared_ptr();
-        return rc;
-    }
+    if (rc != SQLITE_OK || !f.Inner->pMethods) return rc;
     // Without the map the file is read as usual: slower, never wrong.
     if ((flags & SQLITE_OPEN_MAIN_DB) && name && f.Inner->pMethods->iVersion >= 3) f.Shared = AllRegions().Of(name);
     file->pMethods = &kMethods;
