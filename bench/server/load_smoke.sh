@@ -23,6 +23,8 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 [ -n "$port" ] || { cat "$dir/server.log" >&2; exit 1; }
-"$load" run --server "http://127.0.0.1:$port" --players 300 --sample 40 --connections 4 --seconds 1 \
-  --posts rising --record "$dir/posts.txt" --strict
+# On a schedule, so a fast machine cannot log one account in past its limit
+# (logins per account stay limited under --no-rate-limits).
+"$load" run --server "http://127.0.0.1:$port" --players 300 --sample 300 --connections 4 --seconds 1 \
+  --rate 2000 --posts rising --record "$dir/posts.txt" --strict
 "$load" check --db "$db" --record "$dir/posts.txt"
