@@ -245,7 +245,6 @@ bool GamePlayController::TimedGameIsOver() const {
 
 void GamePlayController::WaitingForUserToDeal() {
     if (AndroidTvChecker::IsAndroidOrFireTv()) mDealButton->Select();
-    GameState::AfterDraw();
     RecordHand();
     const HandRank rank = GameState::HandRankAfterDraw;
     if (DebugSettings::IsPostToFacebookEnabled &&
@@ -347,6 +346,10 @@ void GamePlayController::Draw() {
         positions.push_back(i);
         cards.push_back(card);
     }
+    // The hand is decided here, so its win is credited now, in the same write as
+    // its count: a kill or a quit during the reveal cannot lose it. The reveal
+    // and the deal wait only show it.
+    GameState::AfterDraw();
     ReverseDealButtonState();
     DrawEngine->BeginDraw(std::move(positions), std::move(cards), kRevealDelay);
 }
