@@ -123,6 +123,12 @@ void GamePlayController::HandleCoachKeys() {
     using engine::Input;
     using engine::KeyCode;
     if (Input::GetKeyDown(KeyCode::H) || Input::GetKeyDown(KeyCode::F1)) ToggleKeyHelp();
+    // In the draw wait a popup's shade keeps touches off the hand beneath it, and
+    // the table's keys too. Between hands Space still deals, as a deal closes the
+    // store, the out-of-coins popup and the share offer and alert.
+    const engine::Scene* scene = gameObject().GetScene();
+    if (GameState::DealButtonState == DealButtonState::Draw && scene != nullptr && Popup::Topmost(*scene) != nullptr)
+        return;
     constexpr KeyCode kSlots[] = {KeyCode::Alpha1, KeyCode::Alpha2, KeyCode::Alpha3, KeyCode::Alpha4, KeyCode::Alpha5};
     for (int i = 0; i < 5; ++i)
         if (Input::GetKeyDown(kSlots[i])) ToggleHold(i);
