@@ -61,7 +61,8 @@ public:
     // the bet does not exceed the credit.
     static void DealNewHand();
     // Evaluates FinalHand, records its pay rank and the win, and credits the win
-    // (a win of 0 still stores the credit).
+    // (a win of 0 still stores the credit). The table calls it at the draw, once
+    // FinalHand is complete, before the drawn cards are revealed.
     static void AfterDraw();
 
     // Tests and scripts only: the values at first use (settings and backend engine dropped).

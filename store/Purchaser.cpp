@@ -7,6 +7,7 @@
 #include "backend/VaultryEngine.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
+#include "platform/MainThread.h"
 #include "platform/Scene.h"
 #include "platform/SceneManager.h"
 #include "platform/Services.h"
@@ -62,6 +63,26 @@ Purchaser* gCurrent = nullptr;
 // A purchase was asked while the module was not ready.
 bool gPurchaseAwaitsModule = false;
 
+// Transactions delivered before the player's settings existed, answered
+// Pending and waiting to be credited.
+std::vector<std::string> gAwaitingSettings;
+
+// The settings are made by the first screen's start, so a frame or two later
+// the purchase goes through the ordinary crediting (the stored ids still keep
+// it from counting twice), and only then is the store told it is finished.
+void CreditOnceTheSettingsExist(const engine::PurchaseEventArgs& purchase) {
+    engine::MainThread::Post([purchase] {
+        if (!GameState::Settings) {
+            CreditOnceTheSettingsExist(purchase);
+            return;
+        }
+        std::erase(gAwaitingSettings, purchase.purchasedProduct.transactionID);
+        if (Listener()->ProcessPurchase(purchase) == engine::PurchaseProcessingResult::Complete &&
+            Purchaser::m_StoreController != nullptr)
+            Purchaser::m_StoreController->ConfirmPendingPurchase(purchase.purchasedProduct);
+    });
+}
+
 }  // namespace
 
 Purchaser* Purchaser::Current() { return gCurrent; }
@@ -72,6 +93,7 @@ void Purchaser::ResetForTests() {
     m_StoreExtensionProvider = nullptr;
     gCurrent = nullptr;
     gPurchaseAwaitsModule = false;
+    gAwaitingSettings.clear();
 }
 
 void Purchaser::ResetProductList() {
@@ -169,17 +191,28 @@ engine::PurchaseProcessingResult Purchaser::ProcessPurchase(const engine::Purcha
         return engine::PurchaseProcessingResult::Complete;
     }
     const std::string& transaction = product.transactionID;
-    if (GameState::Settings && !transaction.empty() && GameState::Settings->IsTransactionProcessed(transaction)) {
+    if (!GameState::Settings) {
+        // No credit to add it to yet. Pending keeps it open at the store (a store
+        // delivers it again at the next launch if this run ends first).
+        const bool kept = !transaction.empty() && std::find(gAwaitingSettings.begin(), gAwaitingSettings.end(),
+                                                            transaction) != gAwaitingSettings.end();
+        if (!kept) {
+            engine::Log::Warning("PLIM: Purchase of " + product.definition.id +
+                                 " arrived before the player's settings; it is credited once they exist");
+            gAwaitingSettings.push_back(transaction);
+            CreditOnceTheSettingsExist(purchase);
+        }
+        return engine::PurchaseProcessingResult::Pending;
+    }
+    if (!transaction.empty() && GameState::Settings->IsTransactionProcessed(transaction)) {
         // A store re-delivers what it was never told is finished (a crash between
         // the save and the answer): it was credited then.
         engine::Log::Warning("PLIM: Transaction " + transaction + " was already credited; not crediting it again");
         return engine::PurchaseProcessingResult::Complete;
     }
-    if (GameState::Settings) {
-        GameState::Settings->AddWinningToCredit(entry->Coins);
-        if (!transaction.empty()) GameState::Settings->AddProcessedTransaction(transaction);
-        GameState::Settings->SaveAll(true);  // the credit and the id in one write
-    }
+    GameState::Settings->AddWinningToCredit(entry->Coins);
+    if (!transaction.empty()) GameState::Settings->AddProcessedTransaction(transaction);
+    GameState::Settings->SaveAll(true);  // the credit and the id in one write
     engine::Log::Info("PLIM: About to riase purchase complited event: " +
                       std::to_string(OnPurchaseComplited.ListenerCount()));
     OnPurchaseComplited.Raise(entry, true);

@@ -5,7 +5,9 @@
 // the run, which forwards to the purchaser of the screen on display.
 //
 // Coins are credited and saved as soon as the store reports a purchase, before
-// and independently of the backend's validation of the receipt.
+// and independently of the backend's validation of the receipt. One reported
+// before the player's settings exist is answered Pending, credited once they
+// do, and then confirmed to the store.
 
 #include <memory>
 #include <string>

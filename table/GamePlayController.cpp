@@ -123,6 +123,12 @@ void GamePlayController::HandleCoachKeys() {
     using engine::Input;
     using engine::KeyCode;
     if (Input::GetKeyDown(KeyCode::H) || Input::GetKeyDown(KeyCode::F1)) ToggleKeyHelp();
+    // In the draw wait a popup's shade keeps touches off the hand beneath it, and
+    // the table's keys too. Between hands Space still deals, as a deal closes the
+    // store, the out-of-coins popup and the share offer and alert.
+    const engine::Scene* scene = gameObject().GetScene();
+    if (GameState::DealButtonState == DealButtonState::Draw && scene != nullptr && Popup::Topmost(*scene) != nullptr)
+        return;
     constexpr KeyCode kSlots[] = {KeyCode::Alpha1, KeyCode::Alpha2, KeyCode::Alpha3, KeyCode::Alpha4, KeyCode::Alpha5};
     for (int i = 0; i < 5; ++i)
         if (Input::GetKeyDown(kSlots[i])) ToggleHold(i);
@@ -245,7 +251,6 @@ bool GamePlayController::TimedGameIsOver() const {
 
 void GamePlayController::WaitingForUserToDeal() {
     if (AndroidTvChecker::IsAndroidOrFireTv()) mDealButton->Select();
-    GameState::AfterDraw();
     RecordHand();
     const HandRank rank = GameState::HandRankAfterDraw;
     if (DebugSettings::IsPostToFacebookEnabled &&
@@ -347,6 +352,10 @@ void GamePlayController::Draw() {
         positions.push_back(i);
         cards.push_back(card);
     }
+    // The hand is decided here, so its win is credited now, in the same write as
+    // its count: a kill or a quit during the reveal cannot lose it. The reveal
+    // and the deal wait only show it.
+    GameState::AfterDraw();
     ReverseDealButtonState();
     DrawEngine->BeginDraw(std::move(positions), std::move(cards), kRevealDelay);
 }

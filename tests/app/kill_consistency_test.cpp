@@ -1,9 +1,10 @@
 // A scripted session on the file store is killed with SIGKILL at random moments;
 // after each kill the stored credit and hand count must be those of a moment the
 // session passed through (a consistent prefix: every dealt hand's bet taken,
-// every settled hand's win paid, nothing after), at least as late as the last
-// state the session had printed, and the file must load without damage. Each
-// run goes on from what the killed one left.
+// every drawn hand counted with its win paid, nothing after), at least as late
+// as the last state the session had printed, and the file must load without
+// damage. A hand is decided at the draw, so no moment of the session has a hand
+// counted and its win still unpaid. Each run goes on from what the killed one left.
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,14 @@ TEST(KillConsistency, EveryKillLeavesAConsistentPrefixOfTheSession) {
         std::vector<State> states = {*before};
         for (const State& s : Printed(ReadAll(dir / "reference.out"))) states.push_back(s);
         ASSERT_GT(states.back().hands, before->hands);
+        // Nothing but a hand pays in this session, and a hand's win is stored in
+        // the write that counts it: the credit never rises while the count stays.
+        for (std::size_t i = 1; i < states.size(); ++i) {
+            if (states[i].hands != states[i - 1].hands) continue;
+            EXPECT_LE(states[i].credit, states[i - 1].credit)
+                << "a win paid after its hand was counted (" << states[i].hands << " hands), so a kill "
+                << "between the draw and the end of its reveal would lose it";
+        }
 
         // The same session, killed.
         std::ofstream(dir / "killed.script") << SessionScript(storage, run + 1);

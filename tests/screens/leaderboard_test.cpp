@@ -51,6 +51,25 @@ TEST_F(LeaderboardTest, TwoPlayersFillTwoTopRows) {
     EXPECT_TRUE(log->Contains("PLIM: Leaderboard Top 3 minutes has 2 results."));
 }
 
+// A new backend has nobody on either board: each board still shows its name,
+// and both arrows work once its (empty) answer is in.
+TEST_F(LeaderboardTest, EmptyBoardsShowTheirNamesAndTheArrowsWork) {
+    Open();
+    EXPECT_TRUE(log->Contains("PLIM: Leaderboard Top 3 minutes has 0 results."));
+    EXPECT_EQ(TextOf("BoardName"), "Top 3 minutes");
+    EXPECT_EQ(Column("TopNames", 3), Strings(3, ""));
+    EXPECT_TRUE(ButtonOf("LeftButton").Interactable());
+    EXPECT_TRUE(ButtonOf("RightButton").Interactable());
+    ASSERT_TRUE(Click("RightButton"));
+    Frames(5);
+    EXPECT_EQ(TextOf("BoardName"), "Top 10 minutes");
+    EXPECT_TRUE(ButtonOf("LeftButton").Interactable());
+    ASSERT_TRUE(Click("LeftButton"));
+    Frames(5);
+    EXPECT_EQ(TextOf("BoardName"), "Top 3 minutes");
+    EXPECT_TRUE(ButtonOf("RightButton").Interactable());
+}
+
 TEST_F(LeaderboardTest, ElevenEntriesFillEveryRowAndTheLastIsNotShown) {
     SetBoard("Top 3 minutes", Entries(0, 2), Entries(12, 21));
     Open();

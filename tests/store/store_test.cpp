@@ -205,6 +205,39 @@ TEST_F(Store, ATransactionDeliveredAgainIsCreditedOnce) {
     EXPECT_DOUBLE_EQ(GameState::Settings->GetCredit(), 2300);
 }
 
+// Between screens before start-up has made the settings there is no credit to
+// add a purchase to: it stays open at the store until it is credited, once, and
+// only then is the store told it is finished.
+TEST_F(Store, APurchaseDeliveredBeforeTheSettingsExistIsCreditedOnceTheyDo) {
+    store->SetNextPurchase(engine::FakePurchasingModule::Outcome::Pending);
+    OpenStoreScreen(100);
+    Frames(1);
+    ASSERT_TRUE(Click("BuyConsumable_mini_2.99"));
+    ASSERT_TRUE(app->StartScene("MainMenu"));  // a screen that reads no settings
+    Frames(1);
+    GameState::Settings.reset();
+    ASSERT_EQ(store->ReleasePending(), 1);
+    Frames(1);
+    ASSERT_TRUE(store->Redeliver());  // the store tries again meanwhile
+    Frames(3);
+    const auto& calls = store->Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "ProcessPurchase mini_2.99 -> Pending"), 2);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "ConfirmPendingPurchase mini_2.99"), 0);
+    EXPECT_EQ(engine::LocalStorage::Current().GetFloat("Credit"), 100.0f);
+
+    GameState::Settings = std::make_unique<UserSettings>();  // start-up reads the stored balances
+    Frames(1);
+    EXPECT_DOUBLE_EQ(GameState::Settings->GetCredit(), 1200);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "ConfirmPendingPurchase mini_2.99"), 1);
+    EXPECT_NE(engine::LocalStorage::Current().GetString("ProcessedTransactions").find("GPA.0000-1001"),
+              std::string::npos);
+    Frames(3);
+    ASSERT_TRUE(store->Redeliver());
+    Frames(1);
+    EXPECT_DOUBLE_EQ(GameState::Settings->GetCredit(), 1200);
+    EXPECT_TRUE(log->Contains("PLIM: Transaction GPA.0000-1001 was already credited; not crediting it again"));
+}
+
 TEST_F(Store, CancelledPurchaseOnlyLogs) {
     store->SetNextPurchase(engine::FakePurchasingModule::Outcome::Fail, engine::PurchaseFailureReason::UserCancelled);
     OpenStoreScreen(100);

@@ -2,6 +2,8 @@
 // the session panel, the keys, the record of each hand and the timed result's line.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "TableFixture.h"
 #include "coach/CoachState.h"
 #include "platform/Input.h"
@@ -108,6 +110,45 @@ TEST_F(CoachTable, KeysHoldDealDrawAndOpenTheHelp) {
     FinishReveal();
     EXPECT_EQ(GameState::DealButtonState, DealButtonState::Deal);
     EXPECT_EQ(CoachState::History().Last(1).at(0).hold, 0b00010);
+}
+
+// In the draw wait a popup over the table takes its keys as its shade takes
+// touches: Space and the digits do nothing to the hand beneath it, and work
+// again once it closes.
+TEST_F(CoachTable, TheTablesKeysWaitWhileAPopupCoversIt) {
+    struct Case {
+        const char* popup;
+        const char* close;
+        std::function<void()> open;  // during the deal's reveal
+    };
+    const Case cases[] = {
+        {"Store", "Hide", [this] { ASSERT_TRUE(Click("ShowStorePanel")); }},
+        {"AlertExitsDuringHand", "NoButton", [this] { ASSERT_TRUE(Click("BackButton")); }},
+        {"KeyHelp", "KeyHelpClose", [this] { Key(engine::KeyCode::H); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.popup);
+        StartTable("3 Minutes", 100, 5);  // no tip in timed games
+        Key(engine::KeyCode::Space);
+        c.open();
+        FinishReveal();
+        ASSERT_TRUE(IsShown(c.popup));
+        ASSERT_EQ(GameState::DealButtonState, DealButtonState::Draw);
+        for (int i = 0; i < 5; ++i) Key(static_cast<engine::KeyCode>(static_cast<int>(engine::KeyCode::Alpha1) + i));
+        Key(engine::KeyCode::Space);
+        for (int i = 0; i < 5; ++i) EXPECT_FALSE(Held(i)) << "slot " << i;
+        EXPECT_EQ(GameState::DealButtonState, DealButtonState::Draw);
+        EXPECT_TRUE(IsShown(c.popup));
+
+        ASSERT_TRUE(Click(c.close));
+        Key(engine::KeyCode::Alpha2);
+        EXPECT_TRUE(Held(1));
+        Key(engine::KeyCode::Space);
+        EXPECT_EQ(GameState::DealButtonState, DealButtonState::Deal);
+        FinishReveal();
+        app->StartScene("MainMenu");
+        Frames(1);
+    }
 }
 
 TEST_F(CoachTable, EveryHandIsRecordedAndThePanelCountsIt) {

@@ -3,9 +3,12 @@
 #include "TableFixture.h"
 #include "platform/Image.h"
 #include "platform/Input.h"
+#include "platform/LocalStorage.h"
 #include "platform/SceneManager.h"
 #include "player/AndroidTvChecker.h"
+#include "player/Encodings.h"
 #include "player/GameState.h"
+#include "table/DrawEngine.h"
 #include "table/GamePlayController.h"
 #include "table/HandCard.h"
 
@@ -67,6 +70,28 @@ TEST_F(GamePlay, HoldingAllFiveSettlesAtOnceAndCreditsTheWin) {
     EXPECT_TRUE(IsShown("HandResultFrame"));
     EXPECT_EQ(ButtonOf("DealButton").Label()->GetText(), "DEAL");
     EXPECT_TRUE(ButtonOf("BetMoreButton").Interactable());
+}
+
+// The draw decides the hand: its win is stored with its count in the frame of
+// the draw, so a kill or a quit during the reveal cannot keep the bet and lose it.
+TEST_F(GamePlay, TheWinIsStoredWithTheHandCountAtTheDraw) {
+    StartTable("3 Minutes", 100, 5);  // no tip in timed games
+    DealChosen(Cards({"AS", "AH", "AD", "AC", "2H"}));
+    Hold({0, 1, 2, 3});
+    auto* storage = dynamic_cast<engine::MemoryStorage*>(&engine::LocalStorage::Current());
+    ASSERT_NE(storage, nullptr);
+    const int flushes = storage->FlushCount();
+    ASSERT_TRUE(Click("DealButton"));
+    ASSERT_TRUE(Table().DrawEngine->IsDrawing());
+    const double win = Hand::GetWin(HandRank::FourOfAKind, 5);
+    EXPECT_EQ(storage->GetFloat("Credit"), static_cast<float>(100 + win));
+    EXPECT_EQ(storage->GetInt("HandPlayed"), 1);
+    EXPECT_GT(storage->FlushCount(), flushes);
+    EXPECT_EQ(TextOf("CreditText"), "100");  // the table shows it once the card is revealed
+    FinishReveal();
+    EXPECT_EQ(TextOf("CreditText"), Encodings::FormatGeneral(100 + win));
+    EXPECT_DOUBLE_EQ(Credit(), 100 + win);  // paid once
+    EXPECT_EQ(GameState::HandRankAfterDraw, HandRank::FourOfAKind);
 }
 
 TEST_F(GamePlay, SlotClickInTheDealWaitDoesNotHold) {
