@@ -8,6 +8,7 @@
 
 #include "server/BoardKey.h"
 #include "server/CryptoUtil.h"
+#include "server/PgBoard.h"
 #include "server/PgConnection.h"
 #include "server/RemoteValueText.h"
 #include "server/TextRules.h"
@@ -15,7 +16,6 @@
 namespace server {
 namespace {
 
-#define VANTOREL_PG_TIME(column) "to_char(" column " AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"')"
 #define VANTOREL_PLAYER_COLUMNS                                                                         \
     "id, player_id, COALESCE(display_name, ''), " VANTOREL_PG_TIME("created_at") ", " VANTOREL_PG_TIME( \
         "last_login_"                                                                                   \
@@ -140,28 +140,6 @@ PlayerRecord ReadPlayer(const PgResult& r, int row = 0) {
 // board (names are checked before they are stored), so reads answer nothing.
 bool Storable(std::string_view text) { return IsUtf8Text(text); }
 
-// Rows of a board query (sort_key, player_id, display_name from `column`), in board order from `firstPosition`.
-void AddRows(std::vector<LeaderboardRow>& rows, const PgResult& r, int column, std::int64_t firstPosition) {
-    for (int i = 0; i < r.Rows(); ++i) {
-        LeaderboardRow row;
-        row.Position = static_cast<int>(firstPosition + static_cast<std::int64_t>(rows.size()));
-        row.Value = board::ValueOf(r.Int(i, column));
-        row.PlayerId = r.Text(i, column + 1);
-        row.DisplayName = r.Text(i, column + 2);
-        rows.push_back(std::move(row));
-    }
-}
-
-// The rows ahead of a key, the board's size: `$2` is the board, `own.k` the key.
-#define VANTOREL_PLACE_OF_OWN                                                               \
-    "SELECT own.k, "                                                                        \
-    "(SELECT COALESCE(SUM(n.count), 0) FROM generate_series(0, 7) AS l JOIN board_nodes n " \
-    "   ON n.name = $2 AND n.level = l AND n.prefix > ((own.k >> 31) >> (4 * l)) "          \
-    "   AND n.prefix <= (((own.k >> 31) >> (4 * l)) | 15)) + "                              \
-    "(SELECT COUNT(*) FROM statistics s WHERE s.name = $2 AND s.sort_key > own.k "          \
-    "   AND s.sort_key <= (((own.k >> 31) << 31) | 2147483647)) AS pos, "                   \
-    "COALESCE((SELECT size FROM boards WHERE name = $2), 0) AS size FROM own"
-
 constexpr const char* kPlaceOf =
     "WITH own AS (SELECT sort_key AS k FROM statistics WHERE player = $1 AND name = $2) " VANTOREL_PLACE_OF_OWN;
 
@@ -183,106 +161,14 @@ constexpr const char* kAroundPlayer =
     "  JOIN players p ON p.id = s.player WHERE s.name = $2 AND s.sort_key <= w.k "
     "  ORDER BY s.sort_key DESC LIMIT (w.shown - (w.pos - w.start)))) r";
 
-constexpr const char* kReadDown =
-    "SELECT s.sort_key, p.player_id, COALESCE(p.display_name, '') FROM statistics s JOIN players p ON p.id = s.player "
-    "WHERE s.name = $1 AND s.sort_key <= $2 ORDER BY s.sort_key DESC LIMIT $3 OFFSET $4";
-
-constexpr const char* kBoardChildren =
-    "SELECT prefix, count FROM board_nodes WHERE name = $1 AND level = $2 AND prefix >= $3 AND prefix <= $4 "
-    "ORDER BY prefix DESC";
-
 }  // namespace
 
-class PostgresStorage::Lease {
-public:
-    explicit Lease(PostgresStorage& owner) : mOwner(owner) {
-        std::unique_lock lock(mOwner.mPoolMutex);
-        const auto free = [&] { return !mOwner.mIdle.empty() || mOwner.mOpen < mOwner.mOptions.Connections; };
-        const auto limit = mOwner.mOptions.Timeout;
-        if (limit.count() <= 0)
-            mOwner.mPoolFree.wait(lock, free);
-        else if (!mOwner.mPoolFree.wait_for(lock, limit, free))
-            throw StorageError("no PostgreSQL connection came free within " + std::to_string(limit.count()) + " ms",
-                               true);
-        if (!mOwner.mIdle.empty()) {
-            mConn = std::move(mOwner.mIdle.back());
-            mOwner.mIdle.pop_back();
-            return;
-        }
-        ++mOwner.mOpen;
-        lock.unlock();
-        try {
-            mConn = std::make_unique<PgConnection>(mOwner.mOptions.Conninfo, mOwner.mOptions.Schema,
-                                                   mOwner.mOptions.ApplicationName, mOwner.mOptions.Timeout);
-        } catch (...) {
-            Release();
-            throw;
-        }
-    }
-    ~Lease() { Release(); }
-    Lease(const Lease&) = delete;
-    Lease& operator=(const Lease&) = delete;
-    PgConnection& Conn() { return *mConn; }
-
-private:
-    void Release() {
-        {
-            std::lock_guard lock(mOwner.mPoolMutex);
-            // A lost connection is dropped; the next lease opens a new one.
-            if (mConn && mConn->Healthy())
-                mOwner.mIdle.push_back(std::move(mConn));
-            else
-                --mOwner.mOpen;
-            mConn.reset();
-        }
-        mOwner.mPoolFree.notify_one();
-    }
-
-    PostgresStorage& mOwner;
-    std::unique_ptr<PgConnection> mConn;
-};
-
-template <class Work>
-auto PostgresStorage::WithConnection(Work&& work) {
-    Lease lease(*this);
-    return work(lease.Conn());
-}
-
-template <class Work>
-auto PostgresStorage::Transaction(const char* begin, Work&& work) {
-    for (int attempt = 1;; ++attempt) {
-        Lease lease(*this);
-        PgConnection& db = lease.Conn();
-        try {
-            db.Exec(begin);
-            auto result = work(db);
-            db.Exec("COMMIT");
-            return result;
-        } catch (const PgError& e) {
-            if (db.Healthy()) {
-                try {
-                    db.Exec("ROLLBACK");
-                } catch (const PgError&) {}
-            }
-            if (!e.Retryable() || attempt >= 4) throw;
-        }
-    }
-}
-
-namespace {
-constexpr const char* kWrite = "BEGIN";
-constexpr const char* kSnapshot = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
-}  // namespace
-
-PostgresStorage::PostgresStorage(PostgresOptions options) : mOptions(std::move(options)) {
-    mOptions.Connections = std::max(1, mOptions.Connections);
-    Migrate();
-}
+PostgresStorage::PostgresStorage(PostgresOptions options) : mPool(std::move(options)) { Migrate(); }
 
 PostgresStorage::~PostgresStorage() = default;
 
 void PostgresStorage::Migrate() {
-    Transaction(kWrite, [&](PgConnection& db) {
+    mPool.Transaction(kPgWrite, [&](PgConnection& db) {
         // Migrating a large database, or waiting for another process's migration.
         PgConnection::Unbounded unbounded(db);
         db.Exec(kMigrationLock);
@@ -308,7 +194,7 @@ void PostgresStorage::Migrate() {
 }
 
 void PostgresStorage::RecountBoards() {
-    Transaction(kWrite, [&](PgConnection& db) {
+    mPool.Transaction(kPgWrite, [&](PgConnection& db) {
         PgConnection::Unbounded unbounded(db);
         db.Exec("LOCK TABLE statistics IN SHARE MODE");
         db.Exec(kCountBoards);
@@ -322,7 +208,7 @@ void PostgresStorage::DropSchema(const std::string& conninfo, const std::string&
 }
 
 std::optional<PlayerRecord> PostgresStorage::LoginPlayer(const std::string& customIdHash) {
-    return WithConnection([&](PgConnection& db) -> std::optional<PlayerRecord> {
+    return mPool.WithConnection([&](PgConnection& db) -> std::optional<PlayerRecord> {
         auto r = db.Run(
             "UPDATE players SET last_login_at = now() WHERE custom_id_hash = $1 RETURNING " VANTOREL_PLAYER_COLUMNS,
             PgParams().Text(customIdHash));
@@ -333,7 +219,7 @@ std::optional<PlayerRecord> PostgresStorage::LoginPlayer(const std::string& cust
 
 std::optional<PlayerRecord> PostgresStorage::CreatePlayer(const std::string& customIdHash,
                                                           const std::string& playerId) {
-    return WithConnection([&](PgConnection& db) -> std::optional<PlayerRecord> {
+    return mPool.WithConnection([&](PgConnection& db) -> std::optional<PlayerRecord> {
         auto inserted = db.Run(
             "INSERT INTO players (player_id, custom_id_hash, created_at, last_login_at) VALUES ($1, $2, now(), now()) "
             "ON CONFLICT DO NOTHING RETURNING " VANTOREL_PLAYER_COLUMNS,
@@ -349,7 +235,7 @@ std::optional<PlayerRecord> PostgresStorage::CreatePlayer(const std::string& cus
 
 std::optional<PlayerRecord> PostgresStorage::FindPlayer(const std::string& playerId) {
     if (!Storable(playerId)) return std::nullopt;
-    return WithConnection([&](PgConnection& db) -> std::optional<PlayerRecord> {
+    return mPool.WithConnection([&](PgConnection& db) -> std::optional<PlayerRecord> {
         auto r =
             db.Run("SELECT " VANTOREL_PLAYER_COLUMNS " FROM players WHERE player_id = $1", PgParams().Text(playerId));
         if (r.Rows() == 0) return std::nullopt;
@@ -358,7 +244,7 @@ std::optional<PlayerRecord> PostgresStorage::FindPlayer(const std::string& playe
 }
 
 void PostgresStorage::SetDisplayName(std::int64_t playerRow, const std::string& name) {
-    WithConnection([&](PgConnection& db) {
+    mPool.WithConnection([&](PgConnection& db) {
         db.Run("UPDATE players SET display_name = $1 WHERE id = $2", PgParams().Text(name).Int(playerRow));
         return true;
     });
@@ -366,7 +252,7 @@ void PostgresStorage::SetDisplayName(std::int64_t playerRow, const std::string& 
 
 WriteOutcome PostgresStorage::UpdateUserData(std::int64_t playerRow, const std::map<std::string, std::string>& data,
                                              const UserDataQuota& quota) {
-    return Transaction(kWrite, [&](PgConnection& db) {
+    return mPool.Transaction(kPgWrite, [&](PgConnection& db) {
         auto totals =
             db.Run("SELECT data_keys, data_bytes FROM players WHERE id = $1 FOR UPDATE", PgParams().Int(playerRow));
         if (totals.Rows() == 0) throw PgError("no player row " + std::to_string(playerRow));
@@ -398,7 +284,7 @@ WriteOutcome PostgresStorage::UpdateUserData(std::int64_t playerRow, const std::
 
 std::map<std::string, std::string> PostgresStorage::GetUserData(std::int64_t playerRow,
                                                                 const std::vector<std::string>& keys) {
-    return WithConnection([&](PgConnection& db) {
+    return mPool.WithConnection([&](PgConnection& db) {
         std::map<std::string, std::string> data;
         if (keys.empty()) {
             auto all = db.Run("SELECT key, value FROM user_data WHERE player = $1", PgParams().Int(playerRow));
@@ -416,7 +302,7 @@ std::map<std::string, std::string> PostgresStorage::GetUserData(std::int64_t pla
 
 WriteOutcome PostgresStorage::UpdateStatistics(std::int64_t playerRow, const std::vector<StoredStatistic>& statistics,
                                                std::int64_t maxPerPlayer) {
-    return Transaction(kWrite, [&](PgConnection& db) {
+    return mPool.Transaction(kPgWrite, [&](PgConnection& db) {
         // One player's posts queue on the player's row, so "keep the highest" and
         // the per-player cap hold across processes.
         auto player = db.Run("SELECT 1 FROM players WHERE id = $1 FOR UPDATE", PgParams().Int(playerRow));
@@ -511,7 +397,7 @@ WriteOutcome PostgresStorage::UpdateStatistics(std::int64_t playerRow, const std
 
 std::vector<StoredStatistic> PostgresStorage::GetStatistics(std::int64_t playerRow,
                                                             const std::vector<std::string>& names) {
-    return WithConnection([&](PgConnection& db) {
+    return mPool.WithConnection([&](PgConnection& db) {
         std::vector<StoredStatistic> out;
         auto all = db.Run("SELECT name, value FROM statistics WHERE player = $1 ORDER BY name COLLATE \"C\"",
                           PgParams().Int(playerRow));
@@ -533,56 +419,16 @@ std::vector<StoredStatistic> PostgresStorage::GetStatistics(std::int64_t playerR
 
 std::vector<LeaderboardRow> PostgresStorage::ReadBoard(const std::string& board, std::int64_t start,
                                                        std::int64_t count) {
-    std::vector<LeaderboardRow> rows;
-    if (!Storable(board)) return rows;
-    if (start == 0)
-        return WithConnection([&](PgConnection& db) {
-            AddRows(rows,
-                    db.Run(kReadDown,
-                           PgParams().Text(board).Int(std::numeric_limits<std::int64_t>::max()).Int(count).Int(0)),
-                    0, 0);
-            return rows;
-        });
-    // A walk down the per-value counts to the value at `start`, then the rows from
-    // there: several statements, so one snapshot.
-    return Transaction(kSnapshot, [&](PgConnection& db) {
-        std::int64_t remaining = start;
-        std::int64_t low = 0;
-        std::int64_t high = board::kSiblingMask;
-        for (int level = board::kLevels - 1; level >= 0; --level) {
-            auto children = db.Run(kBoardChildren, PgParams().Text(board).Int(level).Int(low).Int(high));
-            bool found = false;
-            for (int i = 0; i < children.Rows() && !found; ++i) {
-                const std::int64_t prefix = children.Int(i, 0);
-                const std::int64_t n = children.Int(i, 1);
-                if (remaining < n) {
-                    low = prefix << board::kFanoutBits;
-                    high = low | board::kSiblingMask;
-                    found = true;
-                    if (level == 0) {
-                        const auto value = static_cast<std::int32_t>(prefix - (std::int64_t{1} << 31));
-                        AddRows(
-                            rows,
-                            db.Run(kReadDown,
-                                   PgParams().Text(board).Int(board::HighestKeyOf(value)).Int(count).Int(remaining)),
-                            0, start);
-                        return rows;
-                    }
-                } else {
-                    remaining -= n;
-                }
-            }
-            if (!found) break;
-        }
-        return rows;
-    });
+    if (!Storable(board)) return {};
+    if (start == 0) return mPool.WithConnection([&](PgConnection& db) { return PgReadBoard(db, board, 0, count); });
+    return mPool.Transaction(kPgSnapshot, [&](PgConnection& db) { return PgReadBoard(db, board, start, count); });
 }
 
 std::vector<LeaderboardRow> PostgresStorage::ReadAroundPlayer(const std::string& board, std::int64_t playerRow,
                                                               std::int64_t count) {
     std::vector<LeaderboardRow> rows;
     if (!Storable(board)) return rows;
-    return WithConnection([&](PgConnection& db) {
+    return mPool.WithConnection([&](PgConnection& db) {
         auto r = db.Run(kAroundPlayer, PgParams().Int(playerRow).Text(board).Int(count));
         if (r.Rows() == 0) return rows;
         // The rows above come nearest first: the window is the rows in key order.
@@ -604,7 +450,7 @@ std::vector<LeaderboardRow> PostgresStorage::ReadAroundPlayer(const std::string&
 
 std::optional<BoardPlace> PostgresStorage::PlaceOf(const std::string& board, std::int64_t playerRow) {
     if (!Storable(board)) return std::nullopt;
-    return WithConnection([&](PgConnection& db) -> std::optional<BoardPlace> {
+    return mPool.WithConnection([&](PgConnection& db) -> std::optional<BoardPlace> {
         auto r = db.Run(kPlaceOf, PgParams().Int(playerRow).Text(board));
         if (r.Rows() == 0) return std::nullopt;
         return BoardPlace{r.Int(0, 1), r.Int(0, 2)};
@@ -613,14 +459,14 @@ std::optional<BoardPlace> PostgresStorage::PlaceOf(const std::string& board, std
 
 std::int64_t PostgresStorage::BoardSize(const std::string& board) {
     if (!Storable(board)) return 0;
-    return WithConnection([&](PgConnection& db) {
+    return mPool.WithConnection([&](PgConnection& db) {
         auto r = db.Run("SELECT size FROM boards WHERE name = $1", PgParams().Text(board));
         return r.Rows() ? r.Int(0, 0) : 0;
     });
 }
 
 ClaimOutcome PostgresStorage::ClaimPurchase(const PurchaseRecord& purchase) {
-    return WithConnection([&](PgConnection& db) {
+    return mPool.WithConnection([&](PgConnection& db) {
         // The primary key decides: of two claims at once, one inserts and the other
         // finds the row there (it waits for the first to commit).
         auto r = db.Run(
@@ -637,7 +483,7 @@ ClaimOutcome PostgresStorage::ClaimPurchase(const PurchaseRecord& purchase) {
 }
 
 RemoteValueSet PostgresStorage::ActiveRemoteValues() {
-    return WithConnection([&](PgConnection& db) {
+    return mPool.WithConnection([&](PgConnection& db) {
         auto r = db.Run("SELECT version, " VANTOREL_PG_TIME(
             "published_at") ", body FROM remote_value_sets "
                             "ORDER BY version DESC LIMIT 1");
@@ -648,7 +494,7 @@ RemoteValueSet PostgresStorage::ActiveRemoteValues() {
 
 std::int64_t PostgresStorage::PublishRemoteValues(const std::map<std::string, RemoteScalar>& values) {
     const std::string text = RemoteValuesText(values);
-    return WithConnection([&](PgConnection& db) {
+    return mPool.WithConnection([&](PgConnection& db) {
         auto r = db.Run("INSERT INTO remote_value_sets (published_at, body) VALUES (now(), $1) RETURNING version",
                         PgParams().Text(text));
         return r.Int(0, 0);
@@ -656,7 +502,7 @@ std::int64_t PostgresStorage::PublishRemoteValues(const std::map<std::string, Re
 }
 
 void PostgresStorage::AppendAnalytics(std::int64_t playerRow, const std::vector<AnalyticsRecord>& records) {
-    Transaction(kWrite, [&](PgConnection& db) {
+    mPool.Transaction(kPgWrite, [&](PgConnection& db) {
         for (const auto& record : records)
             db.Run(
                 "INSERT INTO analytics (player, received_at, client_time, kind, name, detail) "
@@ -672,12 +518,12 @@ void PostgresStorage::AppendAnalytics(std::int64_t playerRow, const std::vector<
 }
 
 std::int64_t PostgresStorage::AnalyticsCount() {
-    return WithConnection([&](PgConnection& db) { return db.Run("SELECT COUNT(*) FROM analytics").Int(0, 0); });
+    return mPool.WithConnection([&](PgConnection& db) { return db.Run("SELECT COUNT(*) FROM analytics").Int(0, 0); });
 }
 
 std::optional<PlayerSummary> PostgresStorage::Summarise(const std::string& playerId) {
     if (!Storable(playerId)) return std::nullopt;
-    return Transaction(kSnapshot, [&](PgConnection& db) -> std::optional<PlayerSummary> {
+    return mPool.Transaction(kPgSnapshot, [&](PgConnection& db) -> std::optional<PlayerSummary> {
         auto find =
             db.Run("SELECT " VANTOREL_PLAYER_COLUMNS ", data_keys, data_bytes FROM players WHERE player_id = $1",
                    PgParams().Text(playerId));
@@ -716,7 +562,7 @@ public:
         const auto hash = CryptoUtil::Sha256Hex(ticket);
         if (ticket.empty() || !hash) return {};
         const std::int64_t now = mNowMs();
-        mStorage.Transaction("BEGIN", [&](PgConnection& db) {
+        mStorage.Pool().Transaction(kPgWrite, [&](PgConnection& db) {
             db.Run(
                 "INSERT INTO sessions (ticket_hash, player, player_id, opened_ms, used_ms) VALUES ($1, $2, $3, $4, $4)",
                 PgParams().Text(*hash).Int(owner.PlayerRow).Text(owner.PlayerId).Int(now));
@@ -742,7 +588,7 @@ public:
         const auto hash = CryptoUtil::Sha256Hex(ticket);
         if (!hash || ticket.size() != 64) return std::nullopt;
         const std::int64_t now = mNowMs();
-        return mStorage.WithConnection([&](PgConnection& db) -> std::optional<SessionOwner> {
+        return mStorage.Pool().WithConnection([&](PgConnection& db) -> std::optional<SessionOwner> {
             auto r = db.Run("SELECT player, player_id, opened_ms, used_ms FROM sessions WHERE ticket_hash = $1",
                             PgParams().Text(*hash));
             if (r.Rows() == 0) return std::nullopt;
@@ -762,7 +608,7 @@ public:
     void Close(const std::string& ticket) override {
         const auto hash = CryptoUtil::Sha256Hex(ticket);
         if (!hash) return;
-        mStorage.WithConnection([&](PgConnection& db) {
+        mStorage.Pool().WithConnection([&](PgConnection& db) {
             db.Run("DELETE FROM sessions WHERE ticket_hash = $1", PgParams().Text(*hash));
             return true;
         });
@@ -770,7 +616,7 @@ public:
 
     std::size_t CloseAllOf(std::int64_t playerRow) override {
         const std::int64_t now = mNowMs();
-        return mStorage.WithConnection([&](PgConnection& db) {
+        return mStorage.Pool().WithConnection([&](PgConnection& db) {
             auto r = db.Run(
                 "WITH gone AS (DELETE FROM sessions WHERE player = $1 RETURNING used_ms, opened_ms) "
                 "SELECT COUNT(*) FROM gone WHERE used_ms > $2 AND opened_ms > $3",
@@ -781,7 +627,7 @@ public:
 
     std::size_t CountOf(std::int64_t playerRow) const override {
         const std::int64_t now = mNowMs();
-        return mStorage.WithConnection([&](PgConnection& db) {
+        return mStorage.Pool().WithConnection([&](PgConnection& db) {
             auto r = db.Run("SELECT COUNT(*) FROM sessions WHERE player = $1 AND used_ms > $2 AND opened_ms > $3",
                             PgParams().Int(playerRow).Int(IdleCutoff(now)).Int(LifetimeCutoff(now)));
             return static_cast<std::size_t>(r.Int(0, 0));
