@@ -20,8 +20,9 @@ namespace server {
 
 class PostgresStorage : public Storage {
 public:
-    // The first versions match SqliteStorage's; 3 adds the shared sessions.
-    static constexpr int SchemaVersion = 3;
+    // The first versions match SqliteStorage's; 3 adds the shared sessions, 4
+    // the operator console's records.
+    static constexpr int SchemaVersion = 4;
 
     // Throws StorageError when the database cannot be reached or migrated.
     explicit PostgresStorage(PostgresOptions options);
