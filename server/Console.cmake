@@ -1,5 +1,5 @@
 # The operator console: its browser files built into the server, its JSON API and
-# its SQLite store. The charting library comes from npm (scripts/deps.sh).
+# its stores (SQLite, PostgreSQL). The charting library comes from npm (scripts/deps.sh).
 set(console_web ${PROJECT_SOURCE_DIR}/console/web)
 set(console_chart ${PROJECT_SOURCE_DIR}/console/node_modules/chart.js/dist/chart.umd.js)
 if(NOT EXISTS ${console_chart})
@@ -24,6 +24,7 @@ add_custom_command(
   VERBATIM)
 
 add_library(vantorel_console STATIC
+  ConsolePostgresStore.cpp
   ConsoleRemoteValues.cpp
   ConsoleService.cpp
   ConsoleSqliteStore.cpp
@@ -32,7 +33,7 @@ add_library(vantorel_console STATIC
 target_include_directories(vantorel_console PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(vantorel_console
   PUBLIC vantorel_server_core nlohmann_json::nlohmann_json
-  PRIVATE SQLite::SQLite3 OpenSSL::Crypto)
+  PRIVATE vantorel_server_postgres SQLite::SQLite3 OpenSSL::Crypto)
 
 # The console on a cpp-httplib server (with the library's own compile flags:
 # its structures differ without them).

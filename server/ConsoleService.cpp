@@ -444,7 +444,9 @@ struct ConsoleService::Impl {
         if (!base || !body.contains("values")) return Error(400, "bad_request", "Send base_version and values.");
         std::string comment;
         if (body.contains("comment")) {
-            if (!body["comment"].is_string() || body["comment"].get<std::string>().size() > 200)
+            // A NUL would end the note in a database's text column.
+            if (!body["comment"].is_string() || body["comment"].get<std::string>().size() > 200 ||
+                !IsUtf8Text(body["comment"].get<std::string>()))
                 return Error(400, "bad_comment", "The note must be a text of at most 200 characters.");
             comment = body["comment"].get<std::string>();
         }

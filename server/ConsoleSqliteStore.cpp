@@ -11,6 +11,7 @@
 #include "server/ConsoleStore.h"
 #include "server/SqliteDatabase.h"
 #include "server/SqliteStatement.h"
+#include "server/TextRules.h"
 
 namespace server {
 namespace {
@@ -89,15 +90,6 @@ constexpr const char* kVersionSelect =
     "LEFT JOIN console_value_versions d ON d.version = s.version";
 
 constexpr const char* kNow = "strftime('%Y-%m-%dT%H:%M:%fZ','now')";
-
-std::string EscapeLike(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '%' || c == '_' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out;
-}
 
 class SqliteConsoleStore : public ConsoleStore {
 public:
@@ -217,7 +209,7 @@ public:
             while (st.Step()) page.Rows.push_back({position++, st.Text(0), st.Text(1), st.Int(2)});
             return page;
         }
-        const std::string pattern = "%" + EscapeLike(search) + "%";
+        const std::string pattern = "%" + EscapeLikePattern(search) + "%";
         auto total = mDb.Prepare(
             "SELECT count(*) FROM statistics s JOIN players p ON p.id = s.player "
             "WHERE s.name = ? AND p.display_name LIKE ? ESCAPE '\\'");
@@ -250,7 +242,7 @@ public:
         auto byName = mDb.Prepare(
             "SELECT player_id, display_name, created_at, last_login_at FROM players "
             "WHERE display_name LIKE ? ESCAPE '\\' AND player_id <> ? ORDER BY display_name LIMIT ?");
-        byName.Bind(1, EscapeLike(query) + "%").Bind(2, query).Bind(3, static_cast<std::int64_t>(limit));
+        byName.Bind(1, EscapeLikePattern(query) + "%").Bind(2, query).Bind(3, static_cast<std::int64_t>(limit));
         while (byName.Step() && static_cast<int>(out.size()) < limit)
             out.push_back({byName.Text(0), byName.Text(1), byName.Text(2), byName.Text(3)});
         return out;

@@ -14,6 +14,8 @@
 
 namespace server {
 
+class PostgresStorage;
+
 // A published set of remote values (the server's versions) with the console's
 // details; a set published another way has no author.
 struct ConsoleValuesVersion {
@@ -121,5 +123,9 @@ public:
 
 // The SQLite form: its own connection to the server's database file (WAL).
 std::unique_ptr<ConsoleStore> OpenConsoleSqliteStore(const std::filesystem::path& file);
+// The PostgreSQL form: the tables of the storage's schema, on the storage's
+// connections, shared by every server process on the database. The storage
+// must outlive the store.
+std::unique_ptr<ConsoleStore> OpenConsolePostgresStore(PostgresStorage& storage);
 
 }  // namespace server

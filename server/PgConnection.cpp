@@ -37,12 +37,20 @@ constexpr std::chrono::milliseconds kAnswerMargin{1000};
 PgParams& PgParams::Text(std::string_view text) {
     mValues.emplace_back(text);
     mFormats.push_back(0);
+    mNull.push_back(false);
     return *this;
 }
 PgParams& PgParams::Int(std::int64_t value) { return Text(std::to_string(value)); }
 PgParams& PgParams::Bytes(std::string_view bytes) {
     mValues.emplace_back(bytes);
     mFormats.push_back(1);
+    mNull.push_back(false);
+    return *this;
+}
+PgParams& PgParams::Null() {
+    mValues.emplace_back();
+    mFormats.push_back(0);
+    mNull.push_back(true);
     return *this;
 }
 PgParams& PgParams::TextArray(const std::vector<std::string>& items) {
@@ -57,7 +65,7 @@ PgParams& PgParams::IntArray(const std::vector<std::int64_t>& items) {
 }
 std::vector<const char*> PgParams::Pointers() const {
     std::vector<const char*> out;
-    for (const auto& v : mValues) out.push_back(v.c_str());
+    for (std::size_t i = 0; i < mValues.size(); ++i) out.push_back(mNull[i] ? nullptr : mValues[i].c_str());
     return out;
 }
 std::vector<int> PgParams::Lengths() const {

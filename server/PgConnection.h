@@ -18,6 +18,10 @@
 struct pg_conn;
 struct pg_result;
 
+// A timestamptz column as the SQLite form keeps its times: ISO 8601 text in
+// UTC with milliseconds ("2026-12-24T09:00:00.000Z").
+#define VANTOREL_PG_TIME(column) "to_char(" column " AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"')"
+
 namespace server {
 
 class PgError : public StorageError {
@@ -43,6 +47,7 @@ public:
     PgParams& Text(std::string_view text);
     PgParams& Int(std::int64_t value);
     PgParams& Bytes(std::string_view bytes);
+    PgParams& Null();
     // An array literal of texts or numbers ('{...}'), for unnest and ANY.
     PgParams& TextArray(const std::vector<std::string>& items);
     PgParams& IntArray(const std::vector<std::int64_t>& items);
@@ -55,6 +60,7 @@ public:
 private:
     std::vector<std::string> mValues;
     std::vector<int> mFormats;
+    std::vector<bool> mNull;
 };
 
 class PgResult {

@@ -10,38 +10,19 @@
 // A lost connection is opened again on its next use, so the storage recovers
 // from a database restart without a restart of its own.
 
-#include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <vector>
 
+#include "server/PgPool.h"
 #include "server/Storage.h"
 
 namespace server {
 
-class PgConnection;
-
-struct PostgresOptions {
-    // A postgresql:// URL or key=value pairs; the rest (the password above all)
-    // comes from libpq's environment: PGPASSWORD, PGPASSFILE, PGSERVICE, ...
-    std::string Conninfo;
-    // The schema that holds the tables; empty: the server's search_path.
-    std::string Schema;
-    int Connections = 8;
-    // How the connections name themselves to the server (pg_stat_activity).
-    std::string ApplicationName = "vantorel-server";
-    // The longest one statement, opening a connection or waiting for a free one
-    // may take; past it the call fails as unavailable (StorageError::Unavailable)
-    // rather than hang while the database is down or stuck. Zero: no limit.
-    std::chrono::milliseconds Timeout{5000};
-};
-
 class PostgresStorage : public Storage {
 public:
-    // The first versions match SqliteStorage's; 3 adds the shared sessions.
-    static constexpr int SchemaVersion = 3;
+    // The first versions match SqliteStorage's; 3 adds the shared sessions, 4
+    // the operator console's records.
+    static constexpr int SchemaVersion = 4;
 
     // Throws StorageError when the database cannot be reached or migrated.
     explicit PostgresStorage(PostgresOptions options);
@@ -89,21 +70,14 @@ public:
     // Removes a schema and everything in it (tests' throwaway schemas).
     static void DropSchema(const std::string& conninfo, const std::string& schema);
 
-    class Lease;
-    template <class Work>
-    auto WithConnection(Work&& work);
-    // One transaction, tried again on a deadlock or serialisation failure.
-    template <class Work>
-    auto Transaction(const char* begin, Work&& work);
+    // The process's connections, for what else keeps its records in this
+    // database (the operator console).
+    PgPool& Pool() { return mPool; }
 
 private:
     void Migrate();
 
-    PostgresOptions mOptions;
-    std::mutex mPoolMutex;
-    std::condition_variable mPoolFree;
-    std::vector<std::unique_ptr<PgConnection>> mIdle;
-    int mOpen = 0;  // connections made, idle or leased
+    PgPool mPool;
 };
 
 // The conninfo with any password replaced by "***", for logs.

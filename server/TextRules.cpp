@@ -105,4 +105,13 @@ bool IsUtf8Text(std::string_view text) {
     return true;
 }
 
+std::string EscapeLikePattern(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
 }  // namespace server

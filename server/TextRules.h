@@ -30,4 +30,7 @@ std::string_view TrimSpace(std::string_view text);
 // Well-formed UTF-8 without NUL: what a database's text column can hold.
 bool IsUtf8Text(std::string_view text);
 
+// The text as a LIKE pattern (with ESCAPE '\') that its wildcards do not widen.
+std::string EscapeLikePattern(std::string_view text);
+
 }  // namespace server

@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
                      "(PGPASSFILE)\n";
         return 2;
     }
+    PostgresStorage* pgStorage = nullptr;  // owned by the service
     auto opened = [&]() -> Outcome<std::unique_ptr<BackendService>> {
         if (!postgres) return BackendService::Open(options.Backend);
         try {
@@ -98,7 +99,9 @@ int main(int argc, char** argv) {
             pg.Conninfo = options.PostgresConninfo;
             pg.Connections = std::clamp(options.Api.Threads, 2, 32);
             pg.Timeout = std::chrono::milliseconds(options.DatabaseTimeoutMs);
-            return BackendService::Open(options.Backend, std::make_unique<PostgresStorage>(pg));
+            auto storage = std::make_unique<PostgresStorage>(pg);
+            pgStorage = storage.get();
+            return BackendService::Open(options.Backend, std::move(storage));
         } catch (const std::exception& e) {
             return Fail(ErrorCode::Internal, std::string("Backend database error: ") + e.what());
         }
@@ -111,23 +114,19 @@ int main(int argc, char** argv) {
     options.Api.Version = std::string(BuildVersion::Number());
     auto api = std::make_unique<ApiServer>(*service, options.Api, log);
     RegisterGameRoutes(*api);
-    // The operator console (its pages and its API) on the same server and file.
+    // The operator console (its pages and its API) on the same server and database.
     ConsoleSettings consoleSettings;
     consoleSettings.OperatorToken = options.Api.OperatorToken;
     std::unique_ptr<ConsoleService> console;
-    if (postgres) {
-        // The console keeps its own records in the SQLite file.
-        log.Info("console_not_mounted", {{"reason", "the console needs a sqlite: database"}});
-    } else {
-        try {
-            console = std::make_unique<ConsoleService>(consoleSettings, *service,
-                                                       OpenConsoleSqliteStore(options.Backend.DatabasePath));
-        } catch (const std::exception& e) {
-            log.Error("console_unavailable", {{"detail", e.what()}});
-            return 1;
-        }
-        MountConsole(api->Http(), *console, api->IsTls());
+    try {
+        console = std::make_unique<ConsoleService>(
+            consoleSettings, *service,
+            pgStorage ? OpenConsolePostgresStore(*pgStorage) : OpenConsoleSqliteStore(options.Backend.DatabasePath));
+    } catch (const std::exception& e) {
+        log.Error("console_unavailable", {{"detail", e.what()}});
+        return 1;
     }
+    MountConsole(api->Http(), *console, api->IsTls());
     const auto port = api->Bind();
     if (!port) {
         log.Error("cannot_serve", {{"detail", port.Error().Message}});

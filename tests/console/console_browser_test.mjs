@@ -1,14 +1,17 @@
 // The operator console in headless Chromium against a real vantorel-server.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { after, before, test as nodeTest } from "node:test";
 
 import { launch, openPage, signIn } from "./browser.mjs";
-import { player, startServer } from "./server.mjs";
+import { player, startServer, unavailable } from "./server.mjs";
+
+const test = (name, run) => nodeTest(name, { skip: unavailable || false }, run);
 
 let server;
 let browser;
 
 before(async () => {
+  if (unavailable) return;
   server = await startServer();
   browser = await launch();
 });

@@ -1,10 +1,26 @@
 // Starts vantorel-server on a free loopback port with a new database and an
 // operator token, and speaks the game's HTTP API for the tests' scripted players.
-import { spawn } from "node:child_process";
+// VANTOREL_BROWSER_DB=postgresql puts the database in a schema of its own on the
+// test cluster that VANTOREL_TEST_PG names (scripts/pg_test_cluster.sh).
+import { execFileSync, spawn } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import readline from "node:readline";
+
+const onPostgres = process.env.VANTOREL_BROWSER_DB === "postgresql";
+
+// Why the tests cannot run here; empty when they can.
+export const unavailable =
+  onPostgres && !process.env.VANTOREL_TEST_PG
+    ? "VANTOREL_TEST_PG is not set (eval \"$(scripts/pg_test_cluster.sh start)\" starts a test server)"
+    : "";
+
+function psql(sql) {
+  execFileSync("psql", ["-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", process.env.VANTOREL_TEST_PG, "-c", sql], {
+    stdio: ["ignore", "ignore", "inherit"],
+  });
+}
 
 export async function startServer() {
   const bin = process.env.VANTOREL_SERVER_BIN;
@@ -12,14 +28,22 @@ export async function startServer() {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), "vantorel-console-test-"));
   const token = "console-browser-test-token-" + process.pid;
   fs.writeFileSync(path.join(folder, "operator-token"), token + "\n", { mode: 0o600 });
+  const schema = "vantorel_browser_" + process.pid;
+  const env = { ...process.env };
+  let db = "sqlite:" + path.join(folder, "server.sqlite3");
+  if (onPostgres) {
+    psql(`CREATE SCHEMA ${schema}`);
+    db = process.env.VANTOREL_TEST_PG;
+    env.PGOPTIONS = `-c search_path=${schema}`;
+  }
   const child = spawn(
     bin,
     [
       "--listen", "127.0.0.1:0",
-      "--db", "sqlite:" + path.join(folder, "server.sqlite3"),
+      "--db", db,
       "--operator-token-file", path.join(folder, "operator-token"),
     ],
-    { stdio: ["ignore", "ignore", "pipe"] },
+    { stdio: ["ignore", "ignore", "pipe"], env },
   );
   const log = [];
   const port = await new Promise((resolve, reject) => {
@@ -47,6 +71,7 @@ export async function startServer() {
       child.kill("SIGTERM");
       await new Promise((resolve) => (child.exitCode !== null ? resolve() : child.on("exit", resolve)));
       fs.rmSync(folder, { recursive: true, force: true });
+      if (onPostgres) psql(`DROP SCHEMA ${schema} CASCADE`);
     },
   };
 }

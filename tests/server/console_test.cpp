@@ -3,13 +3,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include <map>
 #include <thread>
+#include <tuple>
 
+#include "StorageKinds.h"
 #include "TempDatabase.h"
 #include "server/BackendService.h"
 #include "server/ConsoleRemoteValues.h"
 #include "server/ConsoleService.h"
 #include "server/ConsoleStore.h"
+#include "server/PgConnection.h"
+#include "server/PostgresStorage.h"
 
 using namespace server;
 using nlohmann::json;
@@ -18,18 +23,92 @@ namespace {
 
 constexpr const char* kToken = "operator-secret-for-tests";
 
-class ConsoleTest : public ::testing::Test {
+// What a database held before the console first opened it: for SQLite no
+// console tables or trigger yet, for PostgreSQL the schema version before the
+// console's. The storage and the console must be closed.
+void ForgetTheConsole(const std::string& kind, TempDatabase& temp) {
+    if (kind == "sqlite") {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(temp.File().c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db,
+                               "DROP TRIGGER console_daily_add; DROP TABLE console_daily; DROP TABLE console_rollup; "
+                               "DROP TABLE console_log; DROP TABLE console_value_versions",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+        return;
+    }
+    PgConnection db(*TestPostgres(), temp.Schema());
+    db.Exec(R"sql(
+        DROP TRIGGER console_daily_add ON analytics;
+        DROP FUNCTION console_daily_add(), console_daily_fold(BIGINT, BIGINT);
+        DROP TABLE console_value_versions, console_log, console_daily, console_rollup;
+        DROP INDEX purchases_player, purchases_validated, players_name_prefix;
+        UPDATE schema_version SET version = 3;
+    )sql");
+}
+
+// An event in the server's event table as the game's reports fill it, on `day` at noon UTC.
+void StoreEvent(const std::string& kind, TempDatabase& temp, const std::string& day, const std::string& what,
+                const std::string& name, const json& detail) {
+    const std::string text = detail.dump();
+    if (kind == "postgresql") {
+        PgConnection db(*TestPostgres(), temp.Schema());
+        db.Run(
+            "INSERT INTO analytics (player, received_at, client_time, kind, name, detail) "
+            "VALUES ((SELECT MIN(id) FROM players), ($1::DATE + TIME '12:00') AT TIME ZONE 'UTC', '', $2, $3, $4)",
+            PgParams().Text(day).Text(what).Text(name).Text(text));
+        return;
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(temp.File().c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO analytics (player, received_at, client_time, kind, name, detail) "
+                       "VALUES (1, ?, '', ?, ?, ?)",
+                       -1, &st, nullptr);
+    const std::string at = day + "T12:00:00.000Z";
+    sqlite3_bind_text(st, 1, at.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, what.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 3, name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 4, text.c_str(), -1, SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+// The console's store of the kind on the backend's database.
+std::unique_ptr<ConsoleStore> OpenStore(const std::string& kind, TempDatabase& temp, PostgresStorage* postgres) {
+    if (kind == "postgresql") return OpenConsolePostgresStore(*postgres);
+    return OpenConsoleSqliteStore(temp.File());
+}
+
+class ConsoleTest : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
-        BackendSettings backend;
-        backend.DatabasePath = mTemp.File();
-        auto opened = BackendService::Open(backend);
+        VANTOREL_SKIP_UNAVAILABLE(GetParam());
+        Open();
+    }
+
+    // The backend and the console on the test's database, as a server start opens them.
+    void Open() {
+        auto storage = MakeStorage(GetParam(), mTemp);
+        ASSERT_TRUE(storage);
+        mPostgres = dynamic_cast<PostgresStorage*>(storage.get());
+        auto opened = BackendService::Open(BackendSettings{}, std::move(storage));
         ASSERT_TRUE(opened.Ok()) << opened.Error().Message;
         mBackend = std::move(opened.Value());
         ConsoleSettings settings;
         settings.OperatorToken = kToken;
         settings.Now = [this] { return mNow; };
-        mConsole = std::make_unique<ConsoleService>(settings, *mBackend, OpenConsoleSqliteStore(mTemp.File()));
+        mConsole = std::make_unique<ConsoleService>(settings, *mBackend, OpenStore(GetParam(), mTemp, mPostgres));
+    }
+
+    void Close() {
+        mConsole.reset();
+        mBackend.reset();
+        mPostgres = nullptr;
     }
 
     ConsoleResponse Send(const std::string& method, const std::string& path, const json& body = json(),
@@ -75,6 +154,7 @@ protected:
     }
 
     TempDatabase mTemp;
+    PostgresStorage* mPostgres = nullptr;  // the backend's, on PostgreSQL
     std::chrono::system_clock::time_point mNow =
         std::chrono::sys_days{std::chrono::year{2026} / 12 / 24} + std::chrono::hours(9);
     std::unique_ptr<BackendService> mBackend;
@@ -83,7 +163,7 @@ protected:
     std::string mCsrf;
 };
 
-TEST_F(ConsoleTest, NothingButTheSignInPageAnswersWithoutASession) {
+TEST_P(ConsoleTest, NothingButTheSignInPageAnswersWithoutASession) {
     struct Case {
         const char* method;
         const char* path;
@@ -118,7 +198,7 @@ TEST_F(ConsoleTest, NothingButTheSignInPageAnswersWithoutASession) {
     EXPECT_EQ(Send("GET", "/console/players.html").Status, 303);
 }
 
-TEST_F(ConsoleTest, SignInSetsAStrictHttpOnlyCookieAndRefusesWrongTokens) {
+TEST_P(ConsoleTest, SignInSetsAStrictHttpOnlyCookieAndRefusesWrongTokens) {
     auto bad = Send("POST", "/v1/console/session", {{"operator", "alice"}, {"token", "guess"}});
     EXPECT_EQ(bad.Status, 401);
     EXPECT_EQ(Body(bad)["error"]["code"], "bad_token");
@@ -143,7 +223,7 @@ TEST_F(ConsoleTest, SignInSetsAStrictHttpOnlyCookieAndRefusesWrongTokens) {
     EXPECT_NE(SetCookie(mConsole->Handle(tls)).find("; Secure"), std::string::npos);
 }
 
-TEST_F(ConsoleTest, FailedSignInsFromOneAddressAreLimited) {
+TEST_P(ConsoleTest, FailedSignInsFromOneAddressAreLimited) {
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(Send("POST", "/v1/console/session", {{"operator", "x"}, {"token", "no"}}).Status, 401);
     // Even the right token waits once the address is over its limit.
@@ -152,7 +232,7 @@ TEST_F(ConsoleTest, FailedSignInsFromOneAddressAreLimited) {
     EXPECT_EQ(Send("POST", "/v1/console/session", {{"operator", "x"}, {"token", kToken}}).Status, 200);
 }
 
-TEST_F(ConsoleTest, SignInRefusesFormPostsAndOtherSites) {
+TEST_P(ConsoleTest, SignInRefusesFormPostsAndOtherSites) {
     ConsoleRequest form;
     form.Method = "POST";
     form.Path = "/v1/console/session";
@@ -166,7 +246,7 @@ TEST_F(ConsoleTest, SignInRefusesFormPostsAndOtherSites) {
     EXPECT_EQ(mConsole->Handle(form).Status, 403);
 }
 
-TEST_F(ConsoleTest, StateChangesWithoutTheSessionsCsrfTokenAreRefused) {
+TEST_P(ConsoleTest, StateChangesWithoutTheSessionsCsrfTokenAreRefused) {
     SignIn();
     const json save = {{"base_version", 0}, {"values", InitialValues()}};
     const std::string csrf = mCsrf;
@@ -187,7 +267,7 @@ TEST_F(ConsoleTest, StateChangesWithoutTheSessionsCsrfTokenAreRefused) {
     EXPECT_EQ(Send("POST", "/v1/console/remote-values/versions", save).Status, 201);
 }
 
-TEST_F(ConsoleTest, EditsAreCheckedByTypeAndRangeAndNothingIsSavedOnAFault) {
+TEST_P(ConsoleTest, EditsAreCheckedByTypeAndRangeAndNothingIsSavedOnAFault) {
     SignIn();
     struct Case {
         const char* key;
@@ -227,7 +307,7 @@ TEST_F(ConsoleTest, EditsAreCheckedByTypeAndRangeAndNothingIsSavedOnAFault) {
     EXPECT_EQ(Send("POST", "/v1/console/remote-values/versions", {{"base_version", 0}, {"values", fine}}).Status, 201);
 }
 
-TEST_F(ConsoleTest, SavesMakeVersionsWithWhoAndWhenAndRestoreCopiesAnOldOne) {
+TEST_P(ConsoleTest, SavesMakeVersionsWithWhoAndWhenAndRestoreCopiesAnOldOne) {
     SignIn("alice");
     json v1 = InitialValues();
     v1["starting_coins"] = 250;
@@ -277,7 +357,7 @@ TEST_F(ConsoleTest, SavesMakeVersionsWithWhoAndWhenAndRestoreCopiesAnOldOne) {
     EXPECT_EQ(std::get<std::string>(fetched.Value().Values.at("micropack_sku")), "micro_0.99");
 }
 
-TEST_F(ConsoleTest, ASetPublishedWithoutTheConsoleIsTheBaseOfTheNextSave) {
+TEST_P(ConsoleTest, ASetPublishedWithoutTheConsoleIsTheBaseOfTheNextSave) {
     PublishRemoteValuesRequest other;
     other.Values["starting_coins"] = 300.0;
     ASSERT_TRUE(mBackend->OperatorPublishRemoteValues(other).Ok());
@@ -301,7 +381,7 @@ TEST_F(ConsoleTest, ASetPublishedWithoutTheConsoleIsTheBaseOfTheNextSave) {
         201);
 }
 
-TEST_F(ConsoleTest, SessionsEndWhenIdleAndAtSignOut) {
+TEST_P(ConsoleTest, SessionsEndWhenIdleAndAtSignOut) {
     SignIn();
     mNow += std::chrono::minutes(29);
     EXPECT_EQ(Send("GET", "/v1/console/session").Status, 200);
@@ -315,7 +395,7 @@ TEST_F(ConsoleTest, SessionsEndWhenIdleAndAtSignOut) {
     EXPECT_EQ(Send("GET", "/v1/console/remote-values").Status, 401);
 }
 
-TEST_F(ConsoleTest, RenameAndRemoveADisplayNameKeepThePlayersDataAndAreLogged) {
+TEST_P(ConsoleTest, RenameAndRemoveADisplayNameKeepThePlayersDataAndAreLogged) {
     const auto rude = Player("device-rude", "Rude Name");
     const auto kind = Player("device-kind", "Kind Name");
     ASSERT_TRUE(mBackend->UpdatePlayerStatistics(rude.SessionTicket, {{{"Top 3 minutes", 900}}}).Ok());
@@ -357,7 +437,7 @@ TEST_F(ConsoleTest, RenameAndRemoveADisplayNameKeepThePlayersDataAndAreLogged) {
     EXPECT_EQ(player["moderation"][1]["new_name"], "");
 }
 
-TEST_F(ConsoleTest, PlayersAreFoundByIdOrNamePrefixAndLikeWildcardsAreLiteral) {
+TEST_P(ConsoleTest, PlayersAreFoundByIdOrNamePrefixAndLikeWildcardsAreLiteral) {
     const auto a = Player("device-a", "Lucky_Ace");
     Player("device-b", "Lucky Bee");
     Player("device-c", "LuckyXAce");
@@ -372,7 +452,7 @@ TEST_F(ConsoleTest, PlayersAreFoundByIdOrNamePrefixAndLikeWildcardsAreLiteral) {
     EXPECT_EQ(Send("GET", "/v1/console/players", json(), true, {{"q", ""}}).Status, 400);
 }
 
-TEST_F(ConsoleTest, LeaderboardPagesAndBadParameters) {
+TEST_P(ConsoleTest, LeaderboardPagesAndBadParameters) {
     for (int i = 0; i < 30; ++i) {
         const auto p = Player("device-" + std::to_string(i), "Player " + std::to_string(i));
         ASSERT_TRUE(mBackend->UpdatePlayerStatistics(p.SessionTicket, {{{"Top 10 minutes", 100 + i}}}).Ok());
@@ -384,6 +464,16 @@ TEST_F(ConsoleTest, LeaderboardPagesAndBadParameters) {
     ASSERT_EQ(page["rows"].size(), 5u);
     EXPECT_EQ(page["rows"][0]["position"], 25);
     EXPECT_EQ(page["rows"][0]["score"], 104);
+    // A search's rows carry their places on the whole board.
+    auto found = Body(Send("GET", "/v1/console/leaderboards", json(), true,
+                           {{"board", "Top 10 minutes"}, {"q", "player 1"}, {"start", "1"}, {"count", "10"}}));
+    EXPECT_EQ(found["size"], 30);
+    EXPECT_EQ(found["total"], 11);  // "Player 1" and "Player 10" to "Player 19"
+    ASSERT_EQ(found["rows"].size(), 10u);
+    EXPECT_EQ(found["rows"][0]["display_name"], "Player 18");
+    EXPECT_EQ(found["rows"][0]["position"], 11);
+    EXPECT_EQ(found["rows"][9]["display_name"], "Player 1");
+    EXPECT_EQ(found["rows"][9]["position"], 28);
     EXPECT_EQ(Send("GET", "/v1/console/leaderboards", json(), true, {{"board", "Top 5 minutes"}}).Status, 400);
     EXPECT_EQ(
         Send("GET", "/v1/console/leaderboards", json(), true, {{"board", "Top 10 minutes"}, {"count", "101"}}).Status,
@@ -393,57 +483,46 @@ TEST_F(ConsoleTest, LeaderboardPagesAndBadParameters) {
         400);
 }
 
-// The server's event table as the game's reports fill it.
-void StoreEvent(const std::filesystem::path& file, const std::string& day, const std::string& kind,
-                const std::string& name, const json& detail) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    sqlite3_busy_timeout(db, 5000);
-    sqlite3_exec(db,
-                 "CREATE TABLE IF NOT EXISTS analytics (id INTEGER PRIMARY KEY, player INTEGER NOT NULL, "
-                 "received_at TEXT NOT NULL, client_time TEXT NOT NULL, kind TEXT NOT NULL, name TEXT NOT NULL, "
-                 "detail TEXT NOT NULL)",
-                 nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO analytics (player, received_at, client_time, kind, name, detail) "
-                       "VALUES (1, ?, '', ?, ?, ?)",
-                       -1, &st, nullptr);
-    const std::string at = day + "T12:00:00.000Z", text = detail.dump();
-    sqlite3_bind_text(st, 1, at.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, kind.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 3, name.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 4, text.c_str(), -1, SQLITE_TRANSIENT);
-    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
-    sqlite3_finalize(st);
-    sqlite3_close(db);
+TEST_P(ConsoleTest, TheScoreDistributionCountsEachPlayersBestInRoundBuckets) {
+    const int scores[] = {-7, 0, 199, 200, 200, 950, 1000};
+    for (std::size_t i = 0; i < std::size(scores); ++i) {
+        const auto p = Player("device-" + std::to_string(i), "Scorer " + std::to_string(i));
+        ASSERT_TRUE(mBackend->UpdatePlayerStatistics(p.SessionTicket, {{{"Top 3 minutes", scores[i]}}}).Ok());
+    }
+    SignIn();
+    const auto a = Body(Send("GET", "/v1/console/analytics"));
+    const auto& top3 = a["score_distribution"]["Top 3 minutes"];
+    EXPECT_EQ(top3["labels"][0], "0–199");
+    EXPECT_EQ(top3["labels"][9], "1800–1999");
+    // The first bucket holds the scores below 0 too.
+    EXPECT_EQ(top3["players"], json({3, 2, 0, 0, 1, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(a["score_distribution"]["Top 10 minutes"]["players"], json({0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
-TEST_F(ConsoleTest, AnalyticsCountEachDaysEventsStoredBeforeAndAfterTheConsoleStarted) {
-    const auto file = mTemp.File();
+TEST_P(ConsoleTest, AnalyticsCountEachDaysEventsStoredBeforeAndAfterTheConsoleStarted) {
+    Player("device-events", "Events");  // the events' player
+    Close();
+    ForgetTheConsole(GetParam(), mTemp);
+    const auto store = [&](const std::string& day, const std::string& what, const std::string& name,
+                           const json& detail) { StoreEvent(GetParam(), mTemp, day, what, name, detail); };
     const json hand = {{"parameter", "gametype"}, {"value", "Practice"}};
     // Stored before the console first opened the database: counted by its fold.
-    StoreEvent(file, "2026-12-24", "event", "hand_played", hand);
-    StoreEvent(file, "2026-12-23", "screen", "Store", {{"class", ""}});
-    StoreEvent(file, "2026-11-20", "event", "hand_played", hand);  // older than 30 days
-    mConsole.reset();
-    ConsoleSettings settings;
-    settings.OperatorToken = kToken;
-    settings.Now = [this] { return mNow; };
-    mConsole = std::make_unique<ConsoleService>(settings, *mBackend, OpenConsoleSqliteStore(file));
+    store("2026-12-24", "event", "hand_played", hand);
+    store("2026-12-23", "screen", "Store", {{"class", ""}});
+    store("2026-11-20", "event", "hand_played", hand);  // older than 30 days
+    Open();
     // Stored after: each counts itself as it is stored.
-    StoreEvent(file, "2026-12-24", "event", "hand_played", hand);
-    StoreEvent(file, "2026-12-24", "event", "hand_played", {{"parameter", "gametype"}, {"value", "3 Minutes"}});
-    StoreEvent(file, "2026-12-24", "event", "hand_played", {{"parameter", "gametype"}, {"value", "<b>odd</b>"}});
-    StoreEvent(file, "2026-12-23", "screen", "Store", {{"class", ""}});
-    StoreEvent(file, "2026-12-23", "screen", "3 Minutes", {{"class", ""}});
-    StoreEvent(file, "2026-12-24", "event", "free_wheel_spin", {{"parameter", "win"}, {"value", 250}});
-    StoreEvent(file, "2026-12-24", "event", "free_wheel_spin", {{"parameter", "win"}, {"value", 50}});
-    StoreEvent(file, "2026-12-24", "event", "free_refill", {{"parameter", "coins"}, {"value", 50.0}});
-    StoreEvent(file, "2026-12-24", "event", "buy_clicked", {{"parameter", "productid"}, {"value", "standard_4.99"}});
-    StoreEvent(file, "2026-12-24", "event", "buy_clicked",
-               {{"parameter", "productid"}, {"value", "=cmd|' /C calc'!A0"}});
-    StoreEvent(file, "2026-12-24", "event", "post_hand_facebook_success", json::object());
+    store("2026-12-24", "event", "hand_played", hand);
+    store("2026-12-24", "event", "hand_played", {{"parameter", "gametype"}, {"value", "3 Minutes"}});
+    store("2026-12-24", "event", "hand_played", {{"parameter", "gametype"}, {"value", "<b>odd</b>"}});
+    store("2026-12-23", "screen", "Store", {{"class", ""}});
+    store("2026-12-23", "screen", "3 Minutes", {{"class", ""}});
+    store("2026-12-24", "event", "free_wheel_spin", {{"parameter", "win"}, {"value", 250}});
+    store("2026-12-24", "event", "free_wheel_spin", {{"parameter", "win"}, {"value", 50}});
+    store("2026-12-24", "event", "free_refill", {{"parameter", "coins"}, {"value", 50.0}});
+    store("2026-12-24", "event", "buy_clicked", {{"parameter", "productid"}, {"value", "standard_4.99"}});
+    store("2026-12-24", "event", "buy_clicked", {{"parameter", "productid"}, {"value", "=cmd|' /C calc'!A0"}});
+    store("2026-12-24", "event", "post_hand_facebook_success", json::object());
     SignIn();
 
     json a;
@@ -487,5 +566,165 @@ TEST_F(ConsoleTest, AnalyticsCountEachDaysEventsStoredBeforeAndAfterTheConsoleSt
     EXPECT_EQ(Send("GET", "/v1/console/analytics", json(), true, {{"days", "0"}}).Status, 400);
     EXPECT_EQ(Send("GET", "/v1/console/analytics", json(), true, {{"days", "91"}}).Status, 400);
 }
+
+// Several server processes on one PostgreSQL database, each with its storage and
+// its console's store.
+class ConsolePostgresTest : public ::testing::Test {
+protected:
+    void SetUp() override { VANTOREL_SKIP_UNAVAILABLE("postgresql"); }
+
+    struct Process {
+        std::unique_ptr<BackendService> Backend;
+        std::unique_ptr<ConsoleStore> Console;  // goes before the backend's storage
+    };
+    Process Start() {
+        Process p;
+        auto storage = MakeStorage("postgresql", mTemp);
+        auto* postgres = dynamic_cast<PostgresStorage*>(storage.get());
+        auto opened = BackendService::Open(BackendSettings{}, std::move(storage));
+        EXPECT_TRUE(opened.Ok()) << opened.Error().Message;
+        if (!opened.Ok()) return p;
+        p.Backend = std::move(opened.Value());
+        p.Console = OpenConsolePostgresStore(*postgres);
+        return p;
+    }
+    static LoginResponse Login(BackendService& backend, const std::string& customId) {
+        auto login = backend.LoginWithCustomId({BackendSettings::DefaultTitleId, true, customId});
+        EXPECT_TRUE(login.Ok());
+        return login.Ok() ? login.Value() : LoginResponse{};
+    }
+    using Figures = std::map<std::tuple<std::string, std::string, std::string>, std::pair<std::int64_t, std::int64_t>>;
+    static Figures FiguresOf(const ConsoleAnalytics& a) {
+        Figures out;
+        for (const auto& e : a.Events) out[{e.Day, e.Name, e.Key}] = {e.Count, e.Sum};
+        return out;
+    }
+
+    TempDatabase mTemp;
+};
+
+TEST_F(ConsolePostgresTest, TwoProcessesSeeEachOthersConsoleRecords) {
+    auto one = Start();
+    auto two = Start();
+    ASSERT_TRUE(one.Console && two.Console);
+
+    PublishRemoteValuesRequest values;
+    values.Values["starting_coins"] = 300.0;
+    const auto published = one.Backend->OperatorPublishRemoteValues(values);
+    ASSERT_TRUE(published.Ok());
+    const auto version = published.Value().Version;
+    one.Console->RecordVersionDetails({version, "alice", "", "weekend", 0, json()});
+    const auto seen = two.Console->RemoteValues(version);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->Author, "alice");
+    EXPECT_EQ(seen->Comment, "weekend");
+    EXPECT_EQ(seen->Values["starting_coins"], 300.0);
+    EXPECT_EQ(two.Console->LiveRemoteValues()->Version, version);
+
+    const auto player = Login(*two.Backend, "rude");
+    ASSERT_TRUE(one.Console->SetDisplayName(player.PlayerId, "Polite", "mod"));
+    ASSERT_TRUE(two.Console->SetDisplayName(player.PlayerId, std::nullopt, "other mod"));
+    EXPECT_FALSE(two.Console->SetDisplayName("FFFFFFFFFFFFFFFF", "Nobody", "mod"));
+    for (auto* console : {one.Console.get(), two.Console.get()}) {
+        const auto detail = console->Player(player.PlayerId);
+        ASSERT_TRUE(detail);
+        EXPECT_EQ(detail->Summary.DisplayName, "");
+        ASSERT_EQ(detail->NameChanges.size(), 2u);
+        EXPECT_EQ(detail->NameChanges[0].Operator, "mod");
+        EXPECT_EQ(detail->NameChanges[0].NewName, "Polite");
+        EXPECT_EQ(detail->NameChanges[1].Operator, "other mod");
+        EXPECT_EQ(detail->NameChanges[1].OldName, "Polite");
+    }
+}
+
+// Events stored before the console's schema are folded by whichever process
+// gets to each slice first, once; events stored meanwhile through both count
+// themselves as they are stored.
+TEST_F(ConsolePostgresTest, TwoProcessesFoldTheOlderEventsOnceBetweenThem) {
+    {
+        auto first = Start();
+        ASSERT_TRUE(first.Backend);
+        Login(*first.Backend, "events");
+    }
+    ForgetTheConsole("postgresql", mTemp);
+    constexpr int kOlder = 100000;
+    PgConnection(*TestPostgres(), mTemp.Schema())
+        .Run(R"sql(
+        INSERT INTO analytics (player, received_at, client_time, kind, name, detail)
+        SELECT (SELECT MIN(id) FROM players), TIMESTAMPTZ '2026-12-20 12:00:00+00' + (i % 3) * INTERVAL '1 day', '',
+            CASE i % 4 WHEN 3 THEN 'screen' ELSE 'event' END,
+            (ARRAY['hand_played', 'free_wheel_spin', 'hand_played', 'Store'])[i % 4 + 1],
+            (ARRAY['{"parameter":"gametype","value":"Practice"}', '{"parameter":"win","value":2}',
+                   '{"parameter":"gametype","value":"3 Minutes"}', '{"class":""}'])[i % 4 + 1]
+        FROM generate_series(0, $1::INTEGER - 1) AS i
+        )sql",
+             PgParams().Int(kOlder));
+    Figures expected;
+    const std::tuple<const char*, const char*, std::int64_t> kinds[] = {{"hand_played", "Practice", 0},
+                                                                        {"free_wheel_spin", "", 2},
+                                                                        {"hand_played", "3 Minutes", 0},
+                                                                        {"screen", "Store", 0}};
+    for (int i = 0; i < kOlder; ++i) {
+        const auto& [name, key, value] = kinds[i % 4];
+        auto& figure = expected[{"2026-12-2" + std::to_string(i % 3), name, key}];
+        figure.first += 1;
+        figure.second += value;
+    }
+
+    // Two processes start at once: one migrates, both fold.
+    Process one, two;
+    std::thread starting([&] { two = Start(); });
+    one = Start();
+    starting.join();
+    ASSERT_TRUE(one.Console && two.Console);
+
+    // Meanwhile players report through both, each batch in its own order.
+    using Kind = AnalyticsItem::Kind;
+    const AnalyticsItem live[] = {{Kind::Event, "buy_clicked", "productid", std::string("standard_4.99"), "", ""},
+                                  {Kind::Event, "free_refill", "coins", std::int64_t{5}, "", ""},
+                                  {Kind::Screen, "Leaderboard", "", std::nullopt, "", ""}};
+    constexpr int kThreads = 4, kBatches = 25;
+    std::vector<std::thread> players;
+    for (int t = 0; t < kThreads; ++t)
+        players.emplace_back([&, t] {
+            BackendService& backend = t % 2 ? *two.Backend : *one.Backend;
+            const auto login = Login(backend, "reporter-" + std::to_string(t));
+            for (int b = 0; b < kBatches; ++b) {
+                AnalyticsBatch batch;
+                for (int k = 0; k < 3; ++k) batch.Items.push_back(live[(b + t + k) % 3]);
+                EXPECT_TRUE(backend.RecordAnalytics(login.SessionTicket, batch).Ok());
+            }
+        });
+    for (auto& thread : players) thread.join();
+
+    ConsoleAnalytics a, b;
+    for (int i = 0; i < 1000; ++i) {
+        a = one.Console->Analytics("2000-01-01");
+        b = two.Console->Analytics("2000-01-01");
+        if (a.EventsNotCounted == 0 && b.EventsNotCounted == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(a.EventsNotCounted, 0);
+    EXPECT_EQ(FiguresOf(a), FiguresOf(b));
+    Figures older, newer;
+    for (const auto& [key, figure] : FiguresOf(a)) {
+        const bool stored =
+            std::get<1>(key) == "free_wheel_spin" || std::get<1>(key) == "hand_played" || std::get<2>(key) == "Store";
+        (stored ? older : newer)[key] = figure;
+    }
+    EXPECT_EQ(older, expected);
+    std::map<std::pair<std::string, std::string>, std::pair<std::int64_t, std::int64_t>> byName;
+    for (const auto& [key, figure] : newer) {
+        auto& total = byName[{std::get<1>(key), std::get<2>(key)}];
+        total.first += figure.first;
+        total.second += figure.second;
+    }
+    constexpr std::int64_t kEach = kThreads * kBatches;
+    EXPECT_EQ(byName, (decltype(byName){{{"buy_clicked", "standard_4.99"}, {kEach, 0}},
+                                        {{"free_refill", ""}, {kEach, 5 * kEach}},
+                                        {{"screen", "Leaderboard"}, {kEach, 0}}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Storages, ConsoleTest, ::testing::ValuesIn(StorageKinds()));
 
 }  // namespace

@@ -1,0 +1,52 @@
+#include "server/PgPool.h"
+
+#include <algorithm>
+
+namespace server {
+
+PgPool::PgPool(PostgresOptions options) : mOptions(std::move(options)) {
+    mOptions.Connections = std::max(1, mOptions.Connections);
+}
+
+PgPool::~PgPool() = default;
+
+PgPool::Lease::Lease(PgPool& pool) : mPool(pool) {
+    std::unique_lock lock(mPool.mMutex);
+    const auto free = [&] { return !mPool.mIdle.empty() || mPool.mOpen < mPool.mOptions.Connections; };
+    const auto limit = mPool.mOptions.Timeout;
+    if (limit.count() <= 0)
+        mPool.mFree.wait(lock, free);
+    else if (!mPool.mFree.wait_for(lock, limit, free))
+        throw StorageError("no PostgreSQL connection came free within " + std::to_string(limit.count()) + " ms", true);
+    if (!mPool.mIdle.empty()) {
+        mConn = std::move(mPool.mIdle.back());
+        mPool.mIdle.pop_back();
+        return;
+    }
+    ++mPool.mOpen;
+    lock.unlock();
+    try {
+        mConn = std::make_unique<PgConnection>(mPool.mOptions.Conninfo, mPool.mOptions.Schema,
+                                               mPool.mOptions.ApplicationName, mPool.mOptions.Timeout);
+    } catch (...) {
+        Release();
+        throw;
+    }
+}
+
+PgPool::Lease::~Lease() { Release(); }
+
+void PgPool::Lease::Release() {
+    {
+        std::lock_guard lock(mPool.mMutex);
+        // A lost connection is dropped; the next lease opens a new one.
+        if (mConn && mConn->Healthy())
+            mPool.mIdle.push_back(std::move(mConn));
+        else
+            --mPool.mOpen;
+        mConn.reset();
+    }
+    mPool.mFree.notify_one();
+}
+
+}  // namespace server
