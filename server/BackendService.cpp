@@ -403,8 +403,11 @@ Outcome<RemoteValuesResponse> BackendService::OperatorPublishRemoteValues(const 
         values.emplace(key, std::visit([](auto v) { return RemoteScalar(std::move(v)); }, value));
     }
     return Guarded<RemoteValuesResponse>([&]() -> Outcome<RemoteValuesResponse> {
-        mStorage->PublishRemoteValues(values);
-        return ToResponse(mStorage->ActiveRemoteValues());
+        const auto version = mStorage->PublishRemoteValues(values, request.BaseVersion);
+        if (!version)
+            return Fail(ErrorCode::Conflict, "A newer version of the remote values was published meanwhile");
+        // The set just published, even if another process has published since.
+        return ToResponse({*version, {}, std::move(values)});
     });
 }
 

@@ -97,6 +97,9 @@ struct RemoteValuesResponse {
 };
 struct PublishRemoteValuesRequest {
     std::map<std::string, RemoteValue> Values;  // the whole new set
+    // Set: published only while this is still the newest version (0: none yet),
+    // else refused as a conflict; checked by the database, so across processes.
+    std::optional<std::int64_t> BaseVersion = std::nullopt;
 };
 
 using AnalyticsValue = std::variant<std::string, std::int64_t, double>;

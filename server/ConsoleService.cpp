@@ -155,7 +155,6 @@ struct ConsoleService::Impl {
     ConsoleSettings Settings;
     BackendService& Backend;
     std::unique_ptr<ConsoleStore> Store;
-    std::mutex PublishMutex;  // a save checks the live version, then publishes
     std::mutex Mutex;         // guards the sessions and the sign-in failures
     std::map<std::string, Session> Sessions;
     std::map<std::string, std::deque<Clock::time_point>> Failures;
@@ -413,14 +412,14 @@ struct ConsoleService::Impl {
                 case RemoteValueType::Text: publish.Values[spec.Key] = v.get<std::string>(); break;
             }
         }
-        std::lock_guard lock(PublishMutex);
-        const auto live = Backend.OperatorGetRemoteValues();
-        if (!live) return Error(500, "internal", "The server could not read the live remote values.");
-        if (live.Value().Version != base)
+        publish.BaseVersion = base;
+        const auto published = Backend.OperatorPublishRemoteValues(publish);
+        if (!published && published.Error().Code == ErrorCode::Conflict)
             return Error(409, "version_conflict",
                          "Someone saved a newer version meanwhile; reload the page to see it before you save.");
-        const auto published = Backend.OperatorPublishRemoteValues(publish);
-        if (!published) return Error(422, "invalid_values", published.Error().Message);
+        if (!published && published.Error().Code == ErrorCode::InvalidRequest)
+            return Error(422, "invalid_values", published.Error().Message);
+        if (!published) return Error(500, "internal", "The server could not publish the remote values.");
         ConsoleValuesVersion details;
         details.Version = published.Value().Version;
         details.Author = s.Operator;

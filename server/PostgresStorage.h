@@ -51,7 +51,8 @@ public:
     ClaimOutcome ClaimPurchase(const PurchaseRecord& purchase) override;
 
     RemoteValueSet ActiveRemoteValues() override;
-    std::int64_t PublishRemoteValues(const std::map<std::string, RemoteScalar>& values) override;
+    std::optional<std::int64_t> PublishRemoteValues(const std::map<std::string, RemoteScalar>& values,
+                                                    std::optional<std::int64_t> base) override;
 
     void AppendAnalytics(std::int64_t playerRow, const std::vector<AnalyticsRecord>& records) override;
     std::int64_t AnalyticsCount() override;

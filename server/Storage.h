@@ -140,7 +140,10 @@ public:
 
     // Remote values: the newest published set is the active one.
     virtual RemoteValueSet ActiveRemoteValues() = 0;
-    virtual std::int64_t PublishRemoteValues(const std::map<std::string, RemoteScalar>& values) = 0;
+    // The new version; nullopt when `base` is set and the newest version is
+    // another (a publish through some other process came first).
+    virtual std::optional<std::int64_t> PublishRemoteValues(const std::map<std::string, RemoteScalar>& values,
+                                                            std::optional<std::int64_t> base) = 0;
 
     virtual void AppendAnalytics(std::int64_t playerRow, const std::vector<AnalyticsRecord>& records) = 0;
     virtual std::int64_t AnalyticsCount() = 0;

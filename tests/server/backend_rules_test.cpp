@@ -275,6 +275,42 @@ TEST_P(BackendRulesTest, RemoteValuesArePublishedAsWholeVersionedSets) {
     EXPECT_EQ(mService->GetRemoteValues("").Error().Code, ErrorCode::NotAuthenticated);
 }
 
+// Two processes' worth of services on one database: a publish based on a
+// version is refused once another publish has come first, wherever it came from.
+TEST_P(BackendRulesTest, APublishOnAnOldBaseIsRefusedAcrossProcesses) {
+    auto opened = BackendService::Open(BackendSettings{}, MakeStorage(GetParam(), mTemp));
+    ASSERT_TRUE(opened.Ok()) << opened.Error().Message;
+    auto other = std::move(opened.Value());
+
+    PublishRemoteValuesRequest first{{{"starting_coins", 250.0}}, 0};
+    auto one = mService->OperatorPublishRemoteValues(first);
+    ASSERT_TRUE(one.Ok()) << one.Error().Message;
+    EXPECT_EQ(one.Value().Values, first.Values);
+    auto late = other->OperatorPublishRemoteValues({{{"starting_coins", 300.0}}, 0});
+    ASSERT_FALSE(late.Ok());
+    EXPECT_EQ(late.Error().Code, ErrorCode::Conflict);
+    auto next = other->OperatorPublishRemoteValues({{{"starting_coins", 300.0}}, one.Value().Version});
+    ASSERT_TRUE(next.Ok()) << next.Error().Message;
+    EXPECT_EQ(mService->OperatorGetRemoteValues().Value().Version, next.Value().Version);
+
+    // Saves racing on the same base: exactly one of them is published.
+    const std::int64_t base = next.Value().Version;
+    std::atomic<int> published{0}, refused{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i) {
+        threads.emplace_back([&, i] {
+            BackendService& service = i % 2 ? *other : *mService;
+            auto out = service.OperatorPublishRemoteValues({{{"starting_coins", 400.0 + i}}, base});
+            if (out.Ok()) ++published;
+            else if (out.Error().Code == ErrorCode::Conflict) ++refused;
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(published.load(), 1);
+    EXPECT_EQ(refused.load(), 7);
+    EXPECT_GT(mService->OperatorGetRemoteValues().Value().Version, base);
+}
+
 TEST_P(BackendRulesTest, AnalyticsBatchesAreCheckedWholeAndKept) {
     const auto a = Login("a");
     using Kind = AnalyticsItem::Kind;
