@@ -250,15 +250,8 @@ public:
                                   "at") ", operator, detail FROM console_log WHERE player = $1 AND action = "
                                         "'display_name' ORDER BY id",
                               PgParams().Int(row));
-            for (int i = 0; i < log.Rows(); ++i) {
-                const auto detail = json::parse(log.Text(i, 2), nullptr, false);
-                ConsoleNameChange m{log.Text(i, 0), log.Text(i, 1), {}, {}};
-                if (detail.is_object()) {
-                    m.OldName = detail.value("old", "");
-                    m.NewName = detail.value("new", "");
-                }
-                d.NameChanges.push_back(std::move(m));
-            }
+            for (int i = 0; i < log.Rows(); ++i)
+                d.NameChanges.push_back(NameChangeOf(log.Text(i, 0), log.Text(i, 1), log.Text(i, 2)));
             return d;
         });
     }

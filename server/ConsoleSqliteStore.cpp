@@ -275,15 +275,7 @@ public:
         auto log = mDb.Prepare(
             "SELECT at, operator, detail FROM console_log WHERE player = ? AND action = 'display_name' ORDER BY id");
         log.Bind(1, row);
-        while (log.Step()) {
-            const auto detail = json::parse(log.Text(2), nullptr, false);
-            ConsoleNameChange m{log.Text(0), log.Text(1), {}, {}};
-            if (detail.is_object()) {
-                m.OldName = detail.value("old", "");
-                m.NewName = detail.value("new", "");
-            }
-            d.NameChanges.push_back(std::move(m));
-        }
+        while (log.Step()) d.NameChanges.push_back(NameChangeOf(log.Text(0), log.Text(1), log.Text(2)));
         return d;
     }
 

@@ -82,6 +82,16 @@ struct ConsoleNameChange {
     std::string OldName;
     std::string NewName;
 };
+// A rename from its log entry (`detail`: {"old": ..., "new": ...}).
+inline ConsoleNameChange NameChangeOf(std::string at, std::string operatorName, const std::string& detail) {
+    const auto parsed = nlohmann::json::parse(detail, nullptr, false);
+    ConsoleNameChange change{std::move(at), std::move(operatorName), {}, {}};
+    if (parsed.is_object()) {
+        change.OldName = parsed.value("old", "");
+        change.NewName = parsed.value("new", "");
+    }
+    return change;
+}
 struct ConsolePlayerDetail {
     ConsolePlayerRow Summary;
     std::vector<std::pair<std::string, std::string>> UserData;
