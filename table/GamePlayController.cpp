@@ -251,7 +251,6 @@ bool GamePlayController::TimedGameIsOver() const {
 
 void GamePlayController::WaitingForUserToDeal() {
     if (AndroidTvChecker::IsAndroidOrFireTv()) mDealButton->Select();
-    RecordHand();
     const HandRank rank = GameState::HandRankAfterDraw;
     if (DebugSettings::IsPostToFacebookEnabled &&
         static_cast<int>(rank) <= static_cast<int>(DebugSettings::MinRankForFacebookPost)) {
@@ -353,9 +352,10 @@ void GamePlayController::Draw() {
         cards.push_back(card);
     }
     // The hand is decided here, so its win is credited now, in the same write as
-    // its count: a kill or a quit during the reveal cannot lose it. The reveal
-    // and the deal wait only show it.
+    // its count, and the coach's record of it is written too: a kill or a quit
+    // during the reveal cannot lose either. The reveal and the deal wait only show it.
     GameState::AfterDraw();
+    RecordHand();
     ReverseDealButtonState();
     DrawEngine->BeginDraw(std::move(positions), std::move(cards), kRevealDelay);
 }

@@ -9,6 +9,7 @@
 #include "platform/Input.h"
 #include "platform/LocalStorage.h"
 #include "player/GameState.h"
+#include "table/DrawEngine.h"
 #include "table/GamePlayController.h"
 #include "table/HandCard.h"
 
@@ -110,6 +111,24 @@ TEST_F(CoachTable, KeysHoldDealDrawAndOpenTheHelp) {
     FinishReveal();
     EXPECT_EQ(GameState::DealButtonState, DealButtonState::Deal);
     EXPECT_EQ(CoachState::History().Last(1).at(0).hold, 0b00010);
+}
+
+// The record is written at the draw with the win, so a kill during the reveal
+// loses neither; the end of the reveal does not write it again.
+TEST_F(CoachTable, TheHandIsRecordedAtTheDrawAndOnce) {
+    StartTable("3 Minutes", 100, 5);  // no tip in timed games
+    const std::size_t before = CoachState::History().Last(1000).size();
+    DealChosen(Cards({"AS", "AH", "AD", "AC", "2H"}));
+    Hold({0, 1, 2, 3});
+    ASSERT_TRUE(Click("DealButton"));
+    ASSERT_TRUE(Table().DrawEngine->IsDrawing());
+    ASSERT_EQ(CoachState::History().Last(1000).size(), before + 1);
+    const auto during = CoachState::History().Last(1).at(0);
+    EXPECT_EQ(during.hold, 0b01111);
+    EXPECT_EQ(during.finalRank, HandRank::FourOfAKind);
+    FinishReveal();
+    Frames(2);
+    EXPECT_EQ(CoachState::History().Last(1000).size(), before + 1);
 }
 
 // In the draw wait a popup over the table takes its keys as its shade takes
