@@ -9,7 +9,7 @@
 
 namespace server {
 namespace {
-std::string Hex(const unsigned char* data, std::size_t size) {
+std::string HexOfBytes(const unsigned char* data, std::size_t size) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(size * 2);
@@ -21,10 +21,14 @@ std::string Hex(const unsigned char* data, std::size_t size) {
 }
 }  // namespace
 
+std::string CryptoUtil::Hex(std::string_view bytes) {
+    return HexOfBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
 std::string CryptoUtil::RandomHex(std::size_t bytes) {
     std::vector<unsigned char> buffer(bytes);
     if (RAND_bytes(buffer.data(), static_cast<int>(buffer.size())) != 1) return {};
-    return Hex(buffer.data(), buffer.size());
+    return HexOfBytes(buffer.data(), buffer.size());
 }
 
 std::optional<std::string> CryptoUtil::Sha256Hex(std::string_view data) {
@@ -32,7 +36,7 @@ std::optional<std::string> CryptoUtil::Sha256Hex(std::string_view data) {
     unsigned int size = 0;
     if (EVP_Digest(data.data(), data.size(), digest.data(), &size, EVP_sha256(), nullptr) != 1 || size != 32)
         return std::nullopt;
-    return Hex(digest.data(), size);
+    return HexOfBytes(digest.data(), size);
 }
 
 bool CryptoUtil::ConstantTimeEquals(std::string_view a, std::string_view b) {

@@ -13,6 +13,8 @@ public:
     // Upper-case hex of `bytes` random bytes from the system's secure generator;
     // empty when the generator fails.
     static std::string RandomHex(std::size_t bytes);
+    // Upper-case hex of the bytes.
+    static std::string Hex(std::string_view bytes);
     // nullopt when the digest cannot be computed: a caller must fail rather than
     // go on with an empty or constant text.
     static std::optional<std::string> Sha256Hex(std::string_view data);

@@ -219,18 +219,6 @@ PlayerRecord ReadPlayer(const PgResult& r, int row = 0) {
 // board (names are checked before they are stored), so reads answer nothing.
 bool Storable(std::string_view text) { return IsUtf8Text(text); }
 
-// Bytes as hex digits, for a bytea array's text form.
-std::string HexOf(std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (unsigned char c : bytes) {
-        out += kDigits[c >> 4];
-        out += kDigits[c & 15];
-    }
-    return out;
-}
-
 constexpr const char* kPlaceOf =
     "WITH own AS (SELECT sort_key AS k FROM statistics WHERE player = $1 AND name = $2) " VANTOREL_PLACE_OF_OWN;
 
@@ -605,7 +593,7 @@ void PostgresStorage::AppendAnalytics(std::int64_t playerRow, const std::vector<
     if (records.empty()) return;
     std::vector<std::string> times, kinds, names, details;
     for (const auto& record : records) {
-        times.push_back("\\x" + HexOf(record.ClientTime));
+        times.push_back("\\x" + CryptoUtil::Hex(record.ClientTime));  // a bytea's text form
         kinds.push_back(record.Kind);
         names.push_back(Storable(record.Name) ? record.Name : std::string());
         details.push_back(record.Detail);
