@@ -1,6 +1,5 @@
 #include "platform/services/HttpBackendClient.h"
 
-#include <httplib.h>
 
 #include "platform/MainThread.h"
 #include "server/Wire.h"
@@ -39,7 +38,7 @@ HttpBackendClient::HttpBackendClient(std::shared_ptr<ServerConnection> connectio
 HttpBackendClient::~HttpBackendClient() { mWorker.reset(); }
 
 template <class Result>
-void HttpBackendClient::Enqueue(std::function<Outcome<Result>(httplib::Client&)> call, BackendCallback<Result> onResult,
+void HttpBackendClient::Enqueue(std::function<Outcome<Result>(HttpChannel&)> call, BackendCallback<Result> onResult,
                                 BackendErrorCallback onError) {
     mWorker->Post([this, call = std::move(call), onResult = std::move(onResult), onError = std::move(onError)] {
         Outcome<Result> outcome = server::Fail(server::ErrorCode::Internal, "The game server call failed");
@@ -58,7 +57,7 @@ void HttpBackendClient::Enqueue(std::function<Outcome<Result>(httplib::Client&)>
 }
 
 template <class Result, class Read, class Convert>
-Outcome<Result> HttpBackendClient::Exchange(httplib::Client& client, const std::string& method, const std::string& path,
+Outcome<Result> HttpBackendClient::Exchange(HttpChannel& client, const std::string& method, const std::string& path,
                                             const std::optional<Json>& body, Read read, Convert convert) {
     auto answer = mConnection->Send(client, method, path, body);
     if (!answer.Ok()) return server::Fail(answer.Code, answer.Problem);
@@ -73,7 +72,7 @@ void HttpBackendClient::LoginWithCustomId(const LoginWithCustomIdRequest& reques
                                           BackendCallback<LoginResult> onResult, BackendErrorCallback onError) {
     const server::LoginRequest login{request.TitleId, request.CreateAccount, request.CustomId};
     Enqueue<LoginResult>(
-        [this, login](httplib::Client& client) -> Outcome<LoginResult> {
+        [this, login](HttpChannel& client) -> Outcome<LoginResult> {
             auto answer = mConnection->Send(client, "POST", "/v1/login", server::wire::ToJson(login), false);
             if (!answer.Ok()) return server::Fail(answer.Code, answer.Problem);
             auto response = server::wire::ReadLoginResponse(answer.Body);
@@ -89,7 +88,7 @@ void HttpBackendClient::GetPlayerProfile(const GetPlayerProfileRequest& request,
     const std::string path =
         request.PlayerId.empty() ? "/v1/me/profile" : "/v1/players/" + UrlEncode(request.PlayerId) + "/profile";
     Enqueue<PlayerProfile>(
-        [this, path](httplib::Client& client) {
+        [this, path](HttpChannel& client) {
             return Exchange<PlayerProfile>(client, "GET", path, std::nullopt, server::wire::ReadProfile,
                                            [](const server::ProfileResponse& r) {
                                                return PlayerProfile{r.PlayerId, r.DisplayName};
@@ -103,7 +102,7 @@ void HttpBackendClient::UpdateUserTitleDisplayName(const UpdateDisplayNameReques
                                                    BackendErrorCallback onError) {
     const Json body = server::wire::ToJson(server::DisplayNameRequest{request.DisplayName});
     Enqueue<UpdateDisplayNameResult>(
-        [this, body](httplib::Client& client) {
+        [this, body](HttpChannel& client) {
             return Exchange<UpdateDisplayNameResult>(
                 client, "PUT", "/v1/me/display-name", body, server::wire::ReadDisplayNameResponse,
                 [](const server::DisplayNameResponse& r) { return UpdateDisplayNameResult{r.DisplayName}; });
@@ -115,7 +114,7 @@ void HttpBackendClient::UpdateUserData(const UpdateUserDataRequest& request, Bac
                                        BackendErrorCallback onError) {
     const Json body = server::wire::ToJson(server::UpdateUserDataRequest{request.Data});
     Enqueue<EmptyResult>(
-        [this, body](httplib::Client& client) {
+        [this, body](HttpChannel& client) {
             return Exchange<EmptyResult>(client, "PATCH", "/v1/me/data", body, Passthrough,
                                          [](const Json&) { return EmptyResult{}; });
         },
@@ -126,7 +125,7 @@ void HttpBackendClient::GetUserData(const GetUserDataRequest& request, BackendCa
                                     BackendErrorCallback onError) {
     const std::string path = "/v1/me/data" + Query("key", request.Keys);
     Enqueue<GetUserDataResult>(
-        [this, path](httplib::Client& client) {
+        [this, path](HttpChannel& client) {
             return Exchange<GetUserDataResult>(client, "GET", path, std::nullopt, server::wire::ReadUserData,
                                                [](const server::GetUserDataResponse& r) {
                                                    GetUserDataResult out;
@@ -142,7 +141,7 @@ void HttpBackendClient::GetPlayerStatistics(const GetPlayerStatisticsRequest& re
                                             BackendErrorCallback onError) {
     const std::string path = "/v1/me/statistics" + Query("name", request.StatisticNames);
     Enqueue<GetPlayerStatisticsResult>(
-        [this, path](httplib::Client& client) {
+        [this, path](HttpChannel& client) {
             return Exchange<GetPlayerStatisticsResult>(client, "GET", path, std::nullopt, server::wire::ReadStatistics,
                                                        [](const server::GetStatisticsResponse& r) {
                                                            GetPlayerStatisticsResult out;
@@ -160,7 +159,7 @@ void HttpBackendClient::UpdatePlayerStatistics(const UpdatePlayerStatisticsReque
     for (const auto& s : request.Statistics) update.Statistics.push_back({s.StatisticName, s.Value});
     const Json body = server::wire::ToJson(update);
     Enqueue<EmptyResult>(
-        [this, body](httplib::Client& client) {
+        [this, body](HttpChannel& client) {
             return Exchange<EmptyResult>(client, "POST", "/v1/me/statistics", body, Passthrough,
                                          [](const Json&) { return EmptyResult{}; });
         },
@@ -173,7 +172,7 @@ void HttpBackendClient::GetLeaderboard(const GetLeaderboardRequest& request,
                              "?start=" + std::to_string(request.StartPosition) +
                              "&count=" + std::to_string(request.MaxResultsCount);
     Enqueue<GetLeaderboardResult>(
-        [this, path](httplib::Client& client) {
+        [this, path](HttpChannel& client) {
             return Exchange<GetLeaderboardResult>(client, "GET", path, std::nullopt, server::wire::ReadLeaderboard,
                                                   ToBoard);
         },
@@ -186,7 +185,7 @@ void HttpBackendClient::GetLeaderboardAroundPlayer(const GetLeaderboardAroundPla
     const std::string path = "/v1/leaderboards/" + UrlEncode(request.StatisticName) +
                              "/around-me?count=" + std::to_string(request.MaxResultsCount);
     Enqueue<GetLeaderboardResult>(
-        [this, path](httplib::Client& client) {
+        [this, path](HttpChannel& client) {
             return Exchange<GetLeaderboardResult>(client, "GET", path, std::nullopt, server::wire::ReadLeaderboard,
                                                   ToBoard);
         },
@@ -199,7 +198,7 @@ void HttpBackendClient::ValidateGooglePlayPurchase(const ValidateGooglePlayPurch
     const Json body = server::wire::ToJson(server::GooglePlayPurchaseRequest{
         request.CurrencyCode, request.PurchasePrice, request.ReceiptJson, request.Signature});
     Enqueue<EmptyResult>(
-        [this, body](httplib::Client& client) {
+        [this, body](HttpChannel& client) {
             return Exchange<EmptyResult>(client, "POST", "/v1/purchases/google-play", body, Passthrough,
                                          [](const Json&) { return EmptyResult{}; });
         },

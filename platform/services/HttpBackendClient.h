@@ -13,10 +13,6 @@
 #include "platform/services/ServerConnection.h"
 #include "platform/services/ServiceWorker.h"
 
-namespace httplib {
-class Client;
-}
-
 namespace engine {
 
 class HttpBackendClient : public BackendClient {
@@ -52,14 +48,14 @@ public:
 private:
     // `call` runs on the worker and answers the result or an error message.
     template <class Result>
-    void Enqueue(std::function<server::Outcome<Result>(httplib::Client&)> call, BackendCallback<Result> onResult,
+    void Enqueue(std::function<server::Outcome<Result>(HttpChannel&)> call, BackendCallback<Result> onResult,
                  BackendErrorCallback onError);
     template <class Result, class Read, class Convert>
-    server::Outcome<Result> Exchange(httplib::Client& client, const std::string& method, const std::string& path,
+    server::Outcome<Result> Exchange(HttpChannel& client, const std::string& method, const std::string& path,
                                      const std::optional<nlohmann::json>& body, Read read, Convert convert);
 
     std::shared_ptr<ServerConnection> mConnection;
-    std::unique_ptr<httplib::Client> mClient;  // the worker's
+    std::unique_ptr<HttpChannel> mClient;  // the worker's
     std::unique_ptr<ServiceWorker> mWorker;    // last: stops first
 };
 
