@@ -7,6 +7,7 @@
 #include <atomic>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "app/Version.h"
@@ -17,6 +18,7 @@
 #include "server/PostgresStorage.h"
 #include "server/http/ApiServer.h"
 #include "server/http/ServerOptions.h"
+#include "server/http/WebSiteHttp.h"
 
 using namespace server;
 using namespace server::http;
@@ -127,6 +129,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     MountConsole(api->Http(), *console, api->IsTls());
+    std::optional<WebSite> site;
+    if (!options.WebRoot.empty()) {
+        std::string problem;
+        site = WebSite::Open(options.WebRoot, problem);
+        if (!site) {
+            log.Error("web_root_unusable", {{"detail", problem}});
+            return 1;
+        }
+        MountWebSite(api->Http(), *site);
+    }
     const auto port = api->Bind();
     if (!port) {
         log.Error("cannot_serve", {{"detail", port.Error().Message}});
@@ -137,6 +149,7 @@ int main(int argc, char** argv) {
                            {"tls", api->IsTls()},
                            {"database", postgres ? RedactConninfo(options.Database) : options.Database},
                            {"operator_endpoints", !options.Api.OperatorToken.empty()},
+                           {"web_root", site ? site->Root().string() : std::string()},
                            {"receipt_key", !options.Backend.GooglePlayPublicKey.empty()}});
 
     std::atomic<bool> signalled{false};

@@ -76,6 +76,7 @@ std::optional<ServiceError> ApplyFile(ServerOptions& o, const std::string& path)
                                                 "tls_cert",
                                                 "tls_key",
                                                 "operator_token_file",
+                                                "web_root",
                                                 "title_id",
                                                 "package_name",
                                                 "products",
@@ -119,7 +120,8 @@ std::optional<ServiceError> ApplyFile(ServerOptions& o, const std::string& path)
     for (auto problem :
          {text_of("listen", listen), text_of("db", o.Database), text_of("receipt_key", o.ReceiptKeyFile),
           text_of("tls_cert", o.Api.TlsCertFile), text_of("tls_key", o.Api.TlsKeyFile),
-          text_of("operator_token_file", o.OperatorTokenFile), text_of("title_id", o.Backend.TitleId),
+          text_of("operator_token_file", o.OperatorTokenFile), text_of("web_root", o.WebRoot),
+          text_of("title_id", o.Backend.TitleId),
           text_of("package_name", o.Backend.PackageName), list_of("products", o.Backend.ProductIds),
           list_of("statistics", o.Backend.Statistics), list_of("trusted_proxies", o.Api.TrustedProxies),
           int_of("threads", o.Api.Threads, 2, 256), int_of("session_idle_minutes", idleMinutes, 1, 60 * 24 * 365),
@@ -182,6 +184,8 @@ Options:
   --tls-key FILE             ... and its private key (PEM)
   --allow-plain-http         serve plain HTTP beyond the loopback address (behind a
                              TLS proxy only)
+  --web-root DIR             serve the browser game (the site scripts/web.sh builds)
+                             at /play/
   --operator-token-file FILE the operator's token (one line, at least 16
                              characters); without it the operator endpoints are off
   --trusted-proxy ADDR       a reverse proxy (IP address; may be repeated) whose
@@ -258,6 +262,8 @@ Outcome<ServerOptions> ParseServerOptions(const std::vector<std::string>& args) 
             problem = needs(o.Api.TlsKeyFile);
         } else if (flag == "--operator-token-file") {
             problem = needs(o.OperatorTokenFile);
+        } else if (flag == "--web-root") {
+            problem = needs(o.WebRoot);
         } else if (flag == "--allow-plain-http") {
             o.Api.AllowPlainHttp = true;
         } else if (flag == "--threads") {
