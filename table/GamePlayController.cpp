@@ -8,6 +8,7 @@
 #include "platform/EventSystem.h"
 #include "platform/FacebookClient.h"
 #include "platform/Input.h"
+#include "platform/Persistence.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/Services.h"
@@ -328,6 +329,7 @@ void GamePlayController::RecordPending() {
         coach::CoachState::Record(r);
     }
     mPending.clear();
+    engine::Persistence::Written();
     RefreshCoachPanel();
 }
 

@@ -1,7 +1,5 @@
 #include "platform/sdl/CardArt.h"
 
-#include <gio/gio.h>
-
 #include <algorithm>
 
 #include "platform/CardDecks.h"
@@ -22,7 +20,7 @@ CardArt::~CardArt() {
     {
         std::lock_guard lock(mLock);
         mStop = true;
-        if (mCancel) g_cancellable_cancel(static_cast<GCancellable*>(mCancel));
+        if (mCancel) SvgDeck::Cancel(static_cast<GCancellable*>(mCancel));
     }
     mWake.notify_all();
     mWorker.join();
@@ -56,7 +54,7 @@ void CardArt::Use(const std::string& id) {
         mJobs.clear();
         mQueued.clear();
         mReady.clear();
-        if (mCancel) g_cancellable_cancel(static_cast<GCancellable*>(mCancel));
+        if (mCancel) SvgDeck::Cancel(static_cast<GCancellable*>(mCancel));
         ++mGeneration;
         ++mVersion;
     }
@@ -114,7 +112,7 @@ void CardArt::Work() {
 
 void CardArt::Load(const std::string& id, std::unique_lock<std::mutex>& lock) {
     mLoaded = id;
-    GCancellable* cancel = g_cancellable_new();
+    GCancellable* cancel = SvgDeck::NewCancel();
     mCancel = cancel;
     mBusy = true;
     const bool needBack = !mBack;
@@ -144,7 +142,7 @@ void CardArt::Load(const std::string& id, std::unique_lock<std::mutex>& lock) {
 
     lock.lock();
     mCancel = nullptr;
-    g_object_unref(cancel);
+    SvgDeck::FreeCancel(cancel);
     mBusy = false;
     if (mStop || mWanted != id) return;  // another deck was asked for meanwhile
     if (!loaded) {

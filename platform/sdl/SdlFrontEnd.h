@@ -34,7 +34,8 @@ public:
     bool Open(std::string& error);
 
     // Runs the game from scene `first` until the window closes or the game quits,
-    // or after `maxFrames` frames when that is positive.
+    // or after `maxFrames` frames when that is positive. In the browser the page
+    // runs the frames (at its own 60 Hz) and this never returns.
     int Run(const std::string& first, long long maxFrames = 0);
 
     // The card pictures (and the deck service of the window build).
@@ -57,6 +58,7 @@ public:
     static std::filesystem::path AssetsFolder();
 
 private:
+    int RunInBrowser(const std::string& first);
     void HandleEvent(const SDL_Event& e, Application& app);
     void Present();
     bool CanvasPoint(float windowX, float windowY, float& x, float& y) const;

@@ -24,6 +24,10 @@ std::vector<std::string> SvgDeck::FaceElements() {
     return all;
 }
 
+GCancellable* SvgDeck::NewCancel() { return g_cancellable_new(); }
+void SvgDeck::Cancel(GCancellable* cancel) { g_cancellable_cancel(cancel); }
+void SvgDeck::FreeCancel(GCancellable* cancel) { g_object_unref(cancel); }
+
 SvgDeck::SvgDeck(RsvgHandle* handle) : mHandle(handle) {}
 
 SvgDeck::~SvgDeck() { g_object_unref(mHandle); }

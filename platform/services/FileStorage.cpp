@@ -17,6 +17,7 @@
 #include "decimal/Decimal.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/Persistence.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -267,6 +268,7 @@ bool FileStorage::Flush() {
         return false;
     }
     if (!SyncFolder(folder)) Log::Warning("LocalStorage: cannot sync the folder of " + mFile.string());
+    Persistence::Written();
     return true;
 }
 
