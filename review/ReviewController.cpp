@@ -1,5 +1,7 @@
 #include "review/ReviewController.h"
 
+#include "table/HandLedger.h"
+
 #include "analysis/EvText.h"
 #include "cardlogic/Hand.h"
 #include "coach/CoachState.h"
@@ -23,6 +25,7 @@ std::string ReviewController::SceneName() const { return Consts::Scenes::Review;
 
 void ReviewController::Start() {
     SceneController::Start();
+    HandLedger::Pump(true);  // every settled hand shows, also one an earlier run left waiting
     Refresh();
 }
 
