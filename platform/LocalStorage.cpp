@@ -49,16 +49,14 @@ void LocalStorage::DeleteAll() { mValues.clear(); }
 
 void LocalStorage::FlushIfRequested() {
     if (!mFlushRequested) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (mLastFailure != std::chrono::steady_clock::time_point{} && now - mLastFailure < std::chrono::seconds(1))
-        return;
-    mFlushRequested = false;
-    if (Flush()) {
-        mLastFailure = {};
+    if (mFramesToSkip > 0) {
+        --mFramesToSkip;
         return;
     }
+    mFlushRequested = false;
+    if (Flush()) return;
     mFlushRequested = true;
-    mLastFailure = now;
+    mFramesToSkip = kRetryFrames;
 }
 
 void LocalStorage::DropEntries(const std::vector<std::string>& keys, const std::string& why) {

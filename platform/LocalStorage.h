@@ -4,7 +4,6 @@
 // another kind, yields the fallback (0, 0.0 or the empty text). Writes take
 // effect in memory at once and reach the disk on Flush().
 
-#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -41,8 +40,8 @@ public:
     // Asks for a Flush when the current frame ends: many writes in a frame, one flush.
     void RequestFlush() { mFlushRequested = true; }
     // The frame loop's end of frame: flushes when asked to since the last time. A
-    // flush that failed stays asked for and is tried again about once a second, so
-    // what could not be written reaches the disk once it can.
+    // flush that failed stays asked for and is tried again every 60 frames (about a
+    // second), so what could not be written reaches the disk once it can.
     void FlushIfRequested();
     // True while a flush asked for has not succeeded.
     bool FlushPending() const { return mFlushRequested; }
@@ -59,8 +58,9 @@ protected:
     std::map<std::string, StoredValue> mValues;
 
 private:
+    static constexpr int kRetryFrames = 60;
     bool mFlushRequested = false;
-    std::chrono::steady_clock::time_point mLastFailure{};
+    int mFramesToSkip = 0;
 };
 
 // Keeps everything in memory: tests and the headless default.

@@ -1,6 +1,5 @@
 #include "table/HandLedger.h"
 
-#include <chrono>
 #include <algorithm>
 #include <deque>
 #include <locale>
@@ -16,7 +15,6 @@
 
 namespace {
 using coach::HandRecord;
-using Steady = std::chrono::steady_clock;
 
 struct Entry {
     HandRecord record;
@@ -28,11 +26,17 @@ std::deque<Entry> gEntries;
 // The store the entries belong to: another one installed (a test, a script) starts afresh.
 const engine::LocalStorage* gLoadedFrom = nullptr;
 bool gStoredOk = true;
-Steady::time_point gLastFailure{};
+// Calls of Pump left to skip after a failed write: about a second of frames.
+constexpr int kRetryCalls = 60;
+int gSkip = 0;
 
 engine::LocalStorage& Store() { return engine::LocalStorage::Current(); }
 
-bool Throttled() { return gLastFailure != Steady::time_point{} && Steady::now() - gLastFailure < std::chrono::seconds(1); }
+bool Throttled() {
+    if (gSkip == 0) return false;
+    --gSkip;
+    return true;
+}
 
 void Trim() {
     while (gEntries.size() > HandLedger::kMaxKept) {
@@ -157,7 +161,7 @@ bool HandLedger::Pump(bool wait) {
     if (!gStoredOk) {
         gStoredOk = Store().Flush();
         if (!gStoredOk) {
-            gLastFailure = Steady::now();
+            gSkip = kRetryCalls;
             return false;
         }
     }
@@ -198,7 +202,7 @@ bool HandLedger::Pump(bool wait) {
         // A hand of an earlier run is history, not part of this visit's figures.
         const bool ok = it->fromEarlierRun ? history.Record(r) : coach::CoachState::Record(r);
         if (!ok) {
-            gLastFailure = Steady::now();
+            gSkip = kRetryCalls;
             break;
         }
         recorded = true;
@@ -215,7 +219,6 @@ bool HandLedger::Pump(bool wait) {
         WriteKey();
         Store().RequestFlush();
     }
-    if (recorded) gLastFailure = {};
     return recorded;
 }
 
@@ -230,5 +233,5 @@ void HandLedger::ResetForTests() {
     gEntries.clear();
     gLoadedFrom = nullptr;
     gStoredOk = true;
-    gLastFailure = {};
+    gSkip = 0;
 }
