@@ -17,6 +17,18 @@ std::int64_t Dot(const Counts& counts, const std::array<std::int64_t, kFinalHand
     return sum;
 }
 
+// The subset indexes of deal.sorted; inlined, as it is the solve's inner loop.
+[[gnu::always_inline]] inline void Index(HoldEvaluator::Deal& deal) {
+    deal.index[0] = 0;
+    // Each set is the set without its top card plus that card at the next place.
+    Unroll<31>([&](auto i) {
+        constexpr unsigned m = static_cast<unsigned>(i) + 1;
+        constexpr unsigned top = static_cast<unsigned>(std::bit_width(m)) - 1;
+        constexpr int size = std::popcount(m);
+        deal.index[m] = deal.index[m ^ (1U << top)] + SubsetIndex::Binomial(deal.sorted[top], size);
+    });
+}
+
 }  // namespace
 
 HoldEvaluator::HoldEvaluator(const HandTables& tables, const PayTable& pay) : mTables(tables), mPay(pay) {
@@ -67,30 +79,21 @@ void HoldEvaluator::Prepare(const DealtCodes& cards, Deal& deal) {
         deal.sorted[j] = static_cast<CardCodeValue>(v[j] >> 3);
         bitOfPosition[v[j] & 7U] = static_cast<std::uint8_t>(1U << j);
     }
-    deal.index[0] = 0;
     deal.sortedMask[0] = 0;
-    // Each set is the set without its top card plus that card at the next place.
     Unroll<31>([&](auto i) {
         constexpr unsigned m = static_cast<unsigned>(i) + 1;
-        constexpr unsigned top = static_cast<unsigned>(std::bit_width(m)) - 1;
-        constexpr int size = std::popcount(m);
-        deal.index[m] = deal.index[m ^ (1U << top)] + SubsetIndex::Binomial(deal.sorted[top], size);
         deal.sortedMask[m] =
             static_cast<std::uint8_t>(deal.sortedMask[m & (m - 1)] | bitOfPosition[std::countr_zero(m)]);
     });
+    Index(deal);
 }
 
 void HoldEvaluator::PrepareAscending(const DealtCodes& ascending, Deal& deal) {
     deal.sorted = ascending;
-    deal.index[0] = 0;
-    Unroll<31>([&](auto i) {
-        constexpr unsigned m = static_cast<unsigned>(i) + 1;
-        constexpr unsigned top = static_cast<unsigned>(std::bit_width(m)) - 1;
-        constexpr int size = std::popcount(m);
-        deal.index[m] = deal.index[m ^ (1U << top)] + SubsetIndex::Binomial(deal.sorted[top], size);
-    });
     Unroll<32>([&](auto i) { deal.sortedMask[i] = static_cast<std::uint8_t>(i); });
+    Index(deal);
 }
+
 
 void HoldEvaluator::Evaluate(const DealtCodes& cards, Totals& totals) const {
     if (!CardCode::IsValidDeal(cards)) throw std::invalid_argument("a deal needs five different cards");
