@@ -10,6 +10,7 @@
 #include <iostream>
 #include <thread>
 
+#include "app/ProgramOutput.h"
 #include "app/Version.h"
 #include "server/BackendService.h"
 #include "server/ConsoleHttp.h"
@@ -51,7 +52,7 @@ int Backup(const ServerOptions& options, ServerLog& log) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     // Without fast bins the allocator never sweeps them whole: many requests'
     // allocations of a few kilobytes each swept every bin.
     mallopt(M_MXFAST, 0);
@@ -164,3 +165,5 @@ int main(int argc, char** argv) {
     log.Info("stopped");
     return 0;
 }
+
+int main(int argc, char** argv) { return FinishOutput("vantorel-server", Run(argc, argv)); }
