@@ -171,7 +171,7 @@ void BuildCoachPanel(Layout& ui, GamePlayController& table) {
     table.mCoachPanel = &panel.Object();
     // Sized for the longest title, "COACH: TOUGH HANDS", inside the frame's border.
     table.mCoachPanelTitle = &panel.AddText("CoachPanelTitle", {10, 8, 186, 26}, "COACH",
-                                            Theme::Label(16, Theme::GoldTable, TextAlign::Left, true));
+                                            Theme::Label(14, Theme::GoldTable, TextAlign::Left, true));
     table.mCoachPanelText =
         &panel.AddText("CoachPanelText", {10, 40, 186, 128}, "", Theme::Label(17, Color::White(), TextAlign::Left));
     panel.AddButton("CoachPanelHide", {10, 182, 130, 40}, "HIDE", Bind(&table, &GamePlayController::HideCoachPanel),
