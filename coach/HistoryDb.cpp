@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "analysis/HoldOptions.h"
-#include "server/SqliteDatabase.h"
-#include "server/SqliteStatement.h"
+#include "sqlite/SqliteDatabase.h"
+#include "sqlite/SqliteStatement.h"
 
 namespace coach {
 
@@ -150,7 +150,7 @@ struct HistoryDb::Connection {
     static SqliteStatement Prepared(SqliteDatabase& db, const char* sql) {
         // Each read ends before the pragmas, which refuse to run inside one.
         const std::int64_t found = Single(db, "PRAGMA user_version");
-        if (found > kSchemaVersion) throw NewerFormat(found);
+        if (found > kSchemaVersion) throw NewerFormat{found};
         if (found == 0 && Single(db, "SELECT count(*) FROM sqlite_master") > 0) throw NotAHistory();
         db.Exec("PRAGMA journal_mode = WAL");
         // WAL with NORMAL syncing: a commit survives a killed process; only a
@@ -368,14 +368,15 @@ std::vector<SituationTotal> HistoryDb::WorstSituations(int count) const {
     });
 }
 
-HistorySummary HistoryDb::Summary() const {
+HistorySummary HistoryDb::Summary(std::int64_t afterId) const {
     return Query("the summary", [&] {
         HistorySummary sum;
         SqliteStatement kept = mConn->db.Prepare(
             "SELECT count(*), coalesce(sum(hold_value = best_value), 0), coalesce(sum(best_value - hold_value), 0), "
             "coalesce(sum(" VANTOREL_COST
             "), 0), coalesce(sum(bet), 0), coalesce(sum(win), 0), "
-            "coalesce(min(time), ''), coalesce(max(time), '') FROM hands");
+            "coalesce(min(time), ''), coalesce(max(time), '') FROM hands WHERE id > ?1");
+        kept.Bind(1, afterId);
         kept.Step();
         sum.kept = sum.hands = kept.Int(0);
         sum.optimal = kept.Int(1);
@@ -385,6 +386,8 @@ HistorySummary HistoryDb::Summary() const {
         sum.win = kept.Real(5);
         sum.first = kept.Text(6);
         sum.last = kept.Text(7);
+        // Folded days are older than any kept row, so they count for the whole history only.
+        if (afterId > 0) return sum;
         SqliteStatement days = mConn->db.Prepare(
             "SELECT count(*), coalesce(sum(hands), 0), coalesce(sum(optimal), 0), coalesce(sum(lost), 0), "
             "coalesce(sum(given_up), 0), coalesce(sum(bet), 0), coalesce(sum(win), 0), coalesce(min(day), '') "

@@ -6,12 +6,15 @@ cmake_minimum_required(VERSION 3.25)
 # directly; what those may include is allowed too. A file belongs to the longest
 # folder that contains it; tests/ and bench/ may include anything.
 set(FLOORS
+  "decimal"
+  "contract"
+  "sqlite"
   "cardlogic"
   "analysis:cardlogic"
-  "server"
-  "coach:analysis server"
-  "platform"
-  "platform/services:platform server"
+  "server:contract sqlite"
+  "coach:analysis sqlite decimal"
+  "platform:decimal"
+  "platform/services:platform contract server"
   "platform/script:platform/services"
   "platform/fakes:platform/script"
   "platform/sdl:platform/script"

@@ -280,7 +280,10 @@ void GamePlayController::OnDrawClicked() {
         engine::Log::Info("PLIM: Tip is already shown. Drawing.");
     } else {
         engine::Log::Info("PLIM: About to check if tip need to be shown");
-        if (GameState::GameMode == Consts::GameMode::Practice && AskTip()) {
+        // With the "Trainer tips" switch off practice shows no tip; the hand is
+        // still judged and recorded for the coach at the draw.
+        const bool tips = !GameState::Settings || GameState::Settings->GetShowTip();
+        if (GameState::GameMode == Consts::GameMode::Practice && tips && AskTip()) {
             mTipShownThisHand = true;
             engine::Log::Info("PLIM: Checked if to show tip. result: Yes. Showing tip.");
             SelectDealDrawButton();
@@ -357,6 +360,7 @@ void GamePlayController::OnCardClicked() {
         if (slot != nullptr && slot->IsCardHeld()) GameState::HeldHand.Add(slot->Card());
     }
     GameState::HeldHandRank = GameState::HeldHand.GetHandRankBeforeDraw();
+    mTrainerTipFrame->FollowHold();
 }
 
 Hand GamePlayController::GetHeldHand() const {
