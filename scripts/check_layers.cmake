@@ -8,7 +8,7 @@ cmake_minimum_required(VERSION 3.25)
 set(FLOORS
   "cardlogic"
   "analysis:cardlogic"
-  "server"
+  "server:cardlogic"
   "coach:analysis server"
   "platform"
   "platform/services:platform server"
