@@ -1,9 +1,9 @@
 #include "coach/HandRecord.h"
 
-#include <charconv>
 #include <cstdio>
 
 #include "analysis/EvText.h"
+#include "decimal/Decimal.h"
 
 namespace coach {
 
@@ -35,9 +35,7 @@ std::string HoldWords(const DealtCodes& dealt, std::uint8_t mask) {
 }
 
 std::string NumberText(double value) {
-    char digits[64];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
-    return std::string(digits, result.ptr);
+    return decimal::ShortestFixed(value);
 }
 
 std::string FixedText(double value, int decimals) {

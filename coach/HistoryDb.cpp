@@ -150,7 +150,7 @@ struct HistoryDb::Connection {
     static SqliteStatement Prepared(SqliteDatabase& db, const char* sql) {
         // Each read ends before the pragmas, which refuse to run inside one.
         const std::int64_t found = Single(db, "PRAGMA user_version");
-        if (found > kSchemaVersion) throw NewerFormat(found);
+        if (found > kSchemaVersion) throw NewerFormat{found};
         if (found == 0 && Single(db, "SELECT count(*) FROM sqlite_master") > 0) throw NotAHistory();
         db.Exec("PRAGMA journal_mode = WAL");
         // WAL with NORMAL syncing: a commit survives a killed process; only a

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "decimal/Decimal.h"
+
 namespace engine {
 
 const char* DependencyStatusName(DependencyStatus status) {
@@ -86,9 +88,7 @@ std::string ConfigValue::StringValue() const {
     if (auto* s = std::get_if<std::string>(&*mRaw)) return *s;
     if (auto* b = std::get_if<bool>(&*mRaw)) return *b ? "true" : "false";
     if (auto* i = std::get_if<std::int64_t>(&*mRaw)) return std::to_string(*i);
-    char buf[64];
-    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, std::get<double>(*mRaw));
-    return std::string(buf, ptr);
+    return decimal::Shortest(std::get<double>(*mRaw));
 }
 
 }  // namespace engine

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "decimal/Decimal.h"
+
 namespace {
 using namespace std::chrono;
 
@@ -54,9 +56,7 @@ std::string Encodings::FormatExactFloat(float value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
     if (value == 0) return "0";
-    char buf[64];
-    const auto result = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, result.ptr);
+    return decimal::Shortest(value);
 }
 
 float Encodings::ToStoredFloat(double value) {

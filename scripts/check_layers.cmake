@@ -6,11 +6,12 @@ cmake_minimum_required(VERSION 3.25)
 # directly; what those may include is allowed too. A file belongs to the longest
 # folder that contains it; tests/ and bench/ may include anything.
 set(FLOORS
+  "decimal"
   "cardlogic"
   "analysis:cardlogic"
   "server:cardlogic"
-  "coach:analysis server"
-  "platform"
+  "coach:analysis server decimal"
+  "platform:decimal"
   "platform/services:platform server"
   "platform/script:platform/services"
   "platform/fakes:platform/script"

@@ -1,8 +1,8 @@
 #include "store/OutOfCoinsPopup.h"
 
-#include <charconv>
 #include <vector>
 
+#include "decimal/Decimal.h"
 #include "platform/Log.h"
 #include "platform/SceneManager.h"
 #include "player/AnalyticsEngine.h"
@@ -24,10 +24,7 @@ std::optional<double> OutOfCoinsPopup::PriceOfSku(const std::string& sku) {
     }
     if (pieces.size() < 2 || pieces[1].empty()) return std::nullopt;
     const std::string& text = pieces[1];
-    double value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
+    return decimal::Parse(text);
 }
 
 void OutOfCoinsPopup::Show() {

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "analysis/HandTables.h"
 #include "analysis/PayTable.h"
 #include "analysis/StrategyAdvisor.h"
+#include "app/ProgramOutput.h"
 #include "cardlogic/Hand.h"
 
 namespace {
@@ -159,7 +161,7 @@ int Run(const Invocation& inv, CommandIo& io) {
     } else {
         io.out << Text(report, pay, seconds, threads);
     }
-    io.out.flush();
+    if (!io.out.flush()) return ReportWriteFailure("vantorel-analyze", errno);
     return 0;
 }
 

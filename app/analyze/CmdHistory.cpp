@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <charconv>
 #include <filesystem>
 #include <ostream>
@@ -7,6 +8,7 @@
 #include "InputError.h"
 #include "JsonWriter.h"
 #include "analysis/EvText.h"
+#include "app/ProgramOutput.h"
 #include "cardlogic/Hand.h"
 #include "coach/HistoryDb.h"
 #include "platform/Paths.h"
@@ -118,7 +120,7 @@ int Run(const Invocation& inv, CommandIo& io) {
         for (const auto& r : worst) WriteRecord(json, r);
         json.EndArray();
         json.EndObject();
-        io.out << out << '\n';
+        if (!(io.out << out << '\n').flush()) return ReportWriteFailure("vantorel-analyze", errno);
         return troubled ? 1 : 0;
     }
 
@@ -151,7 +153,7 @@ int Run(const Invocation& inv, CommandIo& io) {
                    analysis::EvText(r.judgement.bestValue, 4) + "): " + coach::FixedText(r.Cost(), 2) +
                    " coins at bet " + coach::NumberText(r.bet) + '\n';
     }
-    io.out << out;
+    if (!(io.out << out).flush()) return ReportWriteFailure("vantorel-analyze", errno);
     return troubled ? 1 : 0;
 }
 

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "decimal/Decimal.h"
+
 void JsonWriter::BeforeValue() {
     if (mNeedComma) mOut += ',';
     mNeedComma = true;
@@ -84,20 +86,16 @@ JsonWriter& JsonWriter::String(std::string_view value) {
 
 std::string JsonWriter::FormatNumber(double value) {
     if (!std::isfinite(value)) return "null";
-    char buf[32];
-    const auto result = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, result.ptr);
+    return decimal::Shortest(value);
 }
 
 JsonWriter& JsonWriter::Number(double value) {
     BeforeValue();
-    char buf[32];
     if (!std::isfinite(value)) {
         mOut += "null";
         return *this;
     }
-    const auto result = std::to_chars(buf, buf + sizeof buf, value);
-    mOut.append(buf, result.ptr);
+    mOut += decimal::Shortest(value);
     return *this;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/ProgramOutput.h"
 #include "app/Version.h"
 #include "app/game/CoachCommands.h"
 #include "app/game/GameScenes.h"
@@ -47,6 +48,8 @@ struct Options {
     std::string script;
     std::string scene = "MainMenu";
     long long frames = 0;
+    bool help = false;
+    bool version = false;
 };
 
 bool Parse(int argc, char** argv, Options& o, std::string& error) {
@@ -83,17 +86,15 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
                 return false;
             }
         } else if (a == "--help" || a == "-h") {
-            std::cout << kUsage;
-            std::exit(0);
+            o.help = true;
         } else if (a == "--version") {
-            std::cout << BuildVersion::Line("vantorel") << "\n";
-            std::exit(0);
+            o.version = true;
         } else {
             error = "unknown option " + a;
             return false;
         }
     }
-    if (o.headless && o.script.empty()) {
+    if (o.headless && o.script.empty() && !o.help && !o.version) {
         error = "--headless needs --script FILE";
         return false;
     }
@@ -119,12 +120,20 @@ void LogQuitSignal() {
 }
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     Options o;
     std::string error;
     if (!Parse(argc, argv, o, error)) {
         std::cerr << "vantorel: " << error << "\n" << kUsage;
         return 2;
+    }
+    if (o.help) {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (o.version) {
+        std::cout << BuildVersion::Line("vantorel") << "\n";
+        return 0;
     }
     engine::QuitSignal::Install();
     if (o.verbose || !o.headless) {
@@ -186,3 +195,5 @@ int main(int argc, char** argv) {
     return 2;
 #endif
 }
+
+int main(int argc, char** argv) { return FinishOutput("vantorel", Run(argc, argv)); }

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <thread>
 
+#include "app/ProgramOutput.h"
 #include "app/Version.h"
 #include "server/BackendService.h"
 #include "server/ConsoleHttp.h"
@@ -50,7 +51,7 @@ int Backup(const ServerOptions& options, ServerLog& log) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     // Without fast bins the allocator never sweeps them whole: the HTTP library
     // allocates a page-sized buffer per request, and each such allocation swept
     // every bin (a twentieth of a request's CPU under load).
@@ -157,3 +158,5 @@ int main(int argc, char** argv) {
     log.Info("stopped");
     return 0;
 }
+
+int main(int argc, char** argv) { return FinishOutput("vantorel-server", Run(argc, argv)); }

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "decimal/Decimal.h"
+
 namespace engine {
 namespace {
 const DependencyStatus kAllStatuses[] = {
@@ -39,9 +41,7 @@ std::string ValueText(const AnalyticsValue& value, std::string& type) {
         return std::to_string(*i);
     }
     type = "double";
-    char buf[64];
-    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, std::get<double>(value));
-    return std::string(buf, ptr);
+    return decimal::Shortest(std::get<double>(value));
 }
 }  // namespace
 

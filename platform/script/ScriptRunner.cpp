@@ -1,6 +1,5 @@
 #include "platform/script/ScriptRunner.h"
 
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <optional>
@@ -8,6 +7,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "decimal/Decimal.h"
 #include "platform/Application.h"
 #include "platform/AudioSource.h"
 #include "platform/Clock.h"
@@ -58,9 +58,7 @@ bool ParseClock(const std::string& text, LocalTime& out) {
 
 // The shortest text that reads back as the same float ("0.1", "100", "1.25").
 std::string FormatFloat(float f) {
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
-    return ec == std::errc{} ? std::string(buf, end) : std::string("nan");
+    return decimal::Shortest(f);
 }
 
 bool KeyFor(const std::string& name, KeyCode& key) {

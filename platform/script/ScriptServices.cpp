@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "decimal/Decimal.h"
+
 namespace engine {
 namespace {
 struct Entry {
@@ -70,9 +72,10 @@ bool ScriptServices::ParseInt(const std::string& text, long long& out) {
 }
 
 bool ScriptServices::ParseDouble(const std::string& text, double& out) {
-    if (text.empty()) return false;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc{} && end == text.data() + text.size() && std::isfinite(out);
+    const auto value = decimal::Parse(text);
+    if (!value) return false;
+    out = *value;
+    return true;
 }
 
 bool ScriptServices::ParseBool(const std::string& text, bool& out) {

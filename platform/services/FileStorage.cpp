@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "decimal/Decimal.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 
@@ -31,9 +32,7 @@ std::string Quote(const std::string& s) { return json(s).dump(-1, ' ', false, js
 std::string FloatText(float f) {
     if (std::isnan(f)) return "\"nan\"";
     if (std::isinf(f)) return f > 0 ? "\"inf\"" : "\"-inf\"";
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);  // shortest form that reads back exactly
-    std::string text(buf, end);
+    std::string text = decimal::Shortest(f);
     if (text.find_first_of(".eE") == std::string::npos) text += ".0";
     return text;
 }
