@@ -355,14 +355,15 @@ std::vector<SituationTotal> HistoryDb::WorstSituations(int count) const {
     });
 }
 
-HistorySummary HistoryDb::Summary() const {
+HistorySummary HistoryDb::Summary(std::int64_t afterId) const {
     return Query("the summary", [&] {
         HistorySummary sum;
         SqliteStatement kept = mConn->db.Prepare(
             "SELECT count(*), coalesce(sum(hold_value = best_value), 0), coalesce(sum(best_value - hold_value), 0), "
             "coalesce(sum(" VANTOREL_COST
             "), 0), coalesce(sum(bet), 0), coalesce(sum(win), 0), "
-            "coalesce(min(time), ''), coalesce(max(time), '') FROM hands");
+            "coalesce(min(time), ''), coalesce(max(time), '') FROM hands WHERE id > ?1");
+        kept.Bind(1, afterId);
         kept.Step();
         sum.kept = sum.hands = kept.Int(0);
         sum.optimal = kept.Int(1);
@@ -372,6 +373,8 @@ HistorySummary HistoryDb::Summary() const {
         sum.win = kept.Real(5);
         sum.first = kept.Text(6);
         sum.last = kept.Text(7);
+        // Folded days are older than any kept row, so they count for the whole history only.
+        if (afterId > 0) return sum;
         SqliteStatement days = mConn->db.Prepare(
             "SELECT count(*), coalesce(sum(hands), 0), coalesce(sum(optimal), 0), coalesce(sum(lost), 0), "
             "coalesce(sum(given_up), 0), coalesce(sum(bet), 0), coalesce(sum(win), 0), coalesce(min(day), '') "

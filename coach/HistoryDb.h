@@ -72,7 +72,8 @@ public:
     // Mistakes after the hand afterId, costliest first (ties: newest first).
     std::vector<HandRecord> WorstHands(int count, std::int64_t afterId = 0) const;
     std::vector<SituationTotal> WorstSituations(int count) const;
-    HistorySummary Summary() const;
+    // The hands after the hand afterId (0: the whole history, folded days included).
+    HistorySummary Summary(std::int64_t afterId = 0) const;
     std::vector<ProgressPoint> Progress(int perPoint = 100) const;
     // Id of the newest hand; 0 when empty.
     std::int64_t LastId() const;

@@ -147,8 +147,8 @@ void Purchaser::OnInitialized(engine::IStoreController& controller, engine::IExt
 }
 
 void Purchaser::OnInitializeFailed(engine::InitializationFailureReason reason) {
-    // The failure alert answers a purchase only, not a screen opening.
-    if (gPurchaseAwaitsModule) {
+    // The failure alert answers a purchase, and on the Store screen its opening too.
+    if (gPurchaseAwaitsModule || mAlertOnInitializeFailure) {
         gPurchaseAwaitsModule = false;
         OnPurchaseComplited.Raise(nullptr, false);
     }
@@ -164,9 +164,10 @@ void Purchaser::BuyConsumable(const std::string& productid) {
 void Purchaser::BuyProductID(const std::string& productId) {
     if (!IsInitialized()) {
         engine::Log::Info("BuyProductID FAIL. Not initialized.");
-        if (engine::Services::HasPurchasing())
+        if (engine::Services::HasPurchasing()) {
             gPurchaseAwaitsModule = true;  // the new attempt's failure answers this purchase
-        else
+            OnStoreNotReady.Raise();
+        } else
             OnPurchaseComplited.Raise(nullptr, false);
         return;
     }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/Component.h"
+#include "platform/Event.h"
 #include "platform/Purchasing.h"
 #include "store/PlimIAP.h"
 #include "store/PurchaseComplitedEvent.h"
@@ -25,6 +26,11 @@ public:
     static inline engine::IExtensionProvider* m_StoreExtensionProvider = nullptr;
 
     PurchaseComplitedEvent OnPurchaseComplited;
+    // A purchase asked before the module is ready; the module's answer follows.
+    engine::Event<> OnStoreNotReady;
+    // The Store screen's purchaser answers a failed initialisation with the
+    // failure alert even when no purchase was asked; the table's panel does not.
+    bool mAlertOnInitializeFailure = false;
 
     // Rebuilds the six packages from the current remote values.
     static void ResetProductList();

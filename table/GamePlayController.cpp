@@ -291,7 +291,10 @@ void GamePlayController::OnDrawClicked() {
         // tip's, made silently, with no tip and no pause.
         if (IsTimedGame() && GameState::DealtHand.IsWeakHold(TrainerTip::MaskOf(GameState::HeldHand)))
             ++GameState::GameErrorCount;
-        if (GameState::GameMode == Consts::GameMode::Practice && AskTip()) {
+        // With the "Trainer tips" switch off practice shows no tip; the hand is
+        // still judged and recorded for the coach at the draw.
+        const bool tips = !GameState::Settings || GameState::Settings->GetShowTip();
+        if (GameState::GameMode == Consts::GameMode::Practice && tips && AskTip()) {
             mTipShownThisHand = true;
             engine::Log::Info("PLIM: Checked if to show tip. result: Yes. Showing tip.");
             SelectDealDrawButton();
@@ -380,6 +383,7 @@ void GamePlayController::OnCardClicked() {
         if (slot != nullptr && slot->IsCardHeld()) GameState::HeldHand.Add(slot->Card());
     }
     GameState::HeldHandRank = GameState::HeldHand.GetHandRankBeforeDraw();
+    mTrainerTipFrame->FollowHold();
 }
 
 Hand GamePlayController::GetHeldHand() const {
