@@ -13,14 +13,10 @@
 #include <vector>
 
 #include "cardlogic/HandRank.h"
-#include "server/ServiceError.h"
+#include "contract/BackendTypes.h"
+#include "contract/ServiceError.h"
 
 namespace server {
-
-struct TimedHand {
-    std::uint8_t Held = 0;   // bit p: the card at position p (0..4) was held
-    std::int64_t AtMs = 0;   // the draw, in milliseconds since the game's start on its steady clock
-};
 
 struct TimedReplay {
     int Hands = 0;

@@ -22,8 +22,8 @@
 #include "platform/Clock.h"
 #include "platform/Sprite.h"
 #include "platform/Text.h"
+#include "platform/BackendClient.h"
 #include "screens/SceneController.h"
-#include "server/TimedGame.h"
 
 class AlertBox;
 class BetBoard;
@@ -76,7 +76,7 @@ public:
     // A timed game: dealt from its seed, and its record (the holds and the
     // moment of each draw) for the backend's check.
     std::uint32_t mTimedSeed = 0;
-    std::vector<server::TimedHand> mTimedRecord;
+    std::vector<engine::TimedGameHand> mTimedRecord;
 
     // The coach's session panel and the key help (layout).
     engine::GameObject* mCoachPanel = nullptr;

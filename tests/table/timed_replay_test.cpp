@@ -48,7 +48,9 @@ TEST_F(TimedReplay, TenThousandRandomGamesReplayIdentically) {
             finals.push_back(GameState::HandRankAfterDraw);
         }
         const GamePlayController& table = Table();
-        const server::TimedReplay replay = server::ReplayTimedGame(table.mTimedSeed, table.mTimedRecord);
+        std::vector<server::TimedHand> record;
+        for (const auto& h : table.mTimedRecord) record.push_back({h.Held, h.AtMs});
+        const server::TimedReplay replay = server::ReplayTimedGame(table.mTimedSeed, record);
         ASSERT_EQ(replay.Hands, GameState::GameHandPlayed) << "game " << game;
         ASSERT_EQ(replay.Mistakes, GameState::GameErrorCount) << "game " << game;
         ASSERT_EQ(replay.Score, GameState::GameHandPlayed - GameState::GameErrorCount) << "game " << game;
@@ -57,7 +59,7 @@ TEST_F(TimedReplay, TenThousandRandomGamesReplayIdentically) {
         for (std::size_t h = 0; h < clicked.size(); ++h) ASSERT_EQ(table.mTimedRecord[h].Held, clicked[h]);
         const server::TimedWindow window{std::chrono::seconds(game % 2 == 0 ? 180 : 600), table.mElapedTime,
                                          std::chrono::seconds(30)};
-        const auto problem = server::CheckTimedRecord(table.mTimedRecord, window);
+        const auto problem = server::CheckTimedRecord(record, window);
         ASSERT_FALSE(problem) << "game " << game << ": " << problem->Message;
         handsInAll += replay.Hands;
     }
