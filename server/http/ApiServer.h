@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "contract/Wire.h"
 #include "server/BackendService.h"
 #include "server/SessionRegistry.h"
-#include "server/Wire.h"
 #include "server/http/HttpEngine.h"
 #include "server/http/RateLimiter.h"
 #include "server/http/ServerLog.h"

@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "server/Outcome.h"
+#include "contract/Outcome.h"
 
 namespace server::http {
 

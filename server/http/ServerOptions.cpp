@@ -8,7 +8,7 @@
 #include <sstream>
 #include <tuple>
 
-#include "server/TextRules.h"
+#include "contract/TextRules.h"
 
 namespace server::http {
 namespace {
