@@ -144,7 +144,6 @@ private:
     // The settled hand into the coach's history (judged now, or once the exact
     // tables are built).
     void RecordHand();
-    void RecordPending();
     bool AskTip();
     void HandleCoachKeys();
     // TV mode: the first card slot in the draw wait, else the deal/draw button.
@@ -156,6 +155,5 @@ private:
     double mBetAtDeal = 0;
     std::string mDealSource;
     bool mTipShownThisHand = false;
-    std::vector<coach::HandRecord> mPending;  // settled before the exact tables were built
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };
