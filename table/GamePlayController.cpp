@@ -77,6 +77,8 @@ void GamePlayController::Start() {
     else
         ShowCoachPanel();
     if (mKeyHelp != nullptr) mKeyHelp->SetActive(false);
+    ClearHintMarks();
+    UpdateHintButton();
 }
 
 std::string GamePlayController::SessionText() {
@@ -119,6 +121,36 @@ void GamePlayController::ToggleHold(int slot) {
     if (button != nullptr && button->Interactable() && button->gameObject().ActiveInHierarchy()) button->Press();
 }
 
+void GamePlayController::ShowHint() {
+    if (GameState::GameMode != Consts::GameMode::Practice || GameState::DealButtonState != DealButtonState::Draw ||
+        DrawEngine->IsDrawing())
+        return;
+    const auto dealt = analysis::CardCode::FromHand(GameState::DealtHand);
+    if (!dealt) return;
+    std::uint8_t best = 0;
+    if (const coach::Coach* exact = coach::CoachState::Tables())
+        best = coach::Coach::BestMask(exact->Values(*dealt));
+    else
+        best = TrainerTip::MaskOf(GameState::DealtHand.GetBestHandsToHeld().front().second);
+    for (std::size_t p = 0; p < mHintMarks.size(); ++p)
+        if (mHintMarks[p] != nullptr) mHintMarks[p]->SetActive((best >> p & 1U) != 0);
+    if (!mHintedThisHand) engine::Log::Info("Coach: hint shown, best hold " + coach::HeldCardsText(*dealt, best));
+    mHintedThisHand = true;
+}
+
+void GamePlayController::ClearHintMarks() {
+    for (engine::GameObject* mark : mHintMarks)
+        if (mark != nullptr) mark->SetActive(false);
+}
+
+void GamePlayController::UpdateHintButton() {
+    if (mHintButton == nullptr) return;
+    const bool practice = GameState::GameMode == Consts::GameMode::Practice;
+    mHintButton->gameObject().SetActive(practice);
+    mHintButton->SetInteractable(practice && GameState::DealButtonState == DealButtonState::Draw &&
+                                 !DrawEngine->IsDrawing());
+}
+
 void GamePlayController::HandleCoachKeys() {
     using engine::Input;
     using engine::KeyCode;
@@ -132,6 +164,9 @@ void GamePlayController::HandleCoachKeys() {
     constexpr KeyCode kSlots[] = {KeyCode::Alpha1, KeyCode::Alpha2, KeyCode::Alpha3, KeyCode::Alpha4, KeyCode::Alpha5};
     for (int i = 0; i < 5; ++i)
         if (Input::GetKeyDown(kSlots[i])) ToggleHold(i);
+    if (Input::GetKeyDown(KeyCode::T) && mHintButton != nullptr && mHintButton->Interactable() &&
+        mHintButton->gameObject().ActiveInHierarchy())
+        mHintButton->Press();
     if (Input::GetKeyDown(KeyCode::Space) && mDealButton->Interactable() &&
         mDealButton->gameObject().ActiveInHierarchy())
         mDealButton->Press();
@@ -214,6 +249,8 @@ void GamePlayController::DealNewHand() {
     mBetAtDeal = settings.GetBet();
     mDealSource = coach::DealSource::Shuffle;
     mTipShownThisHand = false;
+    mHintedThisHand = false;
+    ClearHintMarks();
     GameState::DealNewHand();
     engine::Log::Info("PLIM: Hand Dealt: " + GameState::DealtHand.ToString());
 
@@ -320,6 +357,7 @@ void GamePlayController::RecordHand() {
     r.finalRank = GameState::HandRankAfterDraw;
     r.win = GameState::HandWon;
     r.tipShown = mTipShownThisHand;
+    r.hinted = mHintedThisHand;
     mPending.push_back(std::move(r));
     if (coach::CoachState::Tables() != nullptr) RecordPending();
 }
@@ -336,6 +374,7 @@ void GamePlayController::RecordPending() {
 
 void GamePlayController::Draw() {
     mTrainerTipFrame->Hide();
+    ClearHintMarks();
     ++GameState::GameHandPlayed;
     GameState::Settings->SetLifeTimeHandPlayed();
 
@@ -360,6 +399,7 @@ void GamePlayController::Draw() {
     GameState::AfterDraw();
     RecordHand();
     ReverseDealButtonState();
+    UpdateHintButton();
     DrawEngine->BeginDraw(std::move(positions), std::move(cards), kRevealDelay);
 }
 
@@ -408,6 +448,7 @@ void GamePlayController::SetHandCardState(bool state) {
     for (auto* slot : mHandCardsButtons)
         if (slot != nullptr) slot->SetInteractable(state);
     mDealButton->SetInteractable(true);
+    UpdateHintButton();
     if (state && AndroidTvChecker::IsAndroidOrFireTv()) {
         // The selection stays on a popup over the table until it closes.
         Popup* popup = scene != nullptr ? Popup::Topmost(*scene) : nullptr;

@@ -324,4 +324,38 @@ TEST_F(CoachTable, AHeldMadeHandAddsTheMadeHandToTheListsName) {
     EXPECT_EQ(TextOf("HeldHandExact").substr(0, 10), "EV 2.0000\n");
 }
 
+// The hint marks the coach's best hold on the cards before the draw, by the
+// button or by T; the hand is then recorded as hinted, neither a mistake nor accurate.
+TEST_F(CoachTable, AHintMarksTheBestHoldAndTheHandIsNotJudged) {
+    for (const bool byKey : {false, true}) {
+        StartTable("Practice", 100, 1.25);
+        EXPECT_TRUE(IsShown("HintButton"));
+        EXPECT_FALSE(ButtonOf("HintButton").Interactable());  // no hand yet
+        DealChosen(Cards({"KH", "QH", "5C", "7D", "2S"}));
+        EXPECT_TRUE(ButtonOf("HintButton").Interactable());
+        if (byKey)
+            Key(engine::KeyCode::T);
+        else
+            ASSERT_TRUE(Click("HintButton"));
+        std::string marks;
+        for (int i = 0; i < 5; ++i) marks += IsShown("HandCardsButtons" + std::to_string(i) + "/HintMark") ? 'H' : '.';
+        EXPECT_EQ(marks, "HH...") << byKey;  // suited KQ
+        Hold({0});                           // the lone king all the same
+        ASSERT_TRUE(Click("DealButton"));
+        if (IsShown("TrainerTipFrame")) {
+            ASSERT_TRUE(Click("DealButton"));
+        }
+        FinishReveal();
+        EXPECT_FALSE(IsShown("HandCardsButtons0/HintMark"));
+        const auto r = CoachState::History().Last(1).at(0);
+        EXPECT_TRUE(r.hinted);
+        EXPECT_FALSE(r.IsMistake());
+        EXPECT_EQ(CoachState::Session().mistakes, 0);
+        EXPECT_EQ(CoachState::Session().hinted, 1);
+        EXPECT_NE(TextOf("CoachPanelText").find("Accuracy 100.0 %"), std::string::npos);
+    }
+    StartTable("3 Minutes", 100, 1.25);
+    EXPECT_FALSE(IsShown("HintButton"));
+}
+
 }  // namespace
