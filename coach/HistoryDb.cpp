@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "analysis/HoldOptions.h"
-#include "server/SqliteDatabase.h"
-#include "server/SqliteStatement.h"
+#include "sqlite/SqliteDatabase.h"
+#include "sqlite/SqliteStatement.h"
 
 namespace coach {
 

@@ -7,12 +7,14 @@ cmake_minimum_required(VERSION 3.25)
 # folder that contains it; tests/ and bench/ may include anything.
 set(FLOORS
   "decimal"
+  "contract"
+  "sqlite"
   "cardlogic"
   "analysis:cardlogic"
-  "server"
-  "coach:analysis server decimal"
+  "server:contract sqlite"
+  "coach:analysis sqlite decimal"
   "platform:decimal"
-  "platform/services:platform server"
+  "platform/services:platform contract server"
   "platform/script:platform/services"
   "platform/fakes:platform/script"
   "platform/sdl:platform/script"

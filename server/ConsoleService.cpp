@@ -9,13 +9,13 @@
 #include <ctime>
 #include <deque>
 
+#include "contract/BackendSettings.h"
+#include "contract/TextRules.h"
 #include "server/BackendService.h"
-#include "server/BackendSettings.h"
 #include "server/ConsoleAssets.h"
 #include "server/ConsoleRemoteValues.h"
 #include "server/ConsoleStore.h"
 #include "server/CryptoUtil.h"
-#include "server/TextRules.h"
 
 namespace server {
 namespace {

@@ -92,11 +92,38 @@ float StickValue(Sint16 raw) {
 }
 }  // namespace
 
+// Sees each finger in window fractions, before the renderer turns it into canvas
+// fractions and clamps the letterbox bars onto the canvas's edge: a finger put
+// down over a bar is dropped, one lifted there is marked (a negative pressure)
+// so that its press ends without a click.
+int SdlFrontEnd::FingerFilter(void* self, SDL_Event* e) {
+    if (e->type != SDL_FINGERDOWN && e->type != SDL_FINGERUP) return 1;
+    auto* front = static_cast<SdlFrontEnd*>(self);
+    int w = 0, h = 0, cw = 0, ch = 0;
+    SDL_GetWindowSize(front->mWindow, &w, &h);
+    SDL_RenderGetLogicalSize(front->mRenderer, &cw, &ch);
+    if (w <= 0 || h <= 0 || cw <= 0 || ch <= 0) return 1;
+    const float scale = std::min(static_cast<float>(w) / static_cast<float>(cw),
+                                 static_cast<float>(h) / static_cast<float>(ch));
+    const float left = (static_cast<float>(w) - static_cast<float>(cw) * scale) / 2;
+    const float top = (static_cast<float>(h) - static_cast<float>(ch) * scale) / 2;
+    const float x = e->tfinger.x * static_cast<float>(w), y = e->tfinger.y * static_cast<float>(h);
+    const bool onCanvas = x >= left - 0.5f && y >= top - 0.5f && x <= static_cast<float>(w) - left + 0.5f &&
+                          y <= static_cast<float>(h) - top + 0.5f;
+    if (onCanvas) return 1;
+    if (e->type == SDL_FINGERDOWN) return 0;
+    e->tfinger.pressure = -1;
+    return 1;
+}
+
 std::filesystem::path SdlFrontEnd::AssetsFolder() { return Paths::AssetsFolder(); }
 
 SdlFrontEnd::SdlFrontEnd() = default;
 
 SdlFrontEnd::~SdlFrontEnd() {
+    SDL_EventFilter filter = nullptr;
+    void* owner = nullptr;
+    if (SDL_GetEventFilter(&filter, &owner) && owner == this) SDL_SetEventFilter(nullptr, nullptr);
     Audio::SetOutput(nullptr);
     mAudio.reset();
     mPainter.reset();
@@ -149,6 +176,7 @@ bool SdlFrontEnd::Open(std::string& error) {
     SDL_GetRendererInfo(mRenderer, &info);
     Log::Info(std::string("Window: drawing with ") + (info.name ? info.name : "?"));
     SDL_RenderSetLogicalSize(mRenderer, static_cast<int>(kCanvasWidth), static_cast<int>(kCanvasHeight));
+    SDL_SetEventFilter(&SdlFrontEnd::FingerFilter, this);
     mCards = std::make_shared<CardArt>(DeckIndex::SystemFolder(), AssetsFolder() / "cards" / "table_back.svg");
     mPainter = std::make_unique<SdlPainter>(mRenderer, AssetsFolder());
     mCards->Hold(true);
@@ -163,11 +191,6 @@ bool SdlFrontEnd::Open(std::string& error) {
     SdlAudio* audio = mAudio.get();
     Audio::SetOutput([audio](const AudioClip& clip, float volume) { audio->Play(clip, volume); });
     return true;
-}
-
-bool SdlFrontEnd::CanvasPoint(float windowX, float windowY, float& x, float& y) const {
-    SDL_RenderWindowToLogical(mRenderer, static_cast<int>(windowX), static_cast<int>(windowY), &x, &y);
-    return x >= 0 && y >= 0 && x < kCanvasWidth && y < kCanvasHeight;
 }
 
 void SdlFrontEnd::HandleEvent(const SDL_Event& e, Application& app) {
@@ -208,14 +231,15 @@ void SdlFrontEnd::HandleEvent(const SDL_Event& e, Application& app) {
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERUP: {
+            // With a logical size, SDL already gives fingers as fractions of the
+            // canvas (the bars clamped to its edges, hence FingerFilter).
             int w = 0, h = 0;
-            SDL_GetWindowSize(mWindow, &w, &h);
-            float x = 0, y = 0;
-            CanvasPoint(e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h), x, y);
-            if (e.type == SDL_FINGERDOWN)
-                app.QueuePointerDown({x, y});
-            else {
-                app.QueuePointerUp({x, y});
+            SDL_RenderGetLogicalSize(mRenderer, &w, &h);
+            const Vector2 at{e.tfinger.x * static_cast<float>(w - 1), e.tfinger.y * static_cast<float>(h - 1)};
+            if (e.type == SDL_FINGERDOWN) {
+                app.QueuePointerDown(at);
+            } else {
+                app.QueuePointerUp(e.tfinger.pressure < 0 ? Vector2{-1, -1} : at);
                 app.QueuePointerMove({-1, -1});  // a finger leaves no hover behind
             }
             break;

@@ -53,13 +53,14 @@ public:
     std::string Capture(const std::string& path);
     void ShowNotice(const std::string& message);
     bool Closed() const { return mClosed; }
+    SDL_Window* Window() const { return mWindow; }
 
     static std::filesystem::path AssetsFolder();
 
 private:
     void HandleEvent(const SDL_Event& e, Application& app);
     void Present();
-    bool CanvasPoint(float windowX, float windowY, float& x, float& y) const;
+    static int SDLCALL FingerFilter(void* self, SDL_Event* e);
 
     SDL_Window* mWindow = nullptr;
     SDL_Renderer* mRenderer = nullptr;

@@ -1,4 +1,4 @@
-#include "server/ServiceError.h"
+#include "contract/ServiceError.h"
 
 namespace server {
 

@@ -1,9 +1,9 @@
-#include "server/Wire.h"
+#include "contract/Wire.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "server/TextRules.h"
+#include "contract/TextRules.h"
 
 namespace server::wire {
 namespace {
