@@ -34,9 +34,7 @@ std::string HoldWords(const DealtCodes& dealt, std::uint8_t mask) {
     return text;
 }
 
-std::string NumberText(double value) {
-    return decimal::ShortestFixed(value);
-}
+std::string NumberText(double value) { return decimal::ShortestFixed(value); }
 
 std::string FixedText(double value, int decimals) {
     char digits[64];

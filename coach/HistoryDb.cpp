@@ -384,8 +384,8 @@ std::vector<SituationTotal> HistoryDb::WorstSituations(int count) const {
         std::vector<SituationTotal> out;
         SqliteStatement s = mConn->db.Prepare(
             "SELECT best_rank, held_rank, sum(m), sum(g) FROM ("
-            "SELECT best_rank, held_rank, count(*) AS m, sum(" VANTOREL_COST
-            ") AS g FROM hands WHERE " VANTOREL_MISTAKE " GROUP BY 1, 2 "
+            "SELECT best_rank, held_rank, count(*) AS m, sum(" VANTOREL_COST ") AS g FROM hands WHERE " VANTOREL_MISTAKE
+            " GROUP BY 1, 2 "
             "UNION ALL SELECT best_rank, held_rank, mistakes, given_up FROM situations) "
             "GROUP BY 1, 2 ORDER BY 4 DESC, 3 DESC, 1, 2 LIMIT ?1");
         s.Bind(1, std::int64_t{count < 0 ? 0 : count});
@@ -399,7 +399,8 @@ HistorySummary HistoryDb::Summary(std::int64_t afterId, std::string_view pay) co
         HistorySummary sum;
         // ?2 '' stands for every pay table.
         SqliteStatement kept = mConn->db.Prepare(
-            "SELECT count(*), coalesce(sum(hint = 0), 0), coalesce(sum(" VANTOREL_OPTIMAL "), 0), "
+            "SELECT count(*), coalesce(sum(hint = 0), 0), coalesce(sum(" VANTOREL_OPTIMAL
+            "), 0), "
             "coalesce(sum(" VANTOREL_LOST "), 0), coalesce(sum(" VANTOREL_COST
             "), 0), coalesce(sum(bet), 0), coalesce(sum(win), 0), "
             "coalesce(min(time), ''), coalesce(max(time), '') FROM hands WHERE id > ?1 AND (?2 = '' OR pay = ?2)");
@@ -439,8 +440,7 @@ HistorySummary HistoryDb::Summary(std::int64_t afterId, std::string_view pay) co
 std::vector<std::string> HistoryDb::PayTables() const {
     return Query("the pay tables", [&] {
         std::vector<std::string> out;
-        SqliteStatement s =
-            mConn->db.Prepare("SELECT pay FROM hands UNION SELECT pay FROM days ORDER BY 1");
+        SqliteStatement s = mConn->db.Prepare("SELECT pay FROM hands UNION SELECT pay FROM days ORDER BY 1");
         while (s.Step()) out.push_back(s.Text(0));
         return out;
     });

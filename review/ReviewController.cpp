@@ -1,7 +1,7 @@
 #include "review/ReviewController.h"
 
-#include "analysis/EvText.h"
 #include "analysis/CardCode.h"
+#include "analysis/EvText.h"
 #include "cardlogic/Hand.h"
 #include "cardlogic/MadeHand.h"
 #include "coach/CoachState.h"

@@ -100,8 +100,10 @@ void BuildCards(Layout& ui, GamePlayController& table) {
         held.gameObject().SetActive(false);
         // The hint's mark, a band across the card's foot (after the held marker,
         // which stays the slot's first label).
-        Layout hint = Layout(slot).AddPanel("HintMark", {6, kCardH - 46, kCardW - 12, 32}, Color::RGB(40, 90, 200, 225));
-        hint.AddText("HintText", {0, 0, kCardW - 12, 32}, "HOLD", Theme::Label(22, Color::White(), TextAlign::Center, true));
+        Layout hint =
+            Layout(slot).AddPanel("HintMark", {6, kCardH - 46, kCardW - 12, 32}, Color::RGB(40, 90, 200, 225));
+        hint.AddText("HintText", {0, 0, kCardW - 12, 32}, "HOLD",
+                     Theme::Label(22, Color::White(), TextAlign::Center, true));
         hint.Object().GetComponent<engine::Image>()->raycastTarget = false;  // the card takes the touch
         hint.Object().SetActive(false);
         table.mHintMarks[static_cast<std::size_t>(i)] = &hint.Object();
