@@ -4,6 +4,7 @@
 
 #include "analysis/CardCode.h"
 #include "backend/VaultryEngine.h"
+#include "cardlogic/MyExtentions.h"
 #include "coach/CoachState.h"
 #include "platform/EventSystem.h"
 #include "platform/FacebookClient.h"
@@ -44,7 +45,7 @@ std::string GamePlayController::SceneName() const { return Consts::Scenes::GameP
 
 std::string GamePlayController::ClockText(std::chrono::milliseconds elapsed) {
     using namespace std::chrono;
-    const auto totalSeconds = duration_cast<seconds>(elapsed).count();
+    const auto totalSeconds = std::max<long long>(0, duration_cast<seconds>(elapsed).count());
     const long long minutesPart = (totalSeconds / 60) % 60;
     const long long secondsPart = totalSeconds % 60;
     return TextFormat::TwoDigits(minutesPart) + ":" + TextFormat::TwoDigits(secondsPart);
@@ -70,7 +71,9 @@ void GamePlayController::Start() {
         GameState::ShuffleDeck = [this](Deck& deck) { mDealSource = coach::CoachState::ShuffleForDeal(deck); };
     } else {
         coach::CoachState::Plan(coach::CoachState::DealKind::Ordinary);
-        GameState::ShuffleDeck = nullptr;
+        // Every hand of a timed game comes from its seed, so the backend can replay it.
+        mTimedSeed = MyExtentions::ThreadSafeRandom::ThisThreadsRandom().NextUInt32();
+        GameState::ShuffleDeck = [this](Deck& deck) { deck.ShuffleForHand(mTimedSeed, GameState::GameHandPlayed); };
     }
     if (GameState::Settings && !GameState::Settings->GetCoachPanelShown())
         HideCoachPanel();
@@ -180,7 +183,7 @@ void GamePlayController::WaitingForUserToFirstDeal() {
 }
 
 void GamePlayController::Update() {
-    mElapedTime = std::chrono::duration_cast<std::chrono::milliseconds>(engine::Clock::Now() - mGameStart);
+    mElapedTime = std::max(std::chrono::milliseconds{0}, engine::Clock::Steady() - mGameStart);
     mTimeText->SetText(ClockText(mElapedTime));
 
     const bool up = engine::Input::GetKeyDown(engine::KeyCode::UpArrow) || engine::Input::GetAxis("Vertical") > 0.2f;
@@ -278,6 +281,10 @@ void GamePlayController::WaitingForUserToDraw() {
     SetHandCardState(true);
 }
 
+bool GamePlayController::IsTimedGame() const {
+    return GameState::GameMode == Consts::GameMode::ThreeMinutes || GameState::GameMode == Consts::GameMode::TenMinutes;
+}
+
 bool GamePlayController::TimedGameIsOver() const {
     const double seconds = std::chrono::duration<double>(mElapedTime).count();
     if (GameState::GameMode == Consts::GameMode::ThreeMinutes)
@@ -318,8 +325,12 @@ void GamePlayController::OnDrawClicked() {
     } else {
         engine::Log::Info("PLIM: About to check if tip need to be shown");
         // With the "Trainer tips" switch off practice shows no tip; the hand is
-        // still judged and recorded for the coach at the draw.
+        // still judged (and recorded for the coach at the draw).
         const bool tips = !GameState::Settings || GameState::Settings->GetShowTip();
+        // A timed game's score counts mistakes too: the same decision as the
+        // tip's, made silently, with no tip and no pause.
+        if ((IsTimedGame() || !tips) && GameState::DealtHand.IsWeakHold(TrainerTip::MaskOf(GameState::HeldHand)))
+            ++GameState::GameErrorCount;
         if (GameState::GameMode == Consts::GameMode::Practice && tips && AskTip()) {
             mTipShownThisHand = true;
             engine::Log::Info("PLIM: Checked if to show tip. result: Yes. Showing tip.");
@@ -375,6 +386,8 @@ void GamePlayController::RecordPending() {
 void GamePlayController::Draw() {
     mTrainerTipFrame->Hide();
     ClearHintMarks();
+    if (IsTimedGame())
+        mTimedRecord.push_back({TrainerTip::MaskOf(GameState::HeldHand), (engine::Clock::Steady() - mGameStart).count()});
     ++GameState::GameHandPlayed;
     GameState::Settings->SetLifeTimeHandPlayed();
 
