@@ -1,5 +1,7 @@
 #include "table/GamePlayController.h"
 
+#include "table/HandLedger.h"
+
 #include <algorithm>
 
 #include "analysis/CardCode.h"
@@ -65,6 +67,7 @@ void GamePlayController::Start() {
     mGameTypeText->SetText(GameState::GameMode);
     AnalyticsEngine::SetUsername(GameState::Username());
 
+    HandLedger::Pump();  // hands an earlier run left waiting belong before this visit
     coach::CoachState::StartSession();
     if (GameState::GameMode == Consts::GameMode::Practice) {
         // Practice deals come as the coach plans them (ordinary, drill, tough, replay).
@@ -196,16 +199,13 @@ void GamePlayController::Update() {
 
     HandleCoachKeys();
     KeepSelectionOnTheTable();
-    if (!mPending.empty() && coach::CoachState::Tables() != nullptr) RecordPending();
+    if (HandLedger::Pump()) RefreshCoachPanel();
 }
 
 void GamePlayController::OnDestroy() {
     mAlive.reset();
-    // Hands settled before the tables were built are judged now rather than lost.
-    if (!mPending.empty()) {
-        coach::CoachState::WaitForTables();
-        RecordPending();
-    }
+    // Hands settled before the tables were built are judged now rather than left for the next run.
+    if (HandLedger::Waiting() > 0) HandLedger::Pump(true);
     GameState::ShuffleDeck = nullptr;
     coach::CoachState::Plan(coach::CoachState::DealKind::Ordinary);
 }
@@ -369,17 +369,7 @@ void GamePlayController::RecordHand() {
     r.win = GameState::HandWon;
     r.tipShown = mTipShownThisHand;
     r.hinted = mHintedThisHand;
-    mPending.push_back(std::move(r));
-    if (coach::CoachState::Tables() != nullptr) RecordPending();
-}
-
-void GamePlayController::RecordPending() {
-    const coach::Coach& exact = coach::CoachState::WaitForTables();
-    for (coach::HandRecord& r : mPending) {
-        r.judgement = exact.Judge(r.dealt, r.hold);
-        coach::CoachState::Record(r);
-    }
-    mPending.clear();
+    HandLedger::Settle(std::move(r));
     RefreshCoachPanel();
 }
 

@@ -152,7 +152,6 @@ private:
     // The settled hand into the coach's history (judged now, or once the exact
     // tables are built).
     void RecordHand();
-    void RecordPending();
     bool AskTip();
     void HandleCoachKeys();
     // TV mode: the first card slot in the draw wait, else the deal/draw button.
@@ -167,6 +166,5 @@ private:
     bool mHintedThisHand = false;
     void ClearHintMarks();
     void UpdateHintButton();
-    std::vector<coach::HandRecord> mPending;  // settled before the exact tables were built
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };
