@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "TableFixture.h"
+#include "analysis/CardCode.h"
 #include "coach/CoachState.h"
 #include "platform/Input.h"
 #include "platform/LocalStorage.h"
@@ -12,6 +13,7 @@
 #include "table/DrawEngine.h"
 #include "table/GamePlayController.h"
 #include "table/HandCard.h"
+#include "table/HandLedger.h"
 
 using namespace tabletest;
 using coach::CoachState;
@@ -357,4 +359,29 @@ TEST_F(CoachTable, AHintMarksTheBestHoldAndTheHandIsNotJudged) {
     EXPECT_FALSE(IsShown("HintButton"));
 }
 
+}  // namespace
+
+namespace {
+// A hand waiting in storage keeps its hint and pay table; a line as first
+// written (ten fields) still reads, as a judged 9/6 hand.
+TEST(HandLedgerLines, CarryTheHintAndThePayTable) {
+    coach::HandRecord r;
+    r.time = "2026-06-01T12:00:00";
+    r.mode = "Practice";
+    r.bet = 1.25;
+    r.dealt = *analysis::CardCode::FromHand(Hand(Cards({"KH", "QH", "5C", "7D", "2S"})));
+    r.final = r.dealt;
+    r.hinted = true;
+    r.pay = "8/5";
+    const std::string line = HandLedger::Line(r);
+    const auto back = HandLedger::FromLine(line);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->hinted);
+    EXPECT_EQ(back->pay, "8/5");
+    const auto old = HandLedger::FromLine(line.substr(0, line.rfind('\t', line.rfind('\t') - 1)));
+    ASSERT_TRUE(old);
+    EXPECT_FALSE(old->hinted);
+    EXPECT_EQ(old->pay, "9/6");
+    EXPECT_FALSE(HandLedger::FromLine(line.substr(0, line.rfind('\t'))));  // eleven fields
+}
 }  // namespace
