@@ -2,21 +2,39 @@
 # Installs the Debian packages the build needs and the console's npm packages
 # (its charting library and the browser tests' driver). As root it installs what
 # is missing (one apt-get update first); otherwise it prints the line to run.
+#   scripts/deps.sh        everything: the three programs, the tests, the packages' checks
+#   scripts/deps.sh play   only what building and running the game needs
 set -euo pipefail
 
-PACKAGES=(
+# The game: compiler, window, cards, its embedded backend and its web client.
+PLAY_PACKAGES=(
   build-essential cmake pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev fonts-dejavu-core
   librsvg2-dev kdegames-card-data-kf5
-  libsqlite3-dev nlohmann-json3-dev libssl-dev libcpp-httplib-dev
-  libpq-dev postgresql-15
-  dpkg-dev help2man desktop-file-utils appstream systemd
-  libcpp-httplib-dev chromium
+  libsqlite3-dev nlohmann-json3-dev libssl-dev libcpp-httplib-dev libcli11-dev
+)
+# The rest: the server (PostgreSQL, systemd), tests, benchmarks, fuzzing, the
+# console's browser tests, manuals and the packages' checks.
+REST_PACKAGES=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libpq-dev postgresql-15 libsystemd-dev libboost-dev
+  dpkg-dev help2man desktop-file-utils appstream systemd lintian
+  chromium
   clang-15 libfuzzer-15-dev
 )
-# Node and npm from Debian, unless a node is already installed.
-command -v npm >/dev/null 2>&1 || PACKAGES+=(nodejs npm)
+mode=${1:-all}
+case "$mode" in
+  play) PACKAGES=("${PLAY_PACKAGES[@]}") ;;
+  all)
+    PACKAGES=("${PLAY_PACKAGES[@]}" "${REST_PACKAGES[@]}")
+    # Node and npm from Debian, unless a node is already installed.
+    command -v npm >/dev/null 2>&1 || PACKAGES+=(nodejs npm)
+    ;;
+  *)
+    echo "usage: scripts/deps.sh [play]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -36,6 +54,7 @@ if [ ${#missing[@]} -gt 0 ]; then
     exit 1
   fi
 fi
+[ "$mode" = play ] && exit 0
 
 # The console's npm packages, exactly as locked; again only when the lock changed.
 console="$(cd "$(dirname "$0")/.." && pwd)/console"

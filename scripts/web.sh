@@ -19,7 +19,7 @@ missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-sources=(libsdl2 libsdl2-ttf libsdl2-image freetype sqlite3 nlohmann-json3)
+sources=(libsdl2 libsdl2-ttf libsdl2-image freetype sqlite3 nlohmann-json3 cli11)
 srclist=/etc/apt/sources.list.d/vantorel-web-src.sources
 need_update=0
 if ! apt-cache showsrc libsdl2 2>/dev/null | grep -q '^Version:'; then
@@ -52,6 +52,13 @@ for s in "${sources[@]}"; do
 done
 prefix="$cache/$(echo "$key" | sha1sum | cut -c1-16)"
 mkdir -p "$cache"
+
+# CLI11: headers only, with its package file.
+install_cli11() {
+  "${ecmake[@]}" -S "$1" -B "$work/b-cli11" -DCLI11_BUILD_TESTS=OFF -DCLI11_BUILD_EXAMPLES=OFF \
+    -DCLI11_BUILD_DOCS=OFF >/dev/null
+  cmake --install "$work/b-cli11" >/dev/null
+}
 
 build_libraries() {
   local work="$prefix.work"
@@ -93,6 +100,7 @@ build_libraries() {
   # nlohmann-json: headers and its package file.
   "${ecmake[@]}" -S "$(src nlohmann-json3)" -B "$work/b-json" -DJSON_BuildTests=OFF >/dev/null
   cmake --install "$work/b-json" >/dev/null
+  install_cli11 "$(src cli11)"
   echo "$key" >"$prefix/KEY"
   rm -rf "$work"
 }

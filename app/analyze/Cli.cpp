@@ -1,11 +1,13 @@
 #include "Cli.h"
 
+#include <cerrno>
 #include <exception>
 #include <istream>
 #include <ostream>
 
 #include "InputError.h"
 #include "JsonWriter.h"
+#include "app/ProgramOutput.h"
 #include "app/Version.h"
 
 namespace {
@@ -104,7 +106,7 @@ int RunPerHand(const Invocation& inv, CommandIo& io, const HandFunction& fn) {
         const std::string result = fn(inv.CardsText(), inv.json);
         io.out << result;
         if (inv.json) io.out << '\n';
-        io.out.flush();
+        if (!io.out.flush()) return ReportWriteFailure(kProgram, errno);
         return 0;
     }
     if (!inv.cards.empty())
@@ -129,12 +131,14 @@ int RunPerHand(const Invocation& inv, CommandIo& io, const HandFunction& fn) {
         }
         buffer += '\n';
         if (buffer.size() >= (1 << 16)) {
-            io.out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+            // A full disk ends the run: the rest of the input would be worked for nothing.
+            if (!io.out.write(buffer.data(), static_cast<std::streamsize>(buffer.size())))
+                return ReportWriteFailure(kProgram, errno);
             buffer.clear();
         }
     }
-    io.out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    io.out.flush();
+    if (!io.out.write(buffer.data(), static_cast<std::streamsize>(buffer.size())) || !io.out.flush())
+        return ReportWriteFailure(kProgram, errno);
     if (bad > 0) {
         io.err << kProgram << ' ' << inv.command->name << ": " << bad << " of " << lines << " lines had errors\n";
         return 2;

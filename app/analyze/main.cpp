@@ -3,10 +3,11 @@
 #include <vector>
 
 #include "Cli.h"
+#include "app/ProgramOutput.h"
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     std::vector<std::string> args(argv + 1, argv + argc);
     CommandIo io{std::cin, std::cout, std::cerr};
-    return RunCli(args, io);
+    return FinishOutput("vantorel-analyze", RunCli(args, io));
 }

@@ -1,12 +1,14 @@
 // vantorel: the trainer. In a window by default; `--headless --script FILE` runs
 // the same screens with no window, driven by a scenario script.
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
 
+#include "app/ProgramOutput.h"
 #include "app/Version.h"
 #include "app/game/CoachCommands.h"
 #include "app/game/GameScenes.h"
@@ -20,12 +22,14 @@
 #include "platform/QuitSignal.h"
 #include "platform/SceneManager.h"
 #include "platform/script/ScriptRunner.h"
+#include "platform/services/DataFolderLock.h"
 #include "platform/services/FileStorage.h"
 #include "table/CardPictures.h"
 #ifdef VANTOREL_HAVE_SDL
 #include "platform/Services.h"
 #include "platform/sdl/CardArt.h"
 #include "platform/sdl/SdlFrontEnd.h"
+#include <SDL.h>
 #endif
 
 namespace {
@@ -47,6 +51,8 @@ struct Options {
     std::string script;
     std::string scene = "MainMenu";
     long long frames = 0;
+    bool help = false;
+    bool version = false;
 };
 
 bool Parse(int argc, char** argv, Options& o, std::string& error) {
@@ -83,17 +89,15 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
                 return false;
             }
         } else if (a == "--help" || a == "-h") {
-            std::cout << kUsage;
-            std::exit(0);
+            o.help = true;
         } else if (a == "--version") {
-            std::cout << BuildVersion::Line("vantorel") << "\n";
-            std::exit(0);
+            o.version = true;
         } else {
             error = "unknown option " + a;
             return false;
         }
     }
-    if (o.headless && o.script.empty()) {
+    if (o.headless && o.script.empty() && !o.help && !o.version) {
         error = "--headless needs --script FILE";
         return false;
     }
@@ -119,12 +123,20 @@ void LogQuitSignal() {
 }
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     Options o;
     std::string error;
     if (!Parse(argc, argv, o, error)) {
         std::cerr << "vantorel: " << error << "\n" << kUsage;
         return 2;
+    }
+    if (o.help) {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (o.version) {
+        std::cout << BuildVersion::Line("vantorel") << "\n";
+        return 0;
     }
     engine::QuitSignal::Install();
     if (o.verbose || !o.headless) {
@@ -156,6 +168,22 @@ int main(int argc, char** argv) {
         return status;
     }
 #ifdef VANTOREL_HAVE_SDL
+    // A second copy on the same data folder would undo the first's progress when it quits.
+    engine::DataFolderLock::Result locked = engine::DataFolderLock::Result::Taken;
+    std::string lockWhy;
+    const auto lock = o.script.empty()
+                          ? engine::DataFolderLock::Take(engine::Paths::DataFolder(), locked, lockWhy)
+                          : nullptr;
+    if (locked == engine::DataFolderLock::Result::HeldByAnother) {
+        std::cerr << "vantorel: " << lockWhy << "\n";
+        // A person who started it from a menu sees no standard error (no dialog on a display-less driver).
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        if (driver == nullptr || (std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0))
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Vantorel",
+                                     ("Vantorel is already running: " + lockWhy + ".").c_str(), nullptr);
+        return 3;
+    }
+    if (locked == engine::DataFolderLock::Result::NotLockable) engine::Log::Warning("Data folder: " + lockWhy);
     engine::SdlFrontEnd window;
     if (!window.Open(error)) {
         std::cerr << "vantorel: " << error << "\n";
@@ -186,3 +214,5 @@ int main(int argc, char** argv) {
     return 2;
 #endif
 }
+
+int main(int argc, char** argv) { return FinishOutput("vantorel", Run(argc, argv)); }

@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <thread>
 
+#include "app/ProgramOutput.h"
 #include "app/Version.h"
 #include "server/BackendService.h"
 #include "server/ConsoleHttp.h"
@@ -52,10 +54,9 @@ int Backup(const ServerOptions& options, ServerLog& log) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // Without fast bins the allocator never sweeps them whole: the HTTP library
-    // allocates a page-sized buffer per request, and each such allocation swept
-    // every bin (a twentieth of a request's CPU under load).
+int Run(int argc, char** argv) {
+    // Without fast bins the allocator never sweeps them whole: many requests'
+    // allocations of a few kilobytes each swept every bin.
     mallopt(M_MXFAST, 0);
     ServerLog log(std::cerr);
     const auto parsed = ParseServerOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
@@ -76,6 +77,13 @@ int main(int argc, char** argv) {
         log.Error("storage_failed", {{"detail", detail}});
     };
     if (options.What == ServerOptions::Command::Backup) return Backup(options, log);
+
+    // Each connection is a descriptor: take all the system allows this process.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
 
     // Signals are taken by one thread (sigwait), so the handlers never run
     // inside a request; every thread started later inherits the mask.
@@ -128,7 +136,7 @@ int main(int argc, char** argv) {
         log.Error("console_unavailable", {{"detail", e.what()}});
         return 1;
     }
-    MountConsole(api->Http(), *console, api->IsTls());
+    MountConsole(*api, *console);
     std::optional<WebSite> site;
     if (!options.WebRoot.empty()) {
         std::string problem;
@@ -137,7 +145,7 @@ int main(int argc, char** argv) {
             log.Error("web_root_unusable", {{"detail", problem}});
             return 1;
         }
-        MountWebSite(api->Http(), *site);
+        MountWebSite(*api, *site);
     }
     const auto port = api->Bind();
     if (!port) {
@@ -170,3 +178,5 @@ int main(int argc, char** argv) {
     log.Info("stopped");
     return 0;
 }
+
+int main(int argc, char** argv) { return FinishOutput("vantorel-server", Run(argc, argv)); }

@@ -1,8 +1,8 @@
 #include "platform/services/HttpBackendClient.h"
 
 
+#include "contract/Wire.h"
 #include "platform/MainThread.h"
-#include "server/Wire.h"
 
 namespace engine {
 namespace {

@@ -1,7 +1,7 @@
 #include "platform/services/ServerConnection.h"
 
+#include "contract/Wire.h"
 #include "platform/Log.h"
-#include "server/Wire.h"
 
 namespace engine {
 

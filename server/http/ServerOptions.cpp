@@ -8,7 +8,7 @@
 #include <sstream>
 #include <tuple>
 
-#include "server/TextRules.h"
+#include "contract/TextRules.h"
 
 namespace server::http {
 namespace {
@@ -83,6 +83,9 @@ std::optional<ServiceError> ApplyFile(ServerOptions& o, const std::string& path)
                                                 "statistics",
                                                 "trusted_proxies",
                                                 "threads",
+                                                "io_threads",
+                                                "max_connections",
+                                                "max_connections_per_address",
                                                 "session_idle_minutes",
                                                 "max_body_bytes",
                                                 "db_timeout_ms",
@@ -124,7 +127,9 @@ std::optional<ServiceError> ApplyFile(ServerOptions& o, const std::string& path)
           text_of("title_id", o.Backend.TitleId),
           text_of("package_name", o.Backend.PackageName), list_of("products", o.Backend.ProductIds),
           list_of("statistics", o.Backend.Statistics), list_of("trusted_proxies", o.Api.TrustedProxies),
-          int_of("threads", o.Api.Threads, 2, 256), int_of("session_idle_minutes", idleMinutes, 1, 60 * 24 * 365),
+          int_of("threads", o.Api.Threads, 2, 256), int_of("io_threads", o.Api.IoThreads, 1, 64),
+          int_of("max_connections", o.Api.MaxConnections, 1, 1000000),
+          int_of("max_connections_per_address", o.Api.MaxConnectionsPerAddress, 1, 1000000), int_of("session_idle_minutes", idleMinutes, 1, 60 * 24 * 365),
           int_of("max_body_bytes", maxBody, 1024, 16 * 1024 * 1024),
           int_of("db_timeout_ms", o.DatabaseTimeoutMs, 100, 600000)})
         if (problem) return problem;
@@ -191,6 +196,11 @@ Options:
   --trusted-proxy ADDR       a reverse proxy (IP address; may be repeated) whose
                              X-Forwarded-For names the client for limits and logs
   --threads N                requests served at once (default 16)
+  --io-threads N             threads reading and writing the connections (default 2)
+  --max-connections N        open connections at most (default 20000)
+  --max-connections-per-address N
+                             open connections from one address at most (default 256;
+                             trusted proxies are exempt)
   --title-id ID              the title that logins must name (default vantorel-local)
   --package-name NAME        the app that receipts must name (default org.vantorel.trainer)
   --rate-limit-address N     requests a second from one address (default 50, bursts
@@ -269,6 +279,15 @@ Outcome<ServerOptions> ParseServerOptions(const std::vector<std::string>& args) 
         } else if (flag == "--threads") {
             problem = needs(text);
             if (!problem) problem = SetInt(o.Api.Threads, flag, text, 2, 256);
+        } else if (flag == "--io-threads") {
+            problem = needs(text);
+            if (!problem) problem = SetInt(o.Api.IoThreads, flag, text, 1, 64);
+        } else if (flag == "--max-connections") {
+            problem = needs(text);
+            if (!problem) problem = SetInt(o.Api.MaxConnections, flag, text, 1, 1000000);
+        } else if (flag == "--max-connections-per-address") {
+            problem = needs(text);
+            if (!problem) problem = SetInt(o.Api.MaxConnectionsPerAddress, flag, text, 1, 1000000);
         } else if (flag == "--rate-limit-address") {
             problem = needs(text);
             if (!problem) problem = SetRate(o.Api.AddressPerSecond, o.Api.AddressBurst, kAddressBurstRatio, flag, text);

@@ -1,14 +1,12 @@
 #pragma once
-// Puts the browser game's site (WebSite) on the HTTP server at /play/.
+// Puts the browser game's site (WebSite) on the API server at /play/.
 
 #include "server/http/WebSite.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace server::http {
 
-void MountWebSite(httplib::Server& http, const WebSite& site);
+class ApiServer;
+
+void MountWebSite(ApiServer& server, const WebSite& site);
 
 }  // namespace server::http

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <thread>
 
+#include "HttpFixture.h"
 #include "server/http/WebSite.h"
 #include "server/http/WebSiteHttp.h"
 
@@ -114,32 +114,45 @@ TEST_F(WebSiteTest, AFolderWithoutAPageIsRefused) {
     EXPECT_FALSE(WebSite::Open(mRoot / "nothing-here", error));
 }
 
-TEST_F(WebSiteTest, TheHttpServerSendsTheChosenFileWithItsHeaders) {
-    httplib::Server http;
-    server::http::MountWebSite(http, *mSite);
-    const int port = http.bind_to_any_port("127.0.0.1");
-    ASSERT_GT(port, 0);
-    std::thread serving([&] { http.listen_after_bind(); });
-    httplib::Client client("127.0.0.1", port);
+// Through the real server: the file's bytes as they were compressed at build time.
+class WebSiteServerTest : public HttpFixture {};
+
+TEST_F(WebSiteServerTest, TheServerSendsTheChosenFileWithItsHeaders) {
+    const fs::path root = mTemp.Folder() / "site";
+    fs::create_directories(root);
+    std::ofstream(root / "index.html") << "<html>page</html>";
+    std::ofstream(root / "index.html.br") << "BR-PAGE";
+    std::ofstream(root / "vantorel.0123456789ab.wasm.gz") << "GZ-WASM";
+    std::ofstream(root / "vantorel.0123456789ab.wasm") << "WASM";
+    std::string error;
+    auto site = WebSite::Open(root, error);
+    ASSERT_TRUE(site) << error;
+    mMount = [&](server::http::ApiServer& server) { server::http::MountWebSite(server, *site); };
+    Start();
+    httplib::Client client("127.0.0.1", mPort);
     client.set_decompress(false);
-    auto r = client.Get("/play/vantorel.0123456789ab.wasm", {{"Accept-Encoding", "gzip, br"}});
-    ASSERT_TRUE(r);
-    EXPECT_EQ(r->status, 200);
-    EXPECT_EQ(r->body, "BR-WASM");
-    EXPECT_EQ(r->get_header_value("Content-Encoding"), "br");
-    EXPECT_EQ(r->get_header_value("Content-Type"), "application/wasm");
-    EXPECT_EQ(r->get_header_value("Cross-Origin-Embedder-Policy"), "require-corp");
-    // A text file too: sent as it was compressed at build time, not compressed again.
     auto page = client.Get("/play/", {{"Accept-Encoding", "gzip, br"}});
     ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
     EXPECT_EQ(page->body, "BR-PAGE");
     EXPECT_EQ(page->get_header_value_count("Content-Encoding"), 1u);
-    auto missing = client.Get("/play/../etc/passwd");
+    EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
+    auto wasm = client.Get("/play/vantorel.0123456789ab.wasm", {{"Accept-Encoding", "gzip"}});
+    ASSERT_TRUE(wasm);
+    EXPECT_EQ(wasm->body, "GZ-WASM");
+    EXPECT_EQ(wasm->get_header_value("Content-Encoding"), "gzip");
+    EXPECT_EQ(wasm->get_header_value("Content-Type"), "application/wasm");
+    EXPECT_EQ(wasm->get_header_value("Cross-Origin-Embedder-Policy"), "require-corp");
+    EXPECT_EQ(wasm->get_header_value("Cache-Control"), "public, max-age=31536000, immutable");
+    auto missing = client.Get("/play/%2e%2e/%2e%2e/etc/passwd");
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->status, 404);
     EXPECT_EQ(missing->get_header_value("Cross-Origin-Opener-Policy"), "same-origin");
-    http.stop();
-    serving.join();
+    // The game's own routes are untouched.
+    auto health = client.Get("/v1/health");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 200);
+    fs::remove_all(root);
 }
 
 }  // namespace

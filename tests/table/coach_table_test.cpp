@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "TableFixture.h"
+#include "analysis/CardCode.h"
 #include "coach/CoachState.h"
 #include "platform/Input.h"
 #include "platform/LocalStorage.h"
@@ -12,6 +13,7 @@
 #include "table/DrawEngine.h"
 #include "table/GamePlayController.h"
 #include "table/HandCard.h"
+#include "table/HandLedger.h"
 
 using namespace tabletest;
 using coach::CoachState;
@@ -211,8 +213,7 @@ TEST_F(CoachTable, ThePanelFoldsAndTheChoiceIsKept) {
 TEST_F(CoachTable, ATimedGamesResultAddsItsAccuracyAndValueGivenUp) {
     StartTable("3 Minutes", 100, 1.25);
     PlayWithKeys({});
-    engine::Clock::Set(engine::MakeLocalTime(2026, 6, 1, 12, 3, 5));
-    Frames(1);
+    Frames(185, 1.0);
     PlayWithKeys({});
     ASSERT_TRUE(IsShown("GameResult"));
     const coach::SessionStats& s = CoachState::Session();
@@ -236,4 +237,151 @@ TEST_F(CoachTable, AReplayDealsTheRecordedCardsOnce) {
     EXPECT_EQ(rows[1].deal, "shuffle");
 }
 
+// The "Trainer tips" switch: off, practice shows no tip under either coach
+// rule, yet the weak hold is still judged and counted for the coach.
+TEST_F(CoachTable, TheTipsSwitchDecidesWhetherTheTipShows) {
+    struct Case {
+        bool tips;
+        bool exact;
+    };
+    for (const Case c : {Case{true, false}, Case{true, true}, Case{false, false}, Case{false, true}}) {
+        StartTable("Practice", 100, 1.25);
+        GameState::Settings->SetShowTip(c.tips);
+        GameState::Settings->SetCoachExact(c.exact);
+        const std::int64_t before = CoachState::History().LastId();
+        DealChosen(Cards({"KH", "QH", "5C", "7D", "2S"}));
+        Hold({0});  // the lone king: weak by the list and by exact value
+        ASSERT_TRUE(Click("DealButton"));
+        EXPECT_EQ(IsShown("TrainerTipFrame"), c.tips) << c.tips << c.exact;
+        if (c.tips) {
+            ASSERT_TRUE(Click("DealButton"));
+        }
+        FinishReveal();
+        EXPECT_EQ(ButtonOf("DealButton").Label()->GetText(), "DEAL") << c.tips << c.exact;
+        const auto rows = CoachState::History().Last(1);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_GT(rows[0].id, before);
+        EXPECT_TRUE(rows[0].IsMistake());
+        EXPECT_EQ(rows[0].tipShown, c.tips);
+        EXPECT_EQ(CoachState::Session().mistakes, 1);
+    }
+}
+
+// A hidden second option leaves its whole row empty, exact value included.
+TEST_F(CoachTable, AHiddenSecondOptionShowsNoExactValue) {
+    struct Case {
+        std::vector<CardRef> cards;
+        std::initializer_list<int> hold;
+    };
+    const Case cases[] = {
+        {Cards({"KH", "QH", "5C", "7D", "2S"}), {1}},  // the hold is the second best (Q only)
+        {Cards({"2C", "4D", "7H", "9S", "3H"}), {0}},  // only the discard-all entry
+    };
+    for (const Case& c : cases) {
+        StartTable("Practice", 100, 1.25);
+        DealChosen(c.cards);
+        Hold(c.hold);
+        ASSERT_TRUE(Click("DealButton"));
+        ASSERT_TRUE(IsShown("TrainerTipFrame"));
+        EXPECT_FALSE(IsShown("SecondOptionTitle"));
+        EXPECT_EQ(TextOf("SecondOptionExact"), "");
+        EXPECT_NE(TextOf("FirstOptionExact"), "");
+    }
+}
+
+// While the tip is up the hold may change: the held row follows, the options stay.
+TEST_F(CoachTable, TheHeldRowFollowsTheHoldWhileTheTipIsUp) {
+    StartTable("Practice", 100, 1.25);
+    DealChosen(Cards({"KH", "QH", "5C", "7D", "2S"}));
+    Hold({0});
+    ASSERT_TRUE(Click("DealButton"));
+    ASSERT_TRUE(IsShown("TrainerTipFrame"));
+    auto clones = [this] {
+        int n = 0;
+        for (auto* o : app->ActiveScene()->FindGameObjectsWithTag("clonecard")) n += o->ActiveInHierarchy() ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(clones(), 4);  // K held; KQ first; Q second
+    Hold({1});               // now K and Q: the best hold
+    Frames(1);
+    EXPECT_EQ(TextOf("HeldHandName"), "Suited KQ or KJ");
+    EXPECT_EQ(TextOf("HeldHandTitle"), "HAND HELD:(EV +0.582)");
+    EXPECT_EQ(TextOf("HeldHandExact"), "EV 0.6063\na best hold");
+    EXPECT_EQ(TextOf("FirstOptionName"), "Suited KQ or KJ");
+    EXPECT_EQ(TextOf("SecondOptionName"), "Queen only");
+    EXPECT_EQ(clones(), 5);
+    ASSERT_TRUE(Click("DealButton"));  // draws the hold shown
+    FinishReveal();
+    EXPECT_EQ(CoachState::History().Last(1).at(0).hold, 0b00011);
+}
+
+TEST_F(CoachTable, AHeldMadeHandAddsTheMadeHandToTheListsName) {
+    StartTable("Practice", 100, 1.25);
+    DealChosen(Cards({"KH", "KD", "5C", "5D", "9S"}));
+    Hold({0, 1, 2, 3, 4});  // pat two pair, which the list calls Garbage
+    ASSERT_TRUE(Click("DealButton"));
+    ASSERT_TRUE(IsShown("TrainerTipFrame"));
+    EXPECT_EQ(TextOf("HeldHandName"), "Garbage, holds Two Pairs");
+    EXPECT_EQ(TextOf("HeldHandExact").substr(0, 10), "EV 2.0000\n");
+}
+
+// The hint marks the coach's best hold on the cards before the draw, by the
+// button or by T; the hand is then recorded as hinted, neither a mistake nor accurate.
+TEST_F(CoachTable, AHintMarksTheBestHoldAndTheHandIsNotJudged) {
+    for (const bool byKey : {false, true}) {
+        StartTable("Practice", 100, 1.25);
+        EXPECT_TRUE(IsShown("HintButton"));
+        EXPECT_FALSE(ButtonOf("HintButton").Interactable());  // no hand yet
+        DealChosen(Cards({"KH", "QH", "5C", "7D", "2S"}));
+        EXPECT_TRUE(ButtonOf("HintButton").Interactable());
+        if (byKey)
+            Key(engine::KeyCode::T);
+        else
+            ASSERT_TRUE(Click("HintButton"));
+        std::string marks;
+        for (int i = 0; i < 5; ++i) marks += IsShown("HandCardsButtons" + std::to_string(i) + "/HintMark") ? 'H' : '.';
+        EXPECT_EQ(marks, "HH...") << byKey;  // suited KQ
+        Hold({0});                           // the lone king all the same
+        ASSERT_TRUE(Click("DealButton"));
+        if (IsShown("TrainerTipFrame")) {
+            ASSERT_TRUE(Click("DealButton"));
+        }
+        FinishReveal();
+        EXPECT_FALSE(IsShown("HandCardsButtons0/HintMark"));
+        const auto r = CoachState::History().Last(1).at(0);
+        EXPECT_TRUE(r.hinted);
+        EXPECT_FALSE(r.IsMistake());
+        EXPECT_EQ(CoachState::Session().mistakes, 0);
+        EXPECT_EQ(CoachState::Session().hinted, 1);
+        EXPECT_NE(TextOf("CoachPanelText").find("Accuracy 100.0 %"), std::string::npos);
+    }
+    StartTable("3 Minutes", 100, 1.25);
+    EXPECT_FALSE(IsShown("HintButton"));
+}
+
+}  // namespace
+
+namespace {
+// A hand waiting in storage keeps its hint and pay table; a line as first
+// written (ten fields) still reads, as a judged 9/6 hand.
+TEST(HandLedgerLines, CarryTheHintAndThePayTable) {
+    coach::HandRecord r;
+    r.time = "2026-06-01T12:00:00";
+    r.mode = "Practice";
+    r.bet = 1.25;
+    r.dealt = *analysis::CardCode::FromHand(Hand(Cards({"KH", "QH", "5C", "7D", "2S"})));
+    r.final = r.dealt;
+    r.hinted = true;
+    r.pay = "8/5";
+    const std::string line = HandLedger::Line(r);
+    const auto back = HandLedger::FromLine(line);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->hinted);
+    EXPECT_EQ(back->pay, "8/5");
+    const auto old = HandLedger::FromLine(line.substr(0, line.rfind('\t', line.rfind('\t') - 1)));
+    ASSERT_TRUE(old);
+    EXPECT_FALSE(old->hinted);
+    EXPECT_EQ(old->pay, "9/6");
+    EXPECT_FALSE(HandLedger::FromLine(line.substr(0, line.rfind('\t'))));  // eleven fields
+}
 }  // namespace
