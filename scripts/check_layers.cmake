@@ -13,8 +13,9 @@ set(FLOORS
   "analysis:cardlogic"
   "server:contract sqlite cardlogic"
   "coach:analysis sqlite decimal"
-  "platform:decimal"
-  "platform/services:platform contract server"
+  "platform:decimal contract"
+  "platform/services:platform"
+  "platform/embedded:platform/services server"
   "platform/script:platform/services"
   "platform/fakes:platform/script"
   "platform/sdl:platform/script"
@@ -26,7 +27,7 @@ set(FLOORS
   "review:table"
   "app/analyze:coach platform"
   "app/server:server"
-  "app/game:review platform/sdl platform/fakes"
+  "app/game:review platform/sdl platform/fakes platform/embedded"
 )
 
 if(NOT ROOT)
