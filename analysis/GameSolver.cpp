@@ -1,5 +1,7 @@
 #include "analysis/GameSolver.h"
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 #include "analysis/FinalHandTally.h"
@@ -9,7 +11,7 @@
 
 namespace analysis {
 
-GameReport GameSolver::Solve(const HoldEvaluator& evaluator, const StrategyAdvisor& advisor, unsigned threads) {
+GameReport GameSolver::Solve(const HoldEvaluator& evaluator, const ClassAdvice& classAdvice, unsigned threads) {
     // One partial report and tally per thread, each on cache lines of its own;
     // integer sums do not depend on how the chunks fell.
     struct alignas(64) Part {
@@ -25,13 +27,18 @@ GameReport GameSolver::Solve(const HoldEvaluator& evaluator, const StrategyAdvis
         SuitClasses::EnumerateChunk(chunk, classes);
         GameReport part;
         FinalHandTally& tally = parts[worker].tally;
+        const std::uint8_t* advised = classAdvice.Chunk(chunk);
         HoldEvaluator::Deal deal;
         HoldEvaluator::Totals totals;
         for (const SuitClasses::Class& c : classes) {
-            HoldEvaluator::Prepare(c.cards, deal);
-            evaluator.Evaluate(deal, totals);
-            std::int64_t best = totals[0];
-            for (std::int64_t t : totals) best = t > best ? t : best;
+            HoldEvaluator::PrepareAscending(c.cards, deal);
+            evaluator.EvaluateAscending(deal, totals);
+            // A tree of maxima: short chains and no loop.
+            std::array<std::int64_t, 16> half;
+            Unroll<16>([&](auto i) { half[i] = std::max(totals[i], totals[i + 16]); });
+            Unroll<8>([&](auto i) { half[i] = std::max(half[i], half[i + 8]); });
+            Unroll<4>([&](auto i) { half[i] = std::max(half[i], half[i + 4]); });
+            const std::int64_t best = std::max(std::max(half[0], half[2]), std::max(half[1], half[3]));
             // The first best hold in option order, and how many there are.
             unsigned bestOption = HoldOptions::kCount;
             int ties = 0;
@@ -45,7 +52,7 @@ GameReport GameSolver::Solve(const HoldEvaluator& evaluator, const StrategyAdvis
             const std::int64_t w = c.weight;
             part.optimalTotal += best * w;
             if (ties > 1) part.tiedDeals += w;
-            const std::uint8_t advice = advisor.Advice(deal);
+            const std::uint8_t advice = *advised++;
             part.adviceTotal += totals[advice] * w;
             if (totals[advice] == best) part.adviceBestDeals += w;
             tally.Add(deal, bestMask, HoldOptions::Scale(HoldOptions::Held(bestMask)) * w);

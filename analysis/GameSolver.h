@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/ClassAdvice.h"
 #include "analysis/GameReport.h"
 #include "analysis/HoldEvaluator.h"
 #include "analysis/StrategyAdvisor.h"
@@ -11,7 +12,7 @@ class GameSolver {
 public:
     // The evaluator's pay table decides the game; threads > 1 shares out the
     // deals. The result does not depend on the thread count.
-    static GameReport Solve(const HoldEvaluator& evaluator, const StrategyAdvisor& advisor, unsigned threads = 1);
+    static GameReport Solve(const HoldEvaluator& evaluator, const ClassAdvice& advice, unsigned threads = 1);
 };
 
 }  // namespace analysis

@@ -65,7 +65,7 @@ void ForEachSet(unsigned threads, int k, Fill&& fill) {
 }
 
 template <typename Dst, typename Src>
-void Lift(unsigned threads, int k, std::vector<Dst>& dst, const std::vector<Src>& src) {
+void Lift(unsigned threads, int k, Dst* dst, const Src* src) {
     std::uint32_t divisor = static_cast<std::uint32_t>(5 - k);
     ForEachSet(threads, k, [&](std::uint32_t index, const std::uint8_t* s) {
         std::array<std::uint32_t, kFinalHandCount> sum{};
@@ -85,8 +85,7 @@ void Lift(unsigned threads, int k, std::vector<Dst>& dst, const std::vector<Src>
 // Lift from the four-card counts, the big one: ten one-byte counts are
 // summed eight and two at a time as 16-bit lanes of 64-bit words (at most
 // 49 * 48 = 2352 per lane).
-void LiftThree(unsigned threads, std::vector<HandTables::Counts<std::uint16_t>>& dst,
-               const std::vector<HandTables::Counts<std::uint8_t>>& src) {
+void LiftThree(unsigned threads, HandTables::Counts<std::uint16_t>* dst, const HandTables::Counts<std::uint8_t>* src) {
     constexpr std::uint64_t kEven = 0x00FF00FF00FF00FFULL;
     ForEachSet(threads, 3, [&](std::uint32_t index, const std::uint8_t* s) {
         std::uint64_t even = 0, odd = 0, tail = 0;
@@ -135,8 +134,27 @@ FinalHand HandTables::Classify(const std::uint8_t* c) {
     return r0 == r3 || r1 == r4 ? FinalHand::FourOfAKind : FinalHand::FullHouse;
 }
 
-HandTables::HandTables(unsigned threads)
-    : mFive(B::Count(5)), mFour(B::Count(4)), mThree(B::Count(3)), mTwo(B::Count(2)), mOne(B::Count(1)) {
+void HandTables::Point(std::uint8_t* block) {
+    mBlock = block;
+    mFive = block + kFiveAt;
+    mFour = reinterpret_cast<Counts<std::uint8_t>*>(block + kFourAt);
+    mThree = reinterpret_cast<Counts<std::uint16_t>*>(block + kThreeAt);
+    mTwo = reinterpret_cast<Counts<std::uint16_t>*>(block + kTwoAt);
+    mOne = reinterpret_cast<Counts<std::uint32_t>*>(block + kOneAt);
+    mZeroCounts = reinterpret_cast<Counts<std::uint32_t>*>(block + kZeroAt);
+}
+
+HandTables::HandTables(Viewed, const std::uint8_t* block) {
+    // Only read through the const accessors.
+    Point(const_cast<std::uint8_t*>(block));
+}
+
+std::unique_ptr<HandTables> HandTables::View(const std::uint8_t* block) {
+    return std::unique_ptr<HandTables>(new HandTables(Viewed{}, block));
+}
+
+HandTables::HandTables(unsigned threads) : mOwned(new std::uint8_t[kBytes]()) {
+    Point(mOwned.get());
     // Hands by top card e. Each hand's category goes to the hand and to its
     // four-card subsets that keep e; as a (the lowest card) runs, each of those
     // subsets moves by one index, so every write streams.
@@ -211,10 +229,10 @@ HandTables::HandTables(unsigned threads)
     Lift(threads, 2, mTwo, mThree);
     Lift(threads, 1, mOne, mTwo);
     std::array<std::uint32_t, kFinalHandCount> sum{};
-    for (const auto& counts : mOne) {
-        for (std::size_t c = 0; c < sum.size(); ++c) sum[c] += counts[c];
+    for (std::uint32_t i = 0; i < B::Count(1); ++i) {
+        for (std::size_t c = 0; c < sum.size(); ++c) sum[c] += mOne[i][c];
     }
-    for (std::size_t c = 0; c < sum.size(); ++c) mZero[c] = sum[c] / 5;
+    for (std::size_t c = 0; c < sum.size(); ++c) (*mZeroCounts)[c] = sum[c] / 5;
 }
 
 void HandTables::AddCounts(int k, std::uint32_t index, std::int64_t sign,
@@ -228,7 +246,7 @@ void HandTables::AddCounts(int k, std::uint32_t index, std::int64_t sign,
         case 3: add(mThree[index]); break;
         case 2: add(mTwo[index]); break;
         case 1: add(mOne[index]); break;
-        default: add(mZero); break;
+        default: add(*mZeroCounts); break;
     }
 }
 

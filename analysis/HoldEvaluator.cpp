@@ -17,14 +17,35 @@ std::int64_t Dot(const Counts& counts, const std::array<std::int64_t, kFinalHand
     return sum;
 }
 
+// The subset indexes of deal.sorted; inlined, as it is the solve's inner loop.
+[[gnu::always_inline]] inline void Index(HoldEvaluator::Deal& deal) {
+    deal.index[0] = 0;
+    // Each set is the set without its top card plus that card at the next place.
+    Unroll<31>([&](auto i) {
+        constexpr unsigned m = static_cast<unsigned>(i) + 1;
+        constexpr unsigned top = static_cast<unsigned>(std::bit_width(m)) - 1;
+        constexpr int size = std::popcount(m);
+        deal.index[m] = deal.index[m ^ (1U << top)] + SubsetIndex::Binomial(deal.sorted[top], size);
+    });
+}
+
 }  // namespace
 
 HoldEvaluator::HoldEvaluator(const HandTables& tables, const PayTable& pay) : mTables(tables), mPay(pay) {
     const auto& pays = pay.Pays();
     for (std::size_t c = 0; c < pays.size(); ++c) mPay5[c] = pays[c];
-    // The four-card totals are the hot lookups; keep them at 4 bytes.
+    // The four-card totals are the hot lookups; keep them at 4 bytes. A
+    // four-card set has 48 draws, so its total fits 32 bits.
+    std::array<std::uint32_t, kFinalHandCount> pays32{};
+    for (std::size_t c = 0; c < pays.size(); ++c) pays32[c] = static_cast<std::uint32_t>(pays[c]);
+    static_assert(48 * PayTable::kMaxPay < (std::int64_t{1} << 32));
     mPay4.resize(SubsetIndex::Count(4));
-    for (std::uint32_t i = 0; i < mPay4.size(); ++i) mPay4[i] = static_cast<std::uint32_t>(Dot(tables.Four(i), pays));
+    for (std::uint32_t i = 0; i < mPay4.size(); ++i) {
+        const auto& counts = tables.Four(i);
+        std::uint32_t sum = 0;
+        for (std::size_t c = 0; c < kFinalHandCount; ++c) sum += counts[c] * pays32[c];
+        mPay4[i] = sum;
+    }
     mPay3.resize(SubsetIndex::Count(3));
     for (std::uint32_t i = 0; i < mPay3.size(); ++i) mPay3[i] = Dot(tables.Three(i), pays);
     mPay2.resize(SubsetIndex::Count(2));
@@ -58,18 +79,21 @@ void HoldEvaluator::Prepare(const DealtCodes& cards, Deal& deal) {
         deal.sorted[j] = static_cast<CardCodeValue>(v[j] >> 3);
         bitOfPosition[v[j] & 7U] = static_cast<std::uint8_t>(1U << j);
     }
-    deal.index[0] = 0;
     deal.sortedMask[0] = 0;
-    // Each set is the set without its top card plus that card at the next place.
     Unroll<31>([&](auto i) {
         constexpr unsigned m = static_cast<unsigned>(i) + 1;
-        constexpr unsigned top = static_cast<unsigned>(std::bit_width(m)) - 1;
-        constexpr int size = std::popcount(m);
-        deal.index[m] = deal.index[m ^ (1U << top)] + SubsetIndex::Binomial(deal.sorted[top], size);
         deal.sortedMask[m] =
             static_cast<std::uint8_t>(deal.sortedMask[m & (m - 1)] | bitOfPosition[std::countr_zero(m)]);
     });
+    Index(deal);
 }
+
+void HoldEvaluator::PrepareAscending(const DealtCodes& ascending, Deal& deal) {
+    deal.sorted = ascending;
+    Unroll<32>([&](auto i) { deal.sortedMask[i] = static_cast<std::uint8_t>(i); });
+    Index(deal);
+}
+
 
 void HoldEvaluator::Evaluate(const DealtCodes& cards, Totals& totals) const {
     if (!CardCode::IsValidDeal(cards)) throw std::invalid_argument("a deal needs five different cards");
@@ -78,7 +102,12 @@ void HoldEvaluator::Evaluate(const DealtCodes& cards, Totals& totals) const {
     Evaluate(deal, totals);
 }
 
-void HoldEvaluator::Evaluate(const Deal& deal, Totals& totals) const {
+void HoldEvaluator::Evaluate(const Deal& deal, Totals& totals) const { Sum<false>(deal, totals); }
+
+void HoldEvaluator::EvaluateAscending(const Deal& deal, Totals& totals) const { Sum<true>(deal, totals); }
+
+template <bool kAscending>
+void HoldEvaluator::Sum(const Deal& deal, Totals& totals) const {
     // a[sorted mask]: pay total of the five-card hands containing that subset.
     std::array<std::int64_t, 32> a;
     Unroll<32>([&](auto i) {
@@ -100,15 +129,18 @@ void HoldEvaluator::Evaluate(const Deal& deal, Totals& totals) const {
     });
     // Inclusion-exclusion over the supersets: afterwards a[h] counts only the
     // hands that contain h and none of the other dealt cards.
+    // Written out whole (80 subtractions), so no loop control is left.
     Unroll<5>([&](auto b) {
         constexpr unsigned bit = 1U << b;
-        for (unsigned base = 0; base < 32; base += 2 * bit) {
-            for (unsigned j = 0; j < bit; ++j) a[base + j] -= a[base + j + bit];
-        }
+        Unroll<16>([&](auto k) {
+            constexpr unsigned m = (static_cast<unsigned>(k) & ~(bit - 1)) << 1 | (static_cast<unsigned>(k) & (bit - 1));
+            a[m] -= a[m | bit];
+        });
     });
     Unroll<32>([&](auto i) {
         constexpr unsigned m = static_cast<unsigned>(i);
-        totals[m] = a[deal.sortedMask[m]] * HoldOptions::Scale(std::popcount(m));
+        // Dealt in ascending order, a position mask is its sorted mask.
+        totals[m] = a[kAscending ? m : deal.sortedMask[m]] * HoldOptions::Scale(std::popcount(m));
     });
 }
 

@@ -34,8 +34,12 @@ public:
     // Prepare expects five different codes (CardCode::IsValidDeal); the
     // Evaluate of codes checks them and throws std::invalid_argument.
     static void Prepare(const DealtCodes& cards, Deal& deal);
+    // The same for codes already ascending, with no sort.
+    static void PrepareAscending(const DealtCodes& ascending, Deal& deal);
     void Evaluate(const DealtCodes& cards, Totals& totals) const;
     void Evaluate(const Deal& deal, Totals& totals) const;
+    // For a deal from PrepareAscending: the same totals, a little faster.
+    void EvaluateAscending(const Deal& deal, Totals& totals) const;
 
     // Final hands of one hold over its draws, as plain counts (they sum to
     // HoldOptions::Draws(held)).
@@ -50,6 +54,9 @@ public:
     const HandTables& Tables() const { return mTables; }
 
 private:
+    template <bool kAscending>
+    void Sum(const Deal& deal, Totals& totals) const;
+
     const HandTables& mTables;
     PayTable mPay;
     std::array<std::int64_t, kFinalHandCount> mPay5{};

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "analysis/SubsetIndex.h"
+#include "analysis/TableCache.h"
 #include "analysis/Unroll.h"
 #include "cardlogic/HandAnalysis.h"
 
@@ -73,6 +74,8 @@ StrategyAdvisor::StrategyAdvisor() : mRanks(kOffset[6] * 2, static_cast<std::uin
     std::array<int, 5> numbers{};
     for (int size = 0; size <= 5; ++size) Fill(mRanks, numbers, size, 0, 0);
 }
+
+std::uint64_t StrategyAdvisor::Fingerprint() const { return TableCache::Checksum(mRanks); }
 
 HandRank StrategyAdvisor::Rank(const CardCodeValue* ascending, int count) const {
     std::uint32_t key = kOffset[static_cast<std::size_t>(count)];

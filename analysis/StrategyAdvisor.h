@@ -26,6 +26,10 @@ public:
     // Throws std::invalid_argument unless the codes are five different cards.
     std::uint8_t Advice(const DealtCodes& cards) const;
 
+    // Changes whenever any pattern's rank does: what tables derived from the
+    // advice are keyed by.
+    std::uint64_t Fingerprint() const;
+
 private:
     // Ranks by pattern: (offset of the size + rank of the sorted numbers) * 2
     // + one suit; stored as value / 10.

@@ -10,7 +10,8 @@ using analysis::HoldOptions;
 
 double EvOf(std::int64_t total) { return analysis::HoldEvaluator::Ev(total); }
 
-Coach::Coach(unsigned threads, const analysis::PayTable& pay) : mTables(threads), mEvaluator(mTables, pay) {}
+Coach::Coach(unsigned threads, const analysis::PayTable& pay)
+    : mTables(analysis::HandTables::Shared(threads)), mEvaluator(mTables, pay) {}
 
 Totals Coach::Values(const DealtCodes& dealt) const {
     Totals totals{};

@@ -42,7 +42,8 @@ struct Judgement {
 
 class Coach {
 public:
-    // Builds the tables (about 6 MB); threads > 1 shares the work out.
+    // On the process's shared tables (read from the cache folder, or built
+    // there on first use; threads > 1 shares a build out).
     explicit Coach(unsigned threads = 1, const analysis::PayTable& pay = {});
     Coach(const Coach&) = delete;
     Coach& operator=(const Coach&) = delete;
@@ -62,7 +63,7 @@ public:
     const analysis::PayTable& Pay() const { return mEvaluator.Pay(); }
 
 private:
-    analysis::HandTables mTables;
+    const analysis::HandTables& mTables;
     analysis::HoldEvaluator mEvaluator;
     analysis::StrategyAdvisor mAdvisor;
 };

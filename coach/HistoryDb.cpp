@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "analysis/HoldOptions.h"
-#include "server/SqliteDatabase.h"
-#include "server/SqliteStatement.h"
+#include "sqlite/SqliteDatabase.h"
+#include "sqlite/SqliteStatement.h"
 
 namespace coach {
 
@@ -192,8 +192,11 @@ void HistoryDb::OpenFresh(const fs::path& at) {
 
 void HistoryDb::Open() {
     mConn.reset();
+    mDurable = false;
+    mUnusable.clear();
     if (InMemory()) {
         OpenFresh(kMemory);
+        mDurable = true;
         return;
     }
     std::error_code ec;
@@ -205,12 +208,22 @@ void HistoryDb::Open() {
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
             OpenFresh(mFile);
+            mDurable = true;
             return;
         } catch (const Connection::NewerFormat& newer) {
             MoveAside("a newer format, version " + std::to_string(newer.version), "newer");
         } catch (const Connection::NotAHistory&) {
             MoveAside("not a history file", "corrupt");
         } catch (const SqliteError& e) {
+            if (!IsDamage(e.Code())) {
+                // Not the file's fault: it stays as it is for a later run.
+                mConn.reset();
+                const std::string what = e.what();
+                mUnusable = what.find(mFile.string()) != std::string::npos ? what : mFile.string() + ": " + what;
+                Report("History: " + mUnusable + "; the file is left as it is and this run's hands are kept in memory");
+                OpenFresh(kMemory);
+                return;
+            }
             MoveAside(e.what(), "corrupt");
         }
     }
@@ -355,14 +368,15 @@ std::vector<SituationTotal> HistoryDb::WorstSituations(int count) const {
     });
 }
 
-HistorySummary HistoryDb::Summary() const {
+HistorySummary HistoryDb::Summary(std::int64_t afterId) const {
     return Query("the summary", [&] {
         HistorySummary sum;
         SqliteStatement kept = mConn->db.Prepare(
             "SELECT count(*), coalesce(sum(hold_value = best_value), 0), coalesce(sum(best_value - hold_value), 0), "
             "coalesce(sum(" VANTOREL_COST
             "), 0), coalesce(sum(bet), 0), coalesce(sum(win), 0), "
-            "coalesce(min(time), ''), coalesce(max(time), '') FROM hands");
+            "coalesce(min(time), ''), coalesce(max(time), '') FROM hands WHERE id > ?1");
+        kept.Bind(1, afterId);
         kept.Step();
         sum.kept = sum.hands = kept.Int(0);
         sum.optimal = kept.Int(1);
@@ -372,6 +386,8 @@ HistorySummary HistoryDb::Summary() const {
         sum.win = kept.Real(5);
         sum.first = kept.Text(6);
         sum.last = kept.Text(7);
+        // Folded days are older than any kept row, so they count for the whole history only.
+        if (afterId > 0) return sum;
         SqliteStatement days = mConn->db.Prepare(
             "SELECT count(*), coalesce(sum(hands), 0), coalesce(sum(optimal), 0), coalesce(sum(lost), 0), "
             "coalesce(sum(given_up), 0), coalesce(sum(bet), 0), coalesce(sum(win), 0), coalesce(min(day), '') "

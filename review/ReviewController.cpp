@@ -1,7 +1,11 @@
 #include "review/ReviewController.h"
 
+#include "table/HandLedger.h"
+
 #include "analysis/EvText.h"
+#include "analysis/CardCode.h"
 #include "cardlogic/Hand.h"
+#include "cardlogic/MadeHand.h"
 #include "coach/CoachState.h"
 #include "coach/ProgressChart.h"
 #include "platform/Layout.h"
@@ -17,12 +21,21 @@ using coach::CoachState;
 
 std::string RankLine(HandRank rank) { return Hand::GetRankNameText(rank); }
 
+// The list's rank of a hold, with the made hand it already is.
+std::string HeldLine(const coach::HandRecord& r) {
+    std::vector<int> numbers;
+    for (std::size_t p = 0; p < 5; ++p)
+        if ((r.hold >> p & 1U) != 0) numbers.push_back(analysis::CardCode::Rank(r.dealt[p]) + 2);
+    return HeldRankText(r.judgement.heldRank, MadeHandOf(numbers));
+}
+
 }  // namespace
 
 std::string ReviewController::SceneName() const { return Consts::Scenes::Review; }
 
 void ReviewController::Start() {
     SceneController::Start();
+    HandLedger::Pump(true);  // every settled hand shows, also one an earlier run left waiting
     Refresh();
 }
 
@@ -50,7 +63,7 @@ void ReviewController::Refresh() {
             row.marks[p]->SetText(held && best ? "HELD BEST" : held ? "HELD" : best ? "BEST" : "");
         }
         row.text->SetText("Held " + coach::HoldWords(r.dealt, r.hold) + ", EV " + analysis::EvText(j.holdValue, 4) +
-                          " (" + RankLine(j.heldRank) + ")\nBest " + coach::HoldWords(r.dealt, j.bestHold) + ", EV " +
+                          " (" + HeldLine(r) + ")\nBest " + coach::HoldWords(r.dealt, j.bestHold) + ", EV " +
                           analysis::EvText(j.bestValue, 4) + " (" + RankLine(j.bestRank) + ")\nCost " +
                           coach::FixedText(r.Cost(), 2) + " coins at bet " + coach::NumberText(r.bet));
     }
@@ -58,9 +71,9 @@ void ReviewController::Refresh() {
         mEmptyText->gameObject().SetActive(mShown.empty());
         mEmptyText->SetText(mAll ? "No mistakes recorded yet." : "No mistakes this session.");
     }
-    const coach::HistorySummary sum = history.Summary();
+    const coach::HistorySummary sum = history.Summary(mAll ? 0 : CoachState::RunStartId());
     if (mSummaryText)
-        mSummaryText->SetText(std::to_string(sum.hands) + " hands recorded, " +
+        mSummaryText->SetText(std::to_string(sum.hands) + (mAll ? " hands recorded, " : " hands this session, ") +
                               coach::FixedText(sum.Accuracy() * 100, 1) + " % held at the best exact value, " +
                               coach::FixedText(sum.givenUp, 2) + " coins given up");
     const bool canDrill = !CoachState::DrillSituations().empty();

@@ -28,6 +28,8 @@ void LeaderboardController::Start() {
         if (mButtomNames[i]) mButtomNameColors[i] = mButtomNames[i]->color;
     ClearRows();
     mCurrentLeaderboard = mLeaderboards[0];
+    const std::string name = GameState::Username();
+    Show(mPlayerName, name.empty() ? std::string() : "Playing as " + name);
     if (auto& vaultry = GameState::mVaultryEngine) {
         vaultry->UpdateLoaderboard(mCurrentLeaderboard);
         mListener = vaultry->LeaderboardUpdated.AddListener(
@@ -35,6 +37,7 @@ void LeaderboardController::Start() {
         mListening = true;
     }
     SetButtonsState(false);
+    ShowOfflineIfNeeded();
 }
 
 void LeaderboardController::OnDestroy() {
@@ -52,6 +55,19 @@ void LeaderboardController::SwitchBoard() {
     ClearRows();
     mCurrentLeaderboard = mCurrentLeaderboard == mLeaderboards[0] ? mLeaderboards[1] : mLeaderboards[0];
     if (GameState::mVaultryEngine) GameState::mVaultryEngine->UpdateLoaderboard(mCurrentLeaderboard);
+    ShowOfflineIfNeeded();
+}
+
+void LeaderboardController::ShowOfflineIfNeeded() {
+    const bool offline = !GameState::mVaultryEngine || !VaultryEngine::IsLoggedIn();
+    if (mStatusText) {
+        mStatusText->gameObject().SetActive(offline);
+        mStatusText->SetText(offline ? "The leaderboards need the server, which cannot be reached now." : "");
+    }
+    // The board's name still says which board this is.
+    if (offline) Show(mBoardName, mCurrentLeaderboard);
+    // With no answer coming, either arrow still switches the board.
+    if (offline) SetButtonsState(true);
 }
 
 void LeaderboardController::SetButtonsState(bool state) {
@@ -90,6 +106,7 @@ void LeaderboardController::ShowName(engine::Text* label, const std::string& nam
 void LeaderboardController::OnLeaderboardUpdated() {
     Log::Info("PLIM: Leaderboard updated from Vaultry!");
     SetButtonsState(true);
+    if (mStatusText) mStatusText->gameObject().SetActive(false);
     static const std::vector<LeaderboardItem> kNone;
     const auto& boards = GameState::mVaultryEngine->mLeaderboards;
     const auto found = boards.find(mCurrentLeaderboard);

@@ -28,6 +28,9 @@ public:
     std::array<engine::Text*, kLowerRows> mButtomPositions{};
     std::array<engine::Text*, kLowerRows> mButtomNames{};
     std::array<engine::Text*, kLowerRows> mButtomScores{};
+    // The stored display name, and the word shown when the boards cannot be had.
+    engine::Text* mPlayerName = nullptr;
+    engine::Text* mStatusText = nullptr;
     engine::Button* mLeftButton = nullptr;
     engine::Button* mRightButton = nullptr;
 
@@ -47,6 +50,8 @@ private:
     void SetButtonsState(bool state);
     void SwitchBoard();
     void ClearRows();
+    // Offline, no board answers: say so rather than leave the screen blank.
+    void ShowOfflineIfNeeded();
     void OnLeaderboardUpdated();
     void ShowName(engine::Text* label, const std::string& name, const std::string& player);
 

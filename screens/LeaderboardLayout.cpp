@@ -34,6 +34,10 @@ void BuildLeaderboardLayout(engine::GameObject& canvas) {
     top.AddText("Title", {340, 0, 600, 84}, "LEADERBOARD",
                 {.fontSize = 44, .color = Theme::GoldMenu, .alignment = TextAlign::Center, .bold = true});
 
+    board.mPlayerName =
+        &top.AddText("PlayerName", {900, 0, 360, 84}, "",
+                     {.fontSize = 24, .color = Color::White(), .alignment = TextAlign::Right, .bold = true});
+
     // Board switcher.
     board.mLeftButton =
         &ui.AddButton("LeftButton", {272, 100, 84, 64}, "<", Bind(&board, &LeaderboardController::LeftClicked),
@@ -67,6 +71,9 @@ void BuildLeaderboardLayout(engine::GameObject& canvas) {
                           {.fontSize = 30, .color = kRowInk, .alignment = TextAlign::Right, .bold = true});
     }
     rows.AddImage("Divider", {28, 200, 744, 2}, Color::RGB(200, 184, 140));
+    board.mStatusText = &rows.AddText("BoardStatus", {28, 290, 744, 56}, "",
+                                      {.fontSize = 24, .color = Theme::Red, .alignment = TextAlign::Center, .bold = true});
+    board.mStatusText->gameObject().SetActive(false);
     // The places around the player.
     for (int i = 0; i < LeaderboardController::kLowerRows; ++i) {
         const std::string n = std::to_string(i);

@@ -56,6 +56,7 @@ void PreferencesController::StepDeck(int step) {
     const auto n = static_cast<long>(mDecks.size());
     mDeck = static_cast<std::size_t>(((static_cast<long>(mDeck) + step) % n + n) % n);
     CardDeckChoice::Choose(mDecks[mDeck].id);
+    engine::LocalStorage::Current().RequestFlush();
     ShowDeck();
 }
 

@@ -75,7 +75,7 @@ void BuildPreferencesLayout(engine::GameObject& canvas) {
         &AddSwitch(panel, "ShowTipButton", "Trainer Tips", "Advice when a hold is not the best one", 140);
     panel.AddImage("Divider2", {40, 237, 720, 2}, Color::RGB(30, 110, 80));
     controller.mCoachButton =
-        &AddSwitch(panel, "CoachButton", "Coach: exact values", "On: the tip shows for any hold worth less", 250);
+        &AddSwitch(panel, "CoachButton", "Coach: exact values", "Tips on: the tip shows for any hold worth less", 250);
     panel.AddImage("Divider3", {40, 347, 720, 2}, Color::RGB(30, 110, 80));
     AddDeckChoice(panel, controller, 360);
     ui.AddText("SavedHint", {240, 600, 800, 30}, "Changes are saved at once",

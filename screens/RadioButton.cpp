@@ -2,6 +2,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/Image.h"
+#include "platform/LocalStorage.h"
 #include "player/Consts.h"
 #include "player/GameState.h"
 
@@ -18,4 +19,8 @@ void RadioButton::SetState(bool state) {
     }
 }
 
-void RadioButton::Taggle() { SetState(!CurrentState); }
+void RadioButton::Taggle() {
+    SetState(!CurrentState);
+    // "Changes are saved at once": a kill while the screen is open keeps the change.
+    engine::LocalStorage::Current().RequestFlush();
+}

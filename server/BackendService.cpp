@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "contract/TextRules.h"
 #include "server/BoardKey.h"
 #include "server/CryptoUtil.h"
 #include "server/GooglePlayReceiptVerifier.h"
 #include "server/SessionRegistry.h"
 #include "server/SqliteStorage.h"
-#include "server/TextRules.h"
 
 namespace server {
 namespace {

@@ -16,9 +16,9 @@
 #include <set>
 #include <string>
 
-#include "server/BackendSettings.h"
-#include "server/BackendTypes.h"
-#include "server/Outcome.h"
+#include "contract/BackendSettings.h"
+#include "contract/BackendTypes.h"
+#include "contract/Outcome.h"
 
 namespace server {
 

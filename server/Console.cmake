@@ -35,7 +35,6 @@ target_link_libraries(vantorel_console
   PUBLIC vantorel_server_core nlohmann_json::nlohmann_json
   PRIVATE vantorel_server_postgres SQLite::SQLite3 OpenSSL::Crypto)
 
-# The console on a cpp-httplib server (with the library's own compile flags:
-# its structures differ without them).
+# The console on the API server's routes.
 add_library(vantorel_console_http STATIC ConsoleHttp.cpp)
-target_link_libraries(vantorel_console_http PUBLIC vantorel_console PkgConfig::HTTPLIB)
+target_link_libraries(vantorel_console_http PUBLIC vantorel_console vantorel_server_http)

@@ -1,45 +1,39 @@
 #include "server/ConsoleHttp.h"
 
-#include <httplib.h>
-
-#include <cctype>
-
 #include "server/ConsoleService.h"
+#include "server/http/ApiServer.h"
 
 namespace server {
 namespace {
 
-ConsoleRequest FromHttp(const httplib::Request& in, bool tls) {
+ConsoleRequest FromHttp(const http::HttpRequest& in, const std::string& address) {
     ConsoleRequest out;
-    out.Method = in.method;
-    out.Path = in.path;
-    for (const auto& [k, v] : in.params) out.Query.emplace(k, v);
-    for (const auto& [k, v] : in.headers) {
-        std::string name = k;
-        for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        out.Headers.emplace(std::move(name), v);
-    }
-    out.Body = in.body;
-    out.RemoteAddress = in.remote_addr;
-    out.Tls = tls;
+    out.Method = in.Method;
+    out.Path = in.Path;
+    for (auto& [k, v] : http::ParseQuery(in.Query)) out.Query.emplace(std::move(k), std::move(v));
+    for (const auto& [k, v] : in.Headers) out.Headers.emplace(k, v);
+    out.Body = in.Body;
+    // The caller's own address (behind a trusted proxy, the forwarded one), so
+    // that the sign-in lockout counts each client apart.
+    out.RemoteAddress = address;
+    out.Tls = in.Tls;
     return out;
 }
 
 }  // namespace
 
-void MountConsole(httplib::Server& http, ConsoleService& console, bool tls) {
-    const auto handler = [&console, tls](const httplib::Request& in, httplib::Response& out) {
-        const ConsoleResponse answer = console.Handle(FromHttp(in, tls));
-        out.status = answer.Status;
-        for (const auto& [k, v] : answer.Headers) out.set_header(k, v);
-        if (!answer.Body.empty() || answer.Status != 204) out.set_content(answer.Body, answer.ContentType);
+void MountConsole(http::ApiServer& server, ConsoleService& console) {
+    const auto handler = [&console](const http::HttpRequest& in, const std::string& address) {
+        ConsoleResponse answer = console.Handle(FromHttp(in, address));
+        http::HttpResponse out;
+        out.Status = answer.Status;
+        out.Headers = std::move(answer.Headers);
+        out.ContentType = std::move(answer.ContentType);
+        out.Body = std::move(answer.Body);
+        return out;
     };
-    for (const char* pattern : {"/console", "/console/.*", "/v1/console/.*"}) {
-        http.Get(pattern, handler);
-        http.Post(pattern, handler);
-        http.Put(pattern, handler);
-        http.Delete(pattern, handler);
-    }
+    for (const char* pattern : {"/console", "/console/.*", "/v1/console/.*"})
+        for (const char* method : {"GET", "POST", "PUT", "DELETE"}) server.RouteRaw(method, pattern, handler);
 }
 
 }  // namespace server

@@ -1,16 +1,14 @@
 #pragma once
-// Puts the operator console on an HTTP server: its pages and its API go to
+// Puts the operator console on the API server: its pages and its API go to
 // ConsoleService, everything else stays with the server's own routes.
-
-namespace httplib {
-class Server;
-}
 
 namespace server {
 
 class ConsoleService;
+namespace http {
+class ApiServer;
+}
 
-// `tls`: the server answers over TLS (the session cookie is then Secure).
-void MountConsole(httplib::Server& http, ConsoleService& console, bool tls);
+void MountConsole(http::ApiServer& server, ConsoleService& console);
 
 }  // namespace server

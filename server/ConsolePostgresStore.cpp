@@ -5,13 +5,13 @@
 #include <mutex>
 #include <thread>
 
+#include "contract/TextRules.h"
 #include "server/BoardKey.h"
 #include "server/ConsoleStore.h"
 #include "server/PgBoard.h"
 #include "server/PgConnection.h"
 #include "server/PgPool.h"
 #include "server/PostgresStorage.h"
-#include "server/TextRules.h"
 
 namespace server {
 namespace {

@@ -7,11 +7,11 @@
 #include <mutex>
 #include <thread>
 
+#include "contract/TextRules.h"
 #include "server/BoardKey.h"
 #include "server/ConsoleStore.h"
-#include "server/SqliteDatabase.h"
-#include "server/SqliteStatement.h"
-#include "server/TextRules.h"
+#include "sqlite/SqliteDatabase.h"
+#include "sqlite/SqliteStatement.h"
 
 namespace server {
 namespace {

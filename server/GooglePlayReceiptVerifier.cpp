@@ -6,7 +6,7 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
-#include "server/BackendTypes.h"
+#include "contract/BackendTypes.h"
 #include "server/CryptoUtil.h"
 
 namespace server {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "server/BackendTypes.h"
-#include "server/Outcome.h"
+#include "contract/BackendTypes.h"
+#include "contract/Outcome.h"
 
 namespace server {
 

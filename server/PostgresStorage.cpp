@@ -6,12 +6,12 @@
 #include <set>
 #include <tuple>
 
+#include "contract/TextRules.h"
 #include "server/BoardKey.h"
 #include "server/CryptoUtil.h"
 #include "server/PgBoard.h"
 #include "server/PgConnection.h"
 #include "server/RemoteValueText.h"
-#include "server/TextRules.h"
 
 namespace server {
 namespace {

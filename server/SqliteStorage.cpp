@@ -16,9 +16,9 @@
 
 #include "server/BoardKey.h"
 #include "server/RemoteValueText.h"
-#include "server/SqliteDatabase.h"
-#include "server/SqliteSharedMap.h"
-#include "server/SqliteStatement.h"
+#include "sqlite/SqliteDatabase.h"
+#include "sqlite/SqliteSharedMap.h"
+#include "sqlite/SqliteStatement.h"
 
 namespace server {
 namespace {

@@ -23,22 +23,11 @@
 #include <variant>
 #include <vector>
 
-#include "server/BackendTypes.h"
+#include "contract/BackendTypes.h"
 #include "server/SessionStore.h"
+#include "sqlite/StorageError.h"
 
 namespace server {
-
-class StorageError : public std::runtime_error {
-public:
-    explicit StorageError(const std::string& message, bool unavailable = false)
-        : std::runtime_error(message), mUnavailable(unavailable) {}
-    // The database could not be reached or did not answer in time: the same
-    // call may well work a moment later.
-    bool Unavailable() const { return mUnavailable; }
-
-private:
-    bool mUnavailable;
-};
 
 struct PlayerRecord {
     std::int64_t Row = 0;

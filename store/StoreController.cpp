@@ -64,14 +64,15 @@ void StoreController::Start() {
     mMoreCoinsTitle->SetText(
         TextFormat::Fill("{0}% More Coins!!", {Encodings::FormatGeneral(MyRemoteConfig::StoreMoreCoinsPercent())}));
 
-    const double amount = MyRemoteConfig::AllowAdWatch() ? MyRemoteConfig::AdWatchFreeCoins()
-                                                         : static_cast<double>(MyRemoteConfig::NoAdFreeCoins());
+    // No advertisement exists here: the button says what a press grants, the
+    // refill of NoAdFreeCoins, whichever way the store is configured.
+    const double amount = static_cast<double>(MyRemoteConfig::NoAdFreeCoins());
     mAdFreeCoinsLine1->SetText("");
     mAdFreeCoinsLine2->SetText(GetNowCoinsString(static_cast<long long>(std::nearbyint(amount))));
     if (MyRemoteConfig::AllowAdWatch()) {
         engine::Log::Info("PLIM: Store configured to AllowShowAd");
         mWatchAdButton->gameObject().SetActive(true);
-        mAdFreeCoinsLine3->SetText("Watch Ad");
+        mAdFreeCoinsLine3->SetText("Free");
     } else if (MyRemoteConfig::AllowFreeCoins()) {
         engine::Log::Info("PLIM: Store configured to AllowFreeSpin");
         mWatchAdButton->gameObject().SetActive(true);
@@ -117,6 +118,11 @@ void StoreController::FreeRefill() {
         TextFormat::Fill("You got {0} free coins!\nYou now have total of {1} coins.",
                          {Encodings::FormatGeneral(coins), Encodings::FormatGeneral(GameState::Settings->GetCredit())}),
         mBackButton);
+}
+
+void StoreController::ShowStoreNotReady() {
+    mOnBuyFinishedAlert->Show("Store Not Ready", "The store is still starting.\nPlease try again in a moment.",
+                              mBackButton);
 }
 
 void StoreController::ShowPurchaseComplitedAlert(const PlimIAP* iap, bool issuccess) {

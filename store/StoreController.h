@@ -48,6 +48,8 @@ public:
     void Hide();
     void ShowPurchaseComplitedAlert(const PlimIAP* iap, bool issuccess);
     void FreeRefill();
+    // A BUY pressed while the purchasing module is still starting.
+    void ShowStoreNotReady();
 
     // The offer countdown to local midnight ("9:22:54").
     static std::string CountdownText(engine::LocalTime now);

@@ -115,6 +115,8 @@ void BuildStoreLayout(engine::GameObject& canvas) {
         if (auto* first = box.Object().FindChild("BuyConsumable_mini_2.99")) events->SetFirstSelectedGameObject(first);
     purchaser.OnPurchaseComplited.AddListener(
         [&store](const PlimIAP* iap, bool ok) { store.ShowPurchaseComplitedAlert(iap, ok); });
+    purchaser.OnStoreNotReady.AddListener([&store] { store.ShowStoreNotReady(); });
+    purchaser.mAlertOnInitializeFailure = true;
 }
 
 StoreController& BuildStorePanel(Layout& parent, Purchaser& purchaser) {

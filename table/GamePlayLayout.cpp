@@ -169,8 +169,9 @@ void BuildCoachPanel(Layout& ui, GamePlayController& table) {
     panel.Object().GetComponent<engine::Image>()->sprite =
         Theme::Frame("CoachPanelFrame", Theme::FeltDarkTable, Theme::GoldTable);
     table.mCoachPanel = &panel.Object();
+    // Sized for the longest title, "COACH: TOUGH HANDS", inside the frame's border.
     table.mCoachPanelTitle = &panel.AddText("CoachPanelTitle", {10, 8, 186, 26}, "COACH",
-                                            Theme::Label(20, Theme::GoldTable, TextAlign::Left, true));
+                                            Theme::Label(14, Theme::GoldTable, TextAlign::Left, true));
     table.mCoachPanelText =
         &panel.AddText("CoachPanelText", {10, 40, 186, 128}, "", Theme::Label(17, Color::White(), TextAlign::Left));
     panel.AddButton("CoachPanelHide", {10, 182, 130, 40}, "HIDE", Bind(&table, &GamePlayController::HideCoachPanel),
@@ -304,4 +305,5 @@ void BuildGamePlayLayout(engine::GameObject& canvas) {
 
     purchaser.OnPurchaseComplited.AddListener(
         [store = table.mStore](const PlimIAP* iap, bool ok) { store->ShowPurchaseComplitedAlert(iap, ok); });
+    purchaser.OnStoreNotReady.AddListener([store = table.mStore] { store->ShowStoreNotReady(); });
 }

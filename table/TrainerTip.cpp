@@ -2,6 +2,7 @@
 
 #include "analysis/CardCode.h"
 #include "analysis/EvText.h"
+#include "cardlogic/MadeHand.h"
 #include "coach/CoachState.h"
 #include "platform/Log.h"
 #include "player/Encodings.h"
@@ -23,8 +24,8 @@ std::string TrainerTip::EvText(HandRank rank) {
 bool TrainerTip::Show() {
     mBestHands = GameState::DealtHand.GetBestHandsToHeld();
     if (mBestHands.empty()) return false;  // the advisor always answers for five cards
-    const HandRank best = mBestHands.front().first;
-    return Decide((best == HandRank::Garbage && GameState::HeldHand.Count() > 0) || best != GameState::HeldHandRank);
+    return Decide(
+        Hand::IsWeakHold(mBestHands.front().first, GameState::HeldHandRank, GameState::HeldHand.Count()));
 }
 
 bool TrainerTip::ShowByExactValue(bool weak) {
@@ -56,8 +57,7 @@ void TrainerTip::BuildDisplay() {
     engine::Log::Info(TextFormat::Fill("1st Option: {0}", {mBestHands[0].second.ToString()}));
 
     const HandRank held = GameState::HeldHandRank;
-    HeldHandName->SetText(Hand::GetRankNameText(held));
-    HeldHandTitle->SetText(HeldHandTitle->GetText() + EvText(held));
+    ShowHeldNameAndTitle();
 
     FirstOptionName->SetText(Hand::GetRankNameText(mBestHands[0].first));
     FirstOptionTitle->SetText(FirstOptionTitle->GetText() + EvText(mBestHands[0].first));
@@ -70,10 +70,7 @@ void TrainerTip::BuildDisplay() {
         SecondOptionTitle->SetText(SecondOptionTitle->GetText() + EvText(mBestHands[1].first));
     }
 
-    if (auto* heldTemplate = gameObject().Find("Card1")) {
-        BuildCardsRow(*heldTemplate, GameState::HeldHand);
-        heldTemplate->SetActive(false);
-    }
+    BuildHeldRow();
     for (std::size_t index = 0; index < 2; ++index) {
         if (index >= mBestHands.size()) break;
         if (static_cast<int>(mBestHands[index].first) >= static_cast<int>(held)) continue;
@@ -82,6 +79,28 @@ void TrainerTip::BuildDisplay() {
             optionTemplate->SetActive(false);
         }
     }
+    BuildExactValues();
+}
+
+void TrainerTip::ShowHeldNameAndTitle() {
+    const HandRank held = GameState::HeldHandRank;
+    HeldHandName->SetText(HeldRankText(held, MadeHandOf(GameState::HeldHand)));
+    HeldHandTitle->SetText("HAND HELD:" + EvText(held));
+}
+
+void TrainerTip::BuildHeldRow() {
+    mHeldRow.clear();
+    if (auto* heldTemplate = gameObject().Find("Card1")) {
+        mHeldRow = BuildCardsRow(*heldTemplate, GameState::HeldHand);
+        heldTemplate->SetActive(false);
+    }
+}
+
+void TrainerTip::FollowHold() {
+    if (!IsVisible()) return;
+    for (engine::GameObject* card : mHeldRow) engine::Destroy(*card);
+    ShowHeldNameAndTitle();
+    BuildHeldRow();
     BuildExactValues();
 }
 
@@ -108,7 +127,9 @@ void TrainerTip::BuildExactValues() {
             "EV " + analysis::EvText(j.holdValue, 4) + "\n" +
             (j.IsBest() ? std::string("a best hold") : "-" + coach::FixedText(j.Cost(bet), 2) + " coins"));
     engine::Text* options[] = {FirstOptionExact, SecondOptionExact};
-    for (std::size_t i = 0; i < 2 && i < mBestHands.size(); ++i)
+    // A hidden second option leaves its row empty, value included.
+    const bool secondShown = SecondOptionName != nullptr && SecondOptionName->gameObject().ActiveSelf();
+    for (std::size_t i = 0; i < (secondShown ? 2U : 1U) && i < mBestHands.size(); ++i)
         if (options[i] != nullptr)
             options[i]->SetText("EV " + analysis::EvText(totals[MaskOf(mBestHands[i].second)], 4));
     std::string note;
@@ -134,8 +155,9 @@ std::uint8_t TrainerTip::MaskOf(const Hand& held) {
     return mask;
 }
 
-void TrainerTip::BuildCardsRow(engine::GameObject& templateCard, const Hand& hand) {
+std::vector<engine::GameObject*> TrainerTip::BuildCardsRow(engine::GameObject& templateCard, const Hand& hand) {
     const auto& pictures = mController->mAllCardsImages;
+    std::vector<engine::GameObject*> row;
     int i = 0;
     for (const auto& card : hand) {
         engine::GameObject& copy = engine::Instantiate(templateCard, gameObject());
@@ -150,14 +172,17 @@ void TrainerTip::BuildCardsRow(engine::GameObject& templateCard, const Hand& han
         }
         engine::Log::Info("OFFSET: " + Encodings::FormatGeneral(mCardXOffSet, 7));
         engine::Log::Info("X: " + Encodings::FormatGeneral(copy.GetRect().x, 7));
+        row.push_back(&copy);
         ++i;
     }
+    return row;
 }
 
 void TrainerTip::Hide() {
     for (auto* image : gameObject().GetComponentsInChildren<engine::Image>(false)) {
         if (image->gameObject().CompareTag(kCloneTag)) engine::Destroy(image->gameObject());
     }
+    mHeldRow.clear();
     gameObject().SetActive(false);
     OnHide.Raise();
 }

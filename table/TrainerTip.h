@@ -53,7 +53,11 @@ public:
     bool ShowByExactValue(bool weak);
     void Hide();
     void BuildDisplay();
-    void BuildCardsRow(engine::GameObject& templateCard, const Hand& hand);
+    // The copies made, in order.
+    std::vector<engine::GameObject*> BuildCardsRow(engine::GameObject& templateCard, const Hand& hand);
+    // While the tip is up the player may change the hold (the next press draws
+    // it): the held row follows, the option rows stay.
+    void FollowHold();
 
     bool IsVisible() const;
 
@@ -68,4 +72,8 @@ public:
 private:
     bool Decide(bool weak);
     void BuildExactValues();
+    void ShowHeldNameAndTitle();
+    void BuildHeldRow();
+
+    std::vector<engine::GameObject*> mHeldRow;
 };

@@ -27,8 +27,7 @@ std::string Ev6(std::int64_t total) { return analysis::EvText(total, 6); }
 
 // The tables do not depend on the pay table; one process builds them once.
 const analysis::HandTables& Tables() {
-    static const analysis::HandTables tables(1);
-    return tables;
+    return analysis::HandTables::Shared();
 }
 
 std::string Evaluate(const HoldEvaluator& evaluator, std::string_view text, bool json) {

@@ -137,7 +137,7 @@ int Run(const Invocation& inv, CommandIo& io) {
     if (inv.batch) {
         // One pay table per line (an empty line is the game's own), one report each.
         if (inv.Has("pay")) throw InputError("with --batch the pay tables come one per line on standard input");
-        const analysis::HandTables tables(threads);
+        const analysis::HandTables& tables = analysis::HandTables::Shared(threads);
         return RunPerHand(inv, io, [&](std::string_view line, bool) {
             const auto lineStart = std::chrono::steady_clock::now();
             analysis::PayTable pay;
@@ -146,15 +146,15 @@ int Run(const Invocation& inv, CommandIo& io) {
                 !analysis::PayTable::Parse(line, pay, error))
                 throw InputError(error);
             const analysis::HoldEvaluator evaluator(tables, pay);
-            const GameReport report = analysis::GameSolver::Solve(evaluator, advisor, threads);
+            const GameReport report = analysis::GameSolver::Solve(evaluator, analysis::ClassAdvice::Shared(advisor), threads);
             return Json(report, pay, SecondsSince(lineStart));
         });
     }
 
     const analysis::PayTable pay = PayOption(inv);
-    const analysis::HandTables tables(threads);
+    const analysis::HandTables& tables = analysis::HandTables::Shared(threads);
     const analysis::HoldEvaluator evaluator(tables, pay);
-    const GameReport report = analysis::GameSolver::Solve(evaluator, advisor, threads);
+    const GameReport report = analysis::GameSolver::Solve(evaluator, analysis::ClassAdvice::Shared(advisor), threads);
     const double seconds = SecondsSince(start);
     if (inv.json) {
         io.out << Json(report, pay, seconds) << '\n';

@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -52,9 +53,8 @@ int Backup(const ServerOptions& options, ServerLog& log) {
 }  // namespace
 
 int Run(int argc, char** argv) {
-    // Without fast bins the allocator never sweeps them whole: the HTTP library
-    // allocates a page-sized buffer per request, and each such allocation swept
-    // every bin (a twentieth of a request's CPU under load).
+    // Without fast bins the allocator never sweeps them whole: many requests'
+    // allocations of a few kilobytes each swept every bin.
     mallopt(M_MXFAST, 0);
     ServerLog log(std::cerr);
     const auto parsed = ParseServerOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
@@ -80,6 +80,13 @@ int Run(int argc, char** argv) {
         nlohmann::json sources = nlohmann::json::object();
         for (const auto& [key, source] : SettingSources(options)) sources[key] = source;
         log.Info("settings", {{"config", options.ConfigFile}, {"sources", sources}});
+    }
+
+    // Each connection is a descriptor: take all the system allows this process.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
     }
 
     // Signals are taken by one thread (sigwait), so the handlers never run
@@ -133,7 +140,7 @@ int Run(int argc, char** argv) {
         log.Error("console_unavailable", {{"detail", e.what()}});
         return 1;
     }
-    MountConsole(api->Http(), *console, api->IsTls());
+    MountConsole(*api, *console);
     const auto port = api->Bind();
     if (!port) {
         log.Error("cannot_serve", {{"detail", port.Error().Message}});

@@ -86,25 +86,27 @@ void BM_AdviceDeal(benchmark::State& state) {
 }
 BENCHMARK(BM_AdviceDeal);
 
-// The whole game, tables included: what `vantorel-analyze game` computes.
+// The whole game with nothing cached: the tables and the advice built.
 void BM_WholeGame(benchmark::State& state) {
     unsigned threads = static_cast<unsigned>(state.range(0));
     for (auto _ : state) {
         HandTables tables(threads);
         HoldEvaluator evaluator(tables, PayTable());
         StrategyAdvisor advisor;
-        GameReport report = GameSolver::Solve(evaluator, advisor, threads);
+        analysis::ClassAdvice advice(advisor);
+        GameReport report = GameSolver::Solve(evaluator, advice, threads);
         benchmark::DoNotOptimize(report);
     }
 }
 BENCHMARK(BM_WholeGame)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The solve alone, tables built.
+// The solve alone, the tables and the advice built.
 void BM_SolveOnly(benchmark::State& state) {
     HoldEvaluator evaluator(Tables(), PayTable());
     StrategyAdvisor advisor;
+    analysis::ClassAdvice advice(advisor);
     unsigned threads = static_cast<unsigned>(state.range(0));
-    for (auto _ : state) benchmark::DoNotOptimize(GameSolver::Solve(evaluator, advisor, threads));
+    for (auto _ : state) benchmark::DoNotOptimize(GameSolver::Solve(evaluator, advice, threads));
 }
 BENCHMARK(BM_SolveOnly)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -14,6 +14,7 @@
 #include "platform/Geometry.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/Notices.h"
 #include "platform/Paths.h"
 #include "platform/QuitSignal.h"
 #include "platform/Scene.h"
@@ -92,11 +93,38 @@ float StickValue(Sint16 raw) {
 }
 }  // namespace
 
+// Sees each finger in window fractions, before the renderer turns it into canvas
+// fractions and clamps the letterbox bars onto the canvas's edge: a finger put
+// down over a bar is dropped, one lifted there is marked (a negative pressure)
+// so that its press ends without a click.
+int SdlFrontEnd::FingerFilter(void* self, SDL_Event* e) {
+    if (e->type != SDL_FINGERDOWN && e->type != SDL_FINGERUP) return 1;
+    auto* front = static_cast<SdlFrontEnd*>(self);
+    int w = 0, h = 0, cw = 0, ch = 0;
+    SDL_GetWindowSize(front->mWindow, &w, &h);
+    SDL_RenderGetLogicalSize(front->mRenderer, &cw, &ch);
+    if (w <= 0 || h <= 0 || cw <= 0 || ch <= 0) return 1;
+    const float scale = std::min(static_cast<float>(w) / static_cast<float>(cw),
+                                 static_cast<float>(h) / static_cast<float>(ch));
+    const float left = (static_cast<float>(w) - static_cast<float>(cw) * scale) / 2;
+    const float top = (static_cast<float>(h) - static_cast<float>(ch) * scale) / 2;
+    const float x = e->tfinger.x * static_cast<float>(w), y = e->tfinger.y * static_cast<float>(h);
+    const bool onCanvas = x >= left - 0.5f && y >= top - 0.5f && x <= static_cast<float>(w) - left + 0.5f &&
+                          y <= static_cast<float>(h) - top + 0.5f;
+    if (onCanvas) return 1;
+    if (e->type == SDL_FINGERDOWN) return 0;
+    e->tfinger.pressure = -1;
+    return 1;
+}
+
 std::filesystem::path SdlFrontEnd::AssetsFolder() { return Paths::AssetsFolder(); }
 
 SdlFrontEnd::SdlFrontEnd() = default;
 
 SdlFrontEnd::~SdlFrontEnd() {
+    SDL_EventFilter filter = nullptr;
+    void* owner = nullptr;
+    if (SDL_GetEventFilter(&filter, &owner) && owner == this) SDL_SetEventFilter(nullptr, nullptr);
     Audio::SetOutput(nullptr);
     mAudio.reset();
     mPainter.reset();
@@ -149,6 +177,7 @@ bool SdlFrontEnd::Open(std::string& error) {
     SDL_GetRendererInfo(mRenderer, &info);
     Log::Info(std::string("Window: drawing with ") + (info.name ? info.name : "?"));
     SDL_RenderSetLogicalSize(mRenderer, static_cast<int>(kCanvasWidth), static_cast<int>(kCanvasHeight));
+    SDL_SetEventFilter(&SdlFrontEnd::FingerFilter, this);
     mCards = std::make_shared<CardArt>(DeckIndex::SystemFolder(), AssetsFolder() / "cards" / "table_back.svg");
     mPainter = std::make_unique<SdlPainter>(mRenderer, AssetsFolder());
     mCards->Hold(true);
@@ -163,11 +192,6 @@ bool SdlFrontEnd::Open(std::string& error) {
     SdlAudio* audio = mAudio.get();
     Audio::SetOutput([audio](const AudioClip& clip, float volume) { audio->Play(clip, volume); });
     return true;
-}
-
-bool SdlFrontEnd::CanvasPoint(float windowX, float windowY, float& x, float& y) const {
-    SDL_RenderWindowToLogical(mRenderer, static_cast<int>(windowX), static_cast<int>(windowY), &x, &y);
-    return x >= 0 && y >= 0 && x < kCanvasWidth && y < kCanvasHeight;
 }
 
 void SdlFrontEnd::HandleEvent(const SDL_Event& e, Application& app) {
@@ -208,14 +232,15 @@ void SdlFrontEnd::HandleEvent(const SDL_Event& e, Application& app) {
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERUP: {
+            // With a logical size, SDL already gives fingers as fractions of the
+            // canvas (the bars clamped to its edges, hence FingerFilter).
             int w = 0, h = 0;
-            SDL_GetWindowSize(mWindow, &w, &h);
-            float x = 0, y = 0;
-            CanvasPoint(e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h), x, y);
-            if (e.type == SDL_FINGERDOWN)
-                app.QueuePointerDown({x, y});
-            else {
-                app.QueuePointerUp({x, y});
+            SDL_RenderGetLogicalSize(mRenderer, &w, &h);
+            const Vector2 at{e.tfinger.x * static_cast<float>(w - 1), e.tfinger.y * static_cast<float>(h - 1)};
+            if (e.type == SDL_FINGERDOWN) {
+                app.QueuePointerDown(at);
+            } else {
+                app.QueuePointerUp(e.tfinger.pressure < 0 ? Vector2{-1, -1} : at);
                 app.QueuePointerMove({-1, -1});  // a finger leaves no hover behind
             }
             break;
@@ -251,11 +276,28 @@ void SdlFrontEnd::HandleEvent(const SDL_Event& e, Application& app) {
     }
 }
 
+Orientation SdlFrontEnd::WindowOrientation() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(mWindow, &w, &h);
+    return OrientationOf(w, h);
+}
+
+void SdlFrontEnd::FollowOrientation(Application& app) {
+    const Orientation want = mPinned.value_or(WindowOrientation());
+    app.SetOrientation(want);
+    if (want == mShown) return;
+    mShown = want;
+    const Vector2 size = CanvasSize(want);
+    SDL_RenderSetLogicalSize(mRenderer, static_cast<int>(size.x), static_cast<int>(size.y));
+    mRepaint = true;
+}
+
 void SdlFrontEnd::Present() {
     Application* app = Application::Current();
     if (!app || !app->ActiveScene()) return;
     const bool noticeShown = !mNotice.empty() && SDL_GetTicks64() < mNoticeUntil;
-    if (!mPainter->List(*app->ActiveScene(), noticeShown ? mNotice : std::string()) && !mRepaint) return;
+    // A passing notice first; else a problem the player must know of while it lasts.
+    if (!mPainter->List(*app->ActiveScene(), noticeShown ? mNotice : Notices::Current()) && !mRepaint) return;
     mRepaint = false;
     mPainter->Draw();
     SDL_RenderPresent(mRenderer);
@@ -278,11 +320,13 @@ void SdlFrontEnd::PumpAndPresent() {
     }
     if (Services::HasDevice() && Services::DeviceInfo().QuitRequested()) mClosed = true;
     if (QuitSignal::Received() != 0) mClosed = true;
+    if (app) FollowOrientation(*app);
     Present();
 }
 
 int SdlFrontEnd::Run(const std::string& first, long long maxFrames) {
     Application app;
+    app.SetOrientation(mPinned.value_or(WindowOrientation()));
     if (!app.StartScene(first)) return 1;
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
@@ -312,13 +356,15 @@ void SdlFrontEnd::AttachTo(ScriptHooks& hooks) {
     hooks.afterFrame = [this] { PumpAndPresent(); };
     hooks.stopRequested = [this] { return mClosed; };
     hooks.capture = [this](const std::string& path) { return Capture(path); };
+    hooks.orientation = [this](std::optional<Orientation> o) { PinOrientation(o); };
 }
 
 std::string SdlFrontEnd::Capture(const std::string& path) {
     Application* app = Application::Current();
     if (!app || !app->ActiveScene()) return "nothing to capture: the game is not started";
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(kCanvasWidth),
-                                                          static_cast<int>(kCanvasHeight), 32, SDL_PIXELFORMAT_RGBA32);
+    const Rect canvas = app->ActiveScene()->Root().GetRect();
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(canvas.w), static_cast<int>(canvas.h),
+                                                          32, SDL_PIXELFORMAT_RGBA32);
     if (!surface) return std::string("capture: ") + SDL_GetError();
     std::string error;
     if (SDL_Renderer* soft = SDL_CreateSoftwareRenderer(surface)) {

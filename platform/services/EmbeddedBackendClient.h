@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "contract/BackendSettings.h"
 #include "platform/BackendClient.h"
 #include "platform/services/ServiceWorker.h"
-#include "server/BackendSettings.h"
 
 namespace server {
 class BackendService;

@@ -2,8 +2,8 @@
 
 #include <httplib.h>
 
+#include "contract/Wire.h"
 #include "platform/MainThread.h"
-#include "server/Wire.h"
 
 namespace engine {
 namespace {

@@ -4,11 +4,11 @@
 
 #include <fstream>
 
+#include "contract/BackendSettings.h"
+#include "contract/Wire.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
-#include "server/BackendSettings.h"
-#include "server/Wire.h"
 
 namespace engine {
 namespace {

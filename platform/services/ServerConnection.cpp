@@ -2,8 +2,8 @@
 
 #include <httplib.h>
 
+#include "contract/Wire.h"
 #include "platform/Log.h"
-#include "server/Wire.h"
 
 namespace engine {
 

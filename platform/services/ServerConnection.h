@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "server/BackendTypes.h"
-#include "server/Outcome.h"
+#include "contract/BackendTypes.h"
+#include "contract/Outcome.h"
 
 namespace httplib {
 class Client;

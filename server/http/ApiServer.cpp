@@ -1,48 +1,59 @@
 #include "server/http/ApiServer.h"
 
 #include <arpa/inet.h>
-#include <httplib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <regex>
 
 #include "server/CryptoUtil.h"
 
 namespace server::http {
+
+struct ApiServer::RouteEntry {
+    std::string Method;
+    std::string Pattern;
+    std::string Prefix;  // the pattern's literal start: most paths are told apart by it alone
+    std::regex Regex;
+    Access Kind = Access::Public;
+    Handler Typed;
+    RawHandler Raw;
+};
+
+// What the log line of the request being served adds.
+struct ApiServer::Note {
+    std::string Player;
+    std::string Code;
+};
+
 namespace {
 
 using Json = wire::Json;
 
-// What the log line of the request being served on this thread adds.
-struct RequestNote {
-    std::chrono::steady_clock::time_point Start;
-    std::string Player;
-    std::string Code;
-};
-thread_local RequestNote tNote;
-
-void Send(httplib::Response& response, const ApiServer::Reply& reply) {
-    response.status = reply.Status;
+HttpResponse ToHttp(const ApiServer::Reply& reply, std::string& code) {
+    HttpResponse response;
+    response.Status = reply.Status;
     if (reply.Body.is_object() && reply.Body.contains("error") && reply.Body["error"].is_object())
-        tNote.Code = reply.Body["error"].value("code", "");
+        code = reply.Body["error"].value("code", "");
     // A database outage passes: clients and proxies may try again shortly.
-    if (tNote.Code == "unavailable") response.set_header("Retry-After", "2");
-    if (!reply.Text.empty())
-        response.set_content(reply.Text, "application/json");
-    else
-        response.set_content(reply.Body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
+    if (code == "unavailable") response.Headers.emplace_back("Retry-After", "2");
+    if (reply.Status == 429) response.Headers.emplace_back("Retry-After", std::to_string(std::max(1, reply.RetryAfter)));
+    response.Body = !reply.Text.empty() ? reply.Text
+                                        : reply.Body.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return response;
 }
 
-std::string BearerToken(const httplib::Request& request) {
-    const std::string header = request.get_header_value("Authorization");
+std::string BearerToken(const HttpRequest& request) {
+    const std::string* header = request.Header("authorization");
     constexpr std::string_view kBearer = "Bearer ";
-    if (header.size() <= kBearer.size() || header.compare(0, kBearer.size(), kBearer) != 0) return {};
-    return header.substr(kBearer.size());
+    if (!header || header->size() <= kBearer.size() || header->compare(0, kBearer.size(), kBearer) != 0) return {};
+    return header->substr(kBearer.size());
 }
 
-bool IsJsonType(const std::string& contentType) {
-    const std::string type = contentType.substr(0, contentType.find(';'));
+bool IsJsonType(const std::string* contentType) {
+    if (!contentType) return false;
+    const std::string type = contentType->substr(0, contentType->find(';'));
     return type == "application/json";
 }
 
@@ -51,6 +62,7 @@ const char* CodeForStatus(int status) {
         case 400: return "bad_request";
         case 404: return "unknown_route";
         case 405: return "method_not_allowed";
+        case 408: return "request_timeout";
         case 413: return "payload_too_large";
         case 414: return "uri_too_long";
         case 416: return "bad_range";
@@ -63,6 +75,8 @@ const char* MessageForStatus(int status) {
     switch (status) {
         case 404: return "There is no such endpoint";
         case 413: return "The request body is too large";
+        case 414: return "The request's URL is too long";
+        case 431: return "The request's headers are too large";
         case 400: return "The request is not valid HTTP";
         default: return "The request cannot be served";
     }
@@ -75,14 +89,20 @@ bool IsLoopbackHost(const std::string& host) {
 }
 
 std::string ApiServer::Call::PathPart(int n) const {
-    return n < static_cast<int>(Http.matches.size()) ? Http.matches[static_cast<std::size_t>(n)].str() : "";
+    return n >= 0 && n < static_cast<int>(Parts.size()) ? Parts[static_cast<std::size_t>(n)] : "";
 }
-std::string ApiServer::Call::Query(const std::string& name) const { return Http.get_param_value(name); }
-bool ApiServer::Call::HasQuery(const std::string& name) const { return Http.has_param(name); }
+std::string ApiServer::Call::Query(const std::string& name) const {
+    for (const auto& [k, v] : Params)
+        if (k == name) return v;
+    return {};
+}
+bool ApiServer::Call::HasQuery(const std::string& name) const {
+    return std::any_of(Params.begin(), Params.end(), [&](const auto& p) { return p.first == name; });
+}
 std::vector<std::string> ApiServer::Call::QueryAll(const std::string& name) const {
     std::vector<std::string> values;
-    const std::size_t count = Http.get_param_value_count(name);
-    for (std::size_t i = 0; i < count; ++i) values.push_back(Http.get_param_value(name, i));
+    for (const auto& [k, v] : Params)
+        if (k == name) values.push_back(v);
     return values;
 }
 
@@ -91,14 +111,14 @@ bool IsIpAddress(const std::string& text) {
     return inet_pton(AF_INET, text.c_str(), bytes) == 1 || inet_pton(AF_INET6, text.c_str(), bytes) == 1;
 }
 
-std::string ApiServer::ClientAddress(const httplib::Request& request) const {
-    const std::string& peer = request.remote_addr;
+std::string ApiServer::ClientAddress(const HttpRequest& request) const {
+    const std::string& peer = request.Peer;
     const auto& trusted = mSettings.TrustedProxies;
-    const auto headers = request.get_header_value_count("X-Forwarded-For");
-    if (headers == 0 || std::find(trusted.begin(), trusted.end(), peer) == trusted.end()) return peer;
+    const auto headers = request.HeaderAll("x-forwarded-for");
+    if (headers.empty() || std::find(trusted.begin(), trusted.end(), peer) == trusted.end()) return peer;
     // Only the last entry is the proxy's own word; the ones before it came
     // from the client and may be anything.
-    const std::string last = request.get_header_value("X-Forwarded-For", headers - 1);
+    const std::string& last = *headers.back();
     const auto comma = last.rfind(',');
     std::string entry = comma == std::string::npos ? last : last.substr(comma + 1);
     const auto begin = entry.find_first_not_of(" \t");
@@ -114,56 +134,33 @@ ApiServer::ApiServer(BackendService& service, ApiSettings settings, ServerLog& l
       mAddresses(mSettings.AddressPerSecond, mSettings.AddressBurst),
       mPlayers(mSettings.PlayerPerSecond, mSettings.PlayerBurst),
       mFailedLogins(mSettings.FailedLoginsPerMinute / 60.0, mSettings.FailedLoginsBurst),
-      mAccountLogins(mSettings.AccountLoginsPerMinute / 60.0, mSettings.AccountLoginsBurst) {
+      mAccountLogins(mSettings.AccountLoginsPerMinute / 60.0, mSettings.AccountLoginsBurst),
+      mFailedOperator(mSettings.FailedOperatorPerMinute / 60.0, mSettings.FailedOperatorBurst),
+      mFailedOperatorInAll(mSettings.FailedOperatorInAllPerMinute / 60.0, mSettings.FailedOperatorInAllBurst),
+      mLimitedLines(1.0 / 60.0, 1) {
     if (!mSettings.OperatorToken.empty())
         mOperatorTokenHash = CryptoUtil::Sha256Hex(mSettings.OperatorToken).value_or("");
-    if (IsTls())
-        mHttp = std::make_unique<httplib::SSLServer>(mSettings.TlsCertFile.c_str(), mSettings.TlsKeyFile.c_str());
-    else
-        mHttp = std::make_unique<httplib::Server>();
-
-    const int threads = std::max(2, mSettings.Threads);
-    mHttp->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
-    mHttp->set_tcp_nodelay(true);
-    mHttp->set_payload_max_length(mSettings.MaxBodyBytes);
-    mHttp->set_read_timeout(mSettings.TimeoutSeconds, 0);
-    mHttp->set_write_timeout(mSettings.TimeoutSeconds, 0);
-    mHttp->set_keep_alive_timeout(mSettings.KeepAliveSeconds);
-    mHttp->set_keep_alive_max_count(1000);
-    mHttp->set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
-        tNote = RequestNote{std::chrono::steady_clock::now(), {}, {}};
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    // Answers that httplib makes itself (unknown route, body too large, bad
-    // HTTP) get the same JSON error shape as the API's own.
-    mHttp->set_error_handler(
-        httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& response) {
-            if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-            Send(response, Failure(response.status, CodeForStatus(response.status), MessageForStatus(response.status)));
-            return httplib::Server::HandlerResponse::Handled;
-        }));
-    mHttp->set_exception_handler([this](const httplib::Request&, httplib::Response& response, std::exception_ptr e) {
-        std::string what = "unknown";
-        try {
-            if (e) std::rethrow_exception(e);
-        } catch (const std::exception& ex) {
-            what = ex.what();
-        } catch (...) {}
-        mLog.Error("handler_failed", {{"detail", what}});
-        Send(response, Failure(500, "internal", "The backend could not complete the request; try again later"));
-    });
-    // Only the method, the path (no query), the outcome and the caller's
-    // address and player id: never headers or bodies.
-    mHttp->set_logger([this](const httplib::Request& request, const httplib::Response& response) {
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tNote.Start).count();
-        const std::string address = ClientAddress(request);
-        mLog.Request({request.method, request.path, response.status, std::round(ms * 100) / 100, address,
-                      tNote.Player, tNote.Code});
-    });
+    EngineSettings engine;
+    engine.Host = mSettings.Host;
+    engine.Port = mSettings.Port;
+    engine.TlsCertFile = mSettings.TlsCertFile;
+    engine.TlsKeyFile = mSettings.TlsKeyFile;
+    engine.IoThreads = std::max(1, mSettings.IoThreads);
+    engine.Workers = std::max(2, mSettings.Threads);
+    engine.MaxBodyBytes = mSettings.MaxBodyBytes;
+    engine.HeadSeconds = mSettings.TimeoutSeconds;
+    engine.KeepAliveSeconds = mSettings.KeepAliveSeconds;
+    engine.MaxConnections = mSettings.MaxConnections;
+    engine.MaxConnectionsPerAddress = mSettings.MaxConnectionsPerAddress;
+    engine.UnlimitedPeers = mSettings.TrustedProxies;
+    mEngine = std::make_unique<HttpEngine>(
+        engine, [this](HttpRequest& request) { return Serve(request); },
+        [this](int status, const HttpRequest& request) { return Refused(status, request); });
 }
 
 ApiServer::~ApiServer() = default;
+
+int ApiServer::OpenConnections() const { return mEngine->OpenConnections(); }
 
 int ApiServer::StatusOf(ErrorCode code) {
     switch (code) {
@@ -176,6 +173,11 @@ int ApiServer::StatusOf(ErrorCode code) {
         case ErrorCode::NotConfigured:
         case ErrorCode::Unavailable: return 503;
         case ErrorCode::Internal: return 500;
+        case ErrorCode::RecordTooFast:
+        case ErrorCode::RecordOutsideWindow: return 422;
+        case ErrorCode::RecordExpired: return 410;
+        case ErrorCode::NotYourGame:
+        case ErrorCode::RankedBoard: return 403;
     }
     return 500;
 }
@@ -188,15 +190,91 @@ ApiServer::Reply ApiServer::Failure(int status, const std::string& code, const s
     return Reply{status, wire::Error(code, message)};
 }
 
-ApiServer::Reply ApiServer::Dispatch(const httplib::Request& request, Access access, const Handler& handler) {
+ApiServer::Reply ApiServer::Limited(RateLimiter& limiter, const std::string& key, const std::string& message) {
+    Reply reply = Failure(429, "rate_limited", message);
+    reply.RetryAfter = limiter.SecondsUntilToken(key);
+    return reply;
+}
+
+HttpResponse ApiServer::Serve(HttpRequest& request) {
     const std::string address = ClientAddress(request);
+    Note note;
+    const RouteEntry* route = nullptr;
+    std::smatch match;
+    for (const auto& r : mRoutes) {
+        if (r->Method != request.Method || request.Path.compare(0, r->Prefix.size(), r->Prefix) != 0) continue;
+        if (std::regex_match(request.Path, match, r->Regex)) {
+            route = r.get();
+            break;
+        }
+    }
+    HttpResponse response;
+    try {
+        // Every request counts against its address, a route's or not.
+        if ((!route || route->Raw) && mSettings.AddressPerSecond > 0 && !mAddresses.Take(address)) {
+            response =
+                ToHttp(Limited(mAddresses, address, "Too many requests from this address; slow down"), note.Code);
+        } else if (!route) {
+            response = ToHttp(Failure(404, CodeForStatus(404), MessageForStatus(404)), note.Code);
+        } else if (route->Raw) {
+            response = route->Raw(request, address);
+            if (response.Status == 429 && std::none_of(response.Headers.begin(), response.Headers.end(),
+                                                       [](const auto& h) { return h.first == "Retry-After"; }))
+                response.Headers.emplace_back("Retry-After", "60");
+        } else {
+            Call call{request, Json(), {}, {}, address, {}, ParseQuery(request.Query)};
+            call.Parts.reserve(match.size());
+            for (const auto& group : match) call.Parts.push_back(group.str());
+            response = ToHttp(Dispatch(request, *route, call, note), note.Code);
+        }
+    } catch (const std::exception& e) {
+        mLog.Error("handler_failed", {{"detail", e.what()}});
+        response = ToHttp(Failure(500, "internal", "The backend could not complete the request; try again later"),
+                          note.Code);
+    }
+    Finish(request, address, route, response, note);
+    return response;
+}
+
+HttpResponse ApiServer::Refused(int status, const HttpRequest& request) {
+    Note note;
+    HttpResponse response = ToHttp(Failure(status, CodeForStatus(status), MessageForStatus(status)), note.Code);
+    Finish(request, request.Peer, nullptr, response, note);
+    return response;
+}
+
+// Only the method, the path (no query), the outcome and the caller's address
+// and player id: never headers or bodies.
+void ApiServer::Finish(const HttpRequest& request, const std::string& address, const RouteEntry* route,
+                       const HttpResponse& response, const Note& note) {
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - request.Received).count();
+    const double rounded = std::round(ms * 100) / 100;
+    // A flood of refused requests writes one line a minute per client, and no
+    // path writes more than its first few hundred bytes.
+    const bool limited = response.Status == 429;
+    if (!limited || mLimitedLines.Take(note.Player.empty() ? address : note.Player)) {
+        constexpr std::size_t kLoggedPath = 256;
+        const std::string_view path = std::string_view(request.Path).substr(0, kLoggedPath);
+        const std::string_view method = std::string_view(request.Method).substr(0, 16);
+        mLog.Request({method, path, response.Status, rounded, address, note.Player, note.Code});
+    }
+    if (mObservers.empty()) return;
+    const Answered answered{request.Method, route ? std::string_view(route->Pattern) : std::string_view(),
+                            request.Path, note.Code, response.Status, ms};
+    for (const auto& observer : mObservers) observer(answered);
+}
+
+ApiServer::Reply ApiServer::Dispatch(const HttpRequest& request, const RouteEntry& route, Call& call, Note& note) {
+    const std::string& address = call.Address;
     if (mSettings.AddressPerSecond > 0 && !mAddresses.Take(address))
-        return Failure(429, "rate_limited", "Too many requests from this address; slow down");
-    Call call{request, Json(), {}, {}, address};
-    if (request.method == "POST" || request.method == "PUT" || request.method == "PATCH") {
-        if (!IsJsonType(request.get_header_value("Content-Type")))
+        return Limited(mAddresses, address, "Too many requests from this address; slow down");
+    const Access access = route.Kind;
+    const Handler& handler = route.Typed;
+    if (request.Method == "POST" || request.Method == "PUT" || request.Method == "PATCH") {
+        if (!IsJsonType(request.Header("content-type")))
             return Failure(415, "unsupported_media_type", "The request body must be application/json");
-        call.Body = Json::parse(request.body, nullptr, false);
+        call.Body = Json::parse(request.Body, nullptr, false);
         if (call.Body.is_discarded()) return Failure(400, "malformed_json", "The request body is not valid JSON");
     }
     if (access == Access::Player) {
@@ -204,40 +282,55 @@ ApiServer::Reply ApiServer::Dispatch(const httplib::Request& request, Access acc
         auto owner = mService.Authenticate(call.Ticket);
         if (!owner) return Failure(owner.Error());
         call.Player = owner.Value();
-        tNote.Player = call.Player.PlayerId;
+        note.Player = call.Player.PlayerId;
         if (mSettings.PlayerPerSecond > 0 && !mPlayers.Take(call.Player.PlayerId))
-            return Failure(429, "rate_limited", "Too many requests from this player; slow down");
+            return Limited(mPlayers, call.Player.PlayerId, "Too many requests from this player; slow down");
         BackendService::CheckedTicket checked(mService, call.Ticket, call.Player);
         return handler(call);
     } else if (access == Access::Operator) {
         if (mOperatorTokenHash.empty())
             return Failure(503, "not_configured", "No operator token is configured on this server");
-        if (!mFailedLogins.HasToken(address))
-            return Failure(429, "rate_limited", "Too many failed attempts from this address; wait");
+        // Its own limits: failed game logins never lock the operator out.
+        if (!mFailedOperator.HasToken(address))
+            return Limited(mFailedOperator, address, "Too many failed attempts from this address; wait");
+        if (!mFailedOperatorInAll.HasToken(""))
+            return Limited(mFailedOperatorInAll, "", "Too many failed operator attempts; wait");
         const auto given = CryptoUtil::Sha256Hex(BearerToken(request));
         if (!given || !CryptoUtil::ConstantTimeEquals(*given, mOperatorTokenHash)) {
-            mFailedLogins.Take(address);
+            mFailedOperator.Take(address);
+            mFailedOperatorInAll.Take("");
             return Failure(403, "forbidden", "The operator token is missing or wrong");
         }
     }
     return handler(call);
 }
 
+namespace {
+std::string LiteralPrefix(const std::string& pattern) {
+    const auto special = pattern.find_first_of(".[]()*+?{}|^$\\");
+    return pattern.substr(0, special);
+}
+}  // namespace
+
 void ApiServer::Route(const std::string& method, const std::string& pattern, Access access, Handler handler) {
-    auto serve = [this, access, handler = std::move(handler)](const httplib::Request& request,
-                                                              httplib::Response& response) {
-        Send(response, Dispatch(request, access, handler));
-    };
-    if (method == "GET")
-        mHttp->Get(pattern, serve);
-    else if (method == "POST")
-        mHttp->Post(pattern, serve);
-    else if (method == "PUT")
-        mHttp->Put(pattern, serve);
-    else if (method == "PATCH")
-        mHttp->Patch(pattern, serve);
-    else if (method == "DELETE")
-        mHttp->Delete(pattern, serve);
+    auto entry = std::make_unique<RouteEntry>();
+    entry->Method = method;
+    entry->Pattern = pattern;
+    entry->Prefix = LiteralPrefix(pattern);
+    entry->Regex = std::regex(pattern, std::regex::ECMAScript | std::regex::optimize);
+    entry->Kind = access;
+    entry->Typed = std::move(handler);
+    mRoutes.push_back(std::move(entry));
+}
+
+void ApiServer::RouteRaw(const std::string& method, const std::string& pattern, RawHandler handler) {
+    auto entry = std::make_unique<RouteEntry>();
+    entry->Method = method;
+    entry->Pattern = pattern;
+    entry->Prefix = LiteralPrefix(pattern);
+    entry->Regex = std::regex(pattern, std::regex::ECMAScript | std::regex::optimize);
+    entry->Raw = std::move(handler);
+    mRoutes.push_back(std::move(entry));
 }
 
 Outcome<int> ApiServer::Bind() {
@@ -247,20 +340,11 @@ Outcome<int> ApiServer::Bind() {
         return Fail(ErrorCode::NotConfigured,
                     "Plain HTTP is only served on the loopback address; give --tls-cert "
                     "and --tls-key, or --allow-plain-http behind a TLS proxy");
-    if (!mHttp->is_valid()) return Fail(ErrorCode::NotConfigured, "The TLS certificate or key cannot be used");
-    int port = mSettings.Port;
-    if (port == 0) {
-        port = mHttp->bind_to_any_port(mSettings.Host);
-        if (port < 0) return Fail(ErrorCode::NotConfigured, "Cannot listen on " + mSettings.Host);
-    } else if (!mHttp->bind_to_port(mSettings.Host, port)) {
-        return Fail(ErrorCode::NotConfigured,
-                    "Cannot listen on " + mSettings.Host + ":" + std::to_string(port) + " (in use, or not allowed)");
-    }
-    return port;
+    return mEngine->Bind();
 }
 
-void ApiServer::Run() { mHttp->listen_after_bind(); }
+void ApiServer::Run() { mEngine->Run(); }
 
-void ApiServer::Stop() { mHttp->stop(); }
+void ApiServer::Stop() { mEngine->Stop(); }
 
 }  // namespace server::http

@@ -1,9 +1,9 @@
 #pragma once
-// The backend over HTTP/1.1 with JSON bodies (cpp-httplib). Every route is
+// The backend over HTTP/1.1 with JSON bodies (on HttpEngine). Every route is
 // registered with Route(): the server first applies what every endpoint shares
 // (per-address rate limit, body size and JSON parsing, the session ticket or the
 // operator token, the per-player rate limit, one log line) and then calls the
-// route's handler. Errors are JSON bodies with a stable code
+// route's handler on a worker thread. Errors are JSON bodies with a stable code
 // ({"error": {"code", "message"}}). TLS when a certificate and key are set;
 // plain HTTP is refused beyond the loopback address unless allowed.
 
@@ -13,16 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "contract/Wire.h"
 #include "server/BackendService.h"
 #include "server/SessionRegistry.h"
-#include "server/Wire.h"
+#include "server/http/HttpEngine.h"
 #include "server/http/RateLimiter.h"
 #include "server/http/ServerLog.h"
-
-namespace httplib {
-class Server;
-struct Request;
-}  // namespace httplib
 
 namespace server::http {
 
@@ -34,15 +30,22 @@ struct ApiSettings {
     std::string TlsKeyFile;
     std::string OperatorToken;  // empty: the operator endpoints answer not_configured
     std::string Version;        // shown by GET /v1/health
-    int Threads = 16;
+    int Threads = 16;    // requests served at once (worker threads)
+    int IoThreads = 2;   // threads that accept, read and write the connections
     std::size_t MaxBodyBytes = 256 * 1024;
-    int TimeoutSeconds = 10;   // reading or writing one request
+    int TimeoutSeconds = 10;   // a whole request head; a body or an answer gets more by its size
     int KeepAliveSeconds = 5;  // an idle connection is closed after this long
+    int MaxConnections = 20000;
+    int MaxConnectionsPerAddress = 256;  // trusted proxies are exempt
     // Requests a second and bursts; a rate of 0 or less turns the limit off.
     double AddressPerSecond = 50, AddressBurst = 200;
     double PlayerPerSecond = 20, PlayerBurst = 60;
-    double FailedLoginsPerMinute = 10, FailedLoginsBurst = 20;    // per address
+    double FailedLoginsPerMinute = 10, FailedLoginsBurst = 20;    // game logins, per address
     double AccountLoginsPerMinute = 10, AccountLoginsBurst = 20;  // per custom identifier
+    // Wrong operator tokens at the operator endpoints: per address, and from all
+    // addresses together (so that many addresses cannot try many tokens).
+    double FailedOperatorPerMinute = 10, FailedOperatorBurst = 20;
+    double FailedOperatorInAllPerMinute = 60, FailedOperatorInAllBurst = 60;
     // Reverse proxies (IP addresses) whose X-Forwarded-For names the client: for
     // a request from one of them, the address the proxy appended last is the
     // caller's (limits, logs). Any other request's header is ignored.
@@ -54,11 +57,13 @@ public:
     enum class Access { Public, Player, Operator };
 
     struct Call {
-        const httplib::Request& Http;
+        const HttpRequest& Http;
         wire::Json Body;  // the parsed body of POST, PUT and PATCH
         std::string Ticket;
         SessionOwner Player;  // for Player routes
         std::string Address;
+        std::vector<std::string> Parts;                           // the route pattern's groups
+        std::vector<std::pair<std::string, std::string>> Params;  // the query, decoded
         // The n-th group of the route's pattern (URL-decoded path).
         std::string PathPart(int n) const;
         std::string Query(const std::string& name) const;  // empty when absent
@@ -72,8 +77,20 @@ public:
         int Status = 200;
         wire::Json Body = wire::Json::object();
         std::string Text;  // the body already written, for the hottest answers (Body is then unused)
+        int RetryAfter = 0;  // seconds, for a 429
     };
     using Handler = std::function<Reply(Call&)>;
+    // A route that answers from the plain request (the console), after the
+    // per-address limit; `address` is the caller's (ClientAddress).
+    using RawHandler = std::function<HttpResponse(const HttpRequest&, const std::string& address)>;
+    // What each answered request reports (for logs and figures): the route's
+    // pattern ("" when none matched), the status, the error code and the time.
+    struct Answered {
+        std::string_view Method, Route, Path, Code;
+        int Status = 0;
+        double Ms = 0;
+    };
+    using Observer = std::function<void(const Answered&)>;
 
     ApiServer(BackendService& service, ApiSettings settings, ServerLog& log);
     ~ApiServer();
@@ -83,6 +100,9 @@ public:
     // method: "GET", "POST", "PUT", "PATCH" or "DELETE"; pattern: a regular
     // expression of the whole path, e.g. "/v1/players/([0-9A-F]{16})".
     void Route(const std::string& method, const std::string& pattern, Access access, Handler handler);
+    void RouteRaw(const std::string& method, const std::string& pattern, RawHandler handler);
+    // Called after every answer, on the thread that served it (must be cheap).
+    void Observe(Observer observer) { mObservers.push_back(std::move(observer)); }
 
     // Checks the settings and binds; answers the port, or why it cannot serve.
     Outcome<int> Bind();
@@ -92,9 +112,11 @@ public:
 
     static int StatusOf(ErrorCode code);
     // The caller's address: the peer's, or the one a trusted proxy forwarded.
-    std::string ClientAddress(const httplib::Request& request) const;
+    std::string ClientAddress(const HttpRequest& request) const;
     static Reply Failure(const ServiceError& error);
     static Reply Failure(int status, const std::string& code, const std::string& message);
+    // A 429 "rate_limited" whose Retry-After is the time until `limiter` has a token for `key`.
+    static Reply Limited(RateLimiter& limiter, const std::string& key, const std::string& message);
     // Turns an Outcome into a reply with the value's JSON (or the error).
     template <class T>
     static Reply Answer(const Outcome<T>& outcome) {
@@ -112,22 +134,32 @@ public:
     RateLimiter& AccountLogins() { return mAccountLogins; }
     bool IsTls() const { return !mSettings.TlsCertFile.empty(); }
     const ApiSettings& Settings() const { return mSettings; }
-    // The underlying server, for route sets that register themselves (the
-    // operator console's MountConsole).
-    httplib::Server& Http() { return *mHttp; }
+    int OpenConnections() const;
 
 private:
-    Reply Dispatch(const httplib::Request& request, Access access, const Handler& handler);
+    struct RouteEntry;
+    struct Note;
+    HttpResponse Serve(HttpRequest& request);
+    HttpResponse Refused(int status, const HttpRequest& request);
+    Reply Dispatch(const HttpRequest& request, const RouteEntry& route, Call& call, Note& note);
+    void Finish(const HttpRequest& request, const std::string& address, const RouteEntry* route,
+                const HttpResponse& response, const Note& note);
 
     BackendService& mService;
     ApiSettings mSettings;
     ServerLog& mLog;
-    std::unique_ptr<httplib::Server> mHttp;
+    std::vector<std::unique_ptr<RouteEntry>> mRoutes;
+    std::vector<Observer> mObservers;
+    std::unique_ptr<HttpEngine> mEngine;
     std::string mOperatorTokenHash;
     RateLimiter mAddresses;
     RateLimiter mPlayers;
     RateLimiter mFailedLogins;
     RateLimiter mAccountLogins;
+    RateLimiter mFailedOperator;
+    RateLimiter mFailedOperatorInAll;
+    // One log line a minute for each client whose requests are refused by a limit.
+    RateLimiter mLimitedLines;
 };
 
 bool IsLoopbackHost(const std::string& host);

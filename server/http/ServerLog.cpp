@@ -5,7 +5,7 @@
 #include <ctime>
 #include <ostream>
 
-#include "server/Wire.h"
+#include "contract/Wire.h"
 
 namespace server::http {
 namespace {

@@ -10,7 +10,7 @@
 #include <tuple>
 
 #include "cmdline/CommandLine.h"
-#include "server/TextRules.h"
+#include "contract/TextRules.h"
 
 namespace server::http {
 namespace {
@@ -71,7 +71,8 @@ constexpr double kPlayerBurstRatio = 3;
 constexpr const char* kSettingKeys[] = {
     "listen",     "db",       "db_timeout_ms",        "tls_cert",       "tls_key",
     "allow_plain_http", "operator_token_file", "receipt_key", "title_id", "package_name",
-    "products",   "statistics", "trusted_proxies",    "threads",        "session_idle_minutes",
+    "products",   "statistics", "trusted_proxies",    "threads",        "io_threads",
+    "max_connections", "max_connections_per_address", "session_idle_minutes",
     "max_body_bytes", "sync_every_commit", "rate_limit_address", "rate_limit_player"};
 
 std::optional<ServiceError> ApplyFile(ServerOptions& o, const std::string& path) {
@@ -114,7 +115,9 @@ std::optional<ServiceError> ApplyFile(ServerOptions& o, const std::string& path)
           text_of("operator_token_file", o.OperatorTokenFile), text_of("title_id", o.Backend.TitleId),
           text_of("package_name", o.Backend.PackageName), list_of("products", o.Backend.ProductIds),
           list_of("statistics", o.Backend.Statistics), list_of("trusted_proxies", o.Api.TrustedProxies),
-          int_of("threads", o.Api.Threads, 2, 256), int_of("session_idle_minutes", idleMinutes, 1, 60 * 24 * 365),
+          int_of("threads", o.Api.Threads, 2, 256), int_of("io_threads", o.Api.IoThreads, 1, 64),
+          int_of("max_connections", o.Api.MaxConnections, 1, 1000000),
+          int_of("max_connections_per_address", o.Api.MaxConnectionsPerAddress, 1, 1000000), int_of("session_idle_minutes", idleMinutes, 1, 60 * 24 * 365),
           int_of("max_body_bytes", maxBody, 1024, 16 * 1024 * 1024),
           int_of("db_timeout_ms", o.DatabaseTimeoutMs, 100, 600000)})
         if (problem) return problem;
@@ -156,7 +159,7 @@ namespace {
 // What the command line gives, before the settings file is read.
 struct Flags {
     std::string Config, Listen, Database, ReceiptKey, TlsCert, TlsKey, TokenFile, Threads, RateAddress, RatePlayer,
-        DatabaseTimeout, TitleId, PackageName, BackupFile;
+        DatabaseTimeout, TitleId, PackageName, BackupFile, IoThreads, MaxConnections, MaxConnectionsPerAddress;
     std::vector<std::string> Proxies;
     bool PlainHttp = false, NoRateLimits = false;
 };
@@ -204,6 +207,11 @@ void DefineFlags(CLI::App& app, Flags& f, CLI::App*& backup, std::vector<std::pa
                           ->type_name("ADDR"),
                       "trusted_proxies");
     add("--threads", f.Threads, "threads", "N", "requests served at once (default 16)");
+    add("--io-threads", f.IoThreads, "io_threads", "N", "threads reading and writing the connections (default 2)");
+    add("--max-connections", f.MaxConnections, "max_connections", "N", "open connections at most (default 20000)");
+    add("--max-connections-per-address", f.MaxConnectionsPerAddress, "max_connections_per_address", "N",
+        "open connections from one address at most (default 256; trusted proxies\n"
+        "are exempt)");
     add("--title-id", f.TitleId, "title_id", "ID", "the title that logins must name (default vantorel-local)");
     add("--package-name", f.PackageName, "package_name", "NAME",
         "the app that receipts must name (default org.vantorel.trainer)");
@@ -293,6 +301,12 @@ Outcome<ServerOptions> ParseServerOptions(const std::vector<std::string>& args) 
     if (given("--operator-token-file")) o.OperatorTokenFile = f.TokenFile;
     if (f.PlainHttp) o.Api.AllowPlainHttp = true;
     if (given("--threads")) set(SetInt(o.Api.Threads, "--threads", f.Threads, 2, 256));
+    if (given("--io-threads")) set(SetInt(o.Api.IoThreads, "--io-threads", f.IoThreads, 1, 64));
+    if (given("--max-connections"))
+        set(SetInt(o.Api.MaxConnections, "--max-connections", f.MaxConnections, 1, 1000000));
+    if (given("--max-connections-per-address"))
+        set(SetInt(o.Api.MaxConnectionsPerAddress, "--max-connections-per-address", f.MaxConnectionsPerAddress, 1,
+                   1000000));
     if (given("--rate-limit-address"))
         set(SetRate(o.Api.AddressPerSecond, o.Api.AddressBurst, kAddressBurstRatio, "--rate-limit-address",
                     f.RateAddress));

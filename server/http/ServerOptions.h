@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "server/BackendSettings.h"
-#include "server/Outcome.h"
+#include "contract/BackendSettings.h"
+#include "contract/Outcome.h"
 #include "server/http/ApiServer.h"
 
 namespace server::http {

@@ -16,8 +16,9 @@ namespace {
 
 GameReport Solve(const PayTable& pay, unsigned threads = 2) {
     static const StrategyAdvisor advisor;
+    static const analysis::ClassAdvice advice(advisor);
     HoldEvaluator evaluator(SharedTables(), pay);
-    return GameSolver::Solve(evaluator, advisor, threads);
+    return GameSolver::Solve(evaluator, advice, threads);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "TestCards.h"
 #include "cardlogic/Deck.h"
 #include "cardlogic/Hand.h"
+#include "cardlogic/MadeHand.h"
 #include "cardlogic/MyExtentions.h"
 
 namespace {
@@ -167,4 +169,25 @@ TEST(BeforeDraw, MatchesTheStrategyListInItsWrittenOrder) {
         }
     }
     EXPECT_GE(reached.size(), 33u);  // every rank but the rarest made hands is met
+}
+
+// A hold that is already a made hand is named beside the list's rank.
+TEST(MadeHand, NamedBesideTheListsRank) {
+    struct Case {
+        std::vector<int> numbers;
+        HandRank list;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{13, 13, 5, 5, 9}, HandRank::Garbage, "Garbage, holds Two Pairs"},
+        {{13, 13, 5, 5}, HandRank::TwoPairs, "Two Pairs"},
+        {{11, 11, 4}, HandRank::Garbage, "Garbage, holds High Pair"},
+        {{7, 7, 7, 2}, HandRank::Garbage, "Garbage, holds 3 of a Kind"},
+        {{7, 7, 7, 2, 2}, HandRank::FullHouse, "Full House"},
+        {{9, 9, 9, 9, 3}, HandRank::FourOfAKind, "4 of a Kind"},
+        {{6, 6, 12}, HandRank::Garbage, "Garbage, holds Low Pair"},
+        {{13, 12, 11}, HandRank::UnsuitedJQK, "Unsuited JQK"},
+        {{}, HandRank::Garbage, "Garbage"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HeldRankText(c.list, MadeHandOf(c.numbers)), c.text) << c.text;
 }

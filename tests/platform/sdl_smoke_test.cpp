@@ -2,12 +2,14 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/Application.h"
 #include "platform/FortuneWheel.h"
 #include "platform/Layout.h"
+#include "platform/Scene.h"
 #include "platform/SceneManager.h"
 #include "platform/sdl/SdlFrontEnd.h"
 
@@ -29,6 +31,15 @@ void PushMouse(Uint32 type, int x, int y) {
     e.button.button = SDL_BUTTON_LEFT;
     e.button.x = x;
     e.button.y = y;
+    SDL_PushEvent(&e);
+}
+
+// A finger as SDL reports it: a fraction of the window.
+void PushFinger(Uint32 type, float windowFractionX, float windowFractionY) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.x = windowFractionX;
+    e.tfinger.y = windowFractionY;
     SDL_PushEvent(&e);
 }
 
@@ -96,5 +107,73 @@ TEST(SdlSmoke, DummyDriverRunsFramesAndCapturesAPng) {
     SDL_FreeSurface(png);
     std::filesystem::remove(path);
     EXPECT_NE(window.Capture("/nonexistent-folder/x.png"), "");
+    SceneManager::ClearRegistry();
+}
+
+// Touch in windows of other shapes than the canvas: a tap lands where it is
+// drawn, and a tap in the letterbox bars presses nothing. A window taller than
+// wide shows the upright canvas, and turns back when it is wide again.
+TEST(SdlSmoke, TouchLandsOnTheCanvasInAnyWindowShape) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    int taps = 0, edgeTaps = 0;
+    SceneManager::ClearRegistry();
+    SceneManager::Register("Touch", [&](GameObject& canvas) {
+        Layout ui(canvas);
+        ui.AddButton("Ok", ui.Pick({740, 400, 80, 60}, {300, 900, 80, 60}), "OK", [&] { ++taps; });
+        ui.AddButton("Edge", {0, 0, ui.CanvasSize().x, 30}, "EDGE", [&] { ++edgeTaps; });
+    });
+    SdlFrontEnd window;
+    std::string error;
+    ASSERT_TRUE(window.Open(error)) << error;
+    Application app;
+    ASSERT_TRUE(app.StartScene("Touch"));
+    struct Case {
+        int w, h;
+        Orientation shown;
+    };
+    for (const Case c : {Case{900, 800, Orientation::Landscape}, Case{1600, 600, Orientation::Landscape},
+                         Case{390, 844, Orientation::Portrait}, Case{700, 900, Orientation::Portrait},
+                         Case{1280, 720, Orientation::Landscape}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        SDL_SetWindowSize(window.Window(), c.w, c.h);
+        window.PumpAndPresent();
+        ASSERT_EQ(app.GetOrientation(), c.shown);
+        const Vector2 canvas = CanvasSize(c.shown);
+        const float scale = std::min(c.w / canvas.x, c.h / canvas.y);
+        const float left = (c.w - canvas.x * scale) / 2, top = (c.h - canvas.y * scale) / 2;
+        auto tap = [&](float canvasX, float canvasY) {
+            const float fx = (left + canvasX * scale) / c.w, fy = (top + canvasY * scale) / c.h;
+            PushFinger(SDL_FINGERDOWN, fx, fy);
+            PushFinger(SDL_FINGERUP, fx, fy);
+            window.PumpAndPresent();
+            app.RunFrame(1.0 / 60);
+        };
+        taps = edgeTaps = 0;
+        const Vector2 ok = app.ActiveScene()->FindObject("Ok")->WorldRect().Center();
+        tap(ok.x + 30, ok.y + 20);
+        EXPECT_EQ(taps, 1);
+        tap(10, 10);
+        EXPECT_EQ(edgeTaps, 1);
+        // In a bar beside or above the canvas (where there is one).
+        if (left >= 2) tap(-left / scale / 2, 10);
+        if (top >= 2) tap(canvas.x / 2, -top / scale / 2);
+        // Pressed on the canvas, lifted over a bar: no click.
+        if (top >= 2) {
+            PushFinger(SDL_FINGERDOWN, (left + 10 * scale) / c.w, (top + 10 * scale) / c.h);
+            PushFinger(SDL_FINGERUP, (left + 10 * scale) / c.w, top / 2 / c.h);
+            window.PumpAndPresent();
+            app.RunFrame(1.0 / 60);
+        }
+        EXPECT_EQ(taps, 1);
+        EXPECT_EQ(edgeTaps, 1);
+    }
+    // A script's choice holds whatever the window's shape.
+    window.PinOrientation(Orientation::Portrait);
+    window.PumpAndPresent();
+    EXPECT_EQ(app.GetOrientation(), Orientation::Portrait);
+    window.PinOrientation(std::nullopt);
+    window.PumpAndPresent();
+    EXPECT_EQ(app.GetOrientation(), Orientation::Landscape);
     SceneManager::ClearRegistry();
 }

@@ -91,11 +91,19 @@ TEST_F(Review, TheScopeChoosesThisRunOrAllTheHistory) {
     EXPECT_EQ(ButtonOf("ReviewScope").Label()->GetText(), "THIS SESSION");
     EXPECT_FALSE(IsShown("ReviewMistake0Row"));
     EXPECT_EQ(TextOf("ReviewEmpty"), "No mistakes this session.");
+    EXPECT_EQ(TextOf("ReviewSummary"), "0 hands this session, 100.0 % held at the best exact value, 0.00 coins given up");
     ASSERT_TRUE(Click("ReviewScope"));
     EXPECT_EQ(ButtonOf("ReviewScope").Label()->GetText(), "ALL HANDS");
     EXPECT_TRUE(IsShown("ReviewMistake0Row"));
+    EXPECT_EQ(TextOf("ReviewSummary"), "1 hands recorded, 0.0 % held at the best exact value, 1.37 coins given up");
     CoachState::ResetForTests();
     for (const char* extra : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + extra);
+}
+
+TEST_F(Review, AHeldMadeHandKeepsTheListsNameAndAddsTheMadeHand) {
+    Record("Kh Kd 5c 5d 9s", 0b11111, 1.25);  // a pat two pair: the list says Garbage
+    Open();
+    EXPECT_EQ(TextOf("ReviewMistake0").substr(0, 57), "Held Kh Kd 5c 5d 9s, EV 2.0000 (Garbage, holds Two Pairs)");
 }
 
 TEST_F(Review, ReplayAndDrillsOpenThePracticeTable) {

@@ -49,6 +49,7 @@ TEST_F(LeaderboardTest, TwoPlayersFillTwoTopRows) {
     EXPECT_EQ(Column("ButtomPositions", 7), Strings(7, ""));
     EXPECT_TRUE(log->Contains("PLIM: Leaderboard updated from Vaultry!"));
     EXPECT_TRUE(log->Contains("PLIM: Leaderboard Top 3 minutes has 2 results."));
+    EXPECT_FALSE(IsShown("BoardStatus"));
 }
 
 // A new backend has nobody on either board: each board still shows its name,
@@ -137,13 +138,20 @@ TEST_F(LeaderboardTest, InTvModeTheSwitchingButtonGetsFocusBack) {
     EXPECT_EQ(app->Events().CurrentSelectedGameObject(), &Object("RightButton"));
 }
 
-TEST_F(LeaderboardTest, WithoutALoginTheRowsStayBlankAndTheButtonsOff) {
+TEST_F(LeaderboardTest, WithoutALoginTheBoardsSayTheyNeedTheServerAndTheStoredNameShows) {
     backend->Configure("login", "fail:offline");
+    storage->SetString("Username", "Quiet Otter");
     SetBoard("Top 3 minutes", Entries(0, 2), Entries(0, 5));
     Open();
     EXPECT_EQ(Column("TopNames", 3), Strings(3, ""));
-    EXPECT_EQ(TextOf("BoardName"), "");
-    EXPECT_FALSE(ButtonOf("RightButton").Interactable());
+    EXPECT_EQ(TextOf("BoardName"), "Top 3 minutes");
+    EXPECT_TRUE(IsShown("BoardStatus"));
+    EXPECT_EQ(TextOf("BoardStatus"), "The leaderboards need the server, which cannot be reached now.");
+    EXPECT_EQ(TextOf("PlayerName"), "Playing as Quiet Otter");
+    // No answer is coming, so the arrows still switch the board.
+    ASSERT_TRUE(Click("RightButton"));
+    EXPECT_EQ(TextOf("BoardName"), "Top 10 minutes");
+    EXPECT_TRUE(IsShown("BoardStatus"));
     EXPECT_TRUE(
         log->Contains("Vaultry: Skipping updating leaderboard from vaultry because user not logedin to vaultry"));
 }

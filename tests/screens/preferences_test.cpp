@@ -140,3 +140,17 @@ TEST_F(DeckPreferencesTest, WithoutDecksTheRowSaysSoAndItsButtonsAreOff) {
     EXPECT_FALSE(Find("CardsNext")->GetComponent<engine::Button>()->IsInteractable());
     EXPECT_FALSE(Find("CardsPreview")->ActiveSelf());
 }
+
+// "Changes are saved at once": every change is flushed by the end of its frame,
+// so a kill while the screen is open keeps it.
+TEST_F(DeckPreferencesTest, EveryChangeIsWrittenThroughAtOnce) {
+    StartUp::InitStartUp();
+    Open();
+    for (const char* control : {"SoundFXButton", "ShowTipButton", "CoachButton", "CardsNext"}) {
+        const int flushes = storage->FlushCount();
+        ASSERT_TRUE(Click(control)) << control;
+        EXPECT_GT(storage->FlushCount(), flushes) << control;
+    }
+    EXPECT_EQ(storage->GetString("Coach"), "exact");
+    EXPECT_EQ(storage->GetString("CardDeck"), "svg-oxygen");
+}

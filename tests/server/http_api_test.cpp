@@ -1,12 +1,20 @@
 // The HTTP API on a free loopback port: the game's flows, access between
 // players, receipts, tickets, bad bodies, limits, the operator and TLS.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <openssl/x509.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <regex>
 
 #include "HttpFixture.h"
 #include "ReceiptKeys.h"
+#include "server/ConsoleHttp.h"
+#include "server/ConsoleService.h"
+#include "server/ConsoleStore.h"
 
 using namespace server;
 using namespace server::http;
@@ -17,6 +25,43 @@ namespace {
 constexpr const char* kBoard = "/v1/leaderboards/Top 3 minutes";
 
 class HttpApiTest : public HttpFixture {};
+
+// Sends raw bytes on one connection and answers everything the server wrote
+// until it closed or went quiet for a second.
+std::string RawExchange(int port, const std::string& bytes) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return {};
+    }
+    timeval wait{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    for (std::size_t sent = 0; sent < bytes.size();) {
+        const auto n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) break;  // the server stopped reading: its answer is already there
+        sent += static_cast<std::size_t>(n);
+    }
+    std::string answer;
+    char buffer[4096];
+    for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+    return answer;
+}
+
+// The status of every answer in a stream of answers, in order.
+std::vector<int> Statuses(const std::string& answers) {
+    std::vector<int> statuses;
+    static const std::regex kStatusLine("HTTP/1\\.1 ([0-9]{3}) ");
+    for (auto it = std::sregex_iterator(answers.begin(), answers.end(), kStatusLine); it != std::sregex_iterator();
+         ++it)
+        statuses.push_back(std::stoi((*it)[1].str()));
+    return statuses;
+}
 
 TEST_F(HttpApiTest, TwoPlayersOnOneBoardSeeEachOther) {
     Start();
@@ -171,6 +216,45 @@ TEST_F(HttpApiTest, BadRequestsGetClientErrorsWithStableCodes) {
     EXPECT_EQ(Send("GET", "/v1/me/data", ticket).Body["data"], Json::object());
 }
 
+// What the HTTP layer refuses by itself, before any route: each answered with
+// its status and the connection closed; and requests sent back to back on one
+// connection are each answered, in order.
+TEST_F(HttpApiTest, FramingAndSizeFaultsAreRefusedAndPipelinedRequestsAnsweredInOrder) {
+    ApiSettings api;
+    api.MaxBodyBytes = 4096;
+    Start(api);
+    const std::string post = "POST /v1/login HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n";
+    std::string manyHeaders = "GET /v1/health HTTP/1.1\r\nHost: x\r\n";
+    for (int i = 0; i < 200; ++i) manyHeaders += "X-Filler-" + std::to_string(i) + ": " + std::string(1000, 'v') + "\r\n";
+    manyHeaders += "\r\n";
+    std::string chunked = post + "Transfer-Encoding: chunked\r\n\r\n";
+    for (int i = 0; i < 64; ++i) chunked += "400\r\n" + std::string(1024, 'a') + "\r\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<int> statuses;
+    };
+    const Case cases[] = {
+        {"three requests in one write",
+         "GET /v1/health HTTP/1.1\r\nHost: x\r\n\r\nGET /v1/none HTTP/1.1\r\nHost: x\r\n\r\n"
+         "GET /v1/health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
+         {200, 404, 200}},
+        {"Content-Length with chunked", post + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
+         {400}},
+        {"chunked with Content-Length", post + "Transfer-Encoding: chunked\r\nContent-Length: 5\r\n\r\n0\r\n\r\n",
+         {400}},
+        {"two different lengths", post + "Content-Length: 2\r\nContent-Length: 3\r\n\r\n{}x", {400}},
+        {"a coding that is not chunked", post + "Transfer-Encoding: gzip\r\n\r\n{}", {400}},
+        {"not HTTP", "HELLO\r\n\r\n", {400}},
+        {"200 headers of 1 kB", manyHeaders, {431}},
+        {"a URL of 8 kB", "GET /v1/" + std::string(8000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n", {414}},
+        {"a declared body over the limit", post + "Content-Length: 5000\r\n\r\n", {413}},
+        {"a chunked body over the limit", chunked, {413}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Statuses(RawExchange(mPort, c.bytes)), c.statuses) << c.what;
+    EXPECT_EQ(Send("GET", "/v1/health").Status, 200);
+}
+
 TEST_F(HttpApiTest, FloodsAndFailedLoginsAreLimited) {
     ApiSettings api;
     api.AddressPerSecond = 0.01;
@@ -190,6 +274,9 @@ TEST_F(HttpApiTest, FloodsAndFailedLoginsAreLimited) {
     EXPECT_EQ(ok, 5);
     EXPECT_EQ(last.Status, 429);
     EXPECT_EQ(last.Code(), "rate_limited");
+    // Retry-After: the time until the player's next token (100 s at 0.01 a second).
+    ASSERT_TRUE(last.Headers.count("Retry-After"));
+    EXPECT_EQ(last.Headers.find("Retry-After")->second, "100");
 
     const Json wrongTitle = {{"title_id", "other"}, {"custom_id", "x"}, {"create_account", true}};
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Send("POST", "/v1/login", "", wrongTitle).Status, 400);
@@ -201,6 +288,62 @@ TEST_F(HttpApiTest, FloodsAndFailedLoginsAreLimited) {
     // At last the address itself runs dry.
     for (int i = 0; i < 40; ++i) last = Send("GET", "/v1/health");
     EXPECT_EQ(last.Status, 429);
+}
+
+// Each limit stands alone: failed game logins do not lock the operator out,
+// unknown routes count against the address, and a flood of refused requests
+// writes one log line per client and minute, with no more than the start of its path.
+TEST_F(HttpApiTest, LimitersAreSeparateAndAFloodLogsOnceAMinute) {
+    ApiSettings api;
+    api.AddressPerSecond = 0.01;
+    api.AddressBurst = 60;
+    api.FailedLoginsPerMinute = 0.01;
+    api.FailedLoginsBurst = 3;
+    api.OperatorToken = "operator-token-0123456789";
+    Start(api);
+    const Json wrongTitle = {{"title_id", "other"}, {"custom_id", "x"}, {"create_account", true}};
+    for (int i = 0; i < 4; ++i) Send("POST", "/v1/login", "", wrongTitle);
+    EXPECT_EQ(Send("POST", "/v1/login", "", wrongTitle).Status, 429);
+    EXPECT_EQ(Send("GET", "/v1/operator/remote-values", api.OperatorToken).Status, 200);
+
+    const std::string longPath = "/v1/" + std::string(3000, 'z');
+    int refused = 0;
+    for (int i = 0; i < 80; ++i) refused += Send("GET", longPath).Status == 429;
+    EXPECT_GT(refused, 20);  // unknown routes run the address dry too
+    const std::string log = StoppedServerLog();
+    std::size_t limitedLines = 0;
+    for (auto at = log.find("\"status\":429"); at != std::string::npos; at = log.find("\"status\":429", at + 1))
+        ++limitedLines;
+    EXPECT_EQ(limitedLines, 1u) << "the address's first refusal of the minute only";
+    EXPECT_EQ(log.find(std::string(300, 'z')), std::string::npos);
+    EXPECT_NE(log.find(std::string(200, 'z')), std::string::npos);
+}
+
+// Behind a trusted proxy the console's sign-in lockout is the client's, not
+// the proxy's: one client's wrong tokens lock that client alone.
+TEST_F(HttpApiTest, TheConsolesSignInLockoutCountsTheForwardedClient) {
+    const std::string token = "operator-token-0123456789";
+    std::unique_ptr<ConsoleService> console;
+    mMount = [&](ApiServer& server) {
+        ConsoleSettings settings;
+        settings.OperatorToken = token;
+        console = std::make_unique<ConsoleService>(settings, server.Service(), OpenConsoleSqliteStore(mTemp.File()));
+        MountConsole(server, *console);
+    };
+    ApiSettings api;
+    api.TrustedProxies = {"127.0.0.1"};
+    Start(api);
+    auto signIn = [&](const std::string& client, const std::string& given) {
+        httplib::Client c("127.0.0.1", mPort);
+        auto r = c.Post("/v1/console/session", {{"X-Forwarded-For", client}},
+                        Json{{"operator", "ann"}, {"token", given}}.dump(), "application/json");
+        return r ? r->status : 0;
+    };
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(signIn("198.51.100.7", "wrong"), 401);
+    EXPECT_EQ(signIn("198.51.100.7", token), 429);
+    EXPECT_EQ(signIn("198.51.100.8", token), 200);
+    TearDown();
+    mServer.reset();
 }
 
 // Behind a trusted proxy each client has its own address limit; the part of

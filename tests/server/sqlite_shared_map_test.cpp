@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "TempDatabase.h"
-#include "server/SqliteDatabase.h"
-#include "server/SqliteSharedMap.h"
-#include "server/SqliteStatement.h"
+#include "sqlite/SqliteDatabase.h"
+#include "sqlite/SqliteSharedMap.h"
+#include "sqlite/SqliteStatement.h"
 
 namespace {
 

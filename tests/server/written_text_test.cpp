@@ -6,7 +6,7 @@
 #include <regex>
 #include <sstream>
 
-#include "server/Wire.h"
+#include "contract/Wire.h"
 #include "server/http/ServerLog.h"
 
 namespace server {

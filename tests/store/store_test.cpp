@@ -6,6 +6,7 @@
 #include "platform/LocalStorage.h"
 #include "platform/MainThread.h"
 #include "platform/SceneManager.h"
+#include "player/Encodings.h"
 #include "player/GameState.h"
 #include "player/MyRemoteConfig.h"
 #include "store/OutOfCoinsPopup.h"
@@ -76,8 +77,9 @@ TEST_F(Store, ScreenShowsPromotedPackagesTitleAndFreeCoins) {
     EXPECT_EQ(TextOf("Item3NowText"), "4,500 Coins");
     EXPECT_EQ(TextOf("Item4NowText"), "25,100 Coins");
     EXPECT_EQ(TextOf("MoreCoinsTitle"), "100% More Coins!!");
-    EXPECT_EQ(TextOf("AdFreeCoinsLine2"), "100 Coins");
-    EXPECT_EQ(TextOf("AdFreeCoinsLine3"), "Watch Ad");
+    // No advertisement exists: the button says what a press grants, the refill.
+    EXPECT_EQ(TextOf("AdFreeCoinsLine2"), "50 Coins");
+    EXPECT_EQ(TextOf("AdFreeCoinsLine3"), "Free");
     EXPECT_TRUE(log->Contains("PLIM: Store configured to AllowShowAd"));
     EXPECT_EQ(TextOf("TimeText"), "11:59:59");
     EXPECT_TRUE(ButtonOf("WatchAdButton").Interactable());  // no stored refill time
@@ -155,18 +157,54 @@ TEST_F(Store, BuyingBeforeTheModuleIsReadyBuysNothing) {
 }
 
 // A store that cannot start says so in answer to a purchase, not on every opening.
-TEST_F(Store, InitialisationFailureAnswersAPurchaseNotTheOpening) {
+TEST_F(Store, TheFreeCoinsButtonGrantsTheFigureItShowsWhateverTheAdSwitch) {
+    for (const bool adWatch : {true, false}) {
+        MyRemoteConfig::SetAllowAdWatch(adWatch);
+        engine::LocalStorage::Current().DeleteKey("LastTimeWatchedAd");
+        OpenStoreScreen(120);
+        const double before = GameState::Settings->GetCredit();
+        EXPECT_EQ(TextOf("AdFreeCoinsLine2"), "50 Coins") << adWatch;
+        ASSERT_TRUE(Click("WatchAdButton"));
+        EXPECT_DOUBLE_EQ(GameState::Settings->GetCredit(), before + 50) << adWatch;
+        EXPECT_EQ(TextOf("MessageText"), "You got 50 free coins!\nYou now have total of " +
+                                             Encodings::FormatGeneral(before + 50) + " coins.")
+            << adWatch;
+    }
+}
+
+TEST_F(Store, InitialisationFailureOnTheStoreScreenShowsTheFailureAlert) {
     store->SetInitializationFailure(engine::InitializationFailureReason::PurchasingUnavailable);
     OpenStoreScreen(100);
     Frames(1);
     EXPECT_TRUE(log->Contains("OnInitializeFailed InitializationFailureReason:PurchasingUnavailable"));
-    EXPECT_FALSE(IsShown("OnBuyFinishedAlert"));
+    EXPECT_TRUE(IsShown("OnBuyFinishedAlert"));
+    EXPECT_EQ(TextOf("TitleText"), "Purchase Failed!");
+    EXPECT_EQ(TextOf("MessageText"), "Please try again later.");
+    ASSERT_TRUE(Click("OKButton"));
     store->SetInitializationFailure(engine::InitializationFailureReason::PurchasingUnavailable);
     ASSERT_TRUE(Click("BuyConsumable_mini_2.99"));
     Frames(1);  // the new attempt fails too
     EXPECT_TRUE(IsShown("OnBuyFinishedAlert"));
     EXPECT_EQ(TextOf("TitleText"), "Purchase Failed!");
     EXPECT_EQ(TextOf("MessageText"), "Please try again later.");
+    EXPECT_DOUBLE_EQ(GameState::Settings->GetCredit(), 100);
+}
+
+TEST_F(Store, TheTablesPanelRaisesNoAlertWhenNoPurchaseWasAsked) {
+    store->SetInitializationFailure(engine::InitializationFailureReason::PurchasingUnavailable);
+    StartTable("Practice", 100, 1.25);
+    Frames(2);
+    EXPECT_TRUE(log->Contains("OnInitializeFailed InitializationFailureReason:PurchasingUnavailable"));
+    EXPECT_FALSE(IsShown("OnBuyFinishedAlert"));
+}
+
+TEST_F(Store, ABuyBeforeTheStoreIsReadyGetsAShortMessage) {
+    store->SetDelayFrames(30);
+    OpenStoreScreen(100);
+    ASSERT_TRUE(Click("BuyConsumable_mini_2.99"));
+    EXPECT_TRUE(IsShown("OnBuyFinishedAlert"));
+    EXPECT_EQ(TextOf("TitleText"), "Store Not Ready");
+    EXPECT_EQ(TextOf("MessageText"), "The store is still starting.\nPlease try again in a moment.");
     EXPECT_DOUBLE_EQ(GameState::Settings->GetCredit(), 100);
 }
 

@@ -211,8 +211,7 @@ TEST_F(CoachTable, ThePanelFoldsAndTheChoiceIsKept) {
 TEST_F(CoachTable, ATimedGamesResultAddsItsAccuracyAndValueGivenUp) {
     StartTable("3 Minutes", 100, 1.25);
     PlayWithKeys({});
-    engine::Clock::Set(engine::MakeLocalTime(2026, 6, 1, 12, 3, 5));
-    Frames(1);
+    Frames(185, 1.0);
     PlayWithKeys({});
     ASSERT_TRUE(IsShown("GameResult"));
     const coach::SessionStats& s = CoachState::Session();
@@ -234,6 +233,94 @@ TEST_F(CoachTable, AReplayDealsTheRecordedCardsOnce) {
     EXPECT_EQ(coach::CardsText(rows[0].dealt), "Ah,Kh,9c,9d,3s");
     EXPECT_FALSE(rows[0].IsMistake());
     EXPECT_EQ(rows[1].deal, "shuffle");
+}
+
+// The "Trainer tips" switch: off, practice shows no tip under either coach
+// rule, yet the weak hold is still judged and counted for the coach.
+TEST_F(CoachTable, TheTipsSwitchDecidesWhetherTheTipShows) {
+    struct Case {
+        bool tips;
+        bool exact;
+    };
+    for (const Case c : {Case{true, false}, Case{true, true}, Case{false, false}, Case{false, true}}) {
+        StartTable("Practice", 100, 1.25);
+        GameState::Settings->SetShowTip(c.tips);
+        GameState::Settings->SetCoachExact(c.exact);
+        const std::int64_t before = CoachState::History().LastId();
+        DealChosen(Cards({"KH", "QH", "5C", "7D", "2S"}));
+        Hold({0});  // the lone king: weak by the list and by exact value
+        ASSERT_TRUE(Click("DealButton"));
+        EXPECT_EQ(IsShown("TrainerTipFrame"), c.tips) << c.tips << c.exact;
+        if (c.tips) {
+            ASSERT_TRUE(Click("DealButton"));
+        }
+        FinishReveal();
+        EXPECT_EQ(ButtonOf("DealButton").Label()->GetText(), "DEAL") << c.tips << c.exact;
+        const auto rows = CoachState::History().Last(1);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_GT(rows[0].id, before);
+        EXPECT_TRUE(rows[0].IsMistake());
+        EXPECT_EQ(rows[0].tipShown, c.tips);
+        EXPECT_EQ(CoachState::Session().mistakes, 1);
+    }
+}
+
+// A hidden second option leaves its whole row empty, exact value included.
+TEST_F(CoachTable, AHiddenSecondOptionShowsNoExactValue) {
+    struct Case {
+        std::vector<CardRef> cards;
+        std::initializer_list<int> hold;
+    };
+    const Case cases[] = {
+        {Cards({"KH", "QH", "5C", "7D", "2S"}), {1}},  // the hold is the second best (Q only)
+        {Cards({"2C", "4D", "7H", "9S", "3H"}), {0}},  // only the discard-all entry
+    };
+    for (const Case& c : cases) {
+        StartTable("Practice", 100, 1.25);
+        DealChosen(c.cards);
+        Hold(c.hold);
+        ASSERT_TRUE(Click("DealButton"));
+        ASSERT_TRUE(IsShown("TrainerTipFrame"));
+        EXPECT_FALSE(IsShown("SecondOptionTitle"));
+        EXPECT_EQ(TextOf("SecondOptionExact"), "");
+        EXPECT_NE(TextOf("FirstOptionExact"), "");
+    }
+}
+
+// While the tip is up the hold may change: the held row follows, the options stay.
+TEST_F(CoachTable, TheHeldRowFollowsTheHoldWhileTheTipIsUp) {
+    StartTable("Practice", 100, 1.25);
+    DealChosen(Cards({"KH", "QH", "5C", "7D", "2S"}));
+    Hold({0});
+    ASSERT_TRUE(Click("DealButton"));
+    ASSERT_TRUE(IsShown("TrainerTipFrame"));
+    auto clones = [this] {
+        int n = 0;
+        for (auto* o : app->ActiveScene()->FindGameObjectsWithTag("clonecard")) n += o->ActiveInHierarchy() ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(clones(), 4);  // K held; KQ first; Q second
+    Hold({1});               // now K and Q: the best hold
+    Frames(1);
+    EXPECT_EQ(TextOf("HeldHandName"), "Suited KQ or KJ");
+    EXPECT_EQ(TextOf("HeldHandTitle"), "HAND HELD:(EV +0.582)");
+    EXPECT_EQ(TextOf("HeldHandExact"), "EV 0.6063\na best hold");
+    EXPECT_EQ(TextOf("FirstOptionName"), "Suited KQ or KJ");
+    EXPECT_EQ(TextOf("SecondOptionName"), "Queen only");
+    EXPECT_EQ(clones(), 5);
+    ASSERT_TRUE(Click("DealButton"));  // draws the hold shown
+    FinishReveal();
+    EXPECT_EQ(CoachState::History().Last(1).at(0).hold, 0b00011);
+}
+
+TEST_F(CoachTable, AHeldMadeHandAddsTheMadeHandToTheListsName) {
+    StartTable("Practice", 100, 1.25);
+    DealChosen(Cards({"KH", "KD", "5C", "5D", "9S"}));
+    Hold({0, 1, 2, 3, 4});  // pat two pair, which the list calls Garbage
+    ASSERT_TRUE(Click("DealButton"));
+    ASSERT_TRUE(IsShown("TrainerTipFrame"));
+    EXPECT_EQ(TextOf("HeldHandName"), "Garbage, holds Two Pairs");
+    EXPECT_EQ(TextOf("HeldHandExact").substr(0, 10), "EV 2.0000\n");
 }
 
 }  // namespace

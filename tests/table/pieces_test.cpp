@@ -2,10 +2,13 @@
 // when the table loses focus.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "TableFixture.h"
 #include "platform/AudioSource.h"
 #include "platform/Image.h"
 #include "platform/LocalStorage.h"
+#include "platform/Paths.h"
 #include "platform/SceneManager.h"
 #include "platform/Services.h"
 #include "platform/fakes/FakeBackendClient.h"
@@ -142,3 +145,15 @@ TEST_F(Pieces, LosingFocusSavesToTheBackendOnlyWhenLoggedIn) {
 }
 
 }  // namespace
+
+// Every picture the table and its popups name is drawn: a size without its file
+// falls back to a flat box.
+TEST_F(TableFixture, EveryPictureTheTableNamesExists) {
+    StartTable("Practice", 100, 1.25);
+    const auto assets = engine::Paths::AssetsFolder();
+    for (auto* image : app->ActiveScene()->Root().GetComponentsInChildren<engine::Image>(true)) {
+        if (!image->sprite || image->sprite->path.empty()) continue;
+        EXPECT_TRUE(std::filesystem::exists(assets / image->sprite->path))
+            << image->gameObject().Name() << ": " << image->sprite->path;
+    }
+}

@@ -9,7 +9,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "server/Storage.h"
+#include "sqlite/StorageError.h"
 
 struct sqlite3;
 

@@ -1,9 +1,9 @@
-#include "server/Wire.h"
+#include "contract/Wire.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "server/TextRules.h"
+#include "contract/TextRules.h"
 
 namespace server::wire {
 namespace {
@@ -150,7 +150,9 @@ Json Error(const ServiceError& error) { return Error(ErrorCodeName(error.Code), 
 ErrorCode CodeFromName(const std::string& name) {
     for (auto code :
          {ErrorCode::InvalidRequest, ErrorCode::NotAuthenticated, ErrorCode::NotFound, ErrorCode::Conflict,
-          ErrorCode::AlreadyRecorded, ErrorCode::QuotaExceeded, ErrorCode::NotConfigured, ErrorCode::Unavailable})
+          ErrorCode::AlreadyRecorded, ErrorCode::QuotaExceeded, ErrorCode::NotConfigured, ErrorCode::Unavailable,
+          ErrorCode::RecordTooFast, ErrorCode::RecordOutsideWindow, ErrorCode::RecordExpired, ErrorCode::NotYourGame,
+          ErrorCode::RankedBoard})
         if (name == ErrorCodeName(code)) return code;
     return ErrorCode::Internal;
 }

@@ -1,8 +1,8 @@
-#include "server/SqliteDatabase.h"
+#include "sqlite/SqliteDatabase.h"
 
 #include <sqlite3.h>
 
-#include "server/SqliteStatement.h"
+#include "sqlite/SqliteStatement.h"
 
 namespace server {
 

@@ -1,8 +1,8 @@
-#include "server/SqliteStatement.h"
+#include "sqlite/SqliteStatement.h"
 
 #include <sqlite3.h>
 
-#include "server/SqliteDatabase.h"
+#include "sqlite/SqliteDatabase.h"
 
 namespace server {
 

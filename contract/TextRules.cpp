@@ -1,4 +1,4 @@
-#include "server/TextRules.h"
+#include "contract/TextRules.h"
 
 #include <cstdint>
 #include <optional>

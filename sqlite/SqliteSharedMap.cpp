@@ -1,4 +1,4 @@
-#include "server/SqliteSharedMap.h"
+#include "sqlite/SqliteSharedMap.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>

@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "server/BackendTypes.h"
-#include "server/Outcome.h"
+#include "contract/BackendTypes.h"
+#include "contract/Outcome.h"
 
 namespace server::wire {
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <variant>
 
-#include "server/ServiceError.h"
+#include "contract/ServiceError.h"
 
 namespace server {
 
