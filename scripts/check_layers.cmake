@@ -11,7 +11,7 @@ set(FLOORS
   "sqlite"
   "cardlogic"
   "analysis:cardlogic"
-  "server:contract sqlite"
+  "server:contract sqlite cardlogic"
   "coach:analysis sqlite decimal"
   "platform:decimal"
   "platform/services:platform contract server"

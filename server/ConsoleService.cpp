@@ -158,6 +158,7 @@ struct ConsoleService::Impl {
     std::mutex Mutex;         // guards the sessions and the sign-in failures
     std::map<std::string, Session> Sessions;
     std::map<std::string, std::deque<Clock::time_point>> Failures;
+    std::deque<Clock::time_point> AllFailures;
 
     // The session of the request's cookie, when it is still valid (and touched).
     std::optional<Session> Find(const ConsoleRequest& r) {
@@ -202,7 +203,10 @@ struct ConsoleService::Impl {
             std::lock_guard lock(Mutex);
             auto& list = Failures[r.RemoteAddress];
             while (!list.empty() && now - list.front() > std::chrono::minutes(1)) list.pop_front();
-            if (static_cast<int>(list.size()) >= Settings.FailedSignInsPerMinute)
+            while (!AllFailures.empty() && now - AllFailures.front() > std::chrono::minutes(1))
+                AllFailures.pop_front();
+            if (static_cast<int>(list.size()) >= Settings.FailedSignInsPerMinute ||
+                static_cast<int>(AllFailures.size()) >= Settings.FailedSignInsPerMinuteInAll)
                 return Error(429, "too_many_attempts", "Too many failed sign-ins; wait a minute.");
         }
         if (Settings.OperatorToken.empty())
@@ -215,7 +219,13 @@ struct ConsoleService::Impl {
         if (!name) return Error(400, "bad_operator", "Your name must be 1 to 40 characters.");
         if (!SameSecret(body["token"].get<std::string>(), Settings.OperatorToken)) {
             std::lock_guard lock(Mutex);
+            // Addresses whose failures are all over a minute old are forgotten.
+            if (Failures.size() > 1000)
+                std::erase_if(Failures, [&](const auto& item) {
+                    return item.second.empty() || now - item.second.back() > std::chrono::minutes(1);
+                });
             Failures[r.RemoteAddress].push_back(now);
+            AllFailures.push_back(now);
             return Error(401, "bad_token", "That is not the operator token.");
         }
         const std::string id = CryptoUtil::RandomHex(32);

@@ -41,7 +41,10 @@ struct ConsoleSettings {
     std::chrono::seconds SessionIdle{std::chrono::minutes(30)};
     std::chrono::seconds SessionMax{std::chrono::hours(12)};
     std::size_t MaxSessions = 64;
-    int FailedSignInsPerMinute = 5;  // per address
+    int FailedSignInsPerMinute = 5;  // per address (behind a trusted proxy, the forwarded client's)
+    // From all addresses together: many addresses cannot try many tokens, at the
+    // cost of refusing every sign-in for up to a minute during such a flood.
+    int FailedSignInsPerMinuteInAll = 30;
     // Tests set the clock.
     std::function<std::chrono::system_clock::time_point()> Now = [] { return std::chrono::system_clock::now(); };
 };

@@ -15,6 +15,7 @@
 #include "platform/FortuneWheel.h"
 #include "platform/Input.h"
 #include "platform/LocalStorage.h"
+#include "platform/Notices.h"
 #include "platform/Scene.h"
 #include "platform/SceneManager.h"
 #include "platform/Selectable.h"
@@ -313,6 +314,12 @@ std::span<const ScriptCommands::Entry> ScriptCommands::All() {
                      r.mOut << ScriptServices::Escape(std::get<std::string>(value));
                  r.mOut << "\n";
              }
+             return std::string{};
+         }},
+        {"notices", "notices", false,
+         [](ScriptRunner& r, Words w) -> Result {
+             if (w.size() != 1) return std::nullopt;
+             for (const auto& n : Notices::All()) r.mOut << "notice\t" << n.text << "\n";
              return std::string{};
          }},
         {"log", "log", false,

@@ -14,6 +14,7 @@
 #include "platform/Geometry.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/Notices.h"
 #include "platform/Paths.h"
 #include "platform/QuitSignal.h"
 #include "platform/Scene.h"
@@ -279,7 +280,8 @@ void SdlFrontEnd::Present() {
     Application* app = Application::Current();
     if (!app || !app->ActiveScene()) return;
     const bool noticeShown = !mNotice.empty() && SDL_GetTicks64() < mNoticeUntil;
-    if (!mPainter->List(*app->ActiveScene(), noticeShown ? mNotice : std::string()) && !mRepaint) return;
+    // A passing notice first; else a problem the player must know of while it lasts.
+    if (!mPainter->List(*app->ActiveScene(), noticeShown ? mNotice : Notices::Current()) && !mRepaint) return;
     mRepaint = false;
     mPainter->Draw();
     SDL_RenderPresent(mRenderer);

@@ -37,11 +37,11 @@ Reply Login(ApiServer& server, Call& call) {
     auto request = wire::ReadLogin(call.Body);
     if (!request) return ApiServer::Failure(request.Error());
     if (!server.FailedLogins().HasToken(call.Address))
-        return ApiServer::Failure(429, "rate_limited", "Too many failed logins from this address; wait");
+        return ApiServer::Limited(server.FailedLogins(), call.Address, "Too many failed logins from this address; wait");
     // One account logging in again and again is a flood too.
     const auto account = CryptoUtil::Sha256Hex(request.Value().CustomId);
     if (account && !server.AccountLogins().Take(*account))
-        return ApiServer::Failure(429, "rate_limited", "Too many logins of this account; wait");
+        return ApiServer::Limited(server.AccountLogins(), *account, "Too many logins of this account; wait");
     auto outcome = server.Service().LoginWithCustomId(request.Value());
     if (!outcome) {
         // Only the caller's own mistakes count; a failing database is not one.

@@ -38,6 +38,7 @@ HttpResponse ToHttp(const ApiServer::Reply& reply, std::string& code) {
         code = reply.Body["error"].value("code", "");
     // A database outage passes: clients and proxies may try again shortly.
     if (code == "unavailable") response.Headers.emplace_back("Retry-After", "2");
+    if (reply.Status == 429) response.Headers.emplace_back("Retry-After", std::to_string(std::max(1, reply.RetryAfter)));
     response.Body = !reply.Text.empty() ? reply.Text
                                         : reply.Body.dump(-1, ' ', false, Json::error_handler_t::replace);
     return response;
@@ -133,7 +134,10 @@ ApiServer::ApiServer(BackendService& service, ApiSettings settings, ServerLog& l
       mAddresses(mSettings.AddressPerSecond, mSettings.AddressBurst),
       mPlayers(mSettings.PlayerPerSecond, mSettings.PlayerBurst),
       mFailedLogins(mSettings.FailedLoginsPerMinute / 60.0, mSettings.FailedLoginsBurst),
-      mAccountLogins(mSettings.AccountLoginsPerMinute / 60.0, mSettings.AccountLoginsBurst) {
+      mAccountLogins(mSettings.AccountLoginsPerMinute / 60.0, mSettings.AccountLoginsBurst),
+      mFailedOperator(mSettings.FailedOperatorPerMinute / 60.0, mSettings.FailedOperatorBurst),
+      mFailedOperatorInAll(mSettings.FailedOperatorInAllPerMinute / 60.0, mSettings.FailedOperatorInAllBurst),
+      mLimitedLines(1.0 / 60.0, 1) {
     if (!mSettings.OperatorToken.empty())
         mOperatorTokenHash = CryptoUtil::Sha256Hex(mSettings.OperatorToken).value_or("");
     EngineSettings engine;
@@ -169,6 +173,11 @@ int ApiServer::StatusOf(ErrorCode code) {
         case ErrorCode::NotConfigured:
         case ErrorCode::Unavailable: return 503;
         case ErrorCode::Internal: return 500;
+        case ErrorCode::RecordTooFast:
+        case ErrorCode::RecordOutsideWindow: return 422;
+        case ErrorCode::RecordExpired: return 410;
+        case ErrorCode::NotYourGame:
+        case ErrorCode::RankedBoard: return 403;
     }
     return 500;
 }
@@ -179,6 +188,12 @@ ApiServer::Reply ApiServer::Failure(const ServiceError& error) {
 
 ApiServer::Reply ApiServer::Failure(int status, const std::string& code, const std::string& message) {
     return Reply{status, wire::Error(code, message)};
+}
+
+ApiServer::Reply ApiServer::Limited(RateLimiter& limiter, const std::string& key, const std::string& message) {
+    Reply reply = Failure(429, "rate_limited", message);
+    reply.RetryAfter = limiter.SecondsUntilToken(key);
+    return reply;
 }
 
 HttpResponse ApiServer::Serve(HttpRequest& request) {
@@ -195,14 +210,17 @@ HttpResponse ApiServer::Serve(HttpRequest& request) {
     }
     HttpResponse response;
     try {
-        if (!route) {
+        // Every request counts against its address, a route's or not.
+        if ((!route || route->Raw) && mSettings.AddressPerSecond > 0 && !mAddresses.Take(address)) {
+            response =
+                ToHttp(Limited(mAddresses, address, "Too many requests from this address; slow down"), note.Code);
+        } else if (!route) {
             response = ToHttp(Failure(404, CodeForStatus(404), MessageForStatus(404)), note.Code);
         } else if (route->Raw) {
-            if (mSettings.AddressPerSecond > 0 && !mAddresses.Take(address))
-                response = ToHttp(Failure(429, "rate_limited", "Too many requests from this address; slow down"),
-                                  note.Code);
-            else
-                response = route->Raw(request, address);
+            response = route->Raw(request, address);
+            if (response.Status == 429 && std::none_of(response.Headers.begin(), response.Headers.end(),
+                                                       [](const auto& h) { return h.first == "Retry-After"; }))
+                response.Headers.emplace_back("Retry-After", "60");
         } else {
             Call call{request, Json(), {}, {}, address, {}, ParseQuery(request.Query)};
             call.Parts.reserve(match.size());
@@ -232,7 +250,15 @@ void ApiServer::Finish(const HttpRequest& request, const std::string& address, c
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - request.Received).count();
     const double rounded = std::round(ms * 100) / 100;
-    mLog.Request({request.Method, request.Path, response.Status, rounded, address, note.Player, note.Code});
+    // A flood of refused requests writes one line a minute per client, and no
+    // path writes more than its first few hundred bytes.
+    const bool limited = response.Status == 429;
+    if (!limited || mLimitedLines.Take(note.Player.empty() ? address : note.Player)) {
+        constexpr std::size_t kLoggedPath = 256;
+        const std::string_view path = std::string_view(request.Path).substr(0, kLoggedPath);
+        const std::string_view method = std::string_view(request.Method).substr(0, 16);
+        mLog.Request({method, path, response.Status, rounded, address, note.Player, note.Code});
+    }
     if (mObservers.empty()) return;
     const Answered answered{request.Method, route ? std::string_view(route->Pattern) : std::string_view(),
                             request.Path, note.Code, response.Status, ms};
@@ -242,7 +268,7 @@ void ApiServer::Finish(const HttpRequest& request, const std::string& address, c
 ApiServer::Reply ApiServer::Dispatch(const HttpRequest& request, const RouteEntry& route, Call& call, Note& note) {
     const std::string& address = call.Address;
     if (mSettings.AddressPerSecond > 0 && !mAddresses.Take(address))
-        return Failure(429, "rate_limited", "Too many requests from this address; slow down");
+        return Limited(mAddresses, address, "Too many requests from this address; slow down");
     const Access access = route.Kind;
     const Handler& handler = route.Typed;
     if (request.Method == "POST" || request.Method == "PUT" || request.Method == "PATCH") {
@@ -258,17 +284,21 @@ ApiServer::Reply ApiServer::Dispatch(const HttpRequest& request, const RouteEntr
         call.Player = owner.Value();
         note.Player = call.Player.PlayerId;
         if (mSettings.PlayerPerSecond > 0 && !mPlayers.Take(call.Player.PlayerId))
-            return Failure(429, "rate_limited", "Too many requests from this player; slow down");
+            return Limited(mPlayers, call.Player.PlayerId, "Too many requests from this player; slow down");
         BackendService::CheckedTicket checked(mService, call.Ticket, call.Player);
         return handler(call);
     } else if (access == Access::Operator) {
         if (mOperatorTokenHash.empty())
             return Failure(503, "not_configured", "No operator token is configured on this server");
-        if (!mFailedLogins.HasToken(address))
-            return Failure(429, "rate_limited", "Too many failed attempts from this address; wait");
+        // Its own limits: failed game logins never lock the operator out.
+        if (!mFailedOperator.HasToken(address))
+            return Limited(mFailedOperator, address, "Too many failed attempts from this address; wait");
+        if (!mFailedOperatorInAll.HasToken(""))
+            return Limited(mFailedOperatorInAll, "", "Too many failed operator attempts; wait");
         const auto given = CryptoUtil::Sha256Hex(BearerToken(request));
         if (!given || !CryptoUtil::ConstantTimeEquals(*given, mOperatorTokenHash)) {
-            mFailedLogins.Take(address);
+            mFailedOperator.Take(address);
+            mFailedOperatorInAll.Take("");
             return Failure(403, "forbidden", "The operator token is missing or wrong");
         }
     }

@@ -40,8 +40,12 @@ struct ApiSettings {
     // Requests a second and bursts; a rate of 0 or less turns the limit off.
     double AddressPerSecond = 50, AddressBurst = 200;
     double PlayerPerSecond = 20, PlayerBurst = 60;
-    double FailedLoginsPerMinute = 10, FailedLoginsBurst = 20;    // per address
+    double FailedLoginsPerMinute = 10, FailedLoginsBurst = 20;    // game logins, per address
     double AccountLoginsPerMinute = 10, AccountLoginsBurst = 20;  // per custom identifier
+    // Wrong operator tokens at the operator endpoints: per address, and from all
+    // addresses together (so that many addresses cannot try many tokens).
+    double FailedOperatorPerMinute = 10, FailedOperatorBurst = 20;
+    double FailedOperatorInAllPerMinute = 60, FailedOperatorInAllBurst = 60;
     // Reverse proxies (IP addresses) whose X-Forwarded-For names the client: for
     // a request from one of them, the address the proxy appended last is the
     // caller's (limits, logs). Any other request's header is ignored.
@@ -73,6 +77,7 @@ public:
         int Status = 200;
         wire::Json Body = wire::Json::object();
         std::string Text;  // the body already written, for the hottest answers (Body is then unused)
+        int RetryAfter = 0;  // seconds, for a 429
     };
     using Handler = std::function<Reply(Call&)>;
     // A route that answers from the plain request (the console), after the
@@ -110,6 +115,8 @@ public:
     std::string ClientAddress(const HttpRequest& request) const;
     static Reply Failure(const ServiceError& error);
     static Reply Failure(int status, const std::string& code, const std::string& message);
+    // A 429 "rate_limited" whose Retry-After is the time until `limiter` has a token for `key`.
+    static Reply Limited(RateLimiter& limiter, const std::string& key, const std::string& message);
     // Turns an Outcome into a reply with the value's JSON (or the error).
     template <class T>
     static Reply Answer(const Outcome<T>& outcome) {
@@ -149,6 +156,10 @@ private:
     RateLimiter mPlayers;
     RateLimiter mFailedLogins;
     RateLimiter mAccountLogins;
+    RateLimiter mFailedOperator;
+    RateLimiter mFailedOperatorInAll;
+    // One log line a minute for each client whose requests are refused by a limit.
+    RateLimiter mLimitedLines;
 };
 
 bool IsLoopbackHost(const std::string& host);

@@ -16,6 +16,7 @@
 struct HttpAnswer {
     int Status = 0;  // 0: no answer (connection failed)
     nlohmann::json Body;
+    httplib::Headers Headers;
     std::string Code() const {
         return Body.is_object() && Body.contains("error") ? Body["error"].value("code", "") : "";
     }
@@ -33,6 +34,7 @@ protected:
         api.Port = 0;
         mServer = std::make_unique<server::http::ApiServer>(*mService, api, mServerLog);
         server::http::RegisterGameRoutes(*mServer);
+        if (mMount) mMount(*mServer);
         auto port = mServer->Bind();
         ASSERT_TRUE(port.Ok()) << port.Error().Message;
         mPort = port.Value();
@@ -69,6 +71,7 @@ protected:
         HttpAnswer answer;
         if (!result) return answer;
         answer.Status = result->status;
+        answer.Headers = result->headers;
         answer.Body = nlohmann::json::parse(result->body, nullptr, false);
         return answer;
     }
@@ -91,4 +94,6 @@ protected:
     std::unique_ptr<server::http::ApiServer> mServer;
     std::thread mThread;
     int mPort = 0;
+    // More routes (the console) put on the server before it starts.
+    std::function<void(server::http::ApiServer&)> mMount;
 };

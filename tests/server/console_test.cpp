@@ -232,6 +232,24 @@ TEST_P(ConsoleTest, FailedSignInsFromOneAddressAreLimited) {
     EXPECT_EQ(Send("POST", "/v1/console/session", {{"operator", "x"}, {"token", kToken}}).Status, 200);
 }
 
+// Many addresses together cannot try many tokens: past the cap of all
+// failures, every sign-in waits a minute.
+TEST_P(ConsoleTest, FailedSignInsFromAllAddressesTogetherAreCapped) {
+    auto signIn = [&](int address, const char* token) {
+        ConsoleRequest r;
+        r.Method = "POST";
+        r.Path = "/v1/console/session";
+        r.RemoteAddress = "198.51.100." + std::to_string(address);
+        r.Headers["content-type"] = "application/json";
+        r.Body = json{{"operator", "x"}, {"token", token}}.dump();
+        return mConsole->Handle(r).Status;
+    };
+    for (int i = 0; i < ConsoleSettings{}.FailedSignInsPerMinuteInAll; ++i) EXPECT_EQ(signIn(i, "no"), 401);
+    EXPECT_EQ(signIn(200, kToken), 429);
+    mNow += std::chrono::seconds(61);
+    EXPECT_EQ(signIn(200, kToken), 200);
+}
+
 TEST_P(ConsoleTest, SignInRefusesFormPostsAndOtherSites) {
     ConsoleRequest form;
     form.Method = "POST";

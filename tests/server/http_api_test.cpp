@@ -12,6 +12,9 @@
 
 #include "HttpFixture.h"
 #include "ReceiptKeys.h"
+#include "server/ConsoleHttp.h"
+#include "server/ConsoleService.h"
+#include "server/ConsoleStore.h"
 
 using namespace server;
 using namespace server::http;
@@ -271,6 +274,9 @@ TEST_F(HttpApiTest, FloodsAndFailedLoginsAreLimited) {
     EXPECT_EQ(ok, 5);
     EXPECT_EQ(last.Status, 429);
     EXPECT_EQ(last.Code(), "rate_limited");
+    // Retry-After: the time until the player's next token (100 s at 0.01 a second).
+    ASSERT_TRUE(last.Headers.count("Retry-After"));
+    EXPECT_EQ(last.Headers.find("Retry-After")->second, "100");
 
     const Json wrongTitle = {{"title_id", "other"}, {"custom_id", "x"}, {"create_account", true}};
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Send("POST", "/v1/login", "", wrongTitle).Status, 400);
@@ -282,6 +288,62 @@ TEST_F(HttpApiTest, FloodsAndFailedLoginsAreLimited) {
     // At last the address itself runs dry.
     for (int i = 0; i < 40; ++i) last = Send("GET", "/v1/health");
     EXPECT_EQ(last.Status, 429);
+}
+
+// Each limit stands alone: failed game logins do not lock the operator out,
+// unknown routes count against the address, and a flood of refused requests
+// writes one log line per client and minute, with no more than the start of its path.
+TEST_F(HttpApiTest, LimitersAreSeparateAndAFloodLogsOnceAMinute) {
+    ApiSettings api;
+    api.AddressPerSecond = 0.01;
+    api.AddressBurst = 60;
+    api.FailedLoginsPerMinute = 0.01;
+    api.FailedLoginsBurst = 3;
+    api.OperatorToken = "operator-token-0123456789";
+    Start(api);
+    const Json wrongTitle = {{"title_id", "other"}, {"custom_id", "x"}, {"create_account", true}};
+    for (int i = 0; i < 4; ++i) Send("POST", "/v1/login", "", wrongTitle);
+    EXPECT_EQ(Send("POST", "/v1/login", "", wrongTitle).Status, 429);
+    EXPECT_EQ(Send("GET", "/v1/operator/remote-values", api.OperatorToken).Status, 200);
+
+    const std::string longPath = "/v1/" + std::string(3000, 'z');
+    int refused = 0;
+    for (int i = 0; i < 80; ++i) refused += Send("GET", longPath).Status == 429;
+    EXPECT_GT(refused, 20);  // unknown routes run the address dry too
+    const std::string log = StoppedServerLog();
+    std::size_t limitedLines = 0;
+    for (auto at = log.find("\"status\":429"); at != std::string::npos; at = log.find("\"status\":429", at + 1))
+        ++limitedLines;
+    EXPECT_EQ(limitedLines, 1u) << "the address's first refusal of the minute only";
+    EXPECT_EQ(log.find(std::string(300, 'z')), std::string::npos);
+    EXPECT_NE(log.find(std::string(200, 'z')), std::string::npos);
+}
+
+// Behind a trusted proxy the console's sign-in lockout is the client's, not
+// the proxy's: one client's wrong tokens lock that client alone.
+TEST_F(HttpApiTest, TheConsolesSignInLockoutCountsTheForwardedClient) {
+    const std::string token = "operator-token-0123456789";
+    std::unique_ptr<ConsoleService> console;
+    mMount = [&](ApiServer& server) {
+        ConsoleSettings settings;
+        settings.OperatorToken = token;
+        console = std::make_unique<ConsoleService>(settings, server.Service(), OpenConsoleSqliteStore(mTemp.File()));
+        MountConsole(server, *console);
+    };
+    ApiSettings api;
+    api.TrustedProxies = {"127.0.0.1"};
+    Start(api);
+    auto signIn = [&](const std::string& client, const std::string& given) {
+        httplib::Client c("127.0.0.1", mPort);
+        auto r = c.Post("/v1/console/session", {{"X-Forwarded-For", client}},
+                        Json{{"operator", "ann"}, {"token", given}}.dump(), "application/json");
+        return r ? r->status : 0;
+    };
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(signIn("198.51.100.7", "wrong"), 401);
+    EXPECT_EQ(signIn("198.51.100.7", token), 429);
+    EXPECT_EQ(signIn("198.51.100.8", token), 200);
+    TearDown();
+    mServer.reset();
 }
 
 // Behind a trusted proxy each client has its own address limit; the part of
