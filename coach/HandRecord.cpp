@@ -34,9 +34,7 @@ std::string HoldWords(const DealtCodes& dealt, std::uint8_t mask) {
     return text;
 }
 
-std::string NumberText(double value) {
-    return decimal::ShortestFixed(value);
-}
+std::string NumberText(double value) { return decimal::ShortestFixed(value); }
 
 std::string FixedText(double value, int decimals) {
     char digits[64];
@@ -65,6 +63,8 @@ std::string FormatRecord(const HandRecord& r) {
     out += " best_hold=" + HeldCardsText(r.dealt, j.bestHold);
     out += " cost=" + FixedText(r.Cost(), 6);
     out += r.tipShown ? " tip=True" : " tip=False";
+    out += r.hinted ? " hint=True" : " hint=False";
+    out += " pay=" + r.pay;
     return out;
 }
 
@@ -72,13 +72,18 @@ Situation HandRecord::SituationOf() const { return {judgement.bestRank, judgemen
 
 void SessionStats::Add(const HandRecord& record) {
     ++hands;
+    if (!record.IsJudged()) {
+        ++hinted;
+        return;
+    }
     if (record.IsMistake()) ++mistakes;
     lost += record.judgement.bestValue - record.judgement.holdValue;
     givenUp += record.Cost();
 }
 
 double SessionStats::Accuracy() const {
-    return hands == 0 ? 1.0 : static_cast<double>(hands - mistakes) / static_cast<double>(hands);
+    const std::int64_t judged = hands - hinted;
+    return judged == 0 ? 1.0 : static_cast<double>(judged - mistakes) / static_cast<double>(judged);
 }
 
 }  // namespace coach

@@ -19,7 +19,7 @@ set(FLOORS
   "platform/fakes:platform/script"
   "platform/sdl:platform/script"
   "backend:platform"
-  "player:backend cardlogic"
+  "player:backend cardlogic contract"
   "screens:player"
   "store:screens"
   "table:store coach"

@@ -166,8 +166,8 @@ TEST_F(Store, TheFreeCoinsButtonGrantsTheFigureItShowsWhateverTheAdSwitch) {
         EXPECT_EQ(TextOf("AdFreeCoinsLine2"), "50 Coins") << adWatch;
         ASSERT_TRUE(Click("WatchAdButton"));
         EXPECT_DOUBLE_EQ(GameState::Settings->GetCredit(), before + 50) << adWatch;
-        EXPECT_EQ(TextOf("MessageText"), "You got 50 free coins!\nYou now have total of " +
-                                             Encodings::FormatGeneral(before + 50) + " coins.")
+        EXPECT_EQ(TextOf("MessageText"),
+                  "You got 50 free coins!\nYou now have total of " + Encodings::FormatGeneral(before + 50) + " coins.")
             << adWatch;
     }
 }
