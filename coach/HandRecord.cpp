@@ -37,9 +37,13 @@ std::string HoldWords(const DealtCodes& dealt, std::uint8_t mask) {
 std::string NumberText(double value) { return decimal::ShortestFixed(value); }
 
 std::string FixedText(double value, int decimals) {
-    char digits[64];
-    std::snprintf(digits, sizeof digits, "%.*f", decimals, value);
-    return digits;
+    // A huge value (a hand-edited bet) has hundreds of digits: sized, never cut.
+    const int length = std::snprintf(nullptr, 0, "%.*f", decimals, value);
+    if (length <= 0) return "0";
+    std::string out(static_cast<std::size_t>(length) + 1, '\0');
+    std::snprintf(out.data(), out.size(), "%.*f", decimals, value);
+    out.resize(static_cast<std::size_t>(length));
+    return out;
 }
 
 std::string FormatRecord(const HandRecord& r) {
