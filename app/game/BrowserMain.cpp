@@ -25,7 +25,7 @@
 #include "platform/services/DataFolderDevice.h"
 #include "platform/services/FacebookStandIn.h"
 #include "platform/services/FileStorage.h"
-#include "platform/services/HttpBackendClient.h"
+#include "platform/services/RemoteBackend.h"
 #include "platform/services/HttpCloudService.h"
 #include "platform/services/ServerConnection.h"
 #include "platform/services/TestStorePurchasing.h"

@@ -45,6 +45,7 @@ ServerConnection::Answer ServerConnection::Once(HttpChannel& client, const std::
     Answer answer;
     if (!reply.Answered) {
         answer.Problem = reply.Problem;
+        answer.Code = server::ErrorCode::Unavailable;
         return answer;
     }
     answer.Status = reply.Status;
