@@ -81,8 +81,10 @@ std::optional<ServiceError> ApplyFile(ServerOptions& o, const std::string& path)
                                                 "products",
                                                 "statistics",
                                                 "trusted_proxies",
+                                                "server_names",
                                                 "threads",
                                                 "io_threads",
+                                                "keep_alive_seconds",
                                                 "max_connections",
                                                 "max_connections_per_address",
                                                 "session_idle_minutes",
@@ -125,7 +127,9 @@ std::optional<ServiceError> ApplyFile(ServerOptions& o, const std::string& path)
           text_of("operator_token_file", o.OperatorTokenFile), text_of("title_id", o.Backend.TitleId),
           text_of("package_name", o.Backend.PackageName), list_of("products", o.Backend.ProductIds),
           list_of("statistics", o.Backend.Statistics), list_of("trusted_proxies", o.Api.TrustedProxies),
+          list_of("server_names", o.Api.ServerNames),
           int_of("threads", o.Api.Threads, 2, 256), int_of("io_threads", o.Api.IoThreads, 1, 64),
+          int_of("keep_alive_seconds", o.Api.KeepAliveSeconds, 1, 3600),
           int_of("max_connections", o.Api.MaxConnections, 1, 1000000),
           int_of("max_connections_per_address", o.Api.MaxConnectionsPerAddress, 1, 1000000), int_of("session_idle_minutes", idleMinutes, 1, 60 * 24 * 365),
           int_of("max_body_bytes", maxBody, 1024, 16 * 1024 * 1024),
@@ -189,10 +193,13 @@ Options:
                              TLS proxy only)
   --operator-token-file FILE the operator's token (one line, at least 16
                              characters); without it the operator endpoints are off
+  --server-name NAME         a host name the server answers for (may be repeated);
+                             other names in Host are refused (on loopback always)
   --trusted-proxy ADDR       a reverse proxy (IP address; may be repeated) whose
                              X-Forwarded-For names the client for limits and logs
   --threads N                requests served at once (default 16)
   --io-threads N             threads reading and writing the connections (default 2)
+  --keep-alive-seconds N     an idle connection is closed after N seconds (default 5)
   --max-connections N        open connections at most (default 20000)
   --max-connections-per-address N
                              open connections from one address at most (default 256;
@@ -276,6 +283,9 @@ Outcome<ServerOptions> ParseServerOptions(const std::vector<std::string>& args) 
         } else if (flag == "--io-threads") {
             problem = needs(text);
             if (!problem) problem = SetInt(o.Api.IoThreads, flag, text, 1, 64);
+        } else if (flag == "--keep-alive-seconds") {
+            problem = needs(text);
+            if (!problem) problem = SetInt(o.Api.KeepAliveSeconds, flag, text, 1, 3600);
         } else if (flag == "--max-connections") {
             problem = needs(text);
             if (!problem) problem = SetInt(o.Api.MaxConnections, flag, text, 1, 1000000);
@@ -294,6 +304,9 @@ Outcome<ServerOptions> ParseServerOptions(const std::vector<std::string>& args) 
         } else if (flag == "--trusted-proxy") {
             problem = needs(text);
             if (!problem) o.Api.TrustedProxies.push_back(text);
+        } else if (flag == "--server-name") {
+            problem = needs(text);
+            if (!problem) o.Api.ServerNames.push_back(HostName(text));
         } else if (flag == "--db-timeout-ms") {
             problem = needs(text);
             if (!problem) problem = SetInt(o.DatabaseTimeoutMs, flag, text, 100, 600000);
@@ -336,6 +349,7 @@ Outcome<ServerOptions> ParseServerOptions(const std::vector<std::string>& args) 
             return Bad("The operator token must be one word of at least 16 characters");
     }
     o.Backend.ReadConnections = std::clamp(o.Api.Threads, 2, 8);
+    for (auto& name : o.Api.ServerNames) name = HostName(name);
     return o;
 }
 
