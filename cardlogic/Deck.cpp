@@ -25,6 +25,16 @@ void Deck::Initilize() {
 
 void Deck::Shuffle() { MyExtentions::Shuffle(mInDeck); }
 
+void Deck::ShuffleForHand(std::uint32_t seed, int hand) {
+    Initilize();
+    // One generator per hand, from the game's seed and the hand's number mixed
+    // (a multiply by an odd constant spreads neighbouring numbers apart).
+    const std::uint64_t mixed = ((std::uint64_t{seed} << 32) | static_cast<std::uint32_t>(hand)) *
+                                0x9E3779B97F4A7C15ull;
+    MyExtentions::Random rng(static_cast<std::uint32_t>(mixed >> 32) ^ static_cast<std::uint32_t>(mixed));
+    MyExtentions::Shuffle(mInDeck, rng);
+}
+
 Hand Deck::PullXTopCards(int count, bool toshown) {
     if (count < 0 || static_cast<std::size_t>(count) > mInDeck.size())
         throw std::out_of_range("PullXTopCards: asked for " + std::to_string(count) + " cards, " +

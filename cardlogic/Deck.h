@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "cardlogic/Card.h"
@@ -16,6 +17,10 @@ public:
     void Initilize();
     // Shuffles InDeck in place with the calling thread's generator.
     void Shuffle();
+    // Refills and shuffles the deck of hand `hand` (0, 1, ...) of a game dealt
+    // from `seed`: the same order on every machine, so a game can be replayed
+    // from its seed and holds alone. The thread's generator is not touched.
+    void ShuffleForHand(std::uint32_t seed, int hand);
     // Moves the top count cards to OffDeckShown (toshown) or OffDeckHidden and
     // returns them, top card first. Throws std::out_of_range, changing nothing,
     // when count is negative or exceeds the cards left.

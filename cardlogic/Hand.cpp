@@ -159,6 +159,18 @@ std::vector<Hand> Hand::GetAllDrawOptionalHands() const {
     return options;
 }
 
+bool Hand::IsWeakHold(HandRank bestRank, HandRank heldRank, int heldCount) {
+    return (bestRank == HandRank::Garbage && heldCount > 0) || bestRank != heldRank;
+}
+
+bool Hand::IsWeakHold(unsigned heldMask) const {
+    RequireFive(Count());
+    Hand held;
+    for (std::size_t p = 0; p < 5; ++p)
+        if (heldMask & (1u << p)) held.Add(mCards[p]);
+    return IsWeakHold(GetBestHandsToHeld().front().first, held.GetHandRankBeforeDraw(), held.Count());
+}
+
 std::vector<std::pair<HandRank, Hand>> Hand::GetBestHandsToHeld() const {
     RequireFive(Count());
     // Sort the five cards by number once; every hold is then a subsequence of

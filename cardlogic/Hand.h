@@ -127,6 +127,14 @@ public:
     // Each hold's analysis is up to date. Throws std::out_of_range below five cards.
     std::vector<std::pair<HandRank, Hand>> GetBestHandsToHeld() const;
 
+    // The strategy list's verdict on a hold of the dealt five: weak when the
+    // hold's rank is not the best rank, or when the best is to draw five and
+    // cards are held. A hold of the best rank is right whatever its cards.
+    static bool IsWeakHold(HandRank bestRank, HandRank heldRank, int heldCount);
+    // The same for the cards at the positions of heldMask (bit p: position p)
+    // of this dealt hand. Throws std::out_of_range below five cards.
+    bool IsWeakHold(unsigned heldMask) const;
+
     // "14-S,10-H,2-C", or "Empty".
     std::string ToString() const;
 

@@ -192,8 +192,11 @@ void HistoryDb::OpenFresh(const fs::path& at) {
 
 void HistoryDb::Open() {
     mConn.reset();
+    mDurable = false;
+    mUnusable.clear();
     if (InMemory()) {
         OpenFresh(kMemory);
+        mDurable = true;
         return;
     }
     std::error_code ec;
@@ -205,12 +208,22 @@ void HistoryDb::Open() {
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
             OpenFresh(mFile);
+            mDurable = true;
             return;
         } catch (const Connection::NewerFormat& newer) {
             MoveAside("a newer format, version " + std::to_string(newer.version), "newer");
         } catch (const Connection::NotAHistory&) {
             MoveAside("not a history file", "corrupt");
         } catch (const SqliteError& e) {
+            if (!IsDamage(e.Code())) {
+                // Not the file's fault: it stays as it is for a later run.
+                mConn.reset();
+                const std::string what = e.what();
+                mUnusable = what.find(mFile.string()) != std::string::npos ? what : mFile.string() + ": " + what;
+                Report("History: " + mUnusable + "; the file is left as it is and this run's hands are kept in memory");
+                OpenFresh(kMemory);
+                return;
+            }
             MoveAside(e.what(), "corrupt");
         }
     }

@@ -4,7 +4,9 @@
 // loses nothing stored). Bounded: the latest hands are kept one row each, older
 // ones are folded into per-day and per-situation totals. A file that is not a
 // history, is damaged or has a newer format is moved aside and reported, and a
-// new history starts; the caller never sees an exception.
+// new history starts. A file that cannot be opened for other reasons (permissions,
+// I/O errors, a full disk) is left as it is: this run's hands are kept in memory
+// and Unusable() says why. The caller never sees an exception.
 
 #include <cstdint>
 #include <filesystem>
@@ -80,6 +82,11 @@ public:
 
     const std::filesystem::path& File() const { return mFile; }
     bool InMemory() const;
+    // True when hands reach the place asked for (the file, or memory when asked for):
+    // false for a memory stand-in of a file that cannot be used.
+    bool Durable() const { return mDurable; }
+    // Why the file is left unused ("cannot open PATH: REASON"); empty when it is used.
+    const std::string& Unusable() const { return mUnusable; }
 
 private:
     struct Connection;
@@ -95,6 +102,8 @@ private:
     std::int64_t mKeep;
     std::unique_ptr<Connection> mConn;
     std::int64_t mFirstId = 0;
+    bool mDurable = false;
+    std::string mUnusable;
 };
 
 }  // namespace coach

@@ -121,6 +121,32 @@ struct AnalyticsResponse {
     int Accepted = 0;
 };
 
+// A timed game, started at the backend, which deals it from its seed.
+struct StartTimedGameRequest {
+    std::string Board;  // the statistic of the game's mode, e.g. "Top 3 minutes"
+};
+struct TimedGameStart {
+    std::string GameId;
+    int Seconds = 0;         // of play
+    std::uint32_t Seed = 0;  // of every deal of the game
+};
+struct TimedHand {
+    std::uint8_t Held = 0;  // bit p: the card at position p (0..4) was held
+    std::int64_t AtMs = 0;  // the draw, in milliseconds since the game's start on its steady clock
+};
+// The end of a timed game: one entry per hand drawn, in order.
+struct TimedGameRecord {
+    std::string GameId;
+    std::vector<TimedHand> Hands;
+};
+// The backend's own replay of the record, and the player's best on the board after it.
+struct TimedGameResult {
+    int Hands = 0;
+    int Mistakes = 0;
+    int Score = 0;
+    std::int32_t Best = 0;
+};
+
 struct PlayerLookupResponse {
     std::string PlayerId;
     std::string DisplayName;

@@ -13,6 +13,11 @@ const char* ErrorCodeName(ErrorCode code) {
         case ErrorCode::NotConfigured: return "not_configured";
         case ErrorCode::Unavailable: return "unavailable";
         case ErrorCode::Internal: return "internal";
+        case ErrorCode::RecordTooFast: return "record_too_fast";
+        case ErrorCode::RecordOutsideWindow: return "record_outside_window";
+        case ErrorCode::RecordExpired: return "record_expired";
+        case ErrorCode::NotYourGame: return "not_your_game";
+        case ErrorCode::RankedBoard: return "ranked_board";
     }
     return "internal";
 }

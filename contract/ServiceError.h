@@ -15,7 +15,13 @@ enum class ErrorCode {
     QuotaExceeded,     // the player would hold more than the per-player limits allow
     NotConfigured,     // the backend lacks a setting the operation needs
     Unavailable,       // the database cannot be reached or did not answer in time; try again later
-    Internal           // the database or the system failed (the detail goes to the operator's log only)
+    Internal,          // the database or the system failed (the detail goes to the operator's log only)
+    // A timed game's record or score that the board refuses:
+    RecordTooFast,        // hands drawn sooner than the table deals and reveals
+    RecordOutsideWindow,  // hands that do not fit the game's time as the backend saw it
+    RecordExpired,        // sent after the limit for a game's record
+    NotYourGame,          // the game was started by another player
+    RankedBoard           // the board takes scores only from checked records of timed games
 };
 
 // A stable lower-case name for the code ("invalid_request", ...).

@@ -150,7 +150,9 @@ Json Error(const ServiceError& error) { return Error(ErrorCodeName(error.Code), 
 ErrorCode CodeFromName(const std::string& name) {
     for (auto code :
          {ErrorCode::InvalidRequest, ErrorCode::NotAuthenticated, ErrorCode::NotFound, ErrorCode::Conflict,
-          ErrorCode::AlreadyRecorded, ErrorCode::QuotaExceeded, ErrorCode::NotConfigured, ErrorCode::Unavailable})
+          ErrorCode::AlreadyRecorded, ErrorCode::QuotaExceeded, ErrorCode::NotConfigured, ErrorCode::Unavailable,
+          ErrorCode::RecordTooFast, ErrorCode::RecordOutsideWindow, ErrorCode::RecordExpired, ErrorCode::NotYourGame,
+          ErrorCode::RankedBoard})
         if (name == ErrorCodeName(code)) return code;
     return ErrorCode::Internal;
 }

@@ -97,6 +97,13 @@ struct ValidateGooglePlayPurchaseRequest {
     std::string Signature;
 };
 
+// One hand of a timed game's record: the held positions (bit p: position p) and
+// the draw's moment in milliseconds since the game's start on its steady clock.
+struct TimedGameHand {
+    std::uint8_t Held = 0;
+    std::int64_t AtMs = 0;
+};
+
 struct EmptyResult {};
 
 template <class T>

@@ -10,6 +10,16 @@ std::mutex gMutex;
 bool gManual = false;
 LocalTime gManualNow{};
 double gCarryMs = 0;
+// The steady clock: real steady time plus an offset, or a manual count that
+// only Advance moves. Each switch carries the reading over, so it never runs back.
+std::chrono::milliseconds gSteadyOffset{0};
+std::chrono::milliseconds gManualSteady{0};
+
+std::chrono::milliseconds RealSteady() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch()) +
+           gSteadyOffset;
+}
 
 LocalTime RealLocalNow() {
     using namespace std::chrono;
@@ -28,8 +38,14 @@ LocalTime Clock::Now() {
     return gManual ? gManualNow : RealLocalNow();
 }
 
+std::chrono::milliseconds Clock::Steady() {
+    std::lock_guard lock(gMutex);
+    return gManual ? gManualSteady : RealSteady();
+}
+
 void Clock::Set(LocalTime now) {
     std::lock_guard lock(gMutex);
+    if (!gManual) gManualSteady = RealSteady();
     gManual = true;
     gManualNow = now;
     gCarryMs = 0;
@@ -42,6 +58,7 @@ void Clock::Advance(double seconds) {
     const auto whole = static_cast<long long>(gCarryMs);
     gCarryMs -= static_cast<double>(whole);
     gManualNow += std::chrono::milliseconds{whole};
+    gManualSteady += std::chrono::milliseconds{whole};
 }
 
 bool Clock::IsManual() {
@@ -51,6 +68,10 @@ bool Clock::IsManual() {
 
 void Clock::UseRealClock() {
     std::lock_guard lock(gMutex);
+    if (gManual) {
+        const auto real = RealSteady();
+        if (gManualSteady > real) gSteadyOffset += gManualSteady - real;
+    }
     gManual = false;
 }
 

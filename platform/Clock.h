@@ -13,6 +13,10 @@ using LocalTime = std::chrono::local_time<std::chrono::milliseconds>;
 class Clock {
 public:
     static LocalTime Now();
+    // Time that only runs forward, from an arbitrary start: the real steady
+    // clock, or game time under the manual clock. Setting or changing the wall
+    // clock never moves it, so durations measured on it hold.
+    static std::chrono::milliseconds Steady();
 
     // Switches to the manual clock at the given local time.
     static void Set(LocalTime now);

@@ -1,5 +1,7 @@
 #include "review/ReviewController.h"
 
+#include "table/HandLedger.h"
+
 #include "analysis/EvText.h"
 #include "analysis/CardCode.h"
 #include "cardlogic/Hand.h"
@@ -33,6 +35,7 @@ std::string ReviewController::SceneName() const { return Consts::Scenes::Review;
 
 void ReviewController::Start() {
     SceneController::Start();
+    HandLedger::Pump(true);  // every settled hand shows, also one an earlier run left waiting
     Refresh();
 }
 

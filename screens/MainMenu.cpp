@@ -20,6 +20,7 @@
 #include "player/GameState.h"
 #include "player/Helpers.h"
 #include "player/MyRemoteConfig.h"
+#include "player/UserSettings.h"
 #include "player/StartUp.h"
 #include "player/TextFormat.h"
 #include "screens/BJBanner.h"
@@ -117,7 +118,7 @@ void MainMenu::UpdateFreeSpin() {
 
 void MainMenu::ApplyStartingCredit() {
     auto& settings = GameState::Settings;
-    if (!settings || settings->GetLifeTimeHandPlayed() != 0) return;
+    if (!settings || settings->GetLifeTimeHandPlayed() != 0 || UserSettings::HandCountWasDropped()) return;
     // Coins gained before the first hand (purchases, wheel wins, free refills) are
     // kept apart from the starting credit, so only the starting part follows the
     // remote value.

@@ -1,9 +1,12 @@
 #include "table/GamePlayController.h"
 
+#include "table/HandLedger.h"
+
 #include <algorithm>
 
 #include "analysis/CardCode.h"
 #include "backend/VaultryEngine.h"
+#include "cardlogic/MyExtentions.h"
 #include "coach/CoachState.h"
 #include "platform/EventSystem.h"
 #include "platform/FacebookClient.h"
@@ -44,7 +47,7 @@ std::string GamePlayController::SceneName() const { return Consts::Scenes::GameP
 
 std::string GamePlayController::ClockText(std::chrono::milliseconds elapsed) {
     using namespace std::chrono;
-    const auto totalSeconds = duration_cast<seconds>(elapsed).count();
+    const auto totalSeconds = std::max<long long>(0, duration_cast<seconds>(elapsed).count());
     const long long minutesPart = (totalSeconds / 60) % 60;
     const long long secondsPart = totalSeconds % 60;
     return TextFormat::TwoDigits(minutesPart) + ":" + TextFormat::TwoDigits(secondsPart);
@@ -64,13 +67,16 @@ void GamePlayController::Start() {
     mGameTypeText->SetText(GameState::GameMode);
     AnalyticsEngine::SetUsername(GameState::Username());
 
+    HandLedger::Pump();  // hands an earlier run left waiting belong before this visit
     coach::CoachState::StartSession();
     if (GameState::GameMode == Consts::GameMode::Practice) {
         // Practice deals come as the coach plans them (ordinary, drill, tough, replay).
         GameState::ShuffleDeck = [this](Deck& deck) { mDealSource = coach::CoachState::ShuffleForDeal(deck); };
     } else {
         coach::CoachState::Plan(coach::CoachState::DealKind::Ordinary);
-        GameState::ShuffleDeck = nullptr;
+        // Every hand of a timed game comes from its seed, so the backend can replay it.
+        mTimedSeed = MyExtentions::ThreadSafeRandom::ThisThreadsRandom().NextUInt32();
+        GameState::ShuffleDeck = [this](Deck& deck) { deck.ShuffleForHand(mTimedSeed, GameState::GameHandPlayed); };
     }
     if (GameState::Settings && !GameState::Settings->GetCoachPanelShown())
         HideCoachPanel();
@@ -145,7 +151,7 @@ void GamePlayController::WaitingForUserToFirstDeal() {
 }
 
 void GamePlayController::Update() {
-    mElapedTime = std::chrono::duration_cast<std::chrono::milliseconds>(engine::Clock::Now() - mGameStart);
+    mElapedTime = std::max(std::chrono::milliseconds{0}, engine::Clock::Steady() - mGameStart);
     mTimeText->SetText(ClockText(mElapedTime));
 
     const bool up = engine::Input::GetKeyDown(engine::KeyCode::UpArrow) || engine::Input::GetAxis("Vertical") > 0.2f;
@@ -158,16 +164,13 @@ void GamePlayController::Update() {
 
     HandleCoachKeys();
     KeepSelectionOnTheTable();
-    if (!mPending.empty() && coach::CoachState::Tables() != nullptr) RecordPending();
+    if (HandLedger::Pump()) RefreshCoachPanel();
 }
 
 void GamePlayController::OnDestroy() {
     mAlive.reset();
-    // Hands settled before the tables were built are judged now rather than lost.
-    if (!mPending.empty()) {
-        coach::CoachState::WaitForTables();
-        RecordPending();
-    }
+    // Hands settled before the tables were built are judged now rather than left for the next run.
+    if (HandLedger::Waiting() > 0) HandLedger::Pump(true);
     GameState::ShuffleDeck = nullptr;
     coach::CoachState::Plan(coach::CoachState::DealKind::Ordinary);
 }
@@ -241,6 +244,10 @@ void GamePlayController::WaitingForUserToDraw() {
     SetHandCardState(true);
 }
 
+bool GamePlayController::IsTimedGame() const {
+    return GameState::GameMode == Consts::GameMode::ThreeMinutes || GameState::GameMode == Consts::GameMode::TenMinutes;
+}
+
 bool GamePlayController::TimedGameIsOver() const {
     const double seconds = std::chrono::duration<double>(mElapedTime).count();
     if (GameState::GameMode == Consts::GameMode::ThreeMinutes)
@@ -280,6 +287,10 @@ void GamePlayController::OnDrawClicked() {
         engine::Log::Info("PLIM: Tip is already shown. Drawing.");
     } else {
         engine::Log::Info("PLIM: About to check if tip need to be shown");
+        // A timed game's score counts mistakes too: the same decision as the
+        // tip's, made silently, with no tip and no pause.
+        if (IsTimedGame() && GameState::DealtHand.IsWeakHold(TrainerTip::MaskOf(GameState::HeldHand)))
+            ++GameState::GameErrorCount;
         // With the "Trainer tips" switch off practice shows no tip; the hand is
         // still judged and recorded for the coach at the draw.
         const bool tips = !GameState::Settings || GameState::Settings->GetShowTip();
@@ -320,22 +331,14 @@ void GamePlayController::RecordHand() {
     r.finalRank = GameState::HandRankAfterDraw;
     r.win = GameState::HandWon;
     r.tipShown = mTipShownThisHand;
-    mPending.push_back(std::move(r));
-    if (coach::CoachState::Tables() != nullptr) RecordPending();
-}
-
-void GamePlayController::RecordPending() {
-    const coach::Coach& exact = coach::CoachState::WaitForTables();
-    for (coach::HandRecord& r : mPending) {
-        r.judgement = exact.Judge(r.dealt, r.hold);
-        coach::CoachState::Record(r);
-    }
-    mPending.clear();
+    HandLedger::Settle(std::move(r));
     RefreshCoachPanel();
 }
 
 void GamePlayController::Draw() {
     mTrainerTipFrame->Hide();
+    if (IsTimedGame())
+        mTimedRecord.push_back({TrainerTip::MaskOf(GameState::HeldHand), (engine::Clock::Steady() - mGameStart).count()});
     ++GameState::GameHandPlayed;
     GameState::Settings->SetLifeTimeHandPlayed();
 

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "platform/Clock.h"
 #include "platform/Sprite.h"
 #include "platform/Text.h"
+#include "platform/BackendClient.h"
 #include "screens/SceneController.h"
 
 class AlertBox;
@@ -67,8 +69,14 @@ public:
     std::array<engine::Button*, 5> mHandCardsButtons{};
     std::array<engine::SpritePtr, 53> mAllCardsImages{};
     ::DrawEngine* DrawEngine = nullptr;
-    engine::LocalTime mGameStart = engine::Clock::Now();
+    // On the steady clock: a change of the wall clock neither stretches nor ends a game.
+    std::chrono::milliseconds mGameStart = engine::Clock::Steady();
     std::chrono::milliseconds mElapedTime{0};
+
+    // A timed game: dealt from its seed, and its record (the holds and the
+    // moment of each draw) for the backend's check.
+    std::uint32_t mTimedSeed = 0;
+    std::vector<engine::TimedGameHand> mTimedRecord;
 
     // The coach's session panel and the key help (layout).
     engine::GameObject* mCoachPanel = nullptr;
@@ -132,10 +140,10 @@ private:
     void WaitingForUserToDeal();
     HandCard* SlotCard(int index) const;
     bool TimedGameIsOver() const;
+    bool IsTimedGame() const;
     // The settled hand into the coach's history (judged now, or once the exact
     // tables are built).
     void RecordHand();
-    void RecordPending();
     bool AskTip();
     void HandleCoachKeys();
     // TV mode: the first card slot in the draw wait, else the deal/draw button.
@@ -147,6 +155,5 @@ private:
     double mBetAtDeal = 0;
     std::string mDealSource;
     bool mTipShownThisHand = false;
-    std::vector<coach::HandRecord> mPending;  // settled before the exact tables were built
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };

@@ -24,8 +24,8 @@ std::string TrainerTip::EvText(HandRank rank) {
 bool TrainerTip::Show() {
     mBestHands = GameState::DealtHand.GetBestHandsToHeld();
     if (mBestHands.empty()) return false;  // the advisor always answers for five cards
-    const HandRank best = mBestHands.front().first;
-    return Decide((best == HandRank::Garbage && GameState::HeldHand.Count() > 0) || best != GameState::HeldHandRank);
+    return Decide(
+        Hand::IsWeakHold(mBestHands.front().first, GameState::HeldHandRank, GameState::HeldHand.Count()));
 }
 
 bool TrainerTip::ShowByExactValue(bool weak) {

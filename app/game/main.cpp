@@ -1,6 +1,7 @@
 // vantorel: the trainer. In a window by default; `--headless --script FILE` runs
 // the same screens with no window, driven by a scenario script.
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -21,12 +22,14 @@
 #include "platform/QuitSignal.h"
 #include "platform/SceneManager.h"
 #include "platform/script/ScriptRunner.h"
+#include "platform/services/DataFolderLock.h"
 #include "platform/services/FileStorage.h"
 #include "table/CardPictures.h"
 #ifdef VANTOREL_HAVE_SDL
 #include "platform/Services.h"
 #include "platform/sdl/CardArt.h"
 #include "platform/sdl/SdlFrontEnd.h"
+#include <SDL.h>
 #endif
 
 namespace {
@@ -165,6 +168,22 @@ int Run(int argc, char** argv) {
         return status;
     }
 #ifdef VANTOREL_HAVE_SDL
+    // A second copy on the same data folder would undo the first's progress when it quits.
+    engine::DataFolderLock::Result locked = engine::DataFolderLock::Result::Taken;
+    std::string lockWhy;
+    const auto lock = o.script.empty()
+                          ? engine::DataFolderLock::Take(engine::Paths::DataFolder(), locked, lockWhy)
+                          : nullptr;
+    if (locked == engine::DataFolderLock::Result::HeldByAnother) {
+        std::cerr << "vantorel: " << lockWhy << "\n";
+        // A person who started it from a menu sees no standard error (no dialog on a display-less driver).
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        if (driver == nullptr || (std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0))
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Vantorel",
+                                     ("Vantorel is already running: " + lockWhy + ".").c_str(), nullptr);
+        return 3;
+    }
+    if (locked == engine::DataFolderLock::Result::NotLockable) engine::Log::Warning("Data folder: " + lockWhy);
     engine::SdlFrontEnd window;
     if (!window.Open(error)) {
         std::cerr << "vantorel: " << error << "\n";

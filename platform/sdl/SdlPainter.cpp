@@ -255,10 +255,16 @@ bool SdlPainter::List(const Scene& scene, const std::string& notice) {
     mList.clear();
     ListObject(scene.Root());
     if (!notice.empty()) {
-        const Rect box{240, 630, 800, 60};
+        // A problem's notice names a path and a reason: a wider box and smaller type.
+        const bool longText = notice.size() > 60;
+        const Rect box = longText ? Rect{90, 610, 1100, 90} : Rect{240, 630, 800, 60};
         mList.push_back({.kind = Command::Kind::Fill, .r = box, .color = Color::RGB(20, 20, 20, 220)});
-        mList.push_back(
-            {.kind = Command::Kind::Text, .r = box, .color = Color::White(), .text = notice, .size = 24, .align = 1});
+        mList.push_back({.kind = Command::Kind::Text,
+                         .r = box,
+                         .color = Color::White(),
+                         .text = notice,
+                         .size = longText ? 18 : 24,
+                         .align = 1});
     }
     bool changed = mList != mDrawn || mDrewStandIn;
     int w = 0, h = 0;

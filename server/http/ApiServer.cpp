@@ -219,6 +219,11 @@ int ApiServer::StatusOf(ErrorCode code) {
         case ErrorCode::NotConfigured:
         case ErrorCode::Unavailable: return 503;
         case ErrorCode::Internal: return 500;
+        case ErrorCode::RecordTooFast:
+        case ErrorCode::RecordOutsideWindow: return 422;
+        case ErrorCode::RecordExpired: return 410;
+        case ErrorCode::NotYourGame:
+        case ErrorCode::RankedBoard: return 403;
     }
     return 500;
 }

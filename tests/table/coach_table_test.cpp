@@ -211,8 +211,7 @@ TEST_F(CoachTable, ThePanelFoldsAndTheChoiceIsKept) {
 TEST_F(CoachTable, ATimedGamesResultAddsItsAccuracyAndValueGivenUp) {
     StartTable("3 Minutes", 100, 1.25);
     PlayWithKeys({});
-    engine::Clock::Set(engine::MakeLocalTime(2026, 6, 1, 12, 3, 5));
-    Frames(1);
+    Frames(185, 1.0);
     PlayWithKeys({});
     ASSERT_TRUE(IsShown("GameResult"));
     const coach::SessionStats& s = CoachState::Session();

@@ -163,7 +163,7 @@ TEST_F(Results, ThreeMinuteGameEndsAtTheFirstHandSettledAfter180Seconds) {
     SettleChosen(Cards({"2C", "4D", "7H", "9S", "3H"}));
     ASSERT_TRUE(IsShown("GameResult"));
     EXPECT_EQ(TextOf("HandPlayed"), "3");
-    EXPECT_EQ(TextOf("Score"), "3");
+    EXPECT_EQ(TextOf("Score"), "1");  // holding all five of nothing is a mistake, twice
     EXPECT_TRUE(log->Contains("Vaultry: Skipping updating statistic from vaultry because user not logedin to vaultry"));
     Frames(1);
     EXPECT_EQ(TextOf("TopScore"), "0");

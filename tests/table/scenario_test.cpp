@@ -113,10 +113,13 @@ TEST_F(Scenario, ThreeMinuteGameEndsAfter180SecondsAndPostsTheScore) {
     Frames(3);  // the login answers
     ASSERT_TRUE(VaultryEngine::IsLoggedIn());
     int hands = 0;
+    int weak = 0;  // every hold is empty: weak unless the best is to draw five
     while (!IsShown("GameResult") && hands < 400) {
         ASSERT_TRUE(Click("DealButton"));
         FinishReveal();
+        if (GameState::DealtHand.GetBestHandsToHeld().front().first != HandRank::Garbage) ++weak;
         ASSERT_TRUE(Click("DealButton"));
+        EXPECT_FALSE(IsShown("TrainerTipFrame"));  // counted silently
         FinishReveal();
         Frames(1);
         ++hands;
@@ -126,10 +129,11 @@ TEST_F(Scenario, ThreeMinuteGameEndsAfter180SecondsAndPostsTheScore) {
     ASSERT_TRUE(IsShown("GameResult"));
     EXPECT_GT(std::chrono::duration<double>(Table().mElapedTime).count(), 180.0);
     EXPECT_EQ(TextOf("HandPlayed"), std::to_string(hands));
-    EXPECT_EQ(TextOf("Score"), std::to_string(hands));  // no tip in timed games
+    ASSERT_GT(weak, 0);
+    EXPECT_EQ(TextOf("Score"), std::to_string(hands - weak));
     Frames(3);
-    EXPECT_EQ(backend->Statistics["Top 3 minutes"], hands);
-    EXPECT_EQ(TextOf("TopScore"), std::to_string(hands));
+    EXPECT_EQ(backend->Statistics["Top 3 minutes"], hands - weak);
+    EXPECT_EQ(TextOf("TopScore"), std::to_string(hands - weak));
     EXPECT_FALSE(ButtonOf("DealButton").Interactable());
     EXPECT_FALSE(Click("DealButton"));
     EXPECT_EQ(GameState::GameHandPlayed, hands);
