@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "coach/HandRecord.h"
@@ -26,7 +27,8 @@ struct SituationTotal {
 };
 
 struct HistorySummary {
-    std::int64_t hands = 0;  // kept rows and folded days together
+    std::int64_t hands = 0;   // kept rows and folded days together
+    std::int64_t judged = 0;  // of them, not played after a hint
     std::int64_t optimal = 0;
     std::int64_t lost = 0;  // exact total per coin bet
     double givenUp = 0;     // coins
@@ -53,7 +55,7 @@ struct ProgressPoint {
 
 class HistoryDb {
 public:
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
     static constexpr std::int64_t kKeepHands = 100000;
     // The file name that keeps the history in memory only.
     static constexpr const char* kMemory = ":memory:";
@@ -74,8 +76,11 @@ public:
     // Mistakes after the hand afterId, costliest first (ties: newest first).
     std::vector<HandRecord> WorstHands(int count, std::int64_t afterId = 0) const;
     std::vector<SituationTotal> WorstSituations(int count) const;
-    // The hands after the hand afterId (0: the whole history, folded days included).
-    HistorySummary Summary(std::int64_t afterId = 0) const;
+    // The hands after the hand afterId (0: the whole history, folded days
+    // included), of one pay table by name or of all (empty).
+    HistorySummary Summary(std::int64_t afterId = 0, std::string_view pay = {}) const;
+    // The names of the pay tables played, in order.
+    std::vector<std::string> PayTables() const;
     std::vector<ProgressPoint> Progress(int perPoint = 100) const;
     // Id of the newest hand; 0 when empty.
     std::int64_t LastId() const;

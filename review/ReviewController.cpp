@@ -2,8 +2,8 @@
 
 #include "table/HandLedger.h"
 
-#include "analysis/EvText.h"
 #include "analysis/CardCode.h"
+#include "analysis/EvText.h"
 #include "cardlogic/Hand.h"
 #include "cardlogic/MadeHand.h"
 #include "coach/CoachState.h"
@@ -75,7 +75,10 @@ void ReviewController::Refresh() {
     if (mSummaryText)
         mSummaryText->SetText(std::to_string(sum.hands) + (mAll ? " hands recorded, " : " hands this session, ") +
                               coach::FixedText(sum.Accuracy() * 100, 1) + " % held at the best exact value, " +
-                              coach::FixedText(sum.givenUp, 2) + " coins given up");
+                              coach::FixedText(sum.givenUp, 2) + " coins given up" +
+                              (sum.hands > sum.judged
+                                   ? ", " + std::to_string(sum.hands - sum.judged) + " after a hint (not judged)"
+                                   : std::string()));
     const bool canDrill = !CoachState::DrillSituations().empty();
     if (mDrillButton) mDrillButton->SetInteractable(canDrill);
     if (mDrillHint)

@@ -2,6 +2,7 @@
 
 #include "platform/AudioSource.h"
 #include "platform/EventSystem.h"
+#include "platform/Image.h"
 #include "platform/Layout.h"
 #include "platform/SceneManager.h"
 #include "player/Consts.h"
@@ -97,6 +98,15 @@ void BuildCards(Layout& ui, GamePlayController& table) {
         auto& held = Layout(slot).AddText("Held", {0, kCardH + 4, kCardW, 28}, "HELD",
                                           Theme::Label(24, Color::RGB(255, 220, 60), TextAlign::Center, true));
         held.gameObject().SetActive(false);
+        // The hint's mark, a band across the card's foot (after the held marker,
+        // which stays the slot's first label).
+        Layout hint =
+            Layout(slot).AddPanel("HintMark", {6, kCardH - 46, kCardW - 12, 32}, Color::RGB(40, 90, 200, 225));
+        hint.AddText("HintText", {0, 0, kCardW - 12, 32}, "HOLD",
+                     Theme::Label(22, Color::White(), TextAlign::Center, true));
+        hint.Object().GetComponent<engine::Image>()->raycastTarget = false;  // the card takes the touch
+        hint.Object().SetActive(false);
+        table.mHintMarks[static_cast<std::size_t>(i)] = &hint.Object();
         table.mHandCardsButtons[static_cast<std::size_t>(i)] = &button;
     }
 }
@@ -119,6 +129,9 @@ void BuildBottomBar(Layout& ui, GamePlayController& table) {
     bar.AddButton(
         "ShowStorePanel", {580, 22, 220, 56}, "\u2605 COIN STORE", [&table] { table.mStore->Show(); },
         Theme::FramedGreenButton(24));
+    // Practice only: marks the coach's best hold before the draw (key T).
+    table.mHintButton = &bar.AddButton("HintButton", {820, 22, 170, 56}, "HINT",
+                                       Bind(&table, &GamePlayController::ShowHint), Theme::FramedGreenButton(24));
     table.mDealButton = &bar.AddButton("DealButton", {1010, 12, 250, 68}, "DEAL",
                                        Bind(&table, &GamePlayController::OnDealClicked), Theme::FramedGoldButton(38));
 }
@@ -193,6 +206,7 @@ void BuildKeyHelp(Layout& ui, GamePlayController& table) {
     box.AddText("KeyHelpText", {60, 76, 680, 330},
                 "Space: deal or draw, wherever the selection is\n"
                 "1 to 5: hold or release the card in slot 1 to 5\n"
+                "T or HINT: mark the coach's best hold (practice)\n"
                 "Up, W or pad up: draw\n"
                 "Arrows, WASD, pad d-pad or stick: move the selection\n"
                 "Enter or pad A: press the selected button\n"

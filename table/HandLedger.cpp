@@ -101,7 +101,8 @@ std::string HandLedger::Line(const HandRecord& r) {
     out.precision(17);
     out << Clean(r.time) << '\t' << Clean(r.mode) << '\t' << Clean(r.deal) << '\t' << r.bet << '\t'
         << coach::CardsText(r.dealt, ' ') << '\t' << int{r.hold} << '\t' << coach::CardsText(r.final, ' ') << '\t'
-        << static_cast<int>(r.finalRank) << '\t' << r.win << '\t' << (r.tipShown ? 1 : 0);
+        << static_cast<int>(r.finalRank) << '\t' << r.win << '\t' << (r.tipShown ? 1 : 0) << '\t'
+        << (r.hinted ? 1 : 0) << '\t' << Clean(r.pay);
     return out.str();
 }
 
@@ -111,7 +112,8 @@ std::optional<HandRecord> HandLedger::FromLine(const std::string& line) {
     for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
         f.push_back(line.substr(start, tab - start));
     f.push_back(line.substr(start));
-    if (f.size() != 10) return std::nullopt;
+    // Ten fields as first written; then the hint and the pay table's name.
+    if (f.size() != 10 && f.size() != 12) return std::nullopt;
     HandRecord r;
     r.time = f[0];
     r.mode = f[1];
@@ -138,6 +140,12 @@ std::optional<HandRecord> HandLedger::FromLine(const std::string& line) {
     r.hold = static_cast<std::uint8_t>(hold);
     r.finalRank = static_cast<HandRank>(rank);
     r.tipShown = tip == 1;
+    if (f.size() == 12) {
+        int hint = 0;
+        if (!number(f[10], hint) || (hint != 0 && hint != 1) || f[11].empty()) return std::nullopt;
+        r.hinted = hint == 1;
+        r.pay = f[11];
+    }
     return r;
 }
 

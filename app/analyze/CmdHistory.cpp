@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Commands.h"
 #include "InputError.h"
@@ -66,6 +68,8 @@ void WriteRecord(JsonWriter& json, const HandRecord& r) {
     cards(r.dealt, r.judgement.bestHold);
     json.Key("cost").Number(r.Cost());
     json.Key("tip").Bool(r.tipShown);
+    json.Key("hint").Bool(r.hinted);
+    json.Key("pay").String(r.pay);
     json.EndObject();
 }
 
@@ -86,6 +90,8 @@ int Run(const Invocation& inv, CommandIo& io) {
     const coach::HistorySummary sum = db.Summary();
     const auto situations = db.WorstSituations(limit);
     const auto worst = db.WorstHands(limit);
+    std::vector<std::pair<std::string, coach::HistorySummary>> tables;
+    for (const std::string& pay : db.PayTables()) tables.emplace_back(pay, db.Summary(0, pay));
 
     if (inv.json) {
         std::string out;
@@ -94,6 +100,8 @@ int Run(const Invocation& inv, CommandIo& io) {
         json.Key("file").String(file.string());
         json.Key("hands").Int(sum.hands);
         json.Key("kept").Int(sum.kept);
+        json.Key("judged").Int(sum.judged);
+        json.Key("hinted").Int(sum.hands - sum.judged);
         json.Key("optimal").Int(sum.optimal);
         json.Key("accuracy").Number(sum.Accuracy());
         json.Key("lost").Number(coach::EvOf(sum.lost));
@@ -102,6 +110,21 @@ int Run(const Invocation& inv, CommandIo& io) {
         json.Key("win").Number(sum.win);
         json.Key("first").String(sum.first);
         json.Key("last").String(sum.last);
+        json.Key("tables").BeginArray();
+        for (const auto& [pay, t] : tables) {
+            json.BeginObject();
+            json.Key("pay").String(pay);
+            json.Key("hands").Int(t.hands);
+            json.Key("judged").Int(t.judged);
+            json.Key("optimal").Int(t.optimal);
+            json.Key("accuracy").Number(t.Accuracy());
+            json.Key("lost").Number(coach::EvOf(t.lost));
+            json.Key("given_up").Number(t.givenUp);
+            json.Key("bet").Number(t.bet);
+            json.Key("win").Number(t.win);
+            json.EndObject();
+        }
+        json.EndArray();
         json.Key("situations").BeginArray();
         for (const auto& s : situations) {
             json.BeginObject();
@@ -132,11 +155,22 @@ int Run(const Invocation& inv, CommandIo& io) {
     if (sum.hands > 0) out += "Played:     " + sum.first + " to " + sum.last + '\n';
     out += "Accuracy:   " + Percent(sum.Accuracy()) + " of hands held at the best exact value (" +
            std::to_string(sum.optimal) + ")\n";
+    if (sum.judged != sum.hands)
+        out += "Hints:      " + std::to_string(sum.hands - sum.judged) +
+               " hands played after a hint, counted neither as mistakes nor as accurate\n";
     out += "Given up:   " + coach::FixedText(sum.givenUp, 2) + " coins; " + analysis::EvText(sum.lost, 4) +
            " per coin bet";
     if (sum.hands > 0)
         out += " (" + coach::FixedText(coach::EvOf(sum.lost) / static_cast<double>(sum.hands), 4) + " a hand)";
     out += '\n';
+    // Per pay table once more than the game's own was played.
+    if (tables.size() > 1 || (tables.size() == 1 && tables.front().first != coach::kDefaultPay)) {
+        out += "\nBy pay table:\n";
+        for (const auto& [pay, t] : tables)
+            out += "  " + pay + ": " + std::to_string(t.hands) + " hands, " + Percent(t.Accuracy()) +
+                   " at the best exact value, " + coach::FixedText(t.givenUp, 2) + " coins given up, won " +
+                   coach::NumberText(t.win) + " of " + coach::NumberText(t.bet) + " bet\n";
+    }
     if (!situations.empty()) {
         out += "\nWorst situations by total cost:\n";
         for (const auto& s : situations)
