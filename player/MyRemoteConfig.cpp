@@ -1,5 +1,8 @@
 #include "player/MyRemoteConfig.h"
 
+#include <cmath>
+#include <regex>
+
 #include "contract/RemoteValues.h"
 #include "platform/CloudService.h"
 #include "platform/Log.h"
@@ -73,9 +76,46 @@ void MyRemoteConfig::SetInitialValues() {
     for (const auto& spec : server::RemoteValueCatalogue()) Apply(spec.Key, FromJson(spec.Initial), false);
 }
 
+namespace {
+// Why a value is outside its catalogue range; empty when it is inside. A value
+// that cannot be read as its type throws, as its setter would.
+std::string OutOfRange(const server::RemoteValueSpec& spec, const ConfigValue& value) {
+    using T = server::RemoteValueType;
+    const std::string range = "[" + Encodings::FormatGeneral(spec.Min) + ", " + Encodings::FormatGeneral(spec.Max) + "]";
+    switch (spec.Type) {
+        case T::Double:
+        case T::Integer: {
+            const double n =
+                spec.Type == T::Double ? value.DoubleValue() : static_cast<double>(value.LongValue());
+            if (std::isfinite(n) && n >= spec.Min && n <= spec.Max) return {};
+            return Encodings::FormatGeneral(n) + " is outside " + range;
+        }
+        case T::Text: {
+            const std::string text = value.StringValue();
+            if (static_cast<double>(text.size()) < spec.Min || static_cast<double>(text.size()) > spec.Max)
+                return "a text of " + std::to_string(text.size()) + " characters is outside " + range;
+            if (!spec.Pattern.empty() && !std::regex_match(text, std::regex(spec.Pattern)))
+                return "\"" + text + "\" does not match its pattern";
+            return {};
+        }
+        case T::Boolean: return {};
+    }
+    return {};
+}
+}  // namespace
+
 bool MyRemoteConfig::Apply(std::string_view key, const ConfigValue& value, bool log) {
     for (const RemoteKey& entry : kRemoteKeys) {
         if (key != entry.key) continue;
+        // The same ranges the console checks an operator's set with: a value out
+        // of them keeps the previous one, and the keys after it still apply.
+        if (const server::RemoteValueSpec* spec = server::FindRemoteValue(key)) {
+            if (const std::string why = OutOfRange(*spec, value); !why.empty()) {
+                Log::Warning("PLIM: Remote value \"" + std::string(key) + "\" refused (" + why +
+                             "); keeping the previous value");
+                return true;
+            }
+        }
         entry.set(value);
         if (log && entry.line) Log::Info(entry.line());
         return true;
