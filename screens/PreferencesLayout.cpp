@@ -1,5 +1,7 @@
 #include "screens/PreferencesLayout.h"
 
+#include <functional>
+
 #include "platform/CardDecks.h"
 #include "platform/EventSystem.h"
 #include "platform/Image.h"
@@ -28,6 +30,27 @@ RadioButton& AddSwitch(engine::Layout& panel, const std::string& name, const std
     radio.OffImage = Theme::Picture("SwitchOff", "menu/switch_off_180x84.png", Color::RGB(96, 100, 108));
     button.onClick.AddListener(engine::Bind(&radio, &RadioButton::Taggle));
     return radio;
+}
+
+// A row that steps through named choices: a caption with a line of help, and
+// the choice's name between buttons for the previous and the next one.
+engine::Text& AddChoice(engine::Layout& panel, const std::string& name, const std::string& caption,
+                        const std::string& help, float y, std::function<void()> previous, std::function<void()> next) {
+    // Upright, the buttons and the name stand under the caption.
+    const bool tall = panel.Portrait();
+    panel.AddText(name + "Label", panel.Pick({56, y + 4, 240, 46}, {36, y + 4, 240, 46}), caption,
+                  {.fontSize = 36, .color = Color::White(), .alignment = engine::TextAlign::Left, .bold = true});
+    panel.AddText(name + "Help", panel.Pick({56, y + 50, 240, 30}, {36, y + 50, 400, 30}), help,
+                  {.fontSize = tall ? 23 : 20, .color = Theme::Muted, .alignment = engine::TextAlign::Left});
+    const auto arrow = Theme::LightButton("menu/light_64x64.png", 26);
+    panel.AddButton(name + "Previous", panel.Pick({300, y + 10, 64, 64}, {36, y + 90, 64, 64}), "\u25C0",
+                    std::move(previous), arrow);
+    auto& text =
+        panel.AddText(name + "Name", panel.Pick({378, y, 298, 84}, {110, y + 90, 452, 64}), "",
+                      {.fontSize = 26, .color = Color::White(), .alignment = engine::TextAlign::Center, .bold = true});
+    panel.AddButton(name + "Next", panel.Pick({686, y + 10, 64, 64}, {572, y + 90, 64, 64}), "\u25B6",
+                    std::move(next), arrow);
+    return text;
 }
 
 // The card deck row: the deck's ace of spades, its name, and buttons for the
@@ -73,25 +96,35 @@ void BuildPreferencesLayout(engine::GameObject& canvas) {
                 {.fontSize = 44, .color = Theme::GoldMenu, .alignment = engine::TextAlign::Center, .bold = true});
 
     engine::Layout panel =
-        engine::Layout(ui.AddImage("Panel", ui.Pick({240, 110, 800, 476}, {20, 110, 680, 770}),
-                                   Theme::Picture("Panel", "menu/panel_800x476.png", Color::RGB(22, 96, 70)))
+        engine::Layout(ui.AddImage("Panel", ui.Pick({240, 92, 800, 580}, {20, 96, 680, 920}),
+                                   Theme::Picture("Panel", "menu/panel_800x580.png", Color::RGB(22, 96, 70)))
                            .gameObject());
-    // Four rows of 84, 110 apart, a divider between two; upright 160 apart.
-    const float step = tall ? 160 : 110;
-    auto divider = [&](int i) {
-        return tall ? engine::Rect{30, 30 + step * static_cast<float>(i) - 10, 620, 2}
-                    : engine::Rect{40, 127 + step * static_cast<float>(i - 1), 720, 2};
+    // Six rows of 84, 94 apart, a divider between two. Upright the switches'
+    // rows are 150 apart and the deck's 270.
+    auto row = [tall](int i) {
+        constexpr float kTall[] = {20, 170, 320, 470, 750};
+        return tall ? kTall[i] : 12.0f + 94.0f * static_cast<float>(i);
     };
-    controller.mSoundFXButton = &AddSwitch(panel, "SoundFXButton", "Sound Effects", "Card flips, wins and coins", 30);
-    panel.AddImage("Divider", divider(1), Color::RGB(30, 110, 80));
+    auto divider = [&panel, &row, tall](int i) {
+        panel.AddImage("Divider" + (i == 1 ? std::string() : std::to_string(i)),
+                       tall ? engine::Rect{30, row(i) - 8, 620, 2} : engine::Rect{40, row(i) - 6, 720, 2},
+                       Color::RGB(30, 110, 80));
+    };
+    controller.mSoundFXButton =
+        &AddSwitch(panel, "SoundFXButton", "Sound Effects", "Card flips, wins and coins", row(0));
+    divider(1);
     controller.mShowTipButton =
-        &AddSwitch(panel, "ShowTipButton", "Trainer Tips", "Advice when a hold is not the best one", 30 + step);
-    panel.AddImage("Divider2", divider(2), Color::RGB(30, 110, 80));
-    controller.mCoachButton = &AddSwitch(panel, "CoachButton", "Coach: exact values",
-                                         "Tips on: the tip shows for any hold worth less", 30 + 2 * step);
-    panel.AddImage("Divider3", divider(3), Color::RGB(30, 110, 80));
-    AddDeckChoice(panel, controller, 30 + 3 * step);
-    ui.AddText("SavedHint", ui.Pick({240, 600, 800, 30}, {20, 900, 680, 34}), "Changes are saved at once",
+        &AddSwitch(panel, "ShowTipButton", "Trainer Tips", "Advice when a hold is not the best one", row(1));
+    divider(2);
+    controller.mCoachButton =
+        &AddSwitch(panel, "CoachButton", "Coach: exact values", "Tips on: the tip shows for any hold worth less", row(2));
+    divider(3);
+    AddDeckChoice(panel, controller, row(3));
+    divider(4);
+    controller.mSpeedName = &AddChoice(panel, "Speed", "Speed", "Timed games: normal", row(4),
+                                       engine::Bind(&controller, &PreferencesController::PreviousSpeed),
+                                       engine::Bind(&controller, &PreferencesController::NextSpeed));
+    ui.AddText("SavedHint", ui.Pick({240, 680, 800, 30}, {20, 1030, 680, 34}), "Changes are saved at once",
                {.fontSize = tall ? 23 : 18, .color = Theme::Muted, .alignment = engine::TextAlign::Center});
     // In TV mode the screen opens on the first switch.
     if (auto* events = engine::EventSystem::Current())
