@@ -6,15 +6,17 @@ cmake_minimum_required(VERSION 3.25)
 # directly; what those may include is allowed too. A file belongs to the longest
 # folder that contains it; tests/ and bench/ may include anything.
 set(FLOORS
+  "cmdline"
   "decimal"
   "contract"
   "sqlite"
   "cardlogic"
   "analysis:cardlogic"
-  "server:contract sqlite cardlogic"
+  "server:contract sqlite cardlogic cmdline"
   "coach:analysis sqlite decimal"
-  "platform:decimal"
-  "platform/services:platform contract server"
+  "platform:decimal contract"
+  "platform/services:platform"
+  "platform/embedded:platform/services server"
   "platform/script:platform/services"
   "platform/fakes:platform/script"
   "platform/sdl:platform/script"
@@ -24,9 +26,9 @@ set(FLOORS
   "store:screens"
   "table:store coach"
   "review:table"
-  "app/analyze:coach platform"
+  "app/analyze:coach platform cmdline"
   "app/server:server"
-  "app/game:review platform/sdl platform/fakes"
+  "app/game:review platform/sdl platform/fakes platform/embedded"
 )
 
 if(NOT ROOT)

@@ -7,10 +7,12 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/ProgramOutput.h"
 #include "app/Version.h"
 #include "app/game/CoachCommands.h"
+#include "app/game/GameCommandLine.h"
 #include "app/game/GameScenes.h"
 #include "app/game/GameServices.h"
 #include "backend/VaultryEngine.h"
@@ -33,78 +35,8 @@
 #endif
 
 namespace {
-const char* kUsage =
-    "usage: vantorel [--headless] [--script FILE|-] [--scene NAME] [--verbose]\n"
-    "  --headless       no window (needs --script); storage in memory unless the script says otherwise\n"
-    "  --script FILE    run a scenario script (- reads standard input); see docs/SCRIPTING.md\n"
-    "  --scene NAME     the first screen when no script runs (default MainMenu)\n"
-    "  --verbose        copy the log to standard error\n"
-    "  --frames N       quit the window after N frames (start-up and idle measurements)\n"
-    "  --list-scenes    print the screens' names, one a line\n"
-    "  --help           show this help\n"
-    "  --version        print the version\n";
 
-struct Options {
-    bool headless = false;
-    bool verbose = false;
-    bool listScenes = false;
-    std::string script;
-    std::string scene = "MainMenu";
-    long long frames = 0;
-    bool help = false;
-    bool version = false;
-};
-
-bool Parse(int argc, char** argv, Options& o, std::string& error) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) {
-                error = a + " needs a value";
-                return false;
-            }
-            out = argv[++i];
-            return true;
-        };
-        if (a == "--headless")
-            o.headless = true;
-        else if (a == "--verbose")
-            o.verbose = true;
-        else if (a == "--list-scenes")
-            o.listScenes = true;
-        else if (a == "--script") {
-            if (!value(o.script)) return false;
-        } else if (a == "--scene") {
-            if (!value(o.scene)) return false;
-        } else if (a == "--frames") {
-            std::string n;
-            if (!value(n)) return false;
-            try {
-                o.frames = std::stoll(n);
-            } catch (const std::exception&) {
-                o.frames = 0;
-            }
-            if (o.frames <= 0) {
-                error = "--frames needs a positive number";
-                return false;
-            }
-        } else if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--version") {
-            o.version = true;
-        } else {
-            error = "unknown option " + a;
-            return false;
-        }
-    }
-    if (o.headless && o.script.empty() && !o.help && !o.version) {
-        error = "--headless needs --script FILE";
-        return false;
-    }
-    return true;
-}
-
-int RunScript(const Options& o, engine::ScriptHooks hooks) {
+int RunScript(const GameOptions& o, engine::ScriptHooks hooks) {
     // A quit signal ends the script as a closed window does (the store is flushed).
     auto stop = std::move(hooks.stopRequested);
     hooks.stopRequested = [stop = std::move(stop)] { return engine::QuitSignal::Received() != 0 || (stop && stop()); };
@@ -124,20 +56,13 @@ void LogQuitSignal() {
 }  // namespace
 
 int Run(int argc, char** argv) {
-    Options o;
+    GameOptions o;
+    CLI::App app;
+    DefineGameCommandLine(app, o);
+    const auto parsed = cmdline::Parse(app, std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    if (parsed.What != cmdline::Parsed::Kind::Run)
+        return cmdline::Report(parsed, "vantorel", BuildVersion::Line("vantorel"), std::cout, std::cerr);
     std::string error;
-    if (!Parse(argc, argv, o, error)) {
-        std::cerr << "vantorel: " << error << "\n" << kUsage;
-        return 2;
-    }
-    if (o.help) {
-        std::cout << kUsage;
-        return 0;
-    }
-    if (o.version) {
-        std::cout << BuildVersion::Line("vantorel") << "\n";
-        return 0;
-    }
     engine::QuitSignal::Install();
     if (o.verbose || !o.headless) {
         engine::Log::AddSink([](engine::LogLevel level, const std::string& text) {
