@@ -12,8 +12,10 @@ std::optional<HandRank> MadeHandOf(std::span<const int> numbers) {
     int pairs = 0, highPairs = 0, trips = 0, quads = 0;
     for (int n = 2; n <= 14; ++n) {
         const int c = count[static_cast<std::size_t>(n)];
-        if (c >= 4) ++quads;
-        else if (c == 3) ++trips;
+        if (c >= 4)
+            ++quads;
+        else if (c == 3)
+            ++trips;
         else if (c == 2) {
             ++pairs;
             if (n > 10) ++highPairs;

@@ -15,16 +15,19 @@ const Coach& CoachState::WaitForTables() {
     return sBuilder->Wait();
 }
 
-void CoachState::UseHistory(const std::filesystem::path& file, HistoryDb::Reporter report) {
+void CoachState::UseHistory(const std::filesystem::path& file, HistoryDb::Reporter report,
+                            HistoryDb::Reporter unusable) {
     sHistory.reset();
     sHistoryFile = file;
     sReport = std::move(report);
+    sUnusable = std::move(unusable);
 }
 
 HistoryDb& CoachState::History() {
     if (!sHistory) {
         sHistory = std::make_unique<HistoryDb>(sHistoryFile, sReport);
         sRunStart = sHistory->LastId();
+        if (!sHistory->Unusable().empty() && sUnusable) sUnusable(sHistory->Unusable());
     }
     return *sHistory;
 }
@@ -91,6 +94,7 @@ void CoachState::ResetForTests() {
     sHistory.reset();
     sHistoryFile = HistoryDb::kMemory;
     sReport = {};
+    sUnusable = {};
     sSession = {};
     sSessionStart = 0;
     sRunStart = -1;

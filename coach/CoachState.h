@@ -33,8 +33,10 @@ public:
     static const Coach& WaitForTables();
 
     // Where the history lives; the file is opened at the next use. Reports go
-    // to the reporter given (the game logs them).
-    static void UseHistory(const std::filesystem::path& file, HistoryDb::Reporter report = {});
+    // to the reporter given (the game logs them); a file left unused (it cannot
+    // be opened) is told to `unusable` with why (the game tells the player).
+    static void UseHistory(const std::filesystem::path& file, HistoryDb::Reporter report = {},
+                           HistoryDb::Reporter unusable = {});
     static HistoryDb& History();
 
     // This visit of the table.
@@ -64,6 +66,7 @@ private:
     static inline std::unique_ptr<HistoryDb> sHistory;
     static inline std::filesystem::path sHistoryFile{HistoryDb::kMemory};
     static inline HistoryDb::Reporter sReport;
+    static inline HistoryDb::Reporter sUnusable;
     static inline SessionStats sSession;
     static inline std::int64_t sSessionStart = 0;
     static inline std::int64_t sRunStart = -1;

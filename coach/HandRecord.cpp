@@ -34,14 +34,16 @@ std::string HoldWords(const DealtCodes& dealt, std::uint8_t mask) {
     return text;
 }
 
-std::string NumberText(double value) {
-    return decimal::ShortestFixed(value);
-}
+std::string NumberText(double value) { return decimal::ShortestFixed(value); }
 
 std::string FixedText(double value, int decimals) {
-    char digits[64];
-    std::snprintf(digits, sizeof digits, "%.*f", decimals, value);
-    return digits;
+    // A huge value (a hand-edited bet) has hundreds of digits: sized, never cut.
+    const int length = std::snprintf(nullptr, 0, "%.*f", decimals, value);
+    if (length <= 0) return "0";
+    std::string out(static_cast<std::size_t>(length) + 1, '\0');
+    std::snprintf(out.data(), out.size(), "%.*f", decimals, value);
+    out.resize(static_cast<std::size_t>(length));
+    return out;
 }
 
 std::string FormatRecord(const HandRecord& r) {
@@ -65,6 +67,8 @@ std::string FormatRecord(const HandRecord& r) {
     out += " best_hold=" + HeldCardsText(r.dealt, j.bestHold);
     out += " cost=" + FixedText(r.Cost(), 6);
     out += r.tipShown ? " tip=True" : " tip=False";
+    out += r.hinted ? " hint=True" : " hint=False";
+    out += " pay=" + r.pay;
     return out;
 }
 
@@ -72,13 +76,18 @@ Situation HandRecord::SituationOf() const { return {judgement.bestRank, judgemen
 
 void SessionStats::Add(const HandRecord& record) {
     ++hands;
+    if (!record.IsJudged()) {
+        ++hinted;
+        return;
+    }
     if (record.IsMistake()) ++mistakes;
     lost += record.judgement.bestValue - record.judgement.holdValue;
     givenUp += record.Cost();
 }
 
 double SessionStats::Accuracy() const {
-    return hands == 0 ? 1.0 : static_cast<double>(hands - mistakes) / static_cast<double>(hands);
+    const std::int64_t judged = hands - hinted;
+    return judged == 0 ? 1.0 : static_cast<double>(judged - mistakes) / static_cast<double>(judged);
 }
 
 }  // namespace coach

@@ -18,6 +18,9 @@ inline constexpr std::string_view Tough = "tough";      // picked for a close de
 inline constexpr std::string_view Replay = "replay";    // the five cards of a recorded hand
 }  // namespace DealSource
 
+// The pay table every hand of an older history was played on.
+inline constexpr std::string_view kDefaultPay = "9/6";
+
 // A kind of mistake: the strategy rank of a best hold and of the hold taken.
 struct Situation {
     HandRank best = HandRank::Garbage;
@@ -38,14 +41,19 @@ struct HandRecord {
     double win = 0;
     Judgement judgement;  // the hold's exact value, the best value and a best hold
     bool tipShown = false;
+    // The coach's best hold was shown before the draw: such a hand counts
+    // neither as a mistake nor as accurate, and gives up nothing.
+    bool hinted = false;
+    std::string pay{kDefaultPay};  // the pay table's name
 
-    double Cost() const { return judgement.Cost(bet); }
-    bool IsMistake() const { return !judgement.IsBest(); }
+    double Cost() const { return hinted ? 0.0 : judgement.Cost(bet); }
+    bool IsMistake() const { return !hinted && !judgement.IsBest(); }
+    bool IsJudged() const { return !hinted; }
     Situation SituationOf() const;
 };
 
 // One line of key=value fields: id, time, mode (quoted), deal, bet, dealt,
-// hold, final, rank, win, held, best, ev, best_ev, best_hold, cost, tip.
+// hold, final, rank, win, held, best, ev, best_ev, best_hold, cost, tip, hint, pay.
 // Values to 6 decimals, cards as "Js,Qs,Ks" ("-" for none).
 std::string FormatRecord(const HandRecord& record);
 // "Js,Qs,Ks": the cards a mask holds, in slot order; "-" when none.
@@ -61,12 +69,13 @@ std::string FixedText(double value, int decimals);
 // Hands of one visit: counts and what was given up.
 struct SessionStats {
     std::int64_t hands = 0;
+    std::int64_t hinted = 0;  // played after a hint: not judged
     std::int64_t mistakes = 0;
     std::int64_t lost = 0;  // exact total per coin bet
     double givenUp = 0;     // coins
 
     void Add(const HandRecord& record);
-    // Share of hands held at the best exact value; 1 before the first hand.
+    // Share of the judged hands held at the best exact value; 1 before the first.
     double Accuracy() const;
 };
 

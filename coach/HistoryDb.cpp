@@ -37,32 +37,66 @@ CREATE TABLE hands(
   hold_value INTEGER NOT NULL,
   best_value INTEGER NOT NULL,
   best_hold INTEGER NOT NULL,
-  tip INTEGER NOT NULL);
+  tip INTEGER NOT NULL,
+  hint INTEGER NOT NULL DEFAULT 0,
+  pay TEXT NOT NULL DEFAULT '9/6');
 CREATE TABLE days(
-  day TEXT PRIMARY KEY,
+  day TEXT NOT NULL,
+  pay TEXT NOT NULL DEFAULT '9/6',
   hands INTEGER NOT NULL,
+  judged INTEGER NOT NULL,
   optimal INTEGER NOT NULL,
   lost INTEGER NOT NULL,
   given_up REAL NOT NULL,
   bet REAL NOT NULL,
-  win REAL NOT NULL);
+  win REAL NOT NULL,
+  PRIMARY KEY(day, pay));
 CREATE TABLE situations(
   best_rank INTEGER NOT NULL,
   held_rank INTEGER NOT NULL,
   mistakes INTEGER NOT NULL,
   given_up REAL NOT NULL,
   PRIMARY KEY(best_rank, held_rank));
-PRAGMA user_version = 1;
+PRAGMA user_version = 2;
+COMMIT;
+)sql";
+
+// Version 1 to 2: hints and pay tables. Every older hand was judged and played
+// on 9/6; the folded days gain the pay table in their key.
+constexpr const char* kUpgradeTo2 = R"sql(
+BEGIN;
+ALTER TABLE hands ADD COLUMN hint INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE hands ADD COLUMN pay TEXT NOT NULL DEFAULT '9/6';
+CREATE TABLE days2(
+  day TEXT NOT NULL,
+  pay TEXT NOT NULL DEFAULT '9/6',
+  hands INTEGER NOT NULL,
+  judged INTEGER NOT NULL,
+  optimal INTEGER NOT NULL,
+  lost INTEGER NOT NULL,
+  given_up REAL NOT NULL,
+  bet REAL NOT NULL,
+  win REAL NOT NULL,
+  PRIMARY KEY(day, pay));
+INSERT INTO days2(day, pay, hands, judged, optimal, lost, given_up, bet, win)
+  SELECT day, '9/6', hands, hands, optimal, lost, given_up, bet, win FROM days;
+DROP TABLE days;
+ALTER TABLE days2 RENAME TO days;
+PRAGMA user_version = 2;
 COMMIT;
 )sql";
 
 // Coins given up by a row; values are exact totals over the common draw count.
-#define VANTOREL_COST "((best_value - hold_value) * bet / 7669695.0)"
+// A hand played after a hint is not judged: it gives up nothing and is no mistake.
+#define VANTOREL_COST "(CASE WHEN hint = 0 THEN (best_value - hold_value) * bet / 7669695.0 ELSE 0 END)"
+#define VANTOREL_LOST "(CASE WHEN hint = 0 THEN best_value - hold_value ELSE 0 END)"
+#define VANTOREL_OPTIMAL "(hint = 0 AND hold_value = best_value)"
+#define VANTOREL_MISTAKE "(hint = 0 AND hold_value < best_value)"
 static_assert(analysis::HoldOptions::kCommonDraws == 7669695);
 
 constexpr const char* kColumns =
     "id, time, mode, deal, bet, dealt, hold, final, final_rank, win, held_rank, best_rank, hold_value, "
-    "best_value, best_hold, tip";
+    "best_value, best_hold, tip, hint, pay";
 
 bool ParseCards(const std::string& text, DealtCodes& out) {
     std::istringstream in(text);
@@ -99,6 +133,8 @@ bool ReadRecord(const SqliteStatement& s, HandRecord& r) {
     r.judgement.bestValue = s.Int(13);
     r.judgement.bestHold = static_cast<std::uint8_t>(s.Int(14) & 31);
     r.tipShown = s.Int(15) != 0;
+    r.hinted = s.Int(16) != 0;
+    r.pay = s.Text(17);
     return true;
 }
 
@@ -129,19 +165,19 @@ struct HistoryDb::Connection {
         : db(file),
           insert(Prepared(db,
                           "INSERT INTO hands(time, mode, deal, bet, dealt, hold, final, final_rank, win, held_rank, "
-                          "best_rank, hold_value, best_value, best_hold, tip) "
-                          "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)")),
+                          "best_rank, hold_value, best_value, best_hold, tip, hint, pay) "
+                          "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)")),
           foldDays(db.Prepare(
-              "INSERT INTO days(day, hands, optimal, lost, given_up, bet, win) "
-              "SELECT substr(time, 1, 10), count(*), sum(hold_value = best_value), sum(best_value - hold_value), "
-              "sum(" VANTOREL_COST "), sum(bet), sum(win) FROM hands WHERE id <= ?1 GROUP BY 1 "
-              "ON CONFLICT(day) DO UPDATE SET hands = hands + excluded.hands, optimal = optimal + excluded.optimal, "
-              "lost = lost + excluded.lost, given_up = given_up + excluded.given_up, bet = bet + excluded.bet, "
-              "win = win + excluded.win")),
+              "INSERT INTO days(day, pay, hands, judged, optimal, lost, given_up, bet, win) "
+              "SELECT substr(time, 1, 10), pay, count(*), sum(hint = 0), sum(" VANTOREL_OPTIMAL "), sum(" VANTOREL_LOST
+              "), sum(" VANTOREL_COST "), sum(bet), sum(win) FROM hands WHERE id <= ?1 GROUP BY 1, 2 "
+              "ON CONFLICT(day, pay) DO UPDATE SET hands = hands + excluded.hands, judged = judged + excluded.judged, "
+              "optimal = optimal + excluded.optimal, lost = lost + excluded.lost, "
+              "given_up = given_up + excluded.given_up, bet = bet + excluded.bet, win = win + excluded.win")),
           foldSituations(
               db.Prepare("INSERT INTO situations(best_rank, held_rank, mistakes, given_up) "
                          "SELECT best_rank, held_rank, count(*), sum(" VANTOREL_COST
-                         ") FROM hands WHERE id <= ?1 AND hold_value < best_value GROUP BY 1, 2 "
+                         ") FROM hands WHERE id <= ?1 AND " VANTOREL_MISTAKE " GROUP BY 1, 2 "
                          "ON CONFLICT(best_rank, held_rank) DO UPDATE SET mistakes = mistakes + excluded.mistakes, "
                          "given_up = given_up + excluded.given_up")),
           trim(db.Prepare("DELETE FROM hands WHERE id <= ?1")) {}
@@ -157,6 +193,7 @@ struct HistoryDb::Connection {
         // power cut may lose the last hands.
         db.Exec("PRAGMA synchronous = NORMAL");
         if (found == 0) db.Exec(kSchema);
+        if (found == 1) db.Exec(kUpgradeTo2);
         return db.Prepare(sql);
     }
 
@@ -192,8 +229,11 @@ void HistoryDb::OpenFresh(const fs::path& at) {
 
 void HistoryDb::Open() {
     mConn.reset();
+    mDurable = false;
+    mUnusable.clear();
     if (InMemory()) {
         OpenFresh(kMemory);
+        mDurable = true;
         return;
     }
     std::error_code ec;
@@ -205,12 +245,22 @@ void HistoryDb::Open() {
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
             OpenFresh(mFile);
+            mDurable = true;
             return;
         } catch (const Connection::NewerFormat& newer) {
             MoveAside("a newer format, version " + std::to_string(newer.version), "newer");
         } catch (const Connection::NotAHistory&) {
             MoveAside("not a history file", "corrupt");
         } catch (const SqliteError& e) {
+            if (!IsDamage(e.Code())) {
+                // Not the file's fault: it stays as it is for a later run.
+                mConn.reset();
+                const std::string what = e.what();
+                mUnusable = what.find(mFile.string()) != std::string::npos ? what : mFile.string() + ": " + what;
+                Report("History: " + mUnusable + "; the file is left as it is and this run's hands are kept in memory");
+                OpenFresh(kMemory);
+                return;
+            }
             MoveAside(e.what(), "corrupt");
         }
     }
@@ -270,7 +320,9 @@ bool HistoryDb::Record(HandRecord& r) {
                 .Bind(12, j.holdValue)
                 .Bind(13, j.bestValue)
                 .Bind(14, std::int64_t{j.bestHold})
-                .Bind(15, std::int64_t{r.tipShown ? 1 : 0});
+                .Bind(15, std::int64_t{r.tipShown ? 1 : 0})
+                .Bind(16, std::int64_t{r.hinted ? 1 : 0})
+                .Bind(17, r.pay);
             s.Run();
             const std::int64_t id = mConn->db.LastInsertRowId();
             if (mFirstId == 0) mFirstId = id;
@@ -328,7 +380,7 @@ std::vector<HandRecord> HistoryDb::WorstHands(int count, std::int64_t afterId) c
     return Query("the worst hands", [&] {
         std::vector<HandRecord> out;
         SqliteStatement s = mConn->db.Prepare((std::string("SELECT ") + kColumns +
-                                               " FROM hands WHERE id > ?1 AND hold_value < best_value "
+                                               " FROM hands WHERE id > ?1 AND " VANTOREL_MISTAKE " "
                                                "ORDER BY " VANTOREL_COST " DESC, id DESC LIMIT ?2")
                                                   .c_str());
         s.Bind(1, afterId).Bind(2, std::int64_t{count < 0 ? 0 : count});
@@ -345,8 +397,8 @@ std::vector<SituationTotal> HistoryDb::WorstSituations(int count) const {
         std::vector<SituationTotal> out;
         SqliteStatement s = mConn->db.Prepare(
             "SELECT best_rank, held_rank, sum(m), sum(g) FROM ("
-            "SELECT best_rank, held_rank, count(*) AS m, sum(" VANTOREL_COST
-            ") AS g FROM hands WHERE hold_value < best_value GROUP BY 1, 2 "
+            "SELECT best_rank, held_rank, count(*) AS m, sum(" VANTOREL_COST ") AS g FROM hands WHERE " VANTOREL_MISTAKE
+            " GROUP BY 1, 2 "
             "UNION ALL SELECT best_rank, held_rank, mistakes, given_up FROM situations) "
             "GROUP BY 1, 2 ORDER BY 4 DESC, 3 DESC, 1, 2 LIMIT ?1");
         s.Bind(1, std::int64_t{count < 0 ? 0 : count});
@@ -355,51 +407,66 @@ std::vector<SituationTotal> HistoryDb::WorstSituations(int count) const {
     });
 }
 
-HistorySummary HistoryDb::Summary(std::int64_t afterId) const {
+HistorySummary HistoryDb::Summary(std::int64_t afterId, std::string_view pay) const {
     return Query("the summary", [&] {
         HistorySummary sum;
+        // ?2 '' stands for every pay table.
         SqliteStatement kept = mConn->db.Prepare(
-            "SELECT count(*), coalesce(sum(hold_value = best_value), 0), coalesce(sum(best_value - hold_value), 0), "
-            "coalesce(sum(" VANTOREL_COST
+            "SELECT count(*), coalesce(sum(hint = 0), 0), coalesce(sum(" VANTOREL_OPTIMAL
+            "), 0), "
+            "coalesce(sum(" VANTOREL_LOST "), 0), coalesce(sum(" VANTOREL_COST
             "), 0), coalesce(sum(bet), 0), coalesce(sum(win), 0), "
-            "coalesce(min(time), ''), coalesce(max(time), '') FROM hands WHERE id > ?1");
-        kept.Bind(1, afterId);
+            "coalesce(min(time), ''), coalesce(max(time), '') FROM hands WHERE id > ?1 AND (?2 = '' OR pay = ?2)");
+        kept.Bind(1, afterId).Bind(2, std::string(pay));
         kept.Step();
         sum.kept = sum.hands = kept.Int(0);
-        sum.optimal = kept.Int(1);
-        sum.lost = kept.Int(2);
-        sum.givenUp = kept.Real(3);
-        sum.bet = kept.Real(4);
-        sum.win = kept.Real(5);
-        sum.first = kept.Text(6);
-        sum.last = kept.Text(7);
+        sum.judged = kept.Int(1);
+        sum.optimal = kept.Int(2);
+        sum.lost = kept.Int(3);
+        sum.givenUp = kept.Real(4);
+        sum.bet = kept.Real(5);
+        sum.win = kept.Real(6);
+        sum.first = kept.Text(7);
+        sum.last = kept.Text(8);
         // Folded days are older than any kept row, so they count for the whole history only.
         if (afterId > 0) return sum;
         SqliteStatement days = mConn->db.Prepare(
-            "SELECT count(*), coalesce(sum(hands), 0), coalesce(sum(optimal), 0), coalesce(sum(lost), 0), "
-            "coalesce(sum(given_up), 0), coalesce(sum(bet), 0), coalesce(sum(win), 0), coalesce(min(day), '') "
-            "FROM days");
+            "SELECT count(*), coalesce(sum(hands), 0), coalesce(sum(judged), 0), coalesce(sum(optimal), 0), "
+            "coalesce(sum(lost), 0), coalesce(sum(given_up), 0), coalesce(sum(bet), 0), coalesce(sum(win), 0), "
+            "coalesce(min(day), '') FROM days WHERE ?1 = '' OR pay = ?1");
+        days.Bind(1, std::string(pay));
         days.Step();
         if (days.Int(0) > 0) {
             sum.hands += days.Int(1);
-            sum.optimal += days.Int(2);
-            sum.lost += days.Int(3);
-            sum.givenUp += days.Real(4);
-            sum.bet += days.Real(5);
-            sum.win += days.Real(6);
-            sum.first = days.Text(7);
+            sum.judged += days.Int(2);
+            sum.optimal += days.Int(3);
+            sum.lost += days.Int(4);
+            sum.givenUp += days.Real(5);
+            sum.bet += days.Real(6);
+            sum.win += days.Real(7);
+            sum.first = days.Text(8);
         }
         return sum;
+    });
+}
+
+std::vector<std::string> HistoryDb::PayTables() const {
+    return Query("the pay tables", [&] {
+        std::vector<std::string> out;
+        SqliteStatement s = mConn->db.Prepare("SELECT pay FROM hands UNION SELECT pay FROM days ORDER BY 1");
+        while (s.Step()) out.push_back(s.Text(0));
+        return out;
     });
 }
 
 std::vector<ProgressPoint> HistoryDb::Progress(int perPoint) const {
     return Query("the progress", [&] {
         std::vector<ProgressPoint> out;
+        // Hands played after a hint are not judged, so they are no points of progress.
         SqliteStatement s = mConn->db.Prepare(
             "SELECT min(id), count(*), sum(hold_value = best_value), sum(best_value - hold_value) FROM ("
-            "SELECT (row_number() OVER (ORDER BY id) - 1) / ?1 AS b, id, hold_value, best_value FROM hands) "
-            "GROUP BY b ORDER BY b");
+            "SELECT (row_number() OVER (ORDER BY id) - 1) / ?1 AS b, id, hold_value, best_value FROM hands "
+            "WHERE hint = 0) GROUP BY b ORDER BY b");
         s.Bind(1, std::int64_t{perPoint < 1 ? 1 : perPoint});
         while (s.Step()) out.push_back({s.Int(0), s.Int(1), s.Int(2), s.Int(3)});
         return out;
@@ -415,7 +482,7 @@ std::int64_t HistoryDb::LastId() const {
 }
 
 double HistorySummary::Accuracy() const {
-    return hands == 0 ? 1.0 : static_cast<double>(optimal) / static_cast<double>(hands);
+    return judged == 0 ? 1.0 : static_cast<double>(optimal) / static_cast<double>(judged);
 }
 
 double ProgressPoint::Accuracy() const {

@@ -4,13 +4,16 @@
 // loses nothing stored). Bounded: the latest hands are kept one row each, older
 // ones are folded into per-day and per-situation totals. A file that is not a
 // history, is damaged or has a newer format is moved aside and reported, and a
-// new history starts; the caller never sees an exception.
+// new history starts. A file that cannot be opened for other reasons (permissions,
+// I/O errors, a full disk) is left as it is: this run's hands are kept in memory
+// and Unusable() says why. The caller never sees an exception.
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "coach/HandRecord.h"
@@ -24,7 +27,8 @@ struct SituationTotal {
 };
 
 struct HistorySummary {
-    std::int64_t hands = 0;  // kept rows and folded days together
+    std::int64_t hands = 0;   // kept rows and folded days together
+    std::int64_t judged = 0;  // of them, not played after a hint
     std::int64_t optimal = 0;
     std::int64_t lost = 0;  // exact total per coin bet
     double givenUp = 0;     // coins
@@ -51,7 +55,7 @@ struct ProgressPoint {
 
 class HistoryDb {
 public:
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
     static constexpr std::int64_t kKeepHands = 100000;
     // The file name that keeps the history in memory only.
     static constexpr const char* kMemory = ":memory:";
@@ -72,14 +76,22 @@ public:
     // Mistakes after the hand afterId, costliest first (ties: newest first).
     std::vector<HandRecord> WorstHands(int count, std::int64_t afterId = 0) const;
     std::vector<SituationTotal> WorstSituations(int count) const;
-    // The hands after the hand afterId (0: the whole history, folded days included).
-    HistorySummary Summary(std::int64_t afterId = 0) const;
+    // The hands after the hand afterId (0: the whole history, folded days
+    // included), of one pay table by name or of all (empty).
+    HistorySummary Summary(std::int64_t afterId = 0, std::string_view pay = {}) const;
+    // The names of the pay tables played, in order.
+    std::vector<std::string> PayTables() const;
     std::vector<ProgressPoint> Progress(int perPoint = 100) const;
     // Id of the newest hand; 0 when empty.
     std::int64_t LastId() const;
 
     const std::filesystem::path& File() const { return mFile; }
     bool InMemory() const;
+    // True when hands reach the place asked for (the file, or memory when asked for):
+    // false for a memory stand-in of a file that cannot be used.
+    bool Durable() const { return mDurable; }
+    // Why the file is left unused ("cannot open PATH: REASON"); empty when it is used.
+    const std::string& Unusable() const { return mUnusable; }
 
 private:
     struct Connection;
@@ -95,6 +107,8 @@ private:
     std::int64_t mKeep;
     std::unique_ptr<Connection> mConn;
     std::int64_t mFirstId = 0;
+    bool mDurable = false;
+    std::string mUnusable;
 };
 
 }  // namespace coach

@@ -2,22 +2,56 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <stdexcept>
 
 #include "platform/AudioSource.h"
 #include "platform/Clock.h"
+#include "platform/Image.h"
 #include "platform/Input.h"
 #include "platform/LocalStorage.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/Scene.h"
 #include "platform/SceneManager.h"
+#include "platform/Text.h"
 #include "platform/Time.h"
 
 namespace engine {
 namespace {
 Application* gCurrent = nullptr;
 constexpr int kMaxCatchUp = 1000;  // calls of one repeating schedule per frame
+
+const GameObject* NthChildNamed(const GameObject& parent, const std::string& name, int n) {
+    for (int i = 0; i < parent.ChildCount(); ++i) {
+        const GameObject* child = parent.GetChild(i);
+        if (child->Name() == name && n-- == 0) return child;
+    }
+    return nullptr;
+}
+
+// Where `from` has the same object (name, and order among siblings of that name),
+// `to` takes its rectangle, text size and alignment, and its picture when it is
+// the same picture drawn for another size; states (active, texts, faces) stay.
+void Place(const GameObject& from, GameObject& to) {
+    std::map<std::string, int> seen;
+    for (int i = 0; i < to.ChildCount(); ++i) {
+        GameObject* child = to.GetChild(i);
+        if (child->IsDestroyed()) continue;
+        const GameObject* match = NthChildNamed(from, child->Name(), seen[child->Name()]++);
+        if (!match) continue;
+        child->SetRect(match->GetRect());
+        if (auto* text = child->GetComponent<Text>())
+            if (const auto* made = match->GetComponent<Text>()) {
+                text->fontSize = made->fontSize;
+                text->alignment = made->alignment;
+            }
+        if (auto* image = child->GetComponent<Image>())
+            if (const auto* made = match->GetComponent<Image>())
+                if (image->sprite && made->sprite && image->sprite->name == made->sprite->name) image->sprite = made->sprite;
+        Place(*match, *child);
+    }
+}
 
 void Collect(GameObject& o, std::vector<Component*>& out) {
     if (!o.ActiveSelf() || o.IsDestroyed()) return;
@@ -75,7 +109,7 @@ void Application::LoadNow(const std::string& name) {
     mEvents.Attach(nullptr);
     mScene.reset();  // OnDestroy of the old scene's components
     mLive.clear();
-    mScene = std::make_unique<Scene>(name);
+    mScene = std::make_unique<Scene>(name, mOrientation);
     mEvents.Attach(mScene.get());
     const LayoutBuilder* builder = SceneManager::Builder(name);
     mScene->BeginBuild();
@@ -88,6 +122,34 @@ void Application::LoadNow(const std::string& name) {
     }
     mScene->EndBuild();  // Awake and OnEnable, in tree order
     SceneLoaded.Raise(name);
+}
+
+void Application::SetOrientation(Orientation orientation) {
+    if (orientation == mOrientation) return;
+    mOrientation = orientation;
+    if (mScene) Relayout();
+}
+
+void Application::Relayout() {
+    mScene->SetOrientation(mOrientation);
+    if (const LayoutBuilder* builder = SceneManager::Builder(mScene->Name())) {
+        // What the builder tells the event system belongs to the scene it builds.
+        GameObject* firstSelected = mEvents.FirstSelectedGameObject();
+        Scene made(mScene->Name(), mOrientation);
+        made.BeginBuild();
+        try {
+            (*builder)(made.Root());
+            Place(made.Root(), mScene->Root());
+        } catch (const std::exception& e) {
+            Log::Error("Scene '" + mScene->Name() + "' layout failed: " + e.what());
+        }
+        mEvents.SetFirstSelectedGameObject(firstSelected);
+    }
+    const auto batch = LiveComponents();
+    for (Component* c : batch) {
+        if (!c->mAwoken || !StillLive(*c)) continue;
+        RunGuarded([c] { c->OnOrientationChanged(); });
+    }
 }
 
 const std::vector<Component*>& Application::LiveComponents() {

@@ -14,6 +14,11 @@
 //   7. scheduled calls (Invoke, InvokeRepeating) that are due, in game time;
 //   8. end of frame: destroyed objects and components go (OnDestroy), then a
 //      requested scene load happens.
+// SetOrientation turns the canvas between frames: the live scene's layout builder
+// runs again for the new canvas on a scene of its own, whose components never
+// wake, and the live objects take their places from it (matched by name and by
+// order among same-named siblings), so the screen keeps every state it had;
+// then each live component hears OnOrientationChanged.
 // An exception escaping one of the game's callbacks is logged as an error and the
 // frame goes on, so one faulty component cannot stop the game.
 
@@ -24,6 +29,7 @@
 
 #include "platform/Event.h"
 #include "platform/EventSystem.h"
+#include "platform/Geometry.h"
 
 namespace engine {
 
@@ -45,6 +51,9 @@ public:
     bool StartScene(const std::string& name);
     void RequestSceneLoad(const std::string& name);
     Scene* ActiveScene() const { return mScene.get(); }
+    // Scenes are built for this canvas; a change re-places the live scene at once.
+    Orientation GetOrientation() const { return mOrientation; }
+    void SetOrientation(Orientation orientation);
     EventSystem& Events() { return mEvents; }
 
     void RunFrame(double deltaSeconds);
@@ -85,6 +94,7 @@ private:
     };
 
     void LoadNow(const std::string& name);
+    void Relayout();
     // The live components (active in the tree, enabled, not destroyed) in tree
     // order, rebuilt only after the scene reported a change.
     const std::vector<Component*>& LiveComponents();
@@ -105,6 +115,7 @@ private:
     std::vector<GameObject*> mClickQueue;
     std::vector<PointerEvent> mPointerQueue;
     std::vector<Component*> mLive;
+    Orientation mOrientation = Orientation::Landscape;
     bool mHasFocus = true;
     bool mQuitRequested = false;
     long long mFrames = 0;

@@ -33,6 +33,9 @@ public:
     virtual void Update() {}
     virtual void OnDisable() {}
     virtual void OnApplicationFocus(bool /*hasFocus*/) {}
+    // After the canvas turned and the objects the layout built were placed for it:
+    // what the component placed itself (copies of templates) goes again.
+    virtual void OnOrientationChanged() {}
     virtual void OnDestroy() {}
 
     GameObject& gameObject() const { return *mGameObject; }

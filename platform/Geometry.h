@@ -1,7 +1,7 @@
 #pragma once
-// Canvas geometry and colours. Layouts are written for a 1280x720 canvas with the
-// origin at the top left and y growing downwards; an object's rectangle is local
-// to its parent's top-left corner.
+// Canvas geometry and colours. Layouts are written for a 1280x720 canvas held
+// wide and a 720x1280 one held upright, with the origin at the top left and y
+// growing downwards; an object's rectangle is local to its parent's top-left corner.
 
 #include <cstdint>
 
@@ -14,6 +14,17 @@ struct Vector2 {
     float x = 0;
     float y = 0;
 };
+
+// Upright when the window is taller than wide.
+enum class Orientation { Landscape, Portrait };
+
+inline constexpr Vector2 CanvasSize(Orientation o) {
+    return o == Orientation::Portrait ? Vector2{kCanvasHeight, kCanvasWidth} : Vector2{kCanvasWidth, kCanvasHeight};
+}
+// The orientation a window of that size shows.
+inline constexpr Orientation OrientationOf(int width, int height) {
+    return height > width ? Orientation::Portrait : Orientation::Landscape;
+}
 
 struct Rect {
     float x = 0;

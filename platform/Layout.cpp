@@ -2,7 +2,18 @@
 
 #include <algorithm>
 
+#include "platform/Scene.h"
+
 namespace engine {
+
+bool Layout::Portrait() const {
+    const Scene* scene = mParent->GetScene();
+    return scene && scene->GetOrientation() == Orientation::Portrait;
+}
+
+Vector2 Layout::CanvasSize() const {
+    return engine::CanvasSize(Portrait() ? Orientation::Portrait : Orientation::Landscape);
+}
 
 GameObject& Layout::AddChild(const std::string& name, const Rect& rect) { return mParent->AddChild(name, rect); }
 

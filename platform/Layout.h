@@ -56,6 +56,12 @@ public:
     explicit Layout(GameObject& parent) : mParent(&parent) {}
 
     GameObject& Object() const { return *mParent; }
+    // Which canvas the layout builds for, and its size: a builder places its
+    // objects for the one it is given, under the same names in both.
+    bool Portrait() const;
+    Vector2 CanvasSize() const;
+    // The landscape or the portrait rectangle, by the canvas.
+    Rect Pick(const Rect& landscape, const Rect& portrait) const { return Portrait() ? portrait : landscape; }
 
     GameObject& AddChild(const std::string& name, const Rect& rect);
     // A child with a background image, returned as a layout for its own children.

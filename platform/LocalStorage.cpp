@@ -1,5 +1,7 @@
 #include "platform/LocalStorage.h"
 
+#include "platform/Log.h"
+
 namespace engine {
 namespace {
 std::shared_ptr<LocalStorage>& CurrentSlot() {
@@ -47,8 +49,20 @@ void LocalStorage::DeleteAll() { mValues.clear(); }
 
 void LocalStorage::FlushIfRequested() {
     if (!mFlushRequested) return;
+    if (mFramesToSkip > 0) {
+        --mFramesToSkip;
+        return;
+    }
     mFlushRequested = false;
-    Flush();
+    if (Flush()) return;
+    mFlushRequested = true;
+    mFramesToSkip = kRetryFrames;
+}
+
+void LocalStorage::DropEntries(const std::vector<std::string>& keys, const std::string& why) {
+    for (const auto& key : keys) {
+        if (mValues.erase(key) != 0) Log::Error("LocalStorage: dropped the entry \"" + key + "\": " + why);
+    }
 }
 
 LocalStorage& LocalStorage::Current() { return *CurrentSlot(); }

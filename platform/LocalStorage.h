@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace engine {
 
@@ -38,8 +39,16 @@ public:
     virtual bool Flush() = 0;
     // Asks for a Flush when the current frame ends: many writes in a frame, one flush.
     void RequestFlush() { mFlushRequested = true; }
-    // The frame loop's end of frame: flushes when asked to since the last time.
+    // The frame loop's end of frame: flushes when asked to since the last time. A
+    // flush that failed stays asked for and is tried again every 60 frames (about a
+    // second), so what could not be written reaches the disk once it can.
     void FlushIfRequested();
+    // True while a flush asked for has not succeeded.
+    bool FlushPending() const { return mFlushRequested; }
+
+    // Removes entries whose stored values cannot be right (hand-edited or damaged),
+    // logging each with why; a file store also keeps a copy of the file aside.
+    virtual void DropEntries(const std::vector<std::string>& keys, const std::string& why);
 
     // The store the game uses (a memory store until one is installed).
     static LocalStorage& Current();
@@ -49,7 +58,9 @@ protected:
     std::map<std::string, StoredValue> mValues;
 
 private:
+    static constexpr int kRetryFrames = 60;
     bool mFlushRequested = false;
+    int mFramesToSkip = 0;
 };
 
 // Keeps everything in memory: tests and the headless default.

@@ -29,9 +29,15 @@ void CollectTag(GameObject& object, std::string_view tag, std::vector<GameObject
 }
 }  // namespace
 
-Scene::Scene(std::string name) : mName(std::move(name)) {
+Scene::Scene(std::string name, Orientation orientation) : mName(std::move(name)), mOrientation(orientation) {
     mRoot = std::unique_ptr<GameObject>(new GameObject("Canvas", this, nullptr));
-    mRoot->mRect = {0, 0, kCanvasWidth, kCanvasHeight};
+    SetOrientation(orientation);
+}
+
+void Scene::SetOrientation(Orientation orientation) {
+    mOrientation = orientation;
+    const Vector2 size = CanvasSize(orientation);
+    mRoot->mRect = {0, 0, size.x, size.y};
 }
 
 // Called by the destructor and for destroyed subtrees: OnDisable/OnDestroy for the

@@ -1,5 +1,5 @@
 #pragma once
-// One live screen: the tree under its root object "Canvas" (the 1280x720 canvas),
+// One live screen: the tree under its root object "Canvas" (1280x720, or 720x1280 upright),
 // plus the objects and components waiting for their end-of-frame destruction.
 // Scenes are built by SceneManager from a registered layout builder.
 
@@ -15,13 +15,16 @@ namespace engine {
 
 class Scene {
 public:
-    explicit Scene(std::string name);
+    explicit Scene(std::string name, Orientation orientation = Orientation::Landscape);
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
     // Unloading: OnDestroy for every awoken component, then the objects go.
     ~Scene();
 
     const std::string& Name() const { return mName; }
+    Orientation GetOrientation() const { return mOrientation; }
+    // Turns the root to the other canvas; the objects below stay where they are.
+    void SetOrientation(Orientation orientation);
     GameObject& Root() { return *mRoot; }
     const GameObject& Root() const { return *mRoot; }
 
@@ -64,6 +67,7 @@ private:
     static void RunDestroyHooks(GameObject& object);
 
     std::string mName;
+    Orientation mOrientation;
     std::unique_ptr<GameObject> mRoot;
     bool mBuilding = false;
     bool mLiveSetChanged = true;

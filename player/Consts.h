@@ -28,6 +28,8 @@ public:
         static inline const std::string CoinsEarnedBeforeFirstHand = "CoinsEarnedBeforeFirstHand";
         // Store transactions already credited, newest last, one a line (bounded).
         static inline const std::string ProcessedTransactions = "ProcessedTransactions";
+        // Hands counted and paid but not yet in the coach's history, one a line (bounded).
+        static inline const std::string UnrecordedHands = "UnrecordedHands";
     };
 
     struct Scenes {

@@ -1,7 +1,65 @@
 #include "player/MyRemoteConfig.h"
 
+#include <cmath>
+#include <regex>
+
+#include "contract/RemoteValues.h"
+#include "platform/CloudService.h"
+#include "platform/Log.h"
 #include "player/Encodings.h"
 #include "player/PromotionError.h"
+
+namespace {
+using engine::ConfigValue;
+using engine::Log;
+using M = MyRemoteConfig;
+
+// Each remote key's setter and the line that logs the value it set.
+struct RemoteKey {
+    const char* key;
+    void (*set)(const ConfigValue& value);
+    std::string (*line)();
+};
+
+const RemoteKey kRemoteKeys[] = {
+    {"ad_watch_free_coins", [](const ConfigValue& v) { M::SetAdWatchFreeCoins(v.DoubleValue()); },
+     [] { return "PLIM: AdWatchFreeCoins: " + Encodings::FormatGeneral(M::AdWatchFreeCoins()); }},
+    {"free_spin_cooldown_hours", [](const ConfigValue& v) { M::SetFreeSpinCooldownHours(v.DoubleValue()); },
+     [] { return "PLIM: FreeSpinCooldownHours: " + Encodings::FormatGeneral(M::FreeSpinCooldownHours()); }},
+    {"store_more_coins_percent", [](const ConfigValue& v) { M::SetStoreMoreCoinsPercent(v.DoubleValue()); },
+     [] { return "PLIM: StoreMoreCoinsPercent: " + Encodings::FormatGeneral(M::StoreMoreCoinsPercent()); }},
+    {"allow_ad_watch", [](const ConfigValue& v) { M::SetAllowAdWatch(v.BooleanValue()); },
+     [] { return "PLIM: AllowAdWatch: " + Encodings::FormatBool(M::AllowAdWatch()); }},
+    {"allow_free_spins", [](const ConfigValue& v) { M::SetAllowFreeSpins(v.BooleanValue()); },
+     [] { return "PLIM: AllowFreeSpins: " + Encodings::FormatBool(M::AllowFreeSpins()); }},
+    {"starting_coins", [](const ConfigValue& v) { M::SetStartingCoins(v.DoubleValue()); },
+     [] { return "PLIM: StartingCoins: " + Encodings::FormatGeneral(M::StartingCoins()); }},
+    {"micropack_coins", [](const ConfigValue& v) { M::SetMicroPackCoins(v.DoubleValue()); },
+     [] { return "PLIM: MicroPackCoins: " + Encodings::FormatGeneral(M::MicroPackCoins()); }},
+    {"micropack_sku", [](const ConfigValue& v) { M::SetMicroPackSKUAndPrice(v.StringValue()); }, nullptr},
+    {"ad_cooldown_minutes", [](const ConfigValue& v) { M::SetAdCooldownMinutes(static_cast<float>(v.LongValue())); },
+     [] { return "PLIM: AdCooldownMinutes: " + Encodings::FormatGeneralFloat(M::AdCooldownMinutes()); }},
+    {"no_ad_free_coins", [](const ConfigValue& v) { M::SetNoAdFreeCoins(static_cast<float>(v.LongValue())); },
+     [] { return "PLIM: NoAdFreeCoins: " + Encodings::FormatGeneralFloat(M::NoAdFreeCoins()); }},
+    {"allow_free_coins", [](const ConfigValue& v) { M::SetAllowFreeCoins(v.BooleanValue()); },
+     [] { return "PLIM: AllowFreeCoins: " + Encodings::FormatBool(M::AllowFreeCoins()); }},
+    {"no_ad_free_coins_cooldown_minutes",
+     [](const ConfigValue& v) { M::SetNoAdFreeCoinsCooldownMinutes(static_cast<float>(v.LongValue())); },
+     [] {
+         return "PLIM: NoAdFreeCoinsCooldownMinutes: " +
+                Encodings::FormatGeneralFloat(M::NoAdFreeCoinsCooldownMinutes());
+     }},
+};
+
+ConfigValue FromJson(const nlohmann::json& value) {
+    if (value.is_boolean()) return ConfigValue(value.get<bool>());
+    if (value.is_number_integer()) return ConfigValue(value.get<std::int64_t>());
+    if (value.is_number()) return ConfigValue(value.get<double>());
+    if (value.is_string()) return ConfigValue(value.get<std::string>());
+    return ConfigValue();
+}
+
+}  // namespace
 
 MyRemoteConfig::Values& MyRemoteConfig::V() {
     static Values values;
@@ -14,20 +72,61 @@ MyRemoteConfig::Values& MyRemoteConfig::V() {
 }
 
 void MyRemoteConfig::SetInitialValues() {
-    Values& v = V();
-    v.mStoreMoreCoins = 0;
-    v.AdWatchFreeCoins = 100;
-    v.FreeSpinCooldownHours = 12;
-    SetStoreMoreCoinsPercent(100);
-    v.AllowAdWatch = true;
-    v.AllowFreeSpins = true;
-    v.StartingCoins = 100;
-    v.AdCooldownMinutes = 3;
-    v.NoAdFreeCoins = 50;
-    v.AllowFreeCoins = true;
-    v.NoAdFreeCoinsCooldownMinutes = 5;
-    v.MicroPackCoins = 1000;
-    v.MicroPackSKUAndPrice = "micro_0.99";
+    V() = Values{};
+    for (const auto& spec : server::RemoteValueCatalogue()) Apply(spec.Key, FromJson(spec.Initial), false);
+}
+
+namespace {
+// Why a value is outside its catalogue range; empty when it is inside. A value
+// that cannot be read as its type throws, as its setter would.
+std::string OutOfRange(const server::RemoteValueSpec& spec, const ConfigValue& value) {
+    using T = server::RemoteValueType;
+    const std::string range = "[" + Encodings::FormatGeneral(spec.Min) + ", " + Encodings::FormatGeneral(spec.Max) + "]";
+    switch (spec.Type) {
+        case T::Double:
+        case T::Integer: {
+            const double n =
+                spec.Type == T::Double ? value.DoubleValue() : static_cast<double>(value.LongValue());
+            if (std::isfinite(n) && n >= spec.Min && n <= spec.Max) return {};
+            return Encodings::FormatGeneral(n) + " is outside " + range;
+        }
+        case T::Text: {
+            const std::string text = value.StringValue();
+            if (static_cast<double>(text.size()) < spec.Min || static_cast<double>(text.size()) > spec.Max)
+                return "a text of " + std::to_string(text.size()) + " characters is outside " + range;
+            if (!spec.Pattern.empty() && !std::regex_match(text, std::regex(spec.Pattern)))
+                return "\"" + text + "\" does not match its pattern";
+            return {};
+        }
+        case T::Boolean: return {};
+    }
+    return {};
+}
+}  // namespace
+
+bool MyRemoteConfig::Apply(std::string_view key, const ConfigValue& value, bool log) {
+    for (const RemoteKey& entry : kRemoteKeys) {
+        if (key != entry.key) continue;
+        // The same ranges the console checks an operator's set with: a value out
+        // of them keeps the previous one, and the keys after it still apply.
+        if (const server::RemoteValueSpec* spec = server::FindRemoteValue(key)) {
+            if (const std::string why = OutOfRange(*spec, value); !why.empty()) {
+                Log::Warning("PLIM: Remote value \"" + std::string(key) + "\" refused (" + why +
+                             "); keeping the previous value");
+                return true;
+            }
+        }
+        entry.set(value);
+        if (log && entry.line) Log::Info(entry.line());
+        return true;
+    }
+    return false;
+}
+
+std::vector<std::string> MyRemoteConfig::AppliedKeys() {
+    std::vector<std::string> keys;
+    for (const RemoteKey& entry : kRemoteKeys) keys.emplace_back(entry.key);
+    return keys;
 }
 
 void MyRemoteConfig::ResetForTests() { SetInitialValues(); }
@@ -40,10 +139,11 @@ double MyRemoteConfig::StoreMoreCoinsPercent() { return V().mStoreMoreCoins; }
 
 void MyRemoteConfig::SetStoreMoreCoinsPercent(double value) {
     V().mStoreMoreCoins = value;
-    SetMiniPackageCoins(ConvertCoinsAfterPromotion(550, value));
-    SetStandardPackageCoins(ConvertCoinsAfterPromotion(1000, value));
-    SetAdvancePackageCoins(ConvertCoinsAfterPromotion(2250, value));
-    SetGoldPackageCoins(ConvertCoinsAfterPromotion(12550, value));
+    void (*const setters[])(std::int32_t) = {SetMiniPackageCoins, SetStandardPackageCoins, SetAdvancePackageCoins,
+                                             SetGoldPackageCoins};
+    static_assert(std::size(setters) == std::size(server::kCoinPackages));
+    for (std::size_t i = 0; i < std::size(setters); ++i)
+        setters[i](ConvertCoinsAfterPromotion(server::kCoinPackages[i].BaseCoins, value));
 }
 
 bool MyRemoteConfig::AllowAdWatch() { return V().AllowAdWatch; }

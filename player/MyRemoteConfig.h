@@ -1,11 +1,18 @@
 #pragma once
-// The game's tunable values with their built-in initial values; a remote
-// configuration fetch (Helpers::FetchRemoteConfig) overwrites them. Nothing is
-// stored: every launch starts from the initial values. Main thread only (the
-// cloud service delivers the fetch completion there).
+// The game's tunable values with their initial values from the remote values'
+// catalogue (contract/RemoteValues.h); a remote configuration fetch
+// (Helpers::FetchRemoteConfig) overwrites them. Nothing is stored: every launch
+// starts from the initial values. Main thread only (the cloud service delivers
+// the fetch completion there).
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+class ConfigValue;
+}
 
 class MyRemoteConfig {
 public:
@@ -42,6 +49,13 @@ public:
     static std::int32_t StandardPackageCoins();
     static std::int32_t AdvancePackageCoins();
     static std::int32_t GoldPackageCoins();
+
+    // Sets one remote key's value and, when `log`, logs it (micropack_sku is not
+    // logged); false for a key the game does not read. Throws what the value's
+    // typed read throws, and PromotionError.
+    static bool Apply(std::string_view key, const engine::ConfigValue& value, bool log = true);
+    // The keys Apply knows.
+    static std::vector<std::string> AppliedKeys();
 
     // Tests and scripts only: back to the initial values.
     static void ResetForTests();

@@ -47,6 +47,7 @@ void StartUp::ResetForTests() {
 void StartUp::InitilizeNewPlayerDataIfNeeded() {
     engine::LocalStorage& store = engine::LocalStorage::Current();
     Log::Info("PLIM: UserSettings: Checking if need to initilize players settings on local storage");
+    UserSettings::DropImpossibleValues();
     if (!store.HasKey(Keys::Bet)) {
         store.SetFloat(Keys::Bet, 1.25f);
         Log::Info("PLIM: UserSettings: Missing bet on local storage. set it to 1.25.");

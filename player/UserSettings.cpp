@@ -1,6 +1,7 @@
 #include "player/UserSettings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -203,7 +204,78 @@ void UserSettings::AddProcessedTransaction(const std::string& id) {
     Store().RequestFlush();
 }
 
-void UserSettings::SaveAll(bool saveToVaultry) {
+namespace {
+bool gHandCountDropped = false;
+
+std::optional<engine::StoredValue> StoredCopy(const std::string& key) {
+    const auto& entries = Store().Entries();
+    const auto it = entries.find(key);
+    if (it == entries.end()) return std::nullopt;
+    return it->second;
+}
+
+void PutBack(const std::string& key, const std::optional<engine::StoredValue>& value) {
+    if (!value) {
+        Store().DeleteKey(key);
+        return;
+    }
+    if (auto* i = std::get_if<std::int32_t>(&*value))
+        Store().SetInt(key, *i);
+    else if (auto* f = std::get_if<float>(&*value))
+        Store().SetFloat(key, *f);
+    else
+        Store().SetString(key, std::get<std::string>(*value));
+}
+}  // namespace
+
+void UserSettings::DropImpossibleValues() {
+    gHandCountDropped = false;
+    const auto& entries = Store().Entries();
+    auto floatOf = [&](const std::string& key) -> std::optional<float> {
+        const auto it = entries.find(key);
+        if (it == entries.end()) return std::nullopt;
+        if (auto* f = std::get_if<float>(&it->second)) return *f;
+        return std::nullopt;
+    };
+    std::vector<std::string> dropped;
+    if (auto credit = floatOf(Keys::Credit); credit && !std::isfinite(*credit)) dropped.push_back(Keys::Credit);
+    if (auto bet = floatOf(Keys::Bet); bet && !(std::isfinite(*bet) && *bet > 0)) dropped.push_back(Keys::Bet);
+    if (auto earned = floatOf(Keys::CoinsEarnedBeforeFirstHand); earned && !(std::isfinite(*earned) && *earned >= 0))
+        dropped.push_back(Keys::CoinsEarnedBeforeFirstHand);
+    if (const auto it = entries.find(Keys::HandPlayed); it != entries.end()) {
+        const auto* hands = std::get_if<std::int32_t>(&it->second);
+        if (hands != nullptr && *hands < 0) {
+            dropped.push_back(Keys::HandPlayed);
+            gHandCountDropped = true;
+        }
+    }
+    if (!dropped.empty()) Store().DropEntries(dropped, "a value no play can make");
+}
+
+bool UserSettings::HandCountWasDropped() { return gHandCountDropped; }
+
+bool UserSettings::CreditPurchase(double coins, const std::string& transaction) {
+    const double credit = mCredit;
+    const auto storedCredit = StoredCopy(Keys::Credit);
+    const auto earned = StoredCopy(Keys::CoinsEarnedBeforeFirstHand);
+    const auto ids = StoredCopy(Keys::ProcessedTransactions);
+    AddWinningToCredit(coins);
+    if (!transaction.empty()) AddProcessedTransaction(transaction);
+    Log::Info("UserSettings: Saving all settings to local storage");
+    if (Store().Flush()) {
+        SaveAll(true);
+        return true;
+    }
+    // Not on disk, so not credited: the state before it is what the disk should get.
+    mCredit = credit;
+    PutBack(Keys::Credit, storedCredit);
+    PutBack(Keys::CoinsEarnedBeforeFirstHand, earned);
+    PutBack(Keys::ProcessedTransactions, ids);
+    Store().RequestFlush();
+    return false;
+}
+
+bool UserSettings::SaveAll(bool saveToVaultry) {
     if (saveToVaultry) {
         Log::Info("UserSettings: Saving all settings to Vaultry storage. Credit: " + Encodings::FormatGeneral(mCredit) +
                   ", HandPlayed: " + std::to_string(mLifeTimeHandPlayed) +
@@ -213,7 +285,7 @@ void UserSettings::SaveAll(bool saveToVaultry) {
                        {Keys::Credit, Encodings::FormatExactFloat(Store().GetFloat(Keys::Credit))}});
     }
     Log::Info("UserSettings: Saving all settings to local storage");
-    Store().Flush();
+    return Store().Flush();
 }
 
 void UserSettings::OverrideFromVaultryIfNeeded() {

@@ -68,8 +68,24 @@ public:
     bool IsTransactionProcessed(const std::string& id) const;
     void AddProcessedTransaction(const std::string& id);
 
-    // Optionally mirrors credit, hands and last spin to the backend, then flushes.
-    void SaveAll(bool saveToVaultry);
+    // Credits a store purchase and keeps its transaction id, in one write. False
+    // when that write did not reach the disk: then nothing is credited (the store
+    // keeps the purchase open and delivers it again).
+    bool CreditPurchase(double coins, const std::string& transaction);
+
+    // Optionally mirrors credit, hands and last spin to the backend, then flushes;
+    // false when the flush failed.
+    bool SaveAll(bool saveToVaultry);
+
+    // Drops stored balances no play can make (hand-edited or damaged): a credit that
+    // is not a finite number, a bet that is not a positive finite number, a negative
+    // hand count, a negative or non-finite count of coins earned before the first
+    // hand. Run before the new-player defaults are written; each is logged and the
+    // file is copied aside.
+    static void DropImpossibleValues();
+    // The stored hand count was dropped this run: the balance beside it is kept,
+    // not taken for a new player's.
+    static bool HandCountWasDropped();
 
     // Reconciles with the backend copy just loaded (VaultryEngine::mUserSettings):
     // the copy with more lifetime hands wins; a tie changes nothing.

@@ -1,7 +1,9 @@
 #include "review/ReviewController.h"
 
-#include "analysis/EvText.h"
+#include "table/HandLedger.h"
+
 #include "analysis/CardCode.h"
+#include "analysis/EvText.h"
 #include "cardlogic/Hand.h"
 #include "cardlogic/MadeHand.h"
 #include "coach/CoachState.h"
@@ -33,6 +35,7 @@ std::string ReviewController::SceneName() const { return Consts::Scenes::Review;
 
 void ReviewController::Start() {
     SceneController::Start();
+    HandLedger::Pump(true);  // every settled hand shows, also one an earlier run left waiting
     Refresh();
 }
 
@@ -72,7 +75,10 @@ void ReviewController::Refresh() {
     if (mSummaryText)
         mSummaryText->SetText(std::to_string(sum.hands) + (mAll ? " hands recorded, " : " hands this session, ") +
                               coach::FixedText(sum.Accuracy() * 100, 1) + " % held at the best exact value, " +
-                              coach::FixedText(sum.givenUp, 2) + " coins given up");
+                              coach::FixedText(sum.givenUp, 2) + " coins given up" +
+                              (sum.hands > sum.judged
+                                   ? ", " + std::to_string(sum.hands - sum.judged) + " after a hint (not judged)"
+                                   : std::string()));
     const bool canDrill = !CoachState::DrillSituations().empty();
     if (mDrillButton) mDrillButton->SetInteractable(canDrill);
     if (mDrillHint)

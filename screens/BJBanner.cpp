@@ -69,18 +69,21 @@ void BJBanner::DontShowAgainChanged(bool newstate) {
 BJBanner& BJBanner::AddTo(engine::Layout& parent, const std::string& name) {
     engine::Layout panel = Theme::PopupShade(parent, name);
     BJBanner& banner = panel.Object().AddComponent<BJBanner>();
-    engine::Layout inner = Theme::PopupBox(panel, {240, 110, 800, 500});
-    inner.AddText("TitleText", {20, 20, 760, 60}, "Try our Blackjack Trainer", Theme::PopupTitle());
-    inner.AddText("MessageText", {40, 100, 720, 150},
+    engine::Layout inner = Theme::PopupBox(panel, {240, 110, 800, 500}, engine::Rect{20, 330, 680, 580});
+    inner.AddText("TitleText", inner.Pick({20, 20, 760, 60}, {20, 20, 640, 60}), "Try our Blackjack Trainer",
+                  Theme::PopupTitle());
+    inner.AddText("MessageText", inner.Pick({40, 100, 720, 150}, {30, 100, 620, 200}),
                   "Learn basic strategy hand by hand with the same coaching as this trainer. Free to play.",
                   Theme::PopupMessage());
     // Clicks are bound at Start, as the banner wires itself.
-    banner.DownloadButton = &inner.AddButton("DownloadButton", {130, 280, 260, 80}, "DOWNLOAD", {},
-                                             Theme::PopupGoldButton("menu/gold_260x80.png"));
-    banner.CloseButton = &inner.AddButton("CloseButton", {410, 280, 260, 80}, "CLOSE", {},
-                                          Theme::PopupLightButton("menu/light_260x80.png"));
-    banner.DontShowAgainToggle = &inner.AddToggle("DontShowAgainToggle", {200, 400, 400, 50}, "Don't show again", false,
-                                                  {}, {.fontSize = 26, .color = engine::Color::White()});
+    banner.DownloadButton =
+        &inner.AddButton("DownloadButton", inner.Pick({130, 280, 260, 80}, {60, 330, 260, 80}), "DOWNLOAD", {},
+                         Theme::PopupGoldButton("menu/gold_260x80.png"));
+    banner.CloseButton = &inner.AddButton("CloseButton", inner.Pick({410, 280, 260, 80}, {360, 330, 260, 80}),
+                                          "CLOSE", {}, Theme::PopupLightButton("menu/light_260x80.png"));
+    banner.DontShowAgainToggle =
+        &inner.AddToggle("DontShowAgainToggle", inner.Pick({200, 400, 400, 50}, {140, 470, 400, 50}),
+                         "Don't show again", false, {}, {.fontSize = 26, .color = engine::Color::White()});
     panel.Object().SetActive(false);
     return banner;
 }

@@ -40,7 +40,7 @@ GenericAlert& GenericAlert::AddFramedTo(engine::Layout& parent, const std::strin
     alert.mTitleText = &box.AddText("TitleText", {0, 20, width, 44}, title,
                                     Theme::Label(34, Theme::InkTable, engine::TextAlign::Center, true));
     alert.mMessageText = &box.AddText("MessageText", {messageInset, 76, width - 2 * messageInset, 120}, "",
-                                      Theme::Label(22, Theme::InkTable));
+                                      Theme::Label(box.Portrait() ? 23 : 22, Theme::InkTable));
     alert.mOKButton = &box.AddButton("OKButton", {(width - 200) / 2, 214, 200, 60}, "OK",
                                      engine::Bind(&alert, &GenericAlert::Hide), Theme::FramedGoldButton(28));
     return alert;

@@ -71,8 +71,9 @@ void BuildLeaderboardLayout(engine::GameObject& canvas) {
                           {.fontSize = 30, .color = kRowInk, .alignment = TextAlign::Right, .bold = true});
     }
     rows.AddImage("Divider", {28, 200, 744, 2}, Color::RGB(200, 184, 140));
-    board.mStatusText = &rows.AddText("BoardStatus", {28, 290, 744, 56}, "",
-                                      {.fontSize = 24, .color = Theme::Red, .alignment = TextAlign::Center, .bold = true});
+    board.mStatusText =
+        &rows.AddText("BoardStatus", {28, 290, 744, 56}, "",
+                      {.fontSize = 24, .color = Theme::Red, .alignment = TextAlign::Center, .bold = true});
     board.mStatusText->gameObject().SetActive(false);
     // The places around the player.
     for (int i = 0; i < LeaderboardController::kLowerRows; ++i) {

@@ -20,6 +20,7 @@
 #include "player/GameState.h"
 #include "player/Helpers.h"
 #include "player/MyRemoteConfig.h"
+#include "player/UserSettings.h"
 #include "player/StartUp.h"
 #include "player/TextFormat.h"
 #include "screens/BJBanner.h"
@@ -88,23 +89,32 @@ void MainMenu::ShowLoginCaption() {
 
 std::string MainMenu::FormatSpinCountdown(std::chrono::milliseconds span) {
     // Each field is the magnitude of its part of the span, as a span's parts are
-    // cut towards zero.
+    // cut towards zero; whole days lead ("1d 12:0:3") so a long cooldown reads as long.
     const long long total = std::llabs(span.count()) / 1000;
+    const long long days = total / 86400;
     const long long hours = (total / 3600) % 24;
     const long long minutes = (total / 60) % 60;
     const long long seconds = total % 60;
-    return std::to_string(hours) + ":" + std::to_string(minutes) + ":" + std::to_string(seconds);
+    return (days > 0 ? std::to_string(days) + "d " : std::string()) + std::to_string(hours) + ":" +
+           std::to_string(minutes) + ":" + std::to_string(seconds);
 }
 
 void MainMenu::UpdateFreeSpin() {
     if (!GameState::Settings) return;
+    const auto now = engine::Clock::Now();
+    if (GameState::Settings->GetLastFreeSpin() > now) {
+        // A clock set back (or a hand-edited time) must not lock the wheel for years.
+        Log::Warning("PLIM: The last free spin " + Encodings::FormatSortable(GameState::Settings->GetLastFreeSpin()) +
+                     " is in the future; it counts as now");
+        GameState::Settings->SetLastFreeSpin(now);
+    }
     const auto last = GameState::Settings->GetLastFreeSpin();
     // A remote value out of all reason must not overflow the time arithmetic.
     double hours = MyRemoteConfig::FreeSpinCooldownHours();
     if (!std::isfinite(hours) || hours < 0) hours = 0;
     hours = std::min(hours, kMaxCooldownHours);
     const auto cooldown = std::chrono::milliseconds(std::llround(hours * 3600.0 * 1000.0));
-    const auto span = std::chrono::duration_cast<std::chrono::milliseconds>((engine::Clock::Now() - cooldown) - last);
+    const auto span = std::chrono::duration_cast<std::chrono::milliseconds>((now - cooldown) - last);
     if (span.count() < 0) {
         if (mSpinTimeText) mSpinTimeText->SetText(FormatSpinCountdown(span));
         if (mFreeSpinButton) mFreeSpinButton->SetInteractable(false);
@@ -117,7 +127,7 @@ void MainMenu::UpdateFreeSpin() {
 
 void MainMenu::ApplyStartingCredit() {
     auto& settings = GameState::Settings;
-    if (!settings || settings->GetLifeTimeHandPlayed() != 0) return;
+    if (!settings || settings->GetLifeTimeHandPlayed() != 0 || UserSettings::HandCountWasDropped()) return;
     // Coins gained before the first hand (purchases, wheel wins, free refills) are
     // kept apart from the starting credit, so only the starting part follows the
     // remote value.

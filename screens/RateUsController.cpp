@@ -38,13 +38,13 @@ RateUsController& RateUsController::AddTo(engine::Layout& parent, const std::str
     box.AddText("Title", {0, 20, 540, 44}, "Enjoying the trainer?",
                 Theme::Label(32, Theme::InkTable, TextAlign::Center, true));
     box.AddText("Message", {30, 72, 480, 70}, "A rating in the store helps us a lot.\nIt only takes a moment!",
-                Theme::Label(22, Theme::InkTable));
+                Theme::Label(box.Portrait() ? 23 : 22, Theme::InkTable));
     rate.mRateButton =
         &box.AddButton("RateButton", {50, 160, 210, 60}, "RATE NOW",
                        engine::Bind(&rate, &RateUsController::OpenRatePage), Theme::FramedGoldButton(26));
     rate.mCloseButton = &box.AddButton("CloseButton", {280, 160, 210, 60}, "LATER",
                                        engine::Bind(&rate, &RateUsController::Hide), Theme::FramedGreyButton());
     rate.DontShowAgainToggle = &box.AddToggle("DontShowAgainToggle", {120, 250, 320, 44}, "Don't show again", false, {},
-                                              Theme::Label(22, Theme::InkTable, TextAlign::Left));
+                                              Theme::Label(box.Portrait() ? 23 : 22, Theme::InkTable, TextAlign::Left));
     return rate;
 }

@@ -82,17 +82,28 @@ void Theme::UsePictures(engine::GameObject& root) {
     }
 }
 
+engine::Rect Theme::Upright(const engine::Layout& layout, const engine::Rect& box,
+                            const std::optional<engine::Rect>& portrait) {
+    if (!layout.Portrait()) return box;
+    if (portrait) return *portrait;
+    const engine::Vector2 wide = engine::CanvasSize(engine::Orientation::Landscape);
+    const engine::Vector2 tall = layout.CanvasSize();
+    return {box.x + (tall.x - wide.x) / 2, box.y + (tall.y - wide.y) / 2, box.w, box.h};
+}
+
 engine::Layout Theme::PopupShade(engine::Layout& parent, const std::string& name) {
-    engine::Layout shade =
-        parent.AddPanel(name, {0, 0, engine::kCanvasWidth, engine::kCanvasHeight}, Color::RGB(0, 0, 0, 170));
+    const engine::Vector2 canvas = parent.CanvasSize();
+    engine::Layout shade = parent.AddPanel(name, {0, 0, canvas.x, canvas.y}, Color::RGB(0, 0, 0, 170));
     shade.Object().AddComponent<Popup>();
     return shade;
 }
 
-engine::Layout Theme::PopupBox(engine::Layout& shade, const engine::Rect& rect) {
-    engine::Layout box = shade.AddPanel("Box", rect, Color::White());
+engine::Layout Theme::PopupBox(engine::Layout& shade, const engine::Rect& rect,
+                               const std::optional<engine::Rect>& portrait) {
+    const engine::Rect at = Upright(shade, rect, portrait);
+    engine::Layout box = shade.AddPanel("Box", at, Color::White());
     // Plain navy where no picture of that size was drawn.
-    const std::string file = "menu/popup_" + SizeSuffix(rect);
+    const std::string file = "menu/popup_" + SizeSuffix(at);
     auto sprite = std::make_shared<engine::Sprite>();
     sprite->name = "PopupBox";
     sprite->path = file;
@@ -110,14 +121,16 @@ engine::ButtonStyle Theme::PopupGoldButton(const char* file) { return GoldButton
 engine::ButtonStyle Theme::PopupLightButton(const char* file) { return LightButton(file, 30); }
 
 engine::Layout Theme::PopupDimmer(engine::Layout& parent, const std::string& name) {
-    engine::Layout dim = parent.AddPanel(name, {0, 0, engine::kCanvasWidth, engine::kCanvasHeight}, Dimmer);
+    const engine::Vector2 canvas = parent.CanvasSize();
+    engine::Layout dim = parent.AddPanel(name, {0, 0, canvas.x, canvas.y}, Dimmer);
     dim.Object().AddComponent<Popup>();
     return dim;
 }
 
-engine::Layout Theme::FramedPopup(engine::Layout& parent, const std::string& name, const engine::Rect& box) {
+engine::Layout Theme::FramedPopup(engine::Layout& parent, const std::string& name, const engine::Rect& box,
+                                  const std::optional<engine::Rect>& portrait) {
     engine::Layout dim = PopupDimmer(parent, name);
-    engine::Layout inner = dim.AddPanel("Box", box, Color::White());
+    engine::Layout inner = dim.AddPanel("Box", Upright(dim, box, portrait), Color::White());
     inner.Object().GetComponent<engine::Image>()->sprite = Frame("PopupBox", Ivory, Color::RGB(150, 110, 40));
     dim.Object().SetActive(false);
     return inner;

@@ -7,6 +7,7 @@
 // different greens, golds and inks, named for the screens that show them.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/GameObject.h"
@@ -66,8 +67,14 @@ public:
     // The menu screens' popups: a shade over the whole screen, marked as a popup
     // (it also blocks clicks to the screen beneath), and a rounded navy box in it, its picture
     // named after its size ("menu/popup_800x500.png").
+    // Popup boxes are given for the wide canvas, and for the upright one where
+    // they differ; without one there a box keeps its size and its place relative
+    // to the middle (boxes up to 720 wide fit).
+    static engine::Rect Upright(const engine::Layout& layout, const engine::Rect& box,
+                                const std::optional<engine::Rect>& portrait = std::nullopt);
     static engine::Layout PopupShade(engine::Layout& parent, const std::string& name);
-    static engine::Layout PopupBox(engine::Layout& shade, const engine::Rect& rect);
+    static engine::Layout PopupBox(engine::Layout& shade, const engine::Rect& rect,
+                                   const std::optional<engine::Rect>& portrait = std::nullopt);
     static engine::TextStyle PopupTitle();
     static engine::TextStyle PopupMessage();
     // The picture files are named after the button's size (the default is 220 x 80).
@@ -79,5 +86,6 @@ public:
     static engine::Layout PopupDimmer(engine::Layout& parent, const std::string& name);
     // A hidden dimmer holding a framed ivory box; returns the box's layout. The
     // popup object is the dimmer.
-    static engine::Layout FramedPopup(engine::Layout& parent, const std::string& name, const engine::Rect& box);
+    static engine::Layout FramedPopup(engine::Layout& parent, const std::string& name, const engine::Rect& box,
+                                      const std::optional<engine::Rect>& portrait = std::nullopt);
 };

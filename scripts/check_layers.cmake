@@ -6,12 +6,13 @@ cmake_minimum_required(VERSION 3.25)
 # directly; what those may include is allowed too. A file belongs to the longest
 # folder that contains it; tests/ and bench/ may include anything.
 set(FLOORS
+  "cmdline"
   "decimal"
   "contract"
   "sqlite"
   "cardlogic"
   "analysis:cardlogic"
-  "server:contract sqlite cardlogic"
+  "server:contract sqlite cardlogic cmdline"
   "coach:analysis sqlite decimal"
   "platform:decimal"
   "platform/services:platform contract server"
@@ -19,12 +20,12 @@ set(FLOORS
   "platform/fakes:platform/script"
   "platform/sdl:platform/script"
   "backend:platform"
-  "player:backend cardlogic"
+  "player:backend cardlogic contract"
   "screens:player"
   "store:screens"
   "table:store coach"
   "review:table"
-  "app/analyze:coach platform"
+  "app/analyze:coach platform cmdline"
   "app/server:server"
   "app/game:review platform/sdl platform/fakes"
 )

@@ -9,11 +9,6 @@ namespace {
 
 using nlohmann::json;
 
-// The store's packages are these base amounts raised by the promotion percentage;
-// the game refuses a percentage that leaves any of them fractional.
-constexpr int kPackageBases[] = {550, 1000, 2250, 12550};
-constexpr const char* kPackageNames[] = {"mini", "standard", "advance", "gold"};
-
 std::string Number(double value) {
     char text[64];
     std::snprintf(text, sizeof text, "%.15g", value);
@@ -24,14 +19,15 @@ std::string RangeMessage(const RemoteValueSpec& spec) {
     return "Between " + Number(spec.Min) + " and " + Number(spec.Max) + ".";
 }
 
-// Mirrors the game's conversion: a result within a few units in the last place of
+// The game refuses a percentage that leaves any package's amount fractional;
+// this mirrors its conversion: a result within a few units in the last place of
 // a whole number counts as that number.
 std::string PromotionProblem(double percent) {
-    for (std::size_t i = 0; i < std::size(kPackageBases); ++i) {
-        const double amount = percent / 100 * kPackageBases[i] + kPackageBases[i];
+    for (const auto& package : kCoinPackages) {
+        const double amount = percent / 100 * package.BaseCoins + package.BaseCoins;
         const double whole = std::round(amount);
         if (std::fabs(amount - whole) > 1e-9 * std::max(1.0, std::fabs(amount)) || whole > 2147483647.0)
-            return std::string("The ") + kPackageNames[i] + " package would get " + Number(amount) +
+            return std::string("The ") + package.Name + " package would get " + Number(amount) +
                    " coins, not a whole number; an even whole percentage always works.";
     }
     return {};
@@ -39,59 +35,9 @@ std::string PromotionProblem(double percent) {
 
 }  // namespace
 
-const char* RemoteValueTypeName(RemoteValueType type) {
-    switch (type) {
-        case RemoteValueType::Double: return "double";
-        case RemoteValueType::Integer: return "integer";
-        case RemoteValueType::Boolean: return "boolean";
-        case RemoteValueType::Text: return "text";
-    }
-    return "double";
-}
-
-const std::vector<RemoteValueSpec>& ConsoleRemoteValues::Catalogue() {
-    using T = RemoteValueType;
-    static const std::vector<RemoteValueSpec> specs = {
-        {"ad_watch_free_coins", T::Double, 100, "Coins for watching an advert in the store.", 0, 1000000, {}, {}},
-        {"free_spin_cooldown_hours", T::Double, 12, "Hours between two spins of the free wheel.", 0, 720, {}, {}},
-        {"store_more_coins_percent",
-         T::Double,
-         100,
-         "Promotion: every coin package gives this many percent more coins (100 doubles them).",
-         0,
-         1000,
-         {},
-         {}},
-        {"allow_ad_watch", T::Boolean, true, "The store offers coins for watching an advert.", 0, 0, {}, {}},
-        {"allow_free_spins", T::Boolean, true, "The main menu offers the free wheel.", 0, 0, {}, {}},
-        {"starting_coins", T::Double, 100, "Credit of a new player.", 0, 1000000000, {}, {}},
-        {"micropack_coins",
-         T::Double,
-         1000,
-         "Coins in the small package the out-of-coins popup offers.",
-         0,
-         1000000000,
-         {},
-         {}},
-        {"micropack_sku", T::Text, "micro_0.99", "Store product of the small package.", 1, 100, "[a-z0-9][a-z0-9._]*",
-         "Lower-case letters, digits, dots and underscores, starting with a letter or digit."},
-        {"ad_cooldown_minutes", T::Integer, 3, "Minutes between two advert rewards.", 0, 100000, {}, {}},
-        {"no_ad_free_coins", T::Integer, 50, "Coins of a free refill in the store.", 0, 1000000, {}, {}},
-        {"allow_free_coins", T::Boolean, true, "The store offers free refills.", 0, 0, {}, {}},
-        {"no_ad_free_coins_cooldown_minutes", T::Integer, 5, "Minutes between two free refills.", 0, 100000, {}, {}},
-    };
-    return specs;
-}
-
-const RemoteValueSpec* ConsoleRemoteValues::Find(const std::string& key) {
-    for (const auto& spec : Catalogue())
-        if (spec.Key == key) return &spec;
-    return nullptr;
-}
-
 json ConsoleRemoteValues::InitialSet() {
     json set = json::object();
-    for (const auto& spec : Catalogue()) set[spec.Key] = spec.Initial;
+    for (const auto& spec : RemoteValueCatalogue()) set[spec.Key] = spec.Initial;
     return set;
 }
 
@@ -103,8 +49,8 @@ std::map<std::string, std::string> ConsoleRemoteValues::Check(const json& values
         return problems;
     }
     for (const auto& [key, value] : values.items())
-        if (!Find(key)) problems[key] = "The game does not read this key.";
-    for (const auto& spec : Catalogue()) {
+        if (!FindRemoteValue(key)) problems[key] = "The game does not read this key.";
+    for (const auto& spec : RemoteValueCatalogue()) {
         const auto it = values.find(spec.Key);
         if (it == values.end()) {
             problems[spec.Key] = "A value is needed.";

@@ -131,7 +131,7 @@ std::string AuthorOf(const ConsoleValuesVersion& v) {
 
 json VersionJson(const ConsoleValuesVersion& v, const ConsoleValuesVersion* previous) {
     json changed = json::array();
-    for (const auto& spec : ConsoleRemoteValues::Catalogue()) {
+    for (const auto& spec : RemoteValueCatalogue()) {
         const json before = previous ? previous->Values.value(spec.Key, json()) : spec.Initial;
         if (v.Values.value(spec.Key, json()) != before) changed.push_back(spec.Key);
     }
@@ -364,7 +364,7 @@ struct ConsoleService::Impl {
         const auto live = Store->LiveRemoteValues();
         const json values = live ? live->Values : ConsoleRemoteValues::InitialSet();
         json keys = json::array();
-        for (const auto& spec : ConsoleRemoteValues::Catalogue()) {
+        for (const auto& spec : RemoteValueCatalogue()) {
             json k = {{"key", spec.Key},
                       {"type", RemoteValueTypeName(spec.Type)},
                       {"value", values.value(spec.Key, spec.Initial)},
@@ -413,7 +413,7 @@ struct ConsoleService::Impl {
         // Published through the backend, as any remote values are; the console adds
         // who, why and what it restores.
         PublishRemoteValuesRequest publish;
-        for (const auto& spec : ConsoleRemoteValues::Catalogue()) {
+        for (const auto& spec : RemoteValueCatalogue()) {
             const json& v = normalised[spec.Key];
             switch (spec.Type) {
                 case RemoteValueType::Boolean: publish.Values[spec.Key] = v.get<bool>(); break;

@@ -1,9 +1,14 @@
 #include "server/SqliteStorage.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -846,6 +851,15 @@ std::optional<PlayerSummary> SqliteStorage::Summarise(const std::string& playerI
 
 bool SqliteStorage::BackupTo(const std::filesystem::path& file) {
     ReadLease lease(*this);
+    // The copy holds every player's data: readable by its owner alone, whatever
+    // the umask (SQLite gives its journal the same mode).
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0 || ::fchmod(fd, 0600) != 0) {
+        const std::string reason = std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        throw SqliteError("cannot create the backup file " + file.string() + ": " + reason);
+    }
+    ::close(fd);
     sqlite3* target = nullptr;
     if (sqlite3_open_v2(file.string().c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {

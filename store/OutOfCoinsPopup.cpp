@@ -68,7 +68,7 @@ OutOfCoinsPopup& OutOfCoinsPopup::AddTo(engine::Layout& parent, Purchaser& purch
     popup.mPurchaser = &purchaser;
     box.AddText("Title", {0, 20, 560, 46}, "OUT OF COINS", Theme::Label(38, Theme::Red, TextAlign::Center, true));
     box.AddText("Message", {30, 76, 500, 60}, "Your bet is more than your credit.\nTop up and keep playing!",
-                Theme::Label(22, Theme::InkTable));
+                Theme::Label(box.Portrait() ? 23 : 22, Theme::InkTable));
     auto& buy = box.AddButton("BuyMicro", {80, 150, 400, 90}, "", Bind(&popup, &OutOfCoinsPopup::BuyMicro),
                               Theme::FramedGoldButton(28));
     // The buy button's label is the popup's offer text.

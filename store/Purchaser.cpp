@@ -8,12 +8,15 @@
 #include "platform/Device.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
+#include "platform/Notices.h"
 #include "platform/Scene.h"
 #include "platform/SceneManager.h"
 #include "platform/Services.h"
 #include "player/AnalyticsEngine.h"
+#include "player/Encodings.h"
 #include "player/GameState.h"
 #include "player/MyRemoteConfig.h"
+#include "player/UserSettings.h"
 #include "player/TextFormat.h"
 #include "store/GooglePurchase.h"
 #include "store/OutOfCoinsPopup.h"
@@ -63,23 +66,37 @@ Purchaser* gCurrent = nullptr;
 // A purchase was asked while the module was not ready.
 bool gPurchaseAwaitsModule = false;
 
-// Transactions delivered before the player's settings existed, answered
-// Pending and waiting to be credited.
+// Transactions answered Pending and waiting to be credited: delivered before the
+// player's settings existed, or whose credit could not be saved.
 std::vector<std::string> gAwaitingSettings;
 
-// The settings are made by the first screen's start, so a frame or two later
-// the purchase goes through the ordinary crediting (the stored ids still keep
-// it from counting twice), and only then is the store told it is finished.
-void CreditOnceTheSettingsExist(const engine::PurchaseEventArgs& purchase) {
-    engine::MainThread::Post([purchase] {
-        if (!GameState::Settings) {
-            CreditOnceTheSettingsExist(purchase);
+// Frames between two tries to save a purchase's credit.
+constexpr int kSaveRetryFrames = 60;
+
+bool IsAwaiting(const std::string& transaction) {
+    return !transaction.empty() &&
+           std::find(gAwaitingSettings.begin(), gAwaitingSettings.end(), transaction) != gAwaitingSettings.end();
+}
+
+std::string NoticeTopic(const std::string& transaction) { return "purchase " + transaction; }
+
+// Tried again a few frames later through the ordinary crediting (the stored ids
+// still keep it from counting twice), and only once it is credited is the store
+// told it is finished. The settings are made by the first screen's start; a
+// credit that could not be saved is tried about once a second.
+void CreditLater(const engine::PurchaseEventArgs& purchase, int frames) {
+    engine::MainThread::Post([purchase, frames] {
+        if (!GameState::Settings || frames > 0) {
+            CreditLater(purchase, frames > 0 ? frames - 1 : 0);
             return;
         }
-        std::erase(gAwaitingSettings, purchase.purchasedProduct.transactionID);
-        if (Listener()->ProcessPurchase(purchase) == engine::PurchaseProcessingResult::Complete &&
-            Purchaser::m_StoreController != nullptr)
-            Purchaser::m_StoreController->ConfirmPendingPurchase(purchase.purchasedProduct);
+        const std::string& transaction = purchase.purchasedProduct.transactionID;
+        std::erase(gAwaitingSettings, transaction);
+        if (Listener()->ProcessPurchase(purchase) == engine::PurchaseProcessingResult::Complete) {
+            engine::Notices::Clear(NoticeTopic(transaction));
+            if (Purchaser::m_StoreController != nullptr)
+                Purchaser::m_StoreController->ConfirmPendingPurchase(purchase.purchasedProduct);
+        }
     });
 }
 
@@ -195,25 +212,34 @@ engine::PurchaseProcessingResult Purchaser::ProcessPurchase(const engine::Purcha
     if (!GameState::Settings) {
         // No credit to add it to yet. Pending keeps it open at the store (a store
         // delivers it again at the next launch if this run ends first).
-        const bool kept = !transaction.empty() && std::find(gAwaitingSettings.begin(), gAwaitingSettings.end(),
-                                                            transaction) != gAwaitingSettings.end();
-        if (!kept) {
+        if (!IsAwaiting(transaction)) {
             engine::Log::Warning("PLIM: Purchase of " + product.definition.id +
                                  " arrived before the player's settings; it is credited once they exist");
             gAwaitingSettings.push_back(transaction);
-            CreditOnceTheSettingsExist(purchase);
+            CreditLater(purchase, 0);
         }
         return engine::PurchaseProcessingResult::Pending;
     }
+    // The store delivers again what it was told is pending; the try already planned answers it.
+    if (IsAwaiting(transaction)) return engine::PurchaseProcessingResult::Pending;
     if (!transaction.empty() && GameState::Settings->IsTransactionProcessed(transaction)) {
         // A store re-delivers what it was never told is finished (a crash between
         // the save and the answer): it was credited then.
         engine::Log::Warning("PLIM: Transaction " + transaction + " was already credited; not crediting it again");
         return engine::PurchaseProcessingResult::Complete;
     }
-    GameState::Settings->AddWinningToCredit(entry->Coins);
-    if (!transaction.empty()) GameState::Settings->AddProcessedTransaction(transaction);
-    GameState::Settings->SaveAll(true);  // the credit and the id in one write
+    // The credit and the id in one write; told finished only once that is on disk.
+    if (!GameState::Settings->CreditPurchase(entry->Coins, transaction)) {
+        engine::Log::Warning("PLIM: Purchase of " + product.definition.id +
+                             " could not be saved; the store keeps it open and it is credited once it can be saved");
+        engine::Notices::Raise(NoticeTopic(transaction),
+                               "Your purchase of " + Encodings::FormatGeneral(entry->Coins) +
+                                   " coins is not saved yet: the store keeps it, and it is credited as soon as "
+                                   "progress can be saved");
+        if (!transaction.empty()) gAwaitingSettings.push_back(transaction);
+        CreditLater(purchase, kSaveRetryFrames);
+        return engine::PurchaseProcessingResult::Pending;
+    }
     engine::Log::Info("PLIM: About to riase purchase complited event: " +
                       std::to_string(OnPurchaseComplited.ListenerCount()));
     OnPurchaseComplited.Raise(entry, true);

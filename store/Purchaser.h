@@ -5,9 +5,12 @@
 // the run, which forwards to the purchaser of the screen on display.
 //
 // Coins are credited and saved as soon as the store reports a purchase, before
-// and independently of the backend's validation of the receipt. One reported
-// before the player's settings exist is answered Pending, credited once they
-// do, and then confirmed to the store.
+// and independently of the backend's validation of the receipt; the store is
+// told a purchase is finished only once its credit is on disk. One reported
+// before the player's settings exist, or whose credit cannot be saved (a full
+// disk), is answered Pending (the store delivers it again), tried again until
+// it is credited and saved, and then confirmed to the store; the player is told
+// while its credit waits.
 
 #include <memory>
 #include <string>

@@ -1,5 +1,6 @@
 #include "store/StoreController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/LocalStorage.h"
@@ -45,8 +46,16 @@ std::string StoreController::CountdownText(engine::LocalTime now) {
 
 std::string StoreController::CooldownText(std::chrono::milliseconds elapsed, float cooldownMinutes) {
     using namespace std::chrono;
-    // Only the minutes and seconds parts of the span count (truncated toward zero).
     const long long totalSeconds = duration_cast<seconds>(elapsed).count();
+    if (cooldownMinutes >= 60.0f && std::isfinite(cooldownMinutes)) {
+        // An hour or more: the time left with its hours, and whole days in front.
+        const long long left = std::max(
+            0LL, std::llround(std::ceil(static_cast<double>(cooldownMinutes) * 60.0)) - 1 - std::max(0LL, totalSeconds));
+        const long long days = left / 86400;
+        return (days > 0 ? std::to_string(days) + "d " : std::string()) + std::to_string((left / 3600) % 24) + ":" +
+               Pad2((left / 60) % 60) + ":" + Pad2(left % 60);
+    }
+    // Only the minutes and seconds parts of the span count (truncated toward zero).
     const long long minutesPart = (totalSeconds / 60) % 60;
     const long long secondsPart = totalSeconds % 60;
     const double minutes = static_cast<double>(cooldownMinutes) - 1.0 - static_cast<double>(minutesPart);
@@ -91,7 +100,13 @@ void StoreController::Update() {
 void StoreController::UpdateFreeCoinsButton() {
     const engine::LocalTime now = engine::Clock::Now();
     const std::string stored = engine::LocalStorage::Current().GetString(Consts::StorageKeys::LastTimeWatchedAd);
-    const engine::LocalTime last = Encodings::ParseDateTime(stored).value_or(Encodings::AddMonths(now, -1));
+    engine::LocalTime last = Encodings::ParseDateTime(stored).value_or(Encodings::AddMonths(now, -1));
+    if (last > now && GameState::Settings) {
+        // A clock set back (or a hand-edited time) must not lock the refill for years.
+        engine::Log::Warning("PLIM: The last free refill " + stored + " is in the future; it counts as now");
+        GameState::Settings->SetLastTimeShowAd(now);
+        last = now;
+    }
     const float c = MyRemoteConfig::AllowAdWatch() ? MyRemoteConfig::AdCooldownMinutes()
                                                    : MyRemoteConfig::NoAdFreeCoinsCooldownMinutes();
     const auto cooldown = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -36,17 +36,20 @@ GenericAlert& BuildAlert(Layout& parent) {
     return GenericAlert::AddFramedTo(parent, "OnBuyFinishedAlert", 640, 24);
 }
 
-// The store's content inside a box of 1000 x 600.
+// The store's content inside a box of 1000 x 600; upright, of 680 x 980 with
+// the packages two by two.
 void BuildContent(Layout& box, StoreController& store, Purchaser& purchaser) {
     store.mPurchaser = &purchaser;
-    box.AddText("Title", {0, 16, 1000, 50}, "COIN STORE", Theme::Label(44, Theme::GoldTable, TextAlign::Center, true));
-    store.mMoreCoinsTitle = &box.AddText("MoreCoinsTitle", {0, 70, 1000, 40}, "",
+    const bool tall = box.Portrait();
+    const float width = tall ? 680 : 1000;
+    box.AddText("Title", {0, 16, width, 50}, "COIN STORE", Theme::Label(44, Theme::GoldTable, TextAlign::Center, true));
+    store.mMoreCoinsTitle = &box.AddText("MoreCoinsTitle", {0, 70, width, 40}, "",
                                          Theme::Label(32, Color::RGB(255, 96, 96), TextAlign::Center, true));
     // Caption and countdown meet left of the middle, so the pair of them is centred.
-    box.AddText("OfferCaption", {206, 112, 300, 30}, "Offer ends in",
-                Theme::Label(22, Color::RGB(200, 220, 205), TextAlign::Right));
-    store.mTimeText =
-        &box.AddText("TimeText", {516, 112, 200, 30}, "", Theme::Label(24, Color::White(), TextAlign::Left, true));
+    box.AddText("OfferCaption", box.Pick({206, 112, 300, 30}, {40, 114, 300, 34}), "Offer ends in",
+                Theme::Label(tall ? 23 : 22, Color::RGB(200, 220, 205), TextAlign::Right));
+    store.mTimeText = &box.AddText("TimeText", box.Pick({516, 112, 200, 30}, {350, 114, 220, 34}), "",
+                                   Theme::Label(24, Color::White(), TextAlign::Left, true));
 
     engine::Text** now[] = {&store.mItem1NowText, &store.mItem2NowText, &store.mItem3NowText, &store.mItem4NowText};
     engine::Text** was[] = {&store.mItem1WasText, &store.mItem2WasText, &store.mItem3WasWasText,
@@ -55,38 +58,42 @@ void BuildContent(Layout& box, StoreController& store, Purchaser& purchaser) {
     for (int i = 0; i < 4; ++i) {
         const Row& row = kRows[i];
         const float x = 40 + static_cast<float>(i) * 235;
-        Layout card = box.AddPanel("Package" + std::to_string(i + 1), {x, 160, 215, 290}, Color::White());
+        const engine::Rect at = box.Pick({x, 160, 215, 290}, {30 + static_cast<float>(i % 2) * 320,
+                                                              170 + static_cast<float>(i / 2) * 320, 300, 300});
+        Layout card = box.AddPanel("Package" + std::to_string(i + 1), at, Color::White());
         card.Object().GetComponent<engine::Image>()->sprite =
             Theme::Frame("PackageCard", Color::RGB(20, 40, 110), Theme::GoldTable);
-        card.AddText("Name", {0, 14, 215, 34}, row.name, Theme::Label(28, Theme::GoldTable, TextAlign::Center, true));
-        *was[i] = &card.AddText(wasNames[i], {0, 64, 215, 28}, std::string("was ") + row.was,
-                                Theme::Label(20, Color::RGB(170, 180, 210)));
-        *now[i] = &card.AddText("Item" + std::to_string(i + 1) + "NowText", {0, 100, 215, 70}, "",
+        card.AddText("Name", {0, 14, at.w, 34}, row.name, Theme::Label(28, Theme::GoldTable, TextAlign::Center, true));
+        *was[i] = &card.AddText(wasNames[i], {0, 64, at.w, tall ? 30.0f : 28.0f}, std::string("was ") + row.was,
+                                Theme::Label(tall ? 23 : 20, Color::RGB(170, 180, 210)));
+        *now[i] = &card.AddText("Item" + std::to_string(i + 1) + "NowText", {0, 100, at.w, 70}, "",
                                 Theme::Label(27, Color::White(), TextAlign::Center, true));
         const std::string id = row.productId;
         card.AddButton(
-            "BuyConsumable_" + id, {25, 200, 165, 64}, row.price, [&purchaser, id] { purchaser.BuyConsumable(id); },
-            Theme::FramedGoldButton(30));
+            "BuyConsumable_" + id, card.Pick({25, 200, 165, 64}, {60, 200, 180, 70}), row.price,
+            [&purchaser, id] { purchaser.BuyConsumable(id); }, Theme::FramedGoldButton(30));
     }
 
     // Free coins, on their cooldown.
-    auto& free = box.AddButton("WatchAdButton", {300, 470, 400, 100}, "", Bind(&store, &StoreController::FreeRefill),
-                               Theme::FramedGreenButton(22));
+    auto& free = box.AddButton("WatchAdButton", box.Pick({300, 470, 400, 100}, {90, 820, 500, 130}), "",
+                               Bind(&store, &StoreController::FreeRefill), Theme::FramedGreenButton(tall ? 23 : 22));
     store.mWatchAdButton = &free;
     free.Label()->gameObject().SetName("FreeCoinsCaption");
     free.Label()->SetText("");
     Layout lines(free.gameObject());
-    store.mAdFreeCoinsLine1 = &lines.AddText("AdFreeCoinsLine1", {0, 6, 400, 26}, "", Theme::Label(20, Color::White()));
-    store.mAdFreeCoinsLine2 = &lines.AddText("AdFreeCoinsLine2", {0, 14, 400, 40}, "",
-                                             Theme::Label(32, Theme::GoldTable, TextAlign::Center, true));
-    store.mAdFreeCoinsLine3 = &lines.AddText("AdFreeCoinsLine3", {0, 54, 400, 30}, "",
-                                             Theme::Label(24, Color::White(), TextAlign::Center, true));
+    const float w = tall ? 500 : 400, h = tall ? 130 : 100;
+    store.mAdFreeCoinsLine1 = &lines.AddText("AdFreeCoinsLine1", tall ? engine::Rect{0, 8, w, 30} : engine::Rect{0, 6, w, 26},
+                                             "", Theme::Label(tall ? 23 : 20, Color::White()));
+    store.mAdFreeCoinsLine2 = &lines.AddText("AdFreeCoinsLine2", tall ? engine::Rect{0, 38, w, 44} : engine::Rect{0, 14, w, 40},
+                                             "", Theme::Label(32, Theme::GoldTable, TextAlign::Center, true));
+    store.mAdFreeCoinsLine3 = &lines.AddText("AdFreeCoinsLine3", tall ? engine::Rect{0, 86, w, 34} : engine::Rect{0, 54, w, 30},
+                                             "", Theme::Label(24, Color::White(), TextAlign::Center, true));
     // Covers the whole button, rounded corners included.
-    auto& wait = lines.AddImage("TimeToWatchAdAgain", {0, 0, 400, 100},
+    auto& wait = lines.AddImage("TimeToWatchAdAgain", {0, 0, w, h},
                                 Theme::Frame("CooldownCover", Color::RGB(6, 24, 16), Color::RGB(90, 110, 90)));
     store.TimeToWatchAdAgain = &wait;
     Layout(wait.gameObject())
-        .AddText("CooldownText", {0, 30, 400, 40}, "", Theme::Label(34, Color::White(), TextAlign::Center, true));
+        .AddText("CooldownText", {0, (h - 40) / 2, w, 40}, "", Theme::Label(34, Color::White(), TextAlign::Center, true));
     wait.gameObject().SetActive(false);
 }
 
@@ -99,15 +106,15 @@ void BuildStoreLayout(engine::GameObject& canvas) {
     felt.name = "Felt";
     felt.path = "table/felt.png";
     felt.fill = Theme::FeltTable;
-    ui.AddImage("Background", {0, 0, 1280, 720}, std::make_shared<const engine::Sprite>(felt));
+    ui.AddImage("Background", {0, 0, ui.CanvasSize().x, ui.CanvasSize().y}, std::make_shared<const engine::Sprite>(felt));
     auto& purchaser = ui.AddChild("Purchaser", {}).AddComponent<Purchaser>();
-    Layout box = ui.AddPanel("StoreBox", {140, 70, 1000, 600}, Color::White());
+    Layout box = ui.AddPanel("StoreBox", ui.Pick({140, 70, 1000, 600}, {20, 90, 680, 980}), Color::White());
     box.Object().GetComponent<engine::Image>()->sprite =
         Theme::Frame("StoreFrame", Theme::FeltDarkTable, Theme::GoldTable);
     BuildContent(box, store, purchaser);
     store.mBackButton = &ui.AddButton(
-        "BackButton", {14, 10, 130, 44}, "\u25C0 BACK", [&store] { store.OnBackClicked(); },
-        Theme::FramedGreenButton(20));
+        "BackButton", ui.Pick({14, 10, 130, 44}, {14, 18, 160, 56}), "\u25C0 BACK", [&store] { store.OnBackClicked(); },
+        Theme::FramedGreenButton(ui.Portrait() ? 23 : 20));
     store.mOnBuyFinishedAlert = &BuildAlert(ui);
     Theme::UsePictures(canvas);
     // In TV mode the screen opens on the first package.
@@ -122,13 +129,14 @@ void BuildStoreLayout(engine::GameObject& canvas) {
 StoreController& BuildStorePanel(Layout& parent, Purchaser& purchaser) {
     Layout panel = Theme::PopupDimmer(parent, "Store");
     auto& store = panel.Object().AddComponent<StoreController>();
-    Layout box = panel.AddPanel("StoreBox", {140, 60, 1000, 600}, Color::White());
+    Layout box = panel.AddPanel("StoreBox", panel.Pick({140, 60, 1000, 600}, {20, 110, 680, 980}), Color::White());
     box.Object().GetComponent<engine::Image>()->sprite =
         Theme::Frame("StoreFrame", Theme::FeltDarkTable, Theme::GoldTable);
     BuildContent(box, store, purchaser);
     // The panel closes instead of leaving; the close button is also where focus
     // returns after the store's alerts.
-    store.mBackButton = &box.AddButton("Hide", {900, 14, 86, 44}, "\u2715", Bind(&store, &StoreController::Hide),
+    store.mBackButton = &box.AddButton("Hide", box.Pick({900, 14, 86, 44}, {578, 14, 86, 52}), "\u2715",
+                                       Bind(&store, &StoreController::Hide),
                                        Theme::FramedGreyButton(24));
     panel.Object().SetActive(false);
     store.mOnBuyFinishedAlert = &BuildAlert(parent);

@@ -10,7 +10,16 @@
 #include "player/GameState.h"
 #include "player/UserSettings.h"
 
-void BetBoard::Start() {
+void BetBoard::Start() { Draw(); }
+
+void BetBoard::OnOrientationChanged() {
+    if (mTextTemplate == nullptr) return;
+    for (auto* child : gameObject().Children())
+        if (child->Name() == mTextTemplate->Name() + "(Clone)") engine::Destroy(*child);
+    Draw();
+}
+
+void BetBoard::Draw() {
     engine::GameObject* corner = gameObject().FindChild("xxx");
     mNumbersTemplate = gameObject().FindChild("NumberTemplate");
     mTextTemplate = gameObject().FindChild("TextTemplate");

@@ -27,6 +27,8 @@ public:
     static constexpr const char* kNumberTag = "clonebetnumber";
 
     void Start() override;
+    // The rows go again where the layout put the templates.
+    void OnOrientationChanged() override;
     void DrawBetBoard();
     void SetHighlight();
 
@@ -36,5 +38,6 @@ public:
     static int FirstRung(int k) { return k < 5 ? 0 : k - 4; }
 
 private:
+    void Draw();
     void DrawHandNames();
 };

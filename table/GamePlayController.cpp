@@ -1,5 +1,7 @@
 #include "table/GamePlayController.h"
 
+#include "table/HandLedger.h"
+
 #include <algorithm>
 
 #include "analysis/CardCode.h"
@@ -65,6 +67,7 @@ void GamePlayController::Start() {
     mGameTypeText->SetText(GameState::GameMode);
     AnalyticsEngine::SetUsername(GameState::Username());
 
+    HandLedger::Pump();  // hands an earlier run left waiting belong before this visit
     coach::CoachState::StartSession();
     if (GameState::GameMode == Consts::GameMode::Practice) {
         // Practice deals come as the coach plans them (ordinary, drill, tough, replay).
@@ -80,6 +83,8 @@ void GamePlayController::Start() {
     else
         ShowCoachPanel();
     if (mKeyHelp != nullptr) mKeyHelp->SetActive(false);
+    ClearHintMarks();
+    UpdateHintButton();
 }
 
 std::string GamePlayController::SessionText() {
@@ -122,6 +127,36 @@ void GamePlayController::ToggleHold(int slot) {
     if (button != nullptr && button->Interactable() && button->gameObject().ActiveInHierarchy()) button->Press();
 }
 
+void GamePlayController::ShowHint() {
+    if (GameState::GameMode != Consts::GameMode::Practice || GameState::DealButtonState != DealButtonState::Draw ||
+        DrawEngine->IsDrawing())
+        return;
+    const auto dealt = analysis::CardCode::FromHand(GameState::DealtHand);
+    if (!dealt) return;
+    std::uint8_t best = 0;
+    if (const coach::Coach* exact = coach::CoachState::Tables())
+        best = coach::Coach::BestMask(exact->Values(*dealt));
+    else
+        best = TrainerTip::MaskOf(GameState::DealtHand.GetBestHandsToHeld().front().second);
+    for (std::size_t p = 0; p < mHintMarks.size(); ++p)
+        if (mHintMarks[p] != nullptr) mHintMarks[p]->SetActive((best >> p & 1U) != 0);
+    if (!mHintedThisHand) engine::Log::Info("Coach: hint shown, best hold " + coach::HeldCardsText(*dealt, best));
+    mHintedThisHand = true;
+}
+
+void GamePlayController::ClearHintMarks() {
+    for (engine::GameObject* mark : mHintMarks)
+        if (mark != nullptr) mark->SetActive(false);
+}
+
+void GamePlayController::UpdateHintButton() {
+    if (mHintButton == nullptr) return;
+    const bool practice = GameState::GameMode == Consts::GameMode::Practice;
+    mHintButton->gameObject().SetActive(practice);
+    mHintButton->SetInteractable(practice && GameState::DealButtonState == DealButtonState::Draw &&
+                                 !DrawEngine->IsDrawing());
+}
+
 void GamePlayController::HandleCoachKeys() {
     using engine::Input;
     using engine::KeyCode;
@@ -135,6 +170,9 @@ void GamePlayController::HandleCoachKeys() {
     constexpr KeyCode kSlots[] = {KeyCode::Alpha1, KeyCode::Alpha2, KeyCode::Alpha3, KeyCode::Alpha4, KeyCode::Alpha5};
     for (int i = 0; i < 5; ++i)
         if (Input::GetKeyDown(kSlots[i])) ToggleHold(i);
+    if (Input::GetKeyDown(KeyCode::T) && mHintButton != nullptr && mHintButton->Interactable() &&
+        mHintButton->gameObject().ActiveInHierarchy())
+        mHintButton->Press();
     if (Input::GetKeyDown(KeyCode::Space) && mDealButton->Interactable() &&
         mDealButton->gameObject().ActiveInHierarchy())
         mDealButton->Press();
@@ -161,16 +199,13 @@ void GamePlayController::Update() {
 
     HandleCoachKeys();
     KeepSelectionOnTheTable();
-    if (!mPending.empty() && coach::CoachState::Tables() != nullptr) RecordPending();
+    if (HandLedger::Pump()) RefreshCoachPanel();
 }
 
 void GamePlayController::OnDestroy() {
     mAlive.reset();
-    // Hands settled before the tables were built are judged now rather than lost.
-    if (!mPending.empty()) {
-        coach::CoachState::WaitForTables();
-        RecordPending();
-    }
+    // Hands settled before the tables were built are judged now rather than left for the next run.
+    if (HandLedger::Waiting() > 0) HandLedger::Pump(true);
     GameState::ShuffleDeck = nullptr;
     coach::CoachState::Plan(coach::CoachState::DealKind::Ordinary);
 }
@@ -217,6 +252,8 @@ void GamePlayController::DealNewHand() {
     mBetAtDeal = settings.GetBet();
     mDealSource = coach::DealSource::Shuffle;
     mTipShownThisHand = false;
+    mHintedThisHand = false;
+    ClearHintMarks();
     GameState::DealNewHand();
     engine::Log::Info("PLIM: Hand Dealt: " + GameState::DealtHand.ToString());
 
@@ -287,13 +324,13 @@ void GamePlayController::OnDrawClicked() {
         engine::Log::Info("PLIM: Tip is already shown. Drawing.");
     } else {
         engine::Log::Info("PLIM: About to check if tip need to be shown");
+        // With the "Trainer tips" switch off practice shows no tip; the hand is
+        // still judged (and recorded for the coach at the draw).
+        const bool tips = !GameState::Settings || GameState::Settings->GetShowTip();
         // A timed game's score counts mistakes too: the same decision as the
         // tip's, made silently, with no tip and no pause.
-        if (IsTimedGame() && GameState::DealtHand.IsWeakHold(TrainerTip::MaskOf(GameState::HeldHand)))
+        if ((IsTimedGame() || !tips) && GameState::DealtHand.IsWeakHold(TrainerTip::MaskOf(GameState::HeldHand)))
             ++GameState::GameErrorCount;
-        // With the "Trainer tips" switch off practice shows no tip; the hand is
-        // still judged and recorded for the coach at the draw.
-        const bool tips = !GameState::Settings || GameState::Settings->GetShowTip();
         if (GameState::GameMode == Consts::GameMode::Practice && tips && AskTip()) {
             mTipShownThisHand = true;
             engine::Log::Info("PLIM: Checked if to show tip. result: Yes. Showing tip.");
@@ -331,22 +368,14 @@ void GamePlayController::RecordHand() {
     r.finalRank = GameState::HandRankAfterDraw;
     r.win = GameState::HandWon;
     r.tipShown = mTipShownThisHand;
-    mPending.push_back(std::move(r));
-    if (coach::CoachState::Tables() != nullptr) RecordPending();
-}
-
-void GamePlayController::RecordPending() {
-    const coach::Coach& exact = coach::CoachState::WaitForTables();
-    for (coach::HandRecord& r : mPending) {
-        r.judgement = exact.Judge(r.dealt, r.hold);
-        coach::CoachState::Record(r);
-    }
-    mPending.clear();
+    r.hinted = mHintedThisHand;
+    HandLedger::Settle(std::move(r));
     RefreshCoachPanel();
 }
 
 void GamePlayController::Draw() {
     mTrainerTipFrame->Hide();
+    ClearHintMarks();
     if (IsTimedGame())
         mTimedRecord.push_back({TrainerTip::MaskOf(GameState::HeldHand), (engine::Clock::Steady() - mGameStart).count()});
     ++GameState::GameHandPlayed;
@@ -373,6 +402,7 @@ void GamePlayController::Draw() {
     GameState::AfterDraw();
     RecordHand();
     ReverseDealButtonState();
+    UpdateHintButton();
     DrawEngine->BeginDraw(std::move(positions), std::move(cards), kRevealDelay);
 }
 
@@ -421,6 +451,7 @@ void GamePlayController::SetHandCardState(bool state) {
     for (auto* slot : mHandCardsButtons)
         if (slot != nullptr) slot->SetInteractable(state);
     mDealButton->SetInteractable(true);
+    UpdateHintButton();
     if (state && AndroidTvChecker::IsAndroidOrFireTv()) {
         // The selection stays on a popup over the table until it closes.
         Popup* popup = scene != nullptr ? Popup::Topmost(*scene) : nullptr;

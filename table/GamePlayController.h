@@ -84,6 +84,9 @@ public:
     engine::Text* mCoachPanelText = nullptr;
     engine::GameObject* mCoachPanelShow = nullptr;  // the small button that brings the panel back
     engine::GameObject* mKeyHelp = nullptr;
+    // Practice: the hint button, and per slot the mark of the coach's best hold.
+    engine::Button* mHintButton = nullptr;
+    std::array<engine::GameObject*, 5> mHintMarks{};
 
     std::string SceneName() const override;
     void OnBackClicked() override;
@@ -130,6 +133,11 @@ public:
     void ToggleKeyHelp();
     // Slot 0..4, as a press of the card in the draw wait.
     void ToggleHold(int slot);
+    // Practice, in the draw wait: marks the coach's best hold on the cards (by
+    // exact value once the tables are built, by the list before). The hand is
+    // then recorded as hinted: neither a mistake nor accurate.
+    void ShowHint();
+    bool HintShown() const { return mHintedThisHand; }
     void RefreshCoachPanel();
     // "Hands 12  Mistakes 3 ..." of this visit.
     static std::string SessionText();
@@ -144,7 +152,6 @@ private:
     // The settled hand into the coach's history (judged now, or once the exact
     // tables are built).
     void RecordHand();
-    void RecordPending();
     bool AskTip();
     void HandleCoachKeys();
     // TV mode: the first card slot in the draw wait, else the deal/draw button.
@@ -156,6 +163,8 @@ private:
     double mBetAtDeal = 0;
     std::string mDealSource;
     bool mTipShownThisHand = false;
-    std::vector<coach::HandRecord> mPending;  // settled before the exact tables were built
+    bool mHintedThisHand = false;
+    void ClearHintMarks();
+    void UpdateHintButton();
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };

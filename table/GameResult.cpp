@@ -61,10 +61,11 @@ GameResult& GameResult::AddTo(engine::Layout& parent, engine::Button* dealButton
     result.mScore = &box.AddText("Score", {300, 160, 150, 40}, "0", value);
     box.AddText("TopScoreCaption", {50, 220, 260, 40}, "Your best", caption);
     result.mTopScore = &box.AddText("TopScore", {300, 220, 150, 40}, "0", value);
-    box.AddText("ScoreHint", {30, 264, 440, 30}, "Score: hands played less trainer errors",
-                Theme::Label(18, Color::RGB(110, 100, 90)));
-    result.mCoachLine =
-        &box.AddText("CoachLine", {30, 294, 440, 30}, "", Theme::Label(20, Theme::InkTable, TextAlign::Center, true));
+    const bool tall = box.Portrait();
+    box.AddText("ScoreHint", {tall ? 10.0f : 30.0f, 264, tall ? 480.0f : 440.0f, 30},
+                "Score: hands played less trainer errors", Theme::Label(tall ? 23 : 18, Color::RGB(110, 100, 90)));
+    result.mCoachLine = &box.AddText("CoachLine", {tall ? 10.0f : 30.0f, 294, tall ? 480.0f : 440.0f, 30}, "",
+                                     Theme::Label(tall ? 23 : 20, Theme::InkTable, TextAlign::Center, true));
     result.mBackButton =
         &box.AddButton("BackButton", {110, 330, 280, 60}, "MAIN MENU", {}, Theme::FramedGoldButton(28));
     return result;

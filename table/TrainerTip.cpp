@@ -1,5 +1,8 @@
 #include "table/TrainerTip.h"
 
+#include <map>
+#include <string_view>
+
 #include "analysis/CardCode.h"
 #include "analysis/EvText.h"
 #include "cardlogic/MadeHand.h"
@@ -10,9 +13,28 @@
 #include "player/TextFormat.h"
 #include "table/GamePlayController.h"
 
-void TrainerTip::Start() {
-    if (mCard1 != nullptr && mCard1LastPositionTemplate != nullptr)
-        mCardXOffSet = (mCard1LastPositionTemplate->GetRect().x - mCard1->GetRect().x) * 0.25f;
+void TrainerTip::Start() { mCardXOffSet = CardStep(); }
+
+float TrainerTip::CardStep() const {
+    if (mCard1 == nullptr || mCard1LastPositionTemplate == nullptr) return 56.0f;
+    return (mCard1LastPositionTemplate->GetRect().x - mCard1->GetRect().x) * 0.25f;
+}
+
+void TrainerTip::OnOrientationChanged() {
+    mCardXOffSet = CardStep();
+    // Each copy goes to its template's new place, by its order among the copies
+    // of that template.
+    std::map<std::string, int> seen;
+    constexpr std::string_view kSuffix = "(Clone)";
+    for (engine::GameObject* copy : gameObject().Children()) {
+        const std::string& name = copy->Name();
+        if (copy->IsDestroyed() || !copy->CompareTag(kCloneTag) || !name.ends_with(kSuffix)) continue;
+        const engine::GameObject* templ = gameObject().Find(name.substr(0, name.size() - kSuffix.size()));
+        if (templ == nullptr) continue;
+        engine::Rect at = templ->GetRect();
+        at.x += mCardXOffSet * static_cast<float>(seen[name]++);
+        copy->SetRect(at);
+    }
 }
 
 bool TrainerTip::IsVisible() const { return gameObject().ActiveSelf(); }
@@ -163,7 +185,7 @@ std::vector<engine::GameObject*> TrainerTip::BuildCardsRow(engine::GameObject& t
         engine::GameObject& copy = engine::Instantiate(templateCard, gameObject());
         copy.SetTag(kCloneTag);
         const engine::Rect& at = templateCard.GetRect();
-        copy.SetPosition(at.x + 56.0f * static_cast<float>(i), at.y);
+        copy.SetPosition(at.x + CardStep() * static_cast<float>(i), at.y);
         copy.SetActive(true);
         if (auto* image = copy.GetComponent<engine::Image>()) {
             const int order = card->CardOrder();

@@ -68,8 +68,12 @@ public:
     static std::string EvText(HandRank rank);
 
     void Start() override;
+    // The copies of the card templates follow them to their new places.
+    void OnOrientationChanged() override;
 
 private:
+    // From the first card's template to the next card's place.
+    float CardStep() const;
     bool Decide(bool weak);
     void BuildExactValues();
     void ShowHeldNameAndTitle();

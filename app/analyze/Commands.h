@@ -55,6 +55,7 @@ struct Command {
     // Runs the command; returns the exit status. InputError thrown here is
     // reported on standard error with exit status 2.
     int (*run)(const Invocation& invocation, CommandIo& io) = nullptr;
+    bool takesBatch = true;  // --batch: one hand (or pay table) per input line
 };
 
 // The commands, in the order of the overview.

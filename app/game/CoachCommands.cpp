@@ -4,6 +4,7 @@
 
 #include "coach/CoachState.h"
 #include "platform/Log.h"
+#include "platform/Notices.h"
 
 namespace CoachCommands {
 
@@ -11,7 +12,9 @@ using coach::CoachState;
 using coach::HistoryDb;
 
 void UseHistory(const std::filesystem::path& file) {
-    CoachState::UseHistory(file, [](const std::string& line) { engine::Log::Error(line); });
+    CoachState::UseHistory(
+        file, [](const std::string& line) { engine::Log::Error(line); },
+        [](const std::string& why) { engine::Notices::Raise("history", "The data folder cannot be used: " + why); });
 }
 
 std::optional<std::string> Run(std::span<const std::string> words, std::ostream& out) {

@@ -1,15 +1,18 @@
 // vantorel: the trainer. In a window by default; `--headless --script FILE` runs
 // the same screens with no window, driven by a scenario script.
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/ProgramOutput.h"
 #include "app/Version.h"
 #include "app/game/CoachCommands.h"
+#include "app/game/GameCommandLine.h"
 #include "app/game/GameScenes.h"
 #include "app/game/GameServices.h"
 #include "backend/VaultryEngine.h"
@@ -21,87 +24,19 @@
 #include "platform/QuitSignal.h"
 #include "platform/SceneManager.h"
 #include "platform/script/ScriptRunner.h"
+#include "platform/services/DataFolderLock.h"
 #include "platform/services/FileStorage.h"
 #include "table/CardPictures.h"
 #ifdef VANTOREL_HAVE_SDL
 #include "platform/Services.h"
 #include "platform/sdl/CardArt.h"
 #include "platform/sdl/SdlFrontEnd.h"
+#include <SDL.h>
 #endif
 
 namespace {
-const char* kUsage =
-    "usage: vantorel [--headless] [--script FILE|-] [--scene NAME] [--verbose]\n"
-    "  --headless       no window (needs --script); storage in memory unless the script says otherwise\n"
-    "  --script FILE    run a scenario script (- reads standard input); see docs/SCRIPTING.md\n"
-    "  --scene NAME     the first screen when no script runs (default MainMenu)\n"
-    "  --verbose        copy the log to standard error\n"
-    "  --frames N       quit the window after N frames (start-up and idle measurements)\n"
-    "  --list-scenes    print the screens' names, one a line\n"
-    "  --help           show this help\n"
-    "  --version        print the version\n";
 
-struct Options {
-    bool headless = false;
-    bool verbose = false;
-    bool listScenes = false;
-    std::string script;
-    std::string scene = "MainMenu";
-    long long frames = 0;
-    bool help = false;
-    bool version = false;
-};
-
-bool Parse(int argc, char** argv, Options& o, std::string& error) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) {
-                error = a + " needs a value";
-                return false;
-            }
-            out = argv[++i];
-            return true;
-        };
-        if (a == "--headless")
-            o.headless = true;
-        else if (a == "--verbose")
-            o.verbose = true;
-        else if (a == "--list-scenes")
-            o.listScenes = true;
-        else if (a == "--script") {
-            if (!value(o.script)) return false;
-        } else if (a == "--scene") {
-            if (!value(o.scene)) return false;
-        } else if (a == "--frames") {
-            std::string n;
-            if (!value(n)) return false;
-            try {
-                o.frames = std::stoll(n);
-            } catch (const std::exception&) {
-                o.frames = 0;
-            }
-            if (o.frames <= 0) {
-                error = "--frames needs a positive number";
-                return false;
-            }
-        } else if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--version") {
-            o.version = true;
-        } else {
-            error = "unknown option " + a;
-            return false;
-        }
-    }
-    if (o.headless && o.script.empty() && !o.help && !o.version) {
-        error = "--headless needs --script FILE";
-        return false;
-    }
-    return true;
-}
-
-int RunScript(const Options& o, engine::ScriptHooks hooks) {
+int RunScript(const GameOptions& o, engine::ScriptHooks hooks) {
     // A quit signal ends the script as a closed window does (the store is flushed).
     auto stop = std::move(hooks.stopRequested);
     hooks.stopRequested = [stop = std::move(stop)] { return engine::QuitSignal::Received() != 0 || (stop && stop()); };
@@ -121,20 +56,13 @@ void LogQuitSignal() {
 }  // namespace
 
 int Run(int argc, char** argv) {
-    Options o;
+    GameOptions o;
+    CLI::App app;
+    DefineGameCommandLine(app, o);
+    const auto parsed = cmdline::Parse(app, std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    if (parsed.What != cmdline::Parsed::Kind::Run)
+        return cmdline::Report(parsed, "vantorel", BuildVersion::Line("vantorel"), std::cout, std::cerr);
     std::string error;
-    if (!Parse(argc, argv, o, error)) {
-        std::cerr << "vantorel: " << error << "\n" << kUsage;
-        return 2;
-    }
-    if (o.help) {
-        std::cout << kUsage;
-        return 0;
-    }
-    if (o.version) {
-        std::cout << BuildVersion::Line("vantorel") << "\n";
-        return 0;
-    }
     engine::QuitSignal::Install();
     if (o.verbose || !o.headless) {
         engine::Log::AddSink([](engine::LogLevel level, const std::string& text) {
@@ -165,6 +93,22 @@ int Run(int argc, char** argv) {
         return status;
     }
 #ifdef VANTOREL_HAVE_SDL
+    // A second copy on the same data folder would undo the first's progress when it quits.
+    engine::DataFolderLock::Result locked = engine::DataFolderLock::Result::Taken;
+    std::string lockWhy;
+    const auto lock = o.script.empty()
+                          ? engine::DataFolderLock::Take(engine::Paths::DataFolder(), locked, lockWhy)
+                          : nullptr;
+    if (locked == engine::DataFolderLock::Result::HeldByAnother) {
+        std::cerr << "vantorel: " << lockWhy << "\n";
+        // A person who started it from a menu sees no standard error (no dialog on a display-less driver).
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        if (driver == nullptr || (std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0))
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Vantorel",
+                                     ("Vantorel is already running: " + lockWhy + ".").c_str(), nullptr);
+        return 3;
+    }
+    if (locked == engine::DataFolderLock::Result::NotLockable) engine::Log::Warning("Data folder: " + lockWhy);
     engine::SdlFrontEnd window;
     if (!window.Open(error)) {
         std::cerr << "vantorel: " << error << "\n";

@@ -59,12 +59,12 @@ int Run(int argc, char** argv) {
     ServerLog log(std::cerr);
     const auto parsed = ParseServerOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
     if (!parsed) {
-        std::cerr << "vantorel-server: " << parsed.Error().Message << "\n";
+        std::cerr << "vantorel-server: " << parsed.Error().Message << " (see vantorel-server --help)\n";
         return 2;
     }
     ServerOptions options = parsed.Value();
     if (options.What == ServerOptions::Command::Help) {
-        std::cout << ServerUsage();
+        std::cout << options.HelpText;
         return 0;
     }
     if (options.What == ServerOptions::Command::Version) {
@@ -75,6 +75,12 @@ int Run(int argc, char** argv) {
         log.Error("storage_failed", {{"detail", detail}});
     };
     if (options.What == ServerOptions::Command::Backup) return Backup(options, log);
+    for (const auto& warning : options.Warnings) log.Warning("settings_warning", {{"detail", warning}});
+    {
+        nlohmann::json sources = nlohmann::json::object();
+        for (const auto& [key, source] : SettingSources(options)) sources[key] = source;
+        log.Info("settings", {{"config", options.ConfigFile}, {"sources", sources}});
+    }
 
     // Each connection is a descriptor: take all the system allows this process.
     rlimit files{};

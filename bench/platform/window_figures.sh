@@ -2,7 +2,9 @@
 # Timed runs of the window build (the real binary, SDL's dummy video driver unless
 # SDL_VIDEODRIVER says otherwise; X11=1 runs it on a private Xvfb display, where
 # Mesa's software GL is the only GL):
-#   start-up     median time from launch to the log line "Window: first frame shown"
+#   start-up     median time from launch to the log line "Window: first frame shown",
+#                beside that of bench/platform/bare_window.cpp (the least an SDL
+#                program does to present one frame), run in turn with it, and the ratio
 #   idle CPU     CPU time (user + system, all threads) of the frames of a longer
 #                run less those of a shorter one, per frame: the main menu and the table
 #   peak memory  maximum resident set of a practice hand (bench/platform/window_session.vs)
@@ -13,6 +15,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 bin="${1:-$root/build/app/game/vantorel}"
 runs="${2:-9}"
+bare="${BARE:-$(dirname "$bin")/../../bench/platform/bare_window}"
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-dummy}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 tmp="$(mktemp -d)"
 xvfb=""
@@ -32,14 +35,15 @@ fi
 
 "$bin" --frames 2 >/dev/null 2>&1
 
-first_frame_ms() {
+first_frame_ms() {  # COMMAND...: launch to its first-frame line, in ms (a tenth)
   local t0 t1=0 line
   t0=$(date +%s%N)
   while IFS= read -r line; do
     [[ $line == *"Window: first frame shown"* ]] && t1=$(date +%s%N)
-  done < <("$bin" --frames 2 2>&1 >/dev/null)
-  echo $(((t1 - t0) / 1000000))
+  done < <("$@" 2>&1 >/dev/null)
+  echo "scale=1; ($t1 - $t0) / 1000000" | bc
 }
+median() { sort -n | sed -n "$((($1 + 1) / 2))p"; }
 cpu_seconds() {  # user + system seconds of a run
   { /usr/bin/time -f '%U %S' "$@" >/dev/null 2>"$tmp/err"; } 2>&1
   tail -1 "$tmp/err" | awk '{print $1 + $2}'
@@ -52,10 +56,18 @@ idle_ms_per_frame() {  # ARGS...: the frames of 660 less those of 60
 }
 
 echo "cores (nproc): $(nproc), load average: $(cut -d' ' -f1-3 /proc/loadavg), video: $SDL_VIDEODRIVER"
-times=()
-for _ in $(seq "$runs"); do times+=("$(first_frame_ms)"); done
-median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p")
-echo "start-up to the first menu frame: median $median ms over $runs runs ($(printf '%s\n' "${times[@]}" | sort -n | tr '\n' ' '))"
+game=() anchor=()
+for _ in $(seq "$runs"); do
+  game+=("$(first_frame_ms "$bin" --frames 2)")
+  [ -x "$bare" ] && anchor+=("$(first_frame_ms "$bare")")
+done
+g=$(printf '%s\n' "${game[@]}" | median "$runs")
+echo "start-up to the first menu frame: median $g ms over $runs runs ($(printf '%s\n' "${game[@]}" | sort -n | tr '\n' ' '))"
+if [ ${#anchor[@]} -gt 0 ]; then
+  b=$(printf '%s\n' "${anchor[@]}" | median "$runs")
+  echo "bare SDL window to its first frame: median $b ms ($(printf '%s\n' "${anchor[@]}" | sort -n | tr '\n' ' '))"
+  printf 'start-up ratio to the bare window: %.2f\n' "$(echo "$g / $b" | bc -l)"
+fi
 printf 'idle main menu: %.2f ms CPU per frame\n' "$(idle_ms_per_frame)"
 printf 'idle table: %.2f ms CPU per frame\n' "$(idle_ms_per_frame --scene GamePlay)"
 /usr/bin/time -f '%M' "$bin" --script "$root/bench/platform/window_session.vs" >/dev/null 2>"$tmp/err"

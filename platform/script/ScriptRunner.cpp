@@ -15,6 +15,7 @@
 #include "platform/FortuneWheel.h"
 #include "platform/Input.h"
 #include "platform/LocalStorage.h"
+#include "platform/Notices.h"
 #include "platform/Scene.h"
 #include "platform/SceneManager.h"
 #include "platform/Selectable.h"
@@ -296,6 +297,7 @@ std::span<const ScriptCommands::Entry> ScriptCommands::All() {
                  return "no scene named \"" + scene + "\" (known: " + (known.empty() ? "none" : known) + ")";
              }
              r.mApp = std::make_unique<Application>();
+             if (r.mOrientation) r.mApp->SetOrientation(*r.mOrientation);
              if (r.mHooks.beforeStart) r.mHooks.beforeStart();
              r.mApp->StartScene(scene);
              return std::string{};
@@ -315,10 +317,33 @@ std::span<const ScriptCommands::Entry> ScriptCommands::All() {
              }
              return std::string{};
          }},
+        {"notices", "notices", false,
+         [](ScriptRunner& r, Words w) -> Result {
+             if (w.size() != 1) return std::nullopt;
+             for (const auto& n : Notices::All()) r.mOut << "notice\t" << n.text << "\n";
+             return std::string{};
+         }},
         {"log", "log", false,
          [](ScriptRunner& r, Words w) -> Result {
              if (w.size() != 1) return std::nullopt;
              for (const auto& l : r.mLog.TakeNew()) r.mOut << LogLevelName(l.level) << ": " << l.text << "\n";
+             return std::string{};
+         }},
+        {"orientation", "orientation landscape|portrait|window", false,
+         [](ScriptRunner& r, Words w) -> Result {
+             if (w.size() != 2) return std::nullopt;
+             std::optional<Orientation> o;
+             if (w[1] == "landscape")
+                 o = Orientation::Landscape;
+             else if (w[1] == "portrait")
+                 o = Orientation::Portrait;
+             else if (w[1] != "window")
+                 return std::nullopt;
+             if (!o && !r.mHooks.orientation)
+                 return std::string("orientation window needs the window (run without --headless)");
+             r.mOrientation = o;
+             if (r.mHooks.orientation) r.mHooks.orientation(o);
+             if (r.mApp && o) r.mApp->SetOrientation(*o);
              return std::string{};
          }},
         {"capture", "capture PATH", false,

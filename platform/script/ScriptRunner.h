@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Geometry.h"
 #include "platform/Log.h"
 
 namespace engine {
@@ -30,6 +31,9 @@ struct ScriptHooks {
     // `capture PATH`: saves a picture of the window; returns an error text. Unset
     // headless, where capture fails.
     std::function<std::string(const std::string& path)> capture;
+    // `orientation landscape|portrait|window`: the window shows that canvas
+    // whatever its shape, or (none) follows its shape again. Unset headless.
+    std::function<void(std::optional<Orientation>)> orientation;
     // After every frame (the window draws and reads its events).
     std::function<void()> afterFrame;
     // True when the run should end early (the window was closed).
@@ -71,6 +75,7 @@ private:
     std::unique_ptr<Application> mApp;
     LogCapture mLog;
     size_t mSoundsSeen = 0;
+    std::optional<Orientation> mOrientation;  // chosen before `start` too
     bool mStopped = false;
     bool mQuitFlushed = false;
 };

@@ -1,11 +1,11 @@
 #include "platform/sdl/CardArt.h"
 
-#include <gio/gio.h>
 
 #include <algorithm>
 
 #include "platform/CardDecks.h"
 #include "platform/Log.h"
+#include "platform/sdl/SvgLibrary.h"
 
 namespace engine {
 namespace {
@@ -22,7 +22,7 @@ CardArt::~CardArt() {
     {
         std::lock_guard lock(mLock);
         mStop = true;
-        if (mCancel) g_cancellable_cancel(static_cast<GCancellable*>(mCancel));
+        if (mCancel) SvgLibrary::Get()->cancellableCancel(static_cast<GCancellable*>(mCancel));
     }
     mWake.notify_all();
     mWorker.join();
@@ -56,7 +56,7 @@ void CardArt::Use(const std::string& id) {
         mJobs.clear();
         mQueued.clear();
         mReady.clear();
-        if (mCancel) g_cancellable_cancel(static_cast<GCancellable*>(mCancel));
+        if (mCancel) SvgLibrary::Get()->cancellableCancel(static_cast<GCancellable*>(mCancel));
         ++mGeneration;
         ++mVersion;
     }
@@ -114,7 +114,8 @@ void CardArt::Work() {
 
 void CardArt::Load(const std::string& id, std::unique_lock<std::mutex>& lock) {
     mLoaded = id;
-    GCancellable* cancel = g_cancellable_new();
+    const SvgLibrary* svg = SvgLibrary::Get();
+    GCancellable* cancel = svg ? svg->cancellableNew() : nullptr;
     mCancel = cancel;
     mBusy = true;
     const bool needBack = !mBack;
@@ -144,7 +145,7 @@ void CardArt::Load(const std::string& id, std::unique_lock<std::mutex>& lock) {
 
     lock.lock();
     mCancel = nullptr;
-    g_object_unref(cancel);
+    if (cancel) svg->objectUnref(cancel);
     mBusy = false;
     if (mStop || mWanted != id) return;  // another deck was asked for meanwhile
     if (!loaded) {

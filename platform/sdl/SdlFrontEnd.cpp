@@ -14,6 +14,7 @@
 #include "platform/Geometry.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/Notices.h"
 #include "platform/Paths.h"
 #include "platform/QuitSignal.h"
 #include "platform/Scene.h"
@@ -275,11 +276,28 @@ void SdlFrontEnd::HandleEvent(const SDL_Event& e, Application& app) {
     }
 }
 
+Orientation SdlFrontEnd::WindowOrientation() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(mWindow, &w, &h);
+    return OrientationOf(w, h);
+}
+
+void SdlFrontEnd::FollowOrientation(Application& app) {
+    const Orientation want = mPinned.value_or(WindowOrientation());
+    app.SetOrientation(want);
+    if (want == mShown) return;
+    mShown = want;
+    const Vector2 size = CanvasSize(want);
+    SDL_RenderSetLogicalSize(mRenderer, static_cast<int>(size.x), static_cast<int>(size.y));
+    mRepaint = true;
+}
+
 void SdlFrontEnd::Present() {
     Application* app = Application::Current();
     if (!app || !app->ActiveScene()) return;
     const bool noticeShown = !mNotice.empty() && SDL_GetTicks64() < mNoticeUntil;
-    if (!mPainter->List(*app->ActiveScene(), noticeShown ? mNotice : std::string()) && !mRepaint) return;
+    // A passing notice first; else a problem the player must know of while it lasts.
+    if (!mPainter->List(*app->ActiveScene(), noticeShown ? mNotice : Notices::Current()) && !mRepaint) return;
     mRepaint = false;
     mPainter->Draw();
     SDL_RenderPresent(mRenderer);
@@ -302,11 +320,13 @@ void SdlFrontEnd::PumpAndPresent() {
     }
     if (Services::HasDevice() && Services::DeviceInfo().QuitRequested()) mClosed = true;
     if (QuitSignal::Received() != 0) mClosed = true;
+    if (app) FollowOrientation(*app);
     Present();
 }
 
 int SdlFrontEnd::Run(const std::string& first, long long maxFrames) {
     Application app;
+    app.SetOrientation(mPinned.value_or(WindowOrientation()));
     if (!app.StartScene(first)) return 1;
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
@@ -336,13 +356,15 @@ void SdlFrontEnd::AttachTo(ScriptHooks& hooks) {
     hooks.afterFrame = [this] { PumpAndPresent(); };
     hooks.stopRequested = [this] { return mClosed; };
     hooks.capture = [this](const std::string& path) { return Capture(path); };
+    hooks.orientation = [this](std::optional<Orientation> o) { PinOrientation(o); };
 }
 
 std::string SdlFrontEnd::Capture(const std::string& path) {
     Application* app = Application::Current();
     if (!app || !app->ActiveScene()) return "nothing to capture: the game is not started";
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(kCanvasWidth),
-                                                          static_cast<int>(kCanvasHeight), 32, SDL_PIXELFORMAT_RGBA32);
+    const Rect canvas = app->ActiveScene()->Root().GetRect();
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(canvas.w), static_cast<int>(canvas.h),
+                                                          32, SDL_PIXELFORMAT_RGBA32);
     if (!surface) return std::string("capture: ") + SDL_GetError();
     std::string error;
     if (SDL_Renderer* soft = SDL_CreateSoftwareRenderer(surface)) {

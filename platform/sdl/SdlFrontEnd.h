@@ -1,6 +1,8 @@
 #pragma once
-// The window: a resizable SDL2 window showing the 1280x720 canvas scaled with
-// letterboxing, at vsync. Mouse and touch click (a click also selects); hovering
+// The window: a resizable SDL2 window showing the canvas scaled with letterboxing,
+// at vsync: the 1280x720 one while the window is wider than tall, the 720x1280 one
+// while it is taller (switched live, the screen keeping its state), unless a
+// script pins one. Mouse and touch click (a click also selects); hovering
 // highlights. Arrows and WASD feed the axes and the arrow keys, Enter and Space
 // submit, Escape and Backspace press the back button; game controllers (plugged in
 // at any time): d-pad and left stick to the axes, A submits, B goes back. Sounds go
@@ -14,7 +16,10 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "platform/Geometry.h"
 
 namespace engine {
 
@@ -49,17 +54,22 @@ public:
     void PumpAndPresent();
     // Frames drawn and presented so far.
     long long FramesPresented() const { return mPresented; }
-    // Saves the live scene as a 1280x720 PNG; returns an error text.
+    // Saves the live scene as a PNG of its canvas (1280x720 or 720x1280); returns an error text.
     std::string Capture(const std::string& path);
     void ShowNotice(const std::string& message);
     bool Closed() const { return mClosed; }
     SDL_Window* Window() const { return mWindow; }
+    // The canvas shown whatever the window's shape, or none to follow the shape.
+    void PinOrientation(std::optional<Orientation> orientation) { mPinned = orientation; }
 
     static std::filesystem::path AssetsFolder();
 
 private:
     void HandleEvent(const SDL_Event& e, Application& app);
     void Present();
+    // Turns the game's canvas and the window's logical size to what it should show.
+    void FollowOrientation(Application& app);
+    Orientation WindowOrientation() const;
     static int SDLCALL FingerFilter(void* self, SDL_Event* e);
 
     SDL_Window* mWindow = nullptr;
@@ -70,6 +80,8 @@ private:
     std::map<SDL_JoystickID, SDL_GameController*> mPads;
     std::string mNotice;
     Uint64 mNoticeUntil = 0;
+    std::optional<Orientation> mPinned;
+    Orientation mShown = Orientation::Landscape;  // the logical size set
     bool mRepaint = true;  // the window needs drawing whatever the canvas shows
     long long mPresented = 0;
     bool mClosed = false;

@@ -3,7 +3,9 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "platform/EventSystem.h"
@@ -19,6 +21,9 @@
 namespace engine {
 namespace {
 constexpr size_t kMaxCachedTexts = 600;
+// New pictures and labels in one frame worth threads of their own, and how many.
+constexpr std::size_t kParallelJobs = 6;
+constexpr unsigned kMaxHelpers = 3;
 // Card sizes whose textures are kept: the table's and the tip's, at two window sizes.
 constexpr size_t kMaxCardSizes = 4;
 // After the window's size changes, cards are redrawn once it has held still this long.
@@ -84,25 +89,26 @@ TTF_Font* SdlPainter::Font(int size, bool bold) {
     return f;
 }
 
-SDL_Texture* SdlPainter::TextTexture(const std::string& text, int size, Color c, int align, bool bold, int wrap, int& w,
-                                     int& h) {
+SdlPainter::TextKey SdlPainter::KeyOf(const std::string& text, int size, Color c, int align, bool bold, int wrap) {
     const std::uint32_t rgba = (std::uint32_t{c.r} << 24) | (std::uint32_t{c.g} << 16) | (c.b << 8) | c.a;
-    auto key = std::make_tuple(text, size, rgba, align, bold, wrap);
-    if (auto it = mTexts.find(key); it != mTexts.end()) {
-        w = it->second.w, h = it->second.h;
-        return it->second.texture;
-    }
-    TTF_Font* font = Font(size, bold);
-    if (!font) return nullptr;
+    return std::make_tuple(text, size, rgba, align, bold, wrap);
+}
+
+SDL_Surface* SdlPainter::RenderText(TTF_Font* font, const TextKey& key) {
+    const auto& [text, size, rgba, align, bold, wrap] = key;
+    TTF_SetFontWrappedAlign(
+        font, align == 0 ? TTF_WRAPPED_ALIGN_LEFT : (align == 2 ? TTF_WRAPPED_ALIGN_RIGHT : TTF_WRAPPED_ALIGN_CENTER));
+    const SDL_Color color{static_cast<Uint8>(rgba >> 24), static_cast<Uint8>(rgba >> 16), static_cast<Uint8>(rgba >> 8),
+                          static_cast<Uint8>(rgba)};
+    return TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), color, static_cast<Uint32>(std::max(wrap, 1)));
+}
+
+SDL_Texture* SdlPainter::StoreText(const TextKey& key, SDL_Surface* s, int& w, int& h) {
+    if (!s) return nullptr;
     if (mTexts.size() > kMaxCachedTexts) {
         for (auto& [k, e] : mTexts) SDL_DestroyTexture(e.texture);
         mTexts.clear();
     }
-    TTF_SetFontWrappedAlign(
-        font, align == 0 ? TTF_WRAPPED_ALIGN_LEFT : (align == 2 ? TTF_WRAPPED_ALIGN_RIGHT : TTF_WRAPPED_ALIGN_CENTER));
-    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{c.r, c.g, c.b, c.a},
-                                                    static_cast<Uint32>(std::max(wrap, 1)));
-    if (!s) return nullptr;
     SDL_Texture* t = SDL_CreateTextureFromSurface(mRenderer, s);
     w = s->w, h = s->h;
     SDL_FreeSurface(s);
@@ -110,12 +116,88 @@ SDL_Texture* SdlPainter::TextTexture(const std::string& text, int size, Color c,
     return t;
 }
 
-SDL_Texture* SdlPainter::FileTexture(const std::string& path) {
-    if (auto it = mFiles.find(path); it != mFiles.end()) return it->second;
-    SDL_Texture* t = IMG_LoadTexture(mRenderer, (mAssets / path).c_str());
-    if (!t) Log::Warning("Window: cannot load picture " + path + ": " + IMG_GetError());
+SDL_Texture* SdlPainter::TextTexture(const std::string& text, int size, Color c, int align, bool bold, int wrap, int& w,
+                                     int& h) {
+    const TextKey key = KeyOf(text, size, c, align, bold, wrap);
+    if (auto it = mTexts.find(key); it != mTexts.end()) {
+        w = it->second.w, h = it->second.h;
+        return it->second.texture;
+    }
+    TTF_Font* font = Font(size, bold);
+    if (!font) return nullptr;
+    return StoreText(key, RenderText(font, key), w, h);
+}
+
+SDL_Texture* SdlPainter::StoreFile(const std::string& path, SDL_Surface* s) {
+    SDL_Texture* t = s ? SDL_CreateTextureFromSurface(mRenderer, s) : nullptr;
+    if (!t) Log::Warning("Window: cannot load picture " + path + ": " + (s ? SDL_GetError() : IMG_GetError()));
+    if (s) SDL_FreeSurface(s);
     mFiles[path] = t;
     return t;
+}
+
+SDL_Texture* SdlPainter::FileTexture(const std::string& path) {
+    if (auto it = mFiles.find(path); it != mFiles.end()) return it->second;
+    return StoreFile(path, IMG_Load((mAssets / path).c_str()));
+}
+
+void SdlPainter::Prepare() {
+    // What this frame shows for the first time (a new screen: its pictures and
+    // labels) is decoded and laid out on a few threads at once; the textures
+    // are then made here, as the renderer belongs to this thread. Each font is
+    // used by one thread only.
+    std::vector<std::string> files;
+    std::map<std::pair<int, bool>, std::vector<TextKey>> texts;
+    std::size_t jobs = 0;
+    for (const Command& c : mList) {
+        if (c.kind == Command::Kind::Sprite && c.sprite && c.sprite->deckElement.empty() && !c.sprite->path.empty() &&
+            !mFiles.count(c.sprite->path) && std::find(files.begin(), files.end(), c.sprite->path) == files.end()) {
+            files.push_back(c.sprite->path);
+            ++jobs;
+        } else if (c.kind == Command::Kind::Text && !c.text.empty() && c.color.a != 0) {
+            TextKey key = KeyOf(c.text, c.size, c.color, c.align, c.bold, static_cast<int>(c.r.w));
+            if (mTexts.count(key)) continue;
+            auto& list = texts[{std::clamp(c.size, 6, 200), c.bold}];
+            if (std::find(list.begin(), list.end(), key) != list.end()) continue;
+            list.push_back(std::move(key));
+            ++jobs;
+        }
+    }
+    if (jobs < kParallelJobs) return;
+    struct FontJob {
+        TTF_Font* font;
+        const std::vector<TextKey>* keys;
+        std::vector<SDL_Surface*> out;
+    };
+    std::vector<FontJob> fontJobs;
+    for (const auto& [font, keys] : texts) {
+        if (TTF_Font* f = Font(font.first, font.second)) fontJobs.push_back({f, &keys, {}});
+    }
+    std::vector<SDL_Surface*> pictures(files.size(), nullptr);
+    const std::size_t tasks = files.size() + fontJobs.size();
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < tasks; i = next++) {
+            if (i < files.size()) {
+                pictures[i] = IMG_Load((mAssets / files[i]).c_str());
+            } else {
+                FontJob& job = fontJobs[i - files.size()];
+                for (const TextKey& key : *job.keys) job.out.push_back(RenderText(job.font, key));
+            }
+        }
+    };
+    const unsigned helpers = std::min<unsigned>(kMaxHelpers, std::max(1U, std::thread::hardware_concurrency()) - 1);
+    std::vector<std::thread> pool;
+    for (unsigned i = 0; i < helpers && i + 1 < tasks; ++i) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+    for (std::size_t i = 0; i < files.size(); ++i) StoreFile(files[i], pictures[i]);
+    for (FontJob& job : fontJobs) {
+        for (std::size_t i = 0; i < job.out.size(); ++i) {
+            int w = 0, h = 0;
+            StoreText((*job.keys)[i], job.out[i], w, h);
+        }
+    }
 }
 
 void SdlPainter::FillRect(const Rect& r, Color c) {
@@ -255,10 +337,16 @@ bool SdlPainter::List(const Scene& scene, const std::string& notice) {
     mList.clear();
     ListObject(scene.Root());
     if (!notice.empty()) {
-        const Rect box{240, 630, 800, 60};
+        // A problem's notice names a path and a reason: a wider box and smaller type.
+        const bool longText = notice.size() > 60;
+        const Rect box = longText ? Rect{90, 610, 1100, 90} : Rect{240, 630, 800, 60};
         mList.push_back({.kind = Command::Kind::Fill, .r = box, .color = Color::RGB(20, 20, 20, 220)});
-        mList.push_back(
-            {.kind = Command::Kind::Text, .r = box, .color = Color::White(), .text = notice, .size = 24, .align = 1});
+        mList.push_back({.kind = Command::Kind::Text,
+                         .r = box,
+                         .color = Color::White(),
+                         .text = notice,
+                         .size = longText ? 18 : 24,
+                         .align = 1});
     }
     bool changed = mList != mDrawn || mDrewStandIn;
     int w = 0, h = 0;
@@ -277,6 +365,7 @@ bool SdlPainter::List(const Scene& scene, const std::string& notice) {
 }
 
 void SdlPainter::Draw() {
+    Prepare();
     ++mFrame;
     mDrewStandIn = false;
     SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);

@@ -82,6 +82,14 @@ private:
     SDL_Texture* DrawnCardTexture(const std::string& element);
     void DropCardTextures();
     void DrawWheel(const FortuneWheel& wheel, const Rect& r);
+    using TextKey = std::tuple<std::string, int, std::uint32_t, int, bool, int>;
+    static TextKey KeyOf(const std::string& text, int size, Color color, int align, bool bold, int wrap);
+    // The label's pixels; safe on any thread that is the only user of the font.
+    static SDL_Surface* RenderText(TTF_Font* font, const TextKey& key);
+    SDL_Texture* StoreText(const TextKey& key, SDL_Surface* surface, int& w, int& h);
+    SDL_Texture* StoreFile(const std::string& path, SDL_Surface* surface);
+    // Makes this frame's new pictures and labels at once, on several threads.
+    void Prepare();
     TTF_Font* Font(int size, bool bold);
     SDL_Texture* TextTexture(const std::string& text, int size, Color color, int align, bool bold, int wrap, int& w,
                              int& h);
@@ -95,7 +103,7 @@ private:
         SDL_Texture* texture;
         int w, h;
     };
-    std::map<std::tuple<std::string, int, std::uint32_t, int, bool, int>, TextEntry> mTexts;
+    std::map<TextKey, TextEntry> mTexts;
     std::map<std::string, SDL_Texture*> mFiles;
 
     std::vector<Command> mList, mDrawn;

@@ -1,18 +1,20 @@
 #include "platform/sdl/SvgDeck.h"
 
-#include <librsvg/rsvg.h>
-
 #include <algorithm>
 
 #include "platform/CardDecks.h"
+#include "platform/sdl/SvgLibrary.h"
 
 namespace engine {
 namespace {
 constexpr int kMaxSide = 4096;
 
+// Only reached once Open found the library.
+const SvgLibrary& Svg() { return *SvgLibrary::Get(); }
+
 std::string Take(GError*& e) {
     std::string text = e && e->message ? e->message : "unknown error";
-    g_clear_error(&e);
+    Svg().clearError(&e);
     return text;
 }
 }  // namespace
@@ -26,27 +28,32 @@ std::vector<std::string> SvgDeck::FaceElements() {
 
 SvgDeck::SvgDeck(RsvgHandle* handle) : mHandle(handle) {}
 
-SvgDeck::~SvgDeck() { g_object_unref(mHandle); }
+SvgDeck::~SvgDeck() { Svg().objectUnref(mHandle); }
 
 std::unique_ptr<SvgDeck> SvgDeck::Open(const std::filesystem::path& file, const std::vector<std::string>& required,
                                        std::string& error, GCancellable* cancel) {
+    std::string missing;
+    if (!SvgLibrary::Get(&missing)) {
+        error = missing;
+        return nullptr;
+    }
     GError* e = nullptr;
-    GFile* gfile = g_file_new_for_path(file.c_str());
+    GFile* gfile = Svg().fileForPath(file.c_str());
     // Compressed (.svgz) files are read as they are.
-    RsvgHandle* handle = rsvg_handle_new_from_gfile_sync(gfile, RSVG_HANDLE_FLAGS_NONE, cancel, &e);
-    g_object_unref(gfile);
+    RsvgHandle* handle = Svg().handleFromFile(gfile, RSVG_HANDLE_FLAGS_NONE, cancel, &e);
+    Svg().objectUnref(gfile);
     if (!handle) {
         error = "cannot read " + file.filename().string() + ": " + Take(e);
         return nullptr;
     }
     std::unique_ptr<SvgDeck> deck(new SvgDeck(handle));
     gdouble w = 0, h = 0;
-    if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &w, &h) && w > 0 && h > 0) {
+    if (Svg().intrinsicSize(handle, &w, &h) && w > 0 && h > 0) {
         deck->mDocW = w;
         deck->mDocH = h;
     }
     for (const auto& element : required) {
-        if (!rsvg_handle_has_sub(handle, ("#" + element).c_str())) {
+        if (!Svg().hasSub(handle, ("#" + element).c_str())) {
             error = file.filename().string() + " has no element " + element;
             return nullptr;
         }
@@ -68,20 +75,20 @@ bool SvgDeck::Bounds(const std::string& id, double& x, double& y, double& w, dou
     const RsvgRectangle doc{0, 0, mDocW, mDocH};
     RsvgRectangle ink{}, logical{};
     GError* e = nullptr;
-    if (rsvg_handle_get_geometry_for_layer(mHandle, ref.c_str(), &doc, &ink, &logical, &e) && logical.width > 0 &&
+    if (Svg().layerGeometry(mHandle, ref.c_str(), &doc, &ink, &logical, &e) && logical.width > 0 &&
         logical.height > 0) {
         x = logical.x, y = logical.y, w = logical.width, h = logical.height;
         inDocument = true;
         return true;
     }
-    g_clear_error(&e);
-    if (rsvg_handle_get_geometry_for_element(mHandle, ref.c_str(), &ink, &logical, &e) && logical.width > 0 &&
+    Svg().clearError(&e);
+    if (Svg().elementGeometry(mHandle, ref.c_str(), &ink, &logical, &e) && logical.width > 0 &&
         logical.height > 0 && ink.width > 0 && ink.height > 0) {
         x = logical.x, y = logical.y, w = logical.width, h = logical.height;
         inDocument = false;
         return true;
     }
-    g_clear_error(&e);
+    Svg().clearError(&e);
     return false;
 }
 
@@ -96,8 +103,8 @@ bool SvgDeck::Render(const std::string& element, int w, int h, CardPixels& out, 
         error = "no element " + element;
         return false;
     }
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(surface);
+    cairo_surface_t* surface = Svg().surfaceCreate(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = Svg().cairoCreate(surface);
     // Scales from the element's units to pixels, and the box's corner.
     double sx = std::min(w / ew, h / eh), sy = sx;
     if (boxAspect > 0) {
@@ -106,8 +113,8 @@ bool SvgDeck::Render(const std::string& element, int w, int h, CardPixels& out, 
         sy = bh / eh;
     }
     const double ox = (w - ew * sx) / 2, oy = (h - eh * sy) / 2;
-    cairo_rectangle(cr, ox, oy, ew * sx, eh * sy);
-    cairo_clip(cr);
+    Svg().cairoRectangle(cr, ox, oy, ew * sx, eh * sy);
+    Svg().cairoClip(cr);
     const std::string ref = "#" + element;
     GError* e = nullptr;
     bool ok;
@@ -115,28 +122,28 @@ bool SvgDeck::Render(const std::string& element, int w, int h, CardPixels& out, 
         // The whole document scaled so that the element's box lands on the picture.
         // A stretched box needs a document whose root does not keep its proportions.
         const RsvgRectangle vp{ox - ex * sx, oy - ey * sy, mDocW * sx, mDocH * sy};
-        ok = rsvg_handle_render_layer(mHandle, cr, ref.c_str(), &vp, &e);
+        ok = Svg().renderLayer(mHandle, cr, ref.c_str(), &vp, &e);
     } else {
         // The element alone is fitted by its ink box, which may overhang its frame.
         RsvgRectangle ink{}, logical{};
-        ok = rsvg_handle_get_geometry_for_element(mHandle, ref.c_str(), &ink, &logical, &e);
+        ok = Svg().elementGeometry(mHandle, ref.c_str(), &ink, &logical, &e);
         if (ok) {
             const RsvgRectangle vp{ox + (ink.x - ex) * sx, oy + (ink.y - ey) * sy, ink.width * sx, ink.height * sy};
-            ok = rsvg_handle_render_element(mHandle, cr, ref.c_str(), &vp, &e);
+            ok = Svg().renderElement(mHandle, cr, ref.c_str(), &vp, &e);
         }
     }
-    cairo_destroy(cr);
+    Svg().cairoDestroy(cr);
     if (!ok) {
-        cairo_surface_destroy(surface);
+        Svg().surfaceDestroy(surface);
         error = "cannot draw " + element + ": " + Take(e);
         return false;
     }
-    cairo_surface_flush(surface);
+    Svg().surfaceFlush(surface);
     out.w = w;
     out.h = h;
     out.argb.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = Svg().surfaceData(surface);
+    const int stride = Svg().surfaceStride(surface);
     std::size_t covered = 0;
     for (int y = 0; y < h; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
@@ -155,7 +162,7 @@ bool SvgDeck::Render(const std::string& element, int w, int h, CardPixels& out, 
             out.argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = q;
         }
     }
-    cairo_surface_destroy(surface);
+    Svg().surfaceDestroy(surface);
     // A face that leaves most of its box clear did not draw (an image the
     // library cannot decode, a broken reference).
     if (covered * 4 < out.argb.size()) {

@@ -2,20 +2,22 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "decimal/Decimal.h"
 #include "platform/Log.h"
+#include "platform/Notices.h"
 #include "platform/Paths.h"
 
 namespace engine {
@@ -186,8 +188,42 @@ void FileStorage::RemoveStaleTemporaries() {
     }
 }
 
+namespace {
+// Deepest nesting of arrays and objects, counted before parsing so that a hostile
+// file cannot make the parser or the value's destructor recurse without end.
+int NestingDepth(const std::string& text) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+}  // namespace
+
 FileStorage::Contents FileStorage::Parse(const std::string& text) {
     Contents out;
+    if (text.size() > kMaxFileBytes) {
+        out.unusable = "larger than any storage file";
+        return out;
+    }
+    if (NestingDepth(text) > kMaxDepth) {
+        out.unusable = "nested too deep";
+        return out;
+    }
     try {
         json doc = json::parse(text, nullptr, false);
         if (doc.is_discarded()) {
@@ -215,25 +251,53 @@ FileStorage::Contents FileStorage::Parse(const std::string& text) {
 
 void FileStorage::Load() {
     mValues.clear();
+    mUnusable.clear();
     RemoveStaleTemporaries();
     std::error_code ec;
-    if (!fs::exists(mFile, ec)) return;
+    if (!fs::exists(mFile, ec)) {
+        if (ec) mUnusable = "cannot look for " + mFile.string() + ": " + ec.message();
+        if (ec) Notices::Raise(kUnusableTopic, "The data folder cannot be used: " + mUnusable);
+        return;
+    }
     if (fs::is_directory(mFile, ec)) {
         Log::Error("LocalStorage: " + mFile.string() + " is a folder, not a storage file; starting empty");
         return;
     }
+    // Only what was read decides damage; a file that cannot be opened or read is kept as it is.
     std::string text;
-    try {
-        std::ifstream in(mFile, std::ios::binary);
-        if (!in) {
-            MoveAside(std::strerror(errno));
-            return;
+    std::string failure;
+    const int fd = ::open(mFile.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        failure = std::strerror(errno);
+    } else if (static_cast<std::uintmax_t>(st.st_size) > kMaxFileBytes) {
+        ::close(fd);
+        MoveAside("larger than any storage file");
+        return;
+    } else {
+        text.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t done = 0;
+        char more = 0;
+        while (failure.empty()) {
+            const ssize_t n = done < text.size() ? ::read(fd, text.data() + done, text.size() - done)
+                                                 : ::read(fd, &more, 1);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) failure = std::strerror(errno);
+            if (n <= 0) break;
+            if (done >= text.size()) {  // grew since fstat
+                MoveAside("larger than any storage file");
+                ::close(fd);
+                return;
+            }
+            done += static_cast<std::size_t>(n);
         }
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        text = buffer.str();
-    } catch (const std::exception& e) {
-        MoveAside(e.what());
+        text.resize(done);
+    }
+    if (fd >= 0) ::close(fd);
+    if (!failure.empty()) {
+        mUnusable = "cannot read " + mFile.string() + ": " + failure;
+        Log::Error("LocalStorage: " + mUnusable + "; the file is left as it is and nothing is saved this run");
+        Notices::Raise(kUnusableTopic, "The data folder cannot be used: " + mUnusable);
         return;
     }
     Contents contents = Parse(text);
@@ -246,27 +310,53 @@ void FileStorage::Load() {
     if (!contents.dropped.empty()) CopyAside("unreadable entries");
 }
 
+void FileStorage::DropEntries(const std::vector<std::string>& keys, const std::string& why) {
+    bool any = false;
+    for (const auto& key : keys) any = any || mValues.contains(key);
+    LocalStorage::DropEntries(keys, why);
+    if (any && mUnusable.empty()) CopyAside("unreadable entries");
+}
+
+void FileStorage::SaveFailed(const std::string& why) {
+    if (why != mLastSaveError) Log::Error("LocalStorage: " + why);
+    mLastSaveError = why;
+    Notices::Raise(kSavingTopic, "Progress cannot be saved: " + why);
+}
+
 bool FileStorage::Flush() {
+    if (!mUnusable.empty()) return false;  // never overwrite what could not be read
     const std::string data = Serialize(mValues);
-    const fs::path folder = mFile.parent_path();
+    // A link in the file's place stays a link: the file it names is the one replaced.
     std::error_code ec;
+    fs::path target = mFile;
+    if (fs::is_symlink(mFile, ec)) {
+        target = fs::weakly_canonical(mFile, ec);
+        if (ec) {
+            SaveFailed("cannot follow the link " + mFile.string() + ": " + ec.message());
+            return false;
+        }
+    }
+    const fs::path folder = target.parent_path();
     if (!folder.empty()) fs::create_directories(folder, ec);
-    fs::path temp = mFile;
+    fs::path temp = target;
     temp += ".tmp-" + std::to_string(::getpid());
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        Log::Error("LocalStorage: cannot write " + temp.string() + ": " + std::strerror(errno));
+        SaveFailed("cannot write " + temp.string() + ": " + std::strerror(errno));
         return false;
     }
     bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
     const int err = errno;
     ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(temp.c_str(), mFile.c_str()) != 0) {
-        Log::Error("LocalStorage: cannot save " + mFile.string() + ": " + std::strerror(ok ? errno : err));
+    if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
+        SaveFailed("cannot save " + target.string() + ": " + std::strerror(ok ? errno : err));
         ::unlink(temp.c_str());
         return false;
     }
-    if (!SyncFolder(folder)) Log::Warning("LocalStorage: cannot sync the folder of " + mFile.string());
+    if (!SyncFolder(folder)) Log::Warning("LocalStorage: cannot sync the folder of " + target.string());
+    if (!mLastSaveError.empty()) Log::Info("LocalStorage: " + target.string() + " is saved again");
+    mLastSaveError.clear();
+    Notices::Clear(kSavingTopic);
     return true;
 }
 

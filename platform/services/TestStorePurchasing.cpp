@@ -96,9 +96,10 @@ void TestStorePurchasing::ShowPopup(const Product& product) {
         return;
     }
     Layout root(scene->Root());
-    Layout dim = root.AddPanel(kPopupName, {0, 0, kCanvasWidth, kCanvasHeight}, Color::RGB(0, 0, 0, 170));
+    const Vector2 canvas = root.CanvasSize();
+    Layout dim = root.AddPanel(kPopupName, {0, 0, canvas.x, canvas.y}, Color::RGB(0, 0, 0, 170));
     dim.Object().AddComponent<TestStorePopup>().store = weak_from_this();
-    Layout box = dim.AddPanel("Box", {390, 200, 500, 320}, Color::White());
+    Layout box = dim.AddPanel("Box", {(canvas.x - 500) / 2, (canvas.y - 320) / 2, 500, 320}, Color::White());
     box.Object().GetComponent<Image>()->sprite =
         MakeSprite("TestStoreBox", Color::RGB(245, 245, 250), "", Color::Black(), Color::RGB(40, 90, 200));
     const TextStyle title{

@@ -1,13 +1,15 @@
 #include "server/http/ServerOptions.h"
 
 #include <sys/stat.h>
+#include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <tuple>
 
+#include "cmdline/CommandLine.h"
 #include "contract/TextRules.h"
 
 namespace server::http {
@@ -63,38 +65,25 @@ std::optional<ServiceError> SetRate(double& perSecond, double& burst, double bur
 constexpr double kAddressBurstRatio = 4;
 constexpr double kPlayerBurstRatio = 3;
 
+// Every key of the settings file, in the order of the start-up log. A misspelt
+// key would otherwise leave its setting at the default unseen (a second host
+// serving another title, a proxy not trusted).
+constexpr const char* kSettingKeys[] = {
+    "listen",     "db",       "db_timeout_ms",        "tls_cert",       "tls_key",
+    "allow_plain_http", "operator_token_file", "receipt_key", "title_id", "package_name",
+    "products",   "statistics", "timed_boards", "trusted_proxies",    "threads",        "io_threads",
+    "max_connections", "max_connections_per_address", "session_idle_minutes",
+    "max_body_bytes", "sync_every_commit", "rate_limit_address", "rate_limit_player"};
+
 std::optional<ServiceError> ApplyFile(ServerOptions& o, const std::string& path) {
     const auto text = ReadWholeFile(path);
     if (!text) return Bad("Cannot read the settings file " + path);
     const Json doc = Json::parse(*text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) return Bad("The settings file " + path + " is not a JSON object");
-    // A misspelt key would otherwise leave its setting at the default unseen
-    // (a second host serving another title, a proxy not trusted).
-    static const std::set<std::string> kKeys = {"listen",
-                                                "db",
-                                                "receipt_key",
-                                                "tls_cert",
-                                                "tls_key",
-                                                "operator_token_file",
-                                                "title_id",
-                                                "package_name",
-                                                "products",
-                                                "statistics",
-                                                "timed_boards",
-                                                "trusted_proxies",
-                                                "threads",
-                                                "io_threads",
-                                                "max_connections",
-                                                "max_connections_per_address",
-                                                "session_idle_minutes",
-                                                "max_body_bytes",
-                                                "db_timeout_ms",
-                                                "allow_plain_http",
-                                                "sync_every_commit",
-                                                "rate_limit_address",
-                                                "rate_limit_player"};
+
     for (const auto& [key, value] : doc.items())
-        if (kKeys.count(key) == 0) return Bad("Settings: unknown key \"" + key + "\" in " + path);
+        if (std::find(std::begin(kSettingKeys), std::end(kSettingKeys), key) == std::end(kSettingKeys))
+            return Bad("Settings: unknown key \"" + key + "\" in " + path);
     auto text_of = [&](const char* key, std::string& target) -> std::optional<ServiceError> {
         if (!doc.contains(key)) return std::nullopt;
         if (!doc[key].is_string()) return Bad(std::string("Settings: \"") + key + "\" must be a text");
@@ -164,6 +153,7 @@ std::optional<ServiceError> ApplyFile(ServerOptions& o, const std::string& path)
         if (auto problem = SetListen(o, listen)) return problem;
     o.Backend.SessionIdleTimeout = std::chrono::minutes(idleMinutes);
     o.Api.MaxBodyBytes = static_cast<std::size_t>(maxBody);
+    for (const auto& [key, value] : doc.items()) o.Sources[key] = path;
     return std::nullopt;
 }
 
@@ -175,151 +165,181 @@ std::optional<std::string> SqlitePath(const std::string& database) {
     return database.substr(kSqlite.size());
 }
 
+namespace {
+
+// What the command line gives, before the settings file is read.
+struct Flags {
+    std::string Config, Listen, Database, ReceiptKey, TlsCert, TlsKey, TokenFile, Threads, RateAddress, RatePlayer,
+        DatabaseTimeout, TitleId, PackageName, BackupFile, IoThreads, MaxConnections, MaxConnectionsPerAddress;
+    std::vector<std::string> Proxies;
+    bool PlainHttp = false, NoRateLimits = false;
+};
+
+// The flags and the settings-file key each one sets.
+void DefineFlags(CLI::App& app, Flags& f, CLI::App*& backup, std::vector<std::pair<CLI::Option*, std::string>>& keys) {
+    app.name("vantorel-server");
+    app.description(
+        "Serves the Vantorel game backend (login, display names, player data, statistics,\n"
+        "leaderboards, purchase validation, remote values and analytics) over HTTP/1.1\n"
+        "with JSON bodies. The API is under /v1; GET /v1/health answers {\"status\":\"ok\"}.");
+    cmdline::Style(app);
+    cmdline::SetUsage(app,
+                      "vantorel-server [OPTIONS]\n"
+                      "  or:  vantorel-server backup [--config FILE] [--db sqlite:PATH] FILE");
+    const auto add = [&](const char* flag, std::string& target, const char* key, const char* value,
+                         const std::string& help) {
+        auto* option = app.add_option(flag, target, help)->type_name(value);
+        if (*key) keys.emplace_back(option, key);
+        return option;
+    };
+    app.add_option("--config", f.Config, "read settings from a JSON file first (flags win)")->type_name("FILE");
+    add("--listen", f.Listen, "listen", "HOST:PORT", "where to listen (default 127.0.0.1:8080; port 0: any)");
+    add("--db", f.Database, "db", "DATABASE",
+        "the database: sqlite:PATH (default sqlite:vantorel-server.sqlite3) or\n"
+        "postgresql://USER@HOST:PORT/DB, which several servers share; its password comes\n"
+        "from PGPASSWORD or a password file (PGPASSFILE), never from the command line");
+    add("--db-timeout-ms", f.DatabaseTimeout, "db_timeout_ms", "N",
+        "PostgreSQL: the longest a statement or a connection may take before the\n"
+        "request answers 503 (default 5000)");
+    add("--receipt-key", f.ReceiptKey, "receipt_key", "FILE",
+        "the store's public key that signs purchase receipts (base64 of the DER key, or PEM)");
+    add("--tls-cert", f.TlsCert, "tls_cert", "FILE", "serve HTTPS with this certificate (PEM) ...");
+    add("--tls-key", f.TlsKey, "tls_key", "FILE", "... and its private key (PEM)");
+    keys.emplace_back(app.add_flag("--allow-plain-http", f.PlainHttp,
+                                   "serve plain HTTP beyond the loopback address (behind a TLS proxy only)"),
+                      "allow_plain_http");
+    add("--operator-token-file", f.TokenFile, "operator_token_file", "FILE",
+        "the operator's token (one line, at least 16 characters, a file no other user\n"
+        "may read); without it (or the service's operator-token credential) the\n"
+        "operator endpoints are off");
+    keys.emplace_back(app.add_option("--trusted-proxy", f.Proxies,
+                                     "a reverse proxy (IP address; may be repeated) whose X-Forwarded-For names\n"
+                                     "the client for limits and logs")
+                          ->type_name("ADDR"),
+                      "trusted_proxies");
+    add("--threads", f.Threads, "threads", "N", "requests served at once (default 16)");
+    add("--io-threads", f.IoThreads, "io_threads", "N", "threads reading and writing the connections (default 2)");
+    add("--max-connections", f.MaxConnections, "max_connections", "N", "open connections at most (default 20000)");
+    add("--max-connections-per-address", f.MaxConnectionsPerAddress, "max_connections_per_address", "N",
+        "open connections from one address at most (default 256; trusted proxies\n"
+        "are exempt)");
+    add("--title-id", f.TitleId, "title_id", "ID", "the title that logins must name (default vantorel-local)");
+    add("--package-name", f.PackageName, "package_name", "NAME",
+        "the app that receipts must name (default org.vantorel.trainer)");
+    add("--rate-limit-address", f.RateAddress, "rate_limit_address", "N",
+        "requests a second from one address (default 50, bursts of 4 seconds' worth);\n"
+        "0 turns the limit off");
+    add("--rate-limit-player", f.RatePlayer, "rate_limit_player", "N",
+        "requests a second from one player (default 20, bursts of 3 seconds' worth);\n"
+        "0 turns the limit off");
+    app.add_flag("--no-rate-limits", f.NoRateLimits,
+                 "both limits off, for load tests on one machine (failed logins and logins per\n"
+                 "account stay limited)");
+    backup = app.add_subcommand("backup",
+                                "write a consistent copy of the sqlite: database to FILE (a new file), also\n"
+                                "while the server runs");
+    backup->add_option("FILE", f.BackupFile, "the copy to write")->required();
+    backup->fallthrough();
+    backup->allow_extras();
+    app.footer(
+        "Logs are JSON lines on standard error. SIGTERM or SIGINT stops the server after the\n"
+        "requests in flight. At start the server logs which source (a flag, the settings\n"
+        "file or the default) set each setting.");
+}
+
+}  // namespace
+
 std::string ServerUsage() {
-    return R"(Usage: vantorel-server [OPTIONS]
-       vantorel-server backup --db sqlite:PATH FILE
+    CLI::App app;
+    Flags flags;
+    CLI::App* backup = nullptr;
+    std::vector<std::pair<CLI::Option*, std::string>> keys;
+    DefineFlags(app, flags, backup, keys);
+    return app.help();
+}
 
-Serves the Vantorel game backend (login, display names, player data, statistics,
-leaderboards, purchase validation, remote values and analytics) over HTTP/1.1
-with JSON bodies. The API is under /v1; GET /v1/health answers {"status":"ok"}.
-
-Options:
-  --config FILE              read settings from a JSON file first (flags win)
-  --listen HOST:PORT         where to listen (default 127.0.0.1:8080; port 0: any)
-  --db sqlite:PATH           the database (default sqlite:vantorel-server.sqlite3)
-  --db postgresql://USER@HOST:PORT/DB
-                             a PostgreSQL database that several servers share; the
-                             password comes from PGPASSWORD or a password file
-                             (PGPASSFILE), never from the command line
-  --db-timeout-ms N          PostgreSQL: the longest a statement or a connection may
-                             take before the request answers 503 (default 5000)
-  --receipt-key FILE         the store's public key that signs purchase receipts
-                             (base64 of the DER key, or PEM)
-  --tls-cert FILE            serve HTTPS with this certificate (PEM) ...
-  --tls-key FILE             ... and its private key (PEM)
-  --allow-plain-http         serve plain HTTP beyond the loopback address (behind a
-                             TLS proxy only)
-  --operator-token-file FILE the operator's token (one line, at least 16
-                             characters); without it the operator endpoints are off
-  --trusted-proxy ADDR       a reverse proxy (IP address; may be repeated) whose
-                             X-Forwarded-For names the client for limits and logs
-  --threads N                requests served at once (default 16)
-  --io-threads N             threads reading and writing the connections (default 2)
-  --max-connections N        open connections at most (default 20000)
-  --max-connections-per-address N
-                             open connections from one address at most (default 256;
-                             trusted proxies are exempt)
-  --title-id ID              the title that logins must name (default vantorel-local)
-  --package-name NAME        the app that receipts must name (default org.vantorel.trainer)
-  --rate-limit-address N     requests a second from one address (default 50, bursts
-                             of 4 seconds' worth); 0 turns the limit off
-  --rate-limit-player N      requests a second from one player (default 20, bursts of
-                             3 seconds' worth); 0 turns the limit off
-  --no-rate-limits           both limits off, for load tests on one machine (failed
-                             logins and logins per account stay limited)
-  --help                     show this text
-  --version                  show the version
-
-Commands:
-  backup --db sqlite:PATH FILE
-                             write a consistent copy of the database to FILE (a new
-                             file), also while the server runs
-
-Logs are JSON lines on standard error. SIGTERM or SIGINT stops the server after the
-requests in flight.
-)";
+std::vector<std::string> ServerLongOptions() {
+    CLI::App app;
+    Flags flags;
+    CLI::App* backup = nullptr;
+    std::vector<std::pair<CLI::Option*, std::string>> keys;
+    DefineFlags(app, flags, backup, keys);
+    return cmdline::LongOptions(app);
 }
 
 Outcome<ServerOptions> ParseServerOptions(const std::vector<std::string>& args) {
     ServerOptions o;
     o.Backend.SyncEveryCommit = true;
     o.Api.AllowPlainHttp = false;
-    std::size_t first = 0;
-    if (!args.empty() && args[0] == "backup") {
-        o.What = ServerOptions::Command::Backup;
-        first = 1;
-    }
-    // The settings file first, wherever it stands, so that flags win.
-    for (std::size_t i = first; i < args.size(); ++i)
-        if (args[i] == "--config") {
-            if (i + 1 >= args.size()) return Bad("--config needs a file");
-            if (auto problem = ApplyFile(o, args[i + 1])) return *problem;
-        }
-    for (std::size_t i = first; i < args.size(); ++i) {
-        const std::string& flag = args[i];
-        auto value = [&]() -> std::optional<std::string> {
-            if (i + 1 >= args.size()) return std::nullopt;
-            return args[++i];
-        };
-        auto needs = [&](std::string& target) -> std::optional<ServiceError> {
-            auto v = value();
-            if (!v) return Bad(flag + " needs a value");
-            target = *v;
-            return std::nullopt;
-        };
-        std::optional<ServiceError> problem;
-        std::string text;
-        if (flag == "--help" || flag == "-h") {
+    CLI::App app;
+    Flags f;
+    CLI::App* backup = nullptr;
+    std::vector<std::pair<CLI::Option*, std::string>> keys;
+    DefineFlags(app, f, backup, keys);
+    const auto parsed = cmdline::Parse(app, args);
+    switch (parsed.What) {
+        case cmdline::Parsed::Kind::Help:
             o.What = ServerOptions::Command::Help;
+            o.HelpText = parsed.Text;
             return o;
-        } else if (flag == "--version") {
+        case cmdline::Parsed::Kind::Version:
             o.What = ServerOptions::Command::Version;
             return o;
-        } else if (flag == "--config") {
-            ++i;
-        } else if (flag == "--listen") {
-            problem = needs(text);
-            if (!problem) problem = SetListen(o, text);
-        } else if (flag == "--db") {
-            problem = needs(o.Database);
-        } else if (flag == "--receipt-key") {
-            problem = needs(o.ReceiptKeyFile);
-        } else if (flag == "--tls-cert") {
-            problem = needs(o.Api.TlsCertFile);
-        } else if (flag == "--tls-key") {
-            problem = needs(o.Api.TlsKeyFile);
-        } else if (flag == "--operator-token-file") {
-            problem = needs(o.OperatorTokenFile);
-        } else if (flag == "--allow-plain-http") {
-            o.Api.AllowPlainHttp = true;
-        } else if (flag == "--threads") {
-            problem = needs(text);
-            if (!problem) problem = SetInt(o.Api.Threads, flag, text, 2, 256);
-        } else if (flag == "--io-threads") {
-            problem = needs(text);
-            if (!problem) problem = SetInt(o.Api.IoThreads, flag, text, 1, 64);
-        } else if (flag == "--max-connections") {
-            problem = needs(text);
-            if (!problem) problem = SetInt(o.Api.MaxConnections, flag, text, 1, 1000000);
-        } else if (flag == "--max-connections-per-address") {
-            problem = needs(text);
-            if (!problem) problem = SetInt(o.Api.MaxConnectionsPerAddress, flag, text, 1, 1000000);
-        } else if (flag == "--rate-limit-address") {
-            problem = needs(text);
-            if (!problem) problem = SetRate(o.Api.AddressPerSecond, o.Api.AddressBurst, kAddressBurstRatio, flag, text);
-        } else if (flag == "--rate-limit-player") {
-            problem = needs(text);
-            if (!problem) problem = SetRate(o.Api.PlayerPerSecond, o.Api.PlayerBurst, kPlayerBurstRatio, flag, text);
-        } else if (flag == "--no-rate-limits") {
-            o.Api.AddressPerSecond = o.Api.AddressBurst = 0;
-            o.Api.PlayerPerSecond = o.Api.PlayerBurst = 0;
-        } else if (flag == "--trusted-proxy") {
-            problem = needs(text);
-            if (!problem) o.Api.TrustedProxies.push_back(text);
-        } else if (flag == "--db-timeout-ms") {
-            problem = needs(text);
-            if (!problem) problem = SetInt(o.DatabaseTimeoutMs, flag, text, 100, 600000);
-        } else if (flag == "--title-id") {
-            problem = needs(o.Backend.TitleId);
-        } else if (flag == "--package-name") {
-            problem = needs(o.Backend.PackageName);
-        } else if (o.What == ServerOptions::Command::Backup && o.BackupFile.empty() && !flag.starts_with("-")) {
-            o.BackupFile = flag;
-        } else {
-            problem = Bad("Unknown option " + flag + " (see --help)");
-        }
-        if (problem) return *problem;
+        case cmdline::Parsed::Kind::UsageError:
+            return Bad(parsed.Text);
+        case cmdline::Parsed::Kind::Run:
+            break;
     }
+    if (backup->parsed()) {
+        o.What = ServerOptions::Command::Backup;
+        o.BackupFile = f.BackupFile;
+    }
+    // The settings file first, so that flags win.
+    if (!f.Config.empty()) {
+        o.ConfigFile = f.Config;
+        if (auto problem = ApplyFile(o, f.Config)) return *problem;
+    }
+    const auto given = [&](const char* flag) { return app.count(flag) > 0; };
+    std::optional<ServiceError> problem;
+    const auto set = [&](std::optional<ServiceError> p) {
+        if (!problem) problem = std::move(p);
+    };
+    if (given("--listen")) set(SetListen(o, f.Listen));
+    if (given("--db")) o.Database = f.Database;
+    if (given("--receipt-key")) o.ReceiptKeyFile = f.ReceiptKey;
+    if (given("--tls-cert")) o.Api.TlsCertFile = f.TlsCert;
+    if (given("--tls-key")) o.Api.TlsKeyFile = f.TlsKey;
+    if (given("--operator-token-file")) o.OperatorTokenFile = f.TokenFile;
+    if (f.PlainHttp) o.Api.AllowPlainHttp = true;
+    if (given("--threads")) set(SetInt(o.Api.Threads, "--threads", f.Threads, 2, 256));
+    if (given("--io-threads")) set(SetInt(o.Api.IoThreads, "--io-threads", f.IoThreads, 1, 64));
+    if (given("--max-connections"))
+        set(SetInt(o.Api.MaxConnections, "--max-connections", f.MaxConnections, 1, 1000000));
+    if (given("--max-connections-per-address"))
+        set(SetInt(o.Api.MaxConnectionsPerAddress, "--max-connections-per-address", f.MaxConnectionsPerAddress, 1,
+                   1000000));
+    if (given("--rate-limit-address"))
+        set(SetRate(o.Api.AddressPerSecond, o.Api.AddressBurst, kAddressBurstRatio, "--rate-limit-address",
+                    f.RateAddress));
+    if (given("--rate-limit-player"))
+        set(SetRate(o.Api.PlayerPerSecond, o.Api.PlayerBurst, kPlayerBurstRatio, "--rate-limit-player", f.RatePlayer));
+    if (f.NoRateLimits) {
+        o.Api.AddressPerSecond = o.Api.AddressBurst = 0;
+        o.Api.PlayerPerSecond = o.Api.PlayerBurst = 0;
+        o.Sources["rate_limit_address"] = o.Sources["rate_limit_player"] = "--no-rate-limits";
+    }
+    for (const auto& proxy : f.Proxies) o.Api.TrustedProxies.push_back(proxy);
+    if (given("--db-timeout-ms")) set(SetInt(o.DatabaseTimeoutMs, "--db-timeout-ms", f.DatabaseTimeout, 100, 600000));
+    if (given("--title-id")) o.Backend.TitleId = f.TitleId;
+    if (given("--package-name")) o.Backend.PackageName = f.PackageName;
+    if (problem) return *problem;
+    for (const auto& [option, key] : keys) {
+        if (option->count() == 0) continue;
+        std::string& source = o.Sources[key];
+        // A list from both adds the flags' entries to the file's.
+        source = key == "trusted_proxies" && !source.empty() ? source + " and " + option->get_name() : option->get_name();
+    }
+
     if (o.Database.starts_with("postgresql://") || o.Database.starts_with("postgres://")) {
         if (o.What == ServerOptions::Command::Backup)
             return Bad("backup copies a sqlite: database; back up PostgreSQL with pg_dump");
@@ -331,24 +351,57 @@ Outcome<ServerOptions> ParseServerOptions(const std::vector<std::string>& args) 
     }
     for (const auto& proxy : o.Api.TrustedProxies)
         if (!IsIpAddress(proxy)) return Bad("A trusted proxy must be an IP address, not \"" + proxy + "\"");
-    if (o.What == ServerOptions::Command::Backup) {
-        if (o.BackupFile.empty()) return Bad("backup needs the file to write");
-        return o;
-    }
+    if (o.What == ServerOptions::Command::Backup) return o;
     if (!o.ReceiptKeyFile.empty()) {
         auto key = ReadWholeFile(o.ReceiptKeyFile);
         if (!key) return Bad("Cannot read the receipt key file " + o.ReceiptKeyFile);
         o.Backend.GooglePlayPublicKey = *key;
     }
+    // Without a file named, the token systemd hands over (LoadCredential).
+    if (o.OperatorTokenFile.empty())
+        if (const char* credentials = std::getenv("CREDENTIALS_DIRECTORY")) {
+            const auto file = std::filesystem::path(credentials) / "operator-token";
+            std::error_code ec;
+            if (std::filesystem::exists(file, ec)) {
+                o.OperatorTokenFile = file.string();
+                o.Sources["operator_token_file"] = "credential operator-token";
+            }
+        }
     if (!o.OperatorTokenFile.empty()) {
-        auto token = ReadWholeFile(o.OperatorTokenFile);
-        if (!token) return Bad("Cannot read the operator token file " + o.OperatorTokenFile);
-        o.Api.OperatorToken = std::string(TrimSpace(*token));
-        if (o.Api.OperatorToken.size() < 16 || o.Api.OperatorToken.find_first_of(" \t\r\n") != std::string::npos)
-            return Bad("The operator token must be one word of at least 16 characters");
+        auto token = ReadTokenFile(o.OperatorTokenFile, o.Warnings);
+        if (!token) return token.Error();
+        o.Api.OperatorToken = token.Value();
     }
+    for (const char* key : kSettingKeys)
+        if (o.Sources.count(key) == 0) o.Sources[key] = "default";
     o.Backend.ReadConnections = std::clamp(o.Api.Threads, 2, 8);
     return o;
+}
+
+Outcome<std::string> ReadTokenFile(const std::string& path, std::vector<std::string>& warnings) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return Bad("Cannot read the operator token file " + path);
+    // As a private key's: a token others can read is everyone's.
+    if (info.st_mode & (S_IROTH | S_IWOTH))
+        return Bad("The operator token file " + path + " is open to every user: chmod 600 it, or hand it over "
+                   "with systemd's LoadCredential");
+    if (info.st_mode & (S_IRGRP | S_IWGRP))
+        warnings.push_back("The operator token file " + path + " is open to its group; chmod 600 it");
+    auto text = ReadWholeFile(path);
+    if (!text) return Bad("Cannot read the operator token file " + path);
+    std::string token(TrimSpace(*text));
+    if (token.size() < 16 || token.find_first_of(" \t\r\n") != std::string::npos)
+        return Bad("The operator token must be one word of at least 16 characters");
+    return token;
+}
+
+std::vector<std::pair<std::string, std::string>> SettingSources(const ServerOptions& options) {
+    std::vector<std::pair<std::string, std::string>> sources;
+    for (const char* key : kSettingKeys) {
+        const auto found = options.Sources.find(key);
+        sources.emplace_back(key, found == options.Sources.end() ? "default" : found->second);
+    }
+    return sources;
 }
 
 }  // namespace server::http

@@ -1,8 +1,9 @@
 #pragma once
 // The vantorel-server program's settings: a JSON settings file (--config) and
-// command-line flags, flags winning. Secrets (the operator token, the receipt
+// command-line flags, flags winning; each setting remembers which set it. Secrets (the operator token, the receipt
 // key) are read from files named here, never given on the command line.
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,11 +28,28 @@ struct ServerOptions {
     std::string OperatorTokenFile;
     ApiSettings Api;
     BackendSettings Backend;
+    std::string ConfigFile;  // the --config file, if any
+    std::string HelpText;    // Help: what to print
+    // Settings-file key -> what set it: a flag ("--listen"), the settings file's
+    // path, "credential operator-token" or "default".
+    std::map<std::string, std::string> Sources;
+    std::vector<std::string> Warnings;  // for the start-up log
 };
 
 // Parses argv (argv[0] is skipped). Files are read: the settings file, the
 // receipt key and the operator token.
 Outcome<ServerOptions> ParseServerOptions(const std::vector<std::string>& args);
+
+// Every setting's key with its source, in a fixed order (the start-up log).
+std::vector<std::pair<std::string, std::string>> SettingSources(const ServerOptions& options);
+
+// The operator token in path: refused when other users may read or write the
+// file, or when it is not one word of at least 16 characters; a file open to its
+// group adds a warning.
+Outcome<std::string> ReadTokenFile(const std::string& path, std::vector<std::string>& warnings);
+
+// Every long option the program takes (its help and manual are checked against them).
+std::vector<std::string> ServerLongOptions();
 
 // The SQLite file of a "sqlite:PATH" database setting; nullopt for any other form.
 std::optional<std::string> SqlitePath(const std::string& database);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -88,3 +89,38 @@ TEST_F(HistoryCommand, AMissingFileOrBadOptionIsAnInputError) {
 }
 
 }  // namespace
+
+// A bet of hundreds of digits (a hand-edited history) prints whole in the text
+// report, the same on every run: never cut short, never stray bytes.
+TEST(HistoryCommandHugeBet, PrintsEveryDigitTheSameEachRun) {
+    const fs::path file = fs::temp_directory_path() / ("vantorel-huge-bet-" + std::to_string(::getpid()) + ".sqlite");
+    for (const char* extra : {"", "-wal", "-shm"}) fs::remove(file.string() + extra);
+    {
+        coach::HistoryDb db(file);
+        coach::HandRecord r;
+        r.time = "2026-12-24T07:20:00";
+        r.mode = "Practice";
+        r.bet = 1e300;
+        r.dealt = Deal("Js Qs Ks 2h 7d");
+        r.hold = 0b00100;
+        r.final = r.dealt;
+        r.judgement = coach::testing::SharedCoach().Judge(r.dealt, r.hold);
+        ASSERT_TRUE(db.Record(r));
+    }
+    const Result first = Analyze({"history", "--db", file.string()});
+    const Result second = Analyze({"history", "--db", file.string()});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.out, second.out);
+    char digits[400];
+    std::snprintf(digits, sizeof digits, "%.0f", 1e300);
+    const std::string bet = std::string("at bet ") + digits + "\n";
+    ASSERT_GT(bet.size(), 300u);
+    const std::size_t at = first.out.find(bet);
+    ASSERT_NE(at, std::string::npos) << first.out;
+    // The cost before it, in full too: "<301 digits>.00 coins".
+    const std::size_t coins = first.out.rfind(" coins ", at);
+    const std::size_t start = first.out.find_last_not_of("0123456789.", coins - 1) + 1;
+    EXPECT_GT(coins - start, 300u) << first.out.substr(start, coins - start);
+    for (const char c : first.out) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7f)) << static_cast<int>(c);
+    for (const char* extra : {"", "-wal", "-shm"}) fs::remove(file.string() + extra);
+}

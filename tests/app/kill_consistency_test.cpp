@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "coach/HistoryDb.h"
 #include "platform/services/FileStorage.h"
 #include "tests/app/ChildProcess.h"
 
@@ -147,4 +148,59 @@ TEST(KillConsistency, EveryKillLeavesAConsistentPrefixOfTheSession) {
     // Most kills land inside the session, not after its end.
     EXPECT_GE(killedMidway, kKills / 2);
     fs::remove_all(dir);
+}
+
+// A kill at each point between the two writes of a hand (its count and win to the
+// settings file, the hand to the history): after the next launch the history holds
+// the hand exactly once and the stored credit and count are those it paid.
+TEST(KillConsistency, AKillBetweenTheSettingsAndTheHistoryWritesIsMendedAtTheNextLaunch) {
+    struct Case {
+        const char* point;  // where the process dies; "" lives
+    };
+    for (const Case c : {Case{"hand-stored"}, Case{"hand-recorded"}, Case{""}}) {
+        SCOPED_TRACE(std::string("kill at ") + (*c.point ? c.point : "nowhere"));
+        const fs::path dir = fs::temp_directory_path() / ("vantorel-killpoint-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "data");
+        ::setenv("VANTOREL_DATA_DIR", (dir / "data").c_str(), 1);
+        ::setenv("VANTOREL_ASSETS_DIR", VANTOREL_ASSETS_DIR, 1);
+        const fs::path storage = dir / "storage.json";
+        const fs::path history = dir / "history.sqlite";
+        {
+            engine::FileStorage start(storage);
+            start.SetFloat("Credit", 5000.0f);
+            start.SetInt("HandPlayed", 7);
+            start.SetString("ShowTip", "False");
+            ASSERT_TRUE(start.Flush());
+        }
+        const std::string head = "clock 2026-06-01T12:00:00\nseed 11\nstorage " + storage.string() + "\nhistory " +
+                                 history.string() + "\nstart GamePlay\nframes 2\n";
+        std::ofstream(dir / "hand.script") << head << "click DealButton\nwait 1\nclick DealButton\nwait 1\n";
+        ::setenv("VANTOREL_KILL_AT", c.point, 1);
+        ChildProcess hand({"--headless", "--script", (dir / "hand.script").string()}, dir / "hand.out");
+        ASSERT_TRUE(hand.Started());
+        const int status = hand.Wait();
+        ::unsetenv("VANTOREL_KILL_AT");
+        if (*c.point)
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << ReadAll(dir / "hand.out");
+        else
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadAll(dir / "hand.out");
+
+        std::ofstream(dir / "again.script") << head << "history 10\n";
+        ChildProcess again({"--headless", "--script", (dir / "again.script").string()}, dir / "again.out");
+        ASSERT_TRUE(again.Started());
+        const int againStatus = again.Wait();
+        ASSERT_TRUE(WIFEXITED(againStatus) && WEXITSTATUS(againStatus) == 0) << ReadAll(dir / "again.out");
+
+        const auto contents = engine::FileStorage::Parse(ReadAll(storage));
+        ASSERT_TRUE(contents.unusable.empty() && contents.dropped.empty());
+        EXPECT_FALSE(contents.values.contains("UnrecordedHands")) << "the waiting hand was not taken up";
+        const auto after = Stored(storage);
+        ASSERT_TRUE(after.has_value());
+        coach::HistoryDb db(history);
+        const auto hands = db.Last(10);
+        ASSERT_EQ(hands.size(), 1u) << ReadAll(dir / "again.out");
+        EXPECT_EQ(after->hands, 8);
+        EXPECT_FLOAT_EQ(after->credit, static_cast<float>(5000.0 - hands[0].bet + hands[0].win));
+    }
 }

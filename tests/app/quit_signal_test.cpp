@@ -83,6 +83,48 @@ TEST_P(QuitSignalTest, TheWindowQuitsAndFlushes) {
     EXPECT_TRUE(fs::exists(dir / "data" / "storage.json"));
     EXPECT_NE(ReadAll(dir / "err").find("Quit on "), std::string::npos) << ReadAll(dir / "err");
 }
+
+// A second copy on the same data folder says the game is already running and
+// ends, leaving the first one's files to it; once the first has quit, a copy starts.
+TEST(DataFolder, ASecondCopyOnTheSameFolderSaysTheGameIsAlreadyRunning) {
+    const fs::path dir = fs::temp_directory_path() / ("vantorel-twice-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+    ::setenv("VANTOREL_DATA_DIR", (dir / "data").c_str(), 1);
+    ::setenv("VANTOREL_ASSETS_DIR", VANTOREL_ASSETS_DIR, 1);
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    auto waitFor = [](const fs::path& file, const std::string& text) {
+        for (int i = 0; i < 1000; ++i) {
+            if (ReadAll(file).find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+    ChildProcess first({}, dir / "first.out", dir / "first.err");
+    ASSERT_TRUE(first.Started());
+    ASSERT_TRUE(waitFor(dir / "first.err", "Window: first frame shown")) << ReadAll(dir / "first.err");
+    const std::string stored = ReadAll(dir / "data" / "storage.json");
+
+    ChildProcess second({}, dir / "second.out", dir / "second.err");
+    ASSERT_TRUE(second.Started());
+    int status = 0;
+    ASSERT_TRUE(second.WaitFor(std::chrono::seconds(10), status)) << "the second copy runs on";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+    EXPECT_NE(ReadAll(dir / "second.err").find("the game is already running on the data folder " +
+                                               (dir / "data").string()),
+              std::string::npos)
+        << ReadAll(dir / "second.err");
+    EXPECT_EQ(ReadAll(dir / "data" / "storage.json"), stored);
+
+    first.Signal(SIGTERM);
+    ASSERT_TRUE(first.WaitFor(std::chrono::seconds(10), status));
+    ChildProcess third({"--frames", "3"}, dir / "third.out", dir / "third.err");
+    ASSERT_TRUE(third.Started());
+    ASSERT_TRUE(third.WaitFor(std::chrono::seconds(20), status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadAll(dir / "third.err");
+    fs::remove_all(dir);
+}
 #endif
 
 INSTANTIATE_TEST_SUITE_P(Signals, QuitSignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP));

@@ -214,6 +214,92 @@ void WithSql(const fs::path& file, const char* sql) {
 
 class HistoryBadFileTest : public HistoryDbTest, public ::testing::WithParamInterface<BadFile> {};
 
+// A history as the first format wrote it: two kept hands (a right one and a
+// mistake) and one folded day.
+constexpr const char* kVersion1File = R"sql(
+CREATE TABLE hands(id INTEGER PRIMARY KEY, time TEXT NOT NULL, mode TEXT NOT NULL, deal TEXT NOT NULL,
+  bet REAL NOT NULL, dealt TEXT NOT NULL, hold INTEGER NOT NULL, final TEXT NOT NULL, final_rank INTEGER NOT NULL,
+  win REAL NOT NULL, held_rank INTEGER NOT NULL, best_rank INTEGER NOT NULL, hold_value INTEGER NOT NULL,
+  best_value INTEGER NOT NULL, best_hold INTEGER NOT NULL, tip INTEGER NOT NULL);
+CREATE TABLE days(day TEXT PRIMARY KEY, hands INTEGER NOT NULL, optimal INTEGER NOT NULL, lost INTEGER NOT NULL,
+  given_up REAL NOT NULL, bet REAL NOT NULL, win REAL NOT NULL);
+CREATE TABLE situations(best_rank INTEGER NOT NULL, held_rank INTEGER NOT NULL, mistakes INTEGER NOT NULL,
+  given_up REAL NOT NULL, PRIMARY KEY(best_rank, held_rank));
+INSERT INTO hands VALUES(5, '2026-12-24T07:20:20', 'Practice', 'shuffle', 1.25, 'Js Qs Ks 2h 7d', 7,
+  'Js Qs Ks 2h 7d', 360, 0, 170, 170, 11756395, 11756395, 7, 0);
+INSERT INTO hands VALUES(6, '2026-12-24T07:21:20', 'Practice', 'shuffle', 1.25, 'Js Qs Ks 2h 7d', 4,
+  'Js Qs Ks 2h 7d', 360, 0, 330, 170, 3340155, 11756395, 7, 1);
+INSERT INTO days VALUES('2026-12-23', 4, 3, 7669695, 1.25, 5, 2.5);
+PRAGMA user_version = 1;
+)sql";
+
+TEST_F(HistoryDbTest, AFirstFormatFileIsUpgradedInPlaceAndKeepsEveryHand) {
+    WithSql(mFile, kVersion1File);
+    {
+        HistoryDb db(mFile, Collect());
+        EXPECT_TRUE(mReports.empty()) << mReports.front();
+        const auto rows = db.Last(10);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[1].id, 6);
+        EXPECT_TRUE(rows[1].tipShown);
+        EXPECT_FALSE(rows[1].hinted);
+        EXPECT_EQ(rows[1].pay, "9/6");
+        EXPECT_TRUE(rows[1].IsMistake());
+        const HistorySummary sum = db.Summary();
+        EXPECT_EQ(sum.hands, 6);  // two kept, four folded
+        EXPECT_EQ(sum.judged, 6);
+        EXPECT_EQ(sum.optimal, 4);
+        EXPECT_EQ(sum.first, "2026-12-23");
+        EXPECT_EQ(db.PayTables(), std::vector<std::string>{"9/6"});
+        HandRecord r = Hand("Kh Qh 5c 7d 2s", 0b00001);
+        r.pay = "8/5";
+        ASSERT_TRUE(db.Record(r));
+        EXPECT_EQ(r.id, 7);
+    }
+    HistoryDb again(mFile, Collect());
+    EXPECT_TRUE(mReports.empty());
+    EXPECT_EQ(again.Summary().hands, 7);
+    EXPECT_EQ(again.Summary(0, "8/5").hands, 1);
+    EXPECT_EQ(again.Summary(0, "9/6").hands, 6);
+    EXPECT_EQ(again.PayTables(), (std::vector<std::string>{"8/5", "9/6"}));
+}
+
+// A hand played after a hint is recorded as such and counts neither as a
+// mistake nor as accurate, in every figure.
+TEST_F(HistoryDbTest, HintedHandsAreKeptButNotJudged) {
+    HistoryDb db(mFile);
+    HandRecord right = Hand("Js Qs Ks 2h 7d", 0b00111);
+    HandRecord wrong = Hand("Js Qs Ks 2h 7d", 0b00100);
+    HandRecord hintedWrong = Hand("Kh Qh 5c 7d 2s", 0b00001);
+    hintedWrong.hinted = true;
+    HandRecord hintedRight = Hand("Kh Qh 5c 7d 2s", 0b00011);
+    hintedRight.hinted = true;
+    for (HandRecord* r : {&right, &wrong, &hintedWrong, &hintedRight}) ASSERT_TRUE(db.Record(*r));
+    const HistorySummary sum = db.Summary();
+    EXPECT_EQ(sum.hands, 4);
+    EXPECT_EQ(sum.judged, 2);
+    EXPECT_EQ(sum.optimal, 1);
+    EXPECT_DOUBLE_EQ(sum.Accuracy(), 0.5);
+    EXPECT_NEAR(sum.givenUp, wrong.Cost(), 1e-9);
+    const auto worst = db.WorstHands(10);
+    ASSERT_EQ(worst.size(), 1u);
+    EXPECT_EQ(worst[0].id, wrong.id);
+    ASSERT_EQ(db.WorstSituations(10).size(), 1u);
+    EXPECT_EQ(db.WorstSituations(10)[0].mistakes, 1);
+    const auto points = db.Progress(100);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0].hands, 2);
+    const auto rows = db.Last(4);
+    EXPECT_TRUE(rows[2].hinted);
+    EXPECT_FALSE(rows[2].IsMistake());
+    EXPECT_NE(FormatRecord(rows[2]).find(" tip=False hint=True pay=9/6"), std::string::npos);
+    SessionStats session;
+    for (const auto& r : rows) session.Add(r);
+    EXPECT_EQ(session.hinted, 2);
+    EXPECT_EQ(session.mistakes, 1);
+    EXPECT_DOUBLE_EQ(session.Accuracy(), 0.5);
+}
+
 TEST_P(HistoryBadFileTest, MovedAsideReportedAndANewHistoryStarts) {
     GetParam().make(mFile);
     const auto before = fs::file_size(mFile);
@@ -233,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(Files, HistoryBadFileTest,
                          ::testing::Values(BadFile{"Garbage", "corrupt", Garbage},
                                            BadFile{"NewerFormat", "newer",
                                                    [](const fs::path& f) {
-                                                       WithSql(f, "CREATE TABLE hands(x); PRAGMA user_version = 2;");
+                                                       WithSql(f, "CREATE TABLE hands(x); PRAGMA user_version = 3;");
                                                    }},
                                            BadFile{"SomeOtherDatabase", "corrupt",
                                                    [](const fs::path& f) { WithSql(f, "CREATE TABLE notes(text);"); }}),

@@ -74,6 +74,10 @@ fi
 out=$("$root/usr/bin/vantorel-analyze" classify --json "Js Qs Ks Ts As" 2>&1) || true
 [[ $out == *'"name":"RoyalStraightFlush"'* ]] || fail "vantorel-analyze classify: $out"
 "$root/usr/bin/vantorel-analyze" --help | grep -q classify || fail "vantorel-analyze --help"
+# Only the history command loads SQLite: its own program, found from the installed tool.
+! readelf -d "$root/usr/bin/vantorel-analyze" | grep -q 'libsqlite3' || fail "vantorel-analyze links SQLite"
+out=$("$root/usr/bin/vantorel-analyze" history --db "$scratch/no-such.sqlite" 2>&1) || true
+[[ $out == *"no history file at $scratch/no-such.sqlite"* ]] || fail "vantorel-analyze history: $out"
 
 # Manual pages: each has a name line and its options.
 for page in man6/vantorel.6.gz man1/vantorel-analyze.1.gz; do

@@ -437,3 +437,87 @@ TEST_F(EngineTest, BackPressesTheActiveBackButtonOrTheOneSet) {
     app.RunFrame(0.016);
     EXPECT_EQ(pressed.size(), 3u);
 }
+
+namespace {
+// Places a copy of its template itself, and again when the canvas turns.
+struct Repeater : Component {
+    GameObject* templ = nullptr;
+    int turns = 0;
+    void Start() override { Instantiate(*templ, gameObject()).SetPosition(templ->GetRect().x + 10, 0); }
+    void OnOrientationChanged() override {
+        ++turns;
+        for (GameObject* c : gameObject().Children())
+            if (c->Name() == "Item(Clone)") c->SetPosition(templ->GetRect().x + 10, 0);
+    }
+};
+}  // namespace
+
+// Turning the canvas re-places what the builder made, by name and order among
+// siblings of a name, without building or waking the screen again: its texts,
+// faces, states and the copies its components made stay.
+TEST_F(EngineTest, TurningTheCanvasRePlacesTheLiveScreenAndKeepsItsState) {
+    int builds = 0;
+    SceneManager::Register("A", [&](GameObject& canvas) {
+        ++builds;
+        Layout ui(canvas);
+        Layout row = ui.AddPanel("Row", ui.Pick({100, 600, 1000, 80}, {20, 900, 680, 300}), Color::White());
+        for (int i = 0; i < 2; ++i)  // two siblings of one name
+            row.AddText("Cell", ui.Pick({i * 500.0f, 0, 400, 80}, {0, i * 150.0f, 680, 140}), "?",
+                        {.fontSize = ui.Portrait() ? 30 : 20});
+        auto& face = row.AddImage("Face", {0, 0, 10, 10}, MakeSprite("Back", Color::White()));
+        (void)face;
+        auto& holder = ui.AddChild("Holder", ui.Pick({0, 0, 300, 50}, {0, 0, 700, 50}));
+        auto& rep = holder.AddComponent<Repeater>();
+        rep.templ = &Layout(holder).AddChild("Item", ui.Pick({5, 0, 10, 10}, {50, 0, 10, 10}));
+        rep.templ->SetActive(false);
+        holder.AddComponent<Probe>("h");
+        if (auto* events = EventSystem::Current()) events->SetFirstSelectedGameObject(&row.Object());
+    });
+    ASSERT_TRUE(app.StartScene("A"));
+    app.RunFrame(0.1);
+    Scene& scene = *app.ActiveScene();
+    auto cells = scene.FindObjects("Cell");
+    ASSERT_EQ(cells.size(), 2u);
+    cells[1]->GetComponent<Text>()->SetText("kept");
+    scene.FindObject("Face")->GetComponent<Image>()->sprite = MakeSprite("AH", Color::White());
+    scene.FindObject("Row")->SetActive(false);
+    GameObject* firstSelected = app.Events().FirstSelectedGameObject();
+    gCalls.clear();
+
+    struct Case {
+        Orientation to;
+        Rect canvas, row, secondCell;
+        int fontSize;
+        float copyX;
+    };
+    for (const Case c : {Case{Orientation::Portrait, {0, 0, 720, 1280}, {20, 900, 680, 300}, {0, 150, 680, 140}, 30, 60},
+                         Case{Orientation::Landscape, {0, 0, 1280, 720}, {100, 600, 1000, 80}, {500, 0, 400, 80}, 20, 15}}) {
+        app.SetOrientation(c.to);
+        EXPECT_EQ(app.GetOrientation(), c.to);
+        EXPECT_EQ(scene.Root().GetRect().w, c.canvas.w);
+        EXPECT_EQ(scene.Root().GetRect().h, c.canvas.h);
+        EXPECT_EQ(scene.FindObject("Row")->GetRect().y, c.row.y);
+        EXPECT_EQ(scene.FindObject("Row")->GetRect().w, c.row.w);
+        EXPECT_EQ(cells[1]->GetRect().y, c.secondCell.y);
+        EXPECT_EQ(cells[1]->GetRect().x, c.secondCell.x);
+        EXPECT_EQ(cells[1]->GetComponent<Text>()->fontSize, c.fontSize);
+        EXPECT_EQ(cells[1]->GetComponent<Text>()->GetText(), "kept");
+        EXPECT_EQ(scene.FindObject("Face")->GetComponent<Image>()->sprite->name, "AH");
+        EXPECT_FALSE(scene.FindObject("Row")->ActiveSelf());
+        EXPECT_EQ(scene.FindObject("Holder/Item(Clone)")->GetRect().x, c.copyX);
+        EXPECT_EQ(app.Events().FirstSelectedGameObject(), firstSelected);
+    }
+    EXPECT_EQ(scene.FindObject("Holder")->GetComponent<Repeater>()->turns, 2);
+    EXPECT_EQ(app.ActiveScene(), &scene);
+    EXPECT_EQ(builds, 3);  // once live, once for each canvas's places
+    EXPECT_TRUE(gCalls.empty()) << gCalls.front();  // nothing woke, enabled or went again
+    app.SetOrientation(Orientation::Landscape);
+    EXPECT_EQ(builds, 3);  // the same canvas: nothing to do
+
+    // A scene loaded while upright is built for the upright canvas.
+    app.SetOrientation(Orientation::Portrait);
+    SceneManager::LoadScene("A");
+    app.RunFrame(0.1);
+    EXPECT_EQ(app.ActiveScene()->Root().GetRect().h, 1280);
+    EXPECT_EQ(app.ActiveScene()->FindObject("Row")->GetRect().y, 900);
+}

@@ -11,6 +11,7 @@
 #include "platform/Layout.h"
 #include "platform/LocalStorage.h"
 #include "platform/Log.h"
+#include "platform/Scene.h"
 #include "platform/SceneManager.h"
 #include "platform/Services.h"
 #include "platform/Time.h"
@@ -121,11 +122,26 @@ TEST_F(ScriptTest, FailingCommandsNameTheLineAndTheReason) {
         {"text \"unterminated\n", "error: line 1: unterminated quote\n"},
         {"service nothing x=1\n", "error: line 1: no service named \"nothing\" (known: none)\n"},
         {"capture a.png\n", "error: line 1: capture needs the window (run without --headless)\n"},
+        {"orientation sideways\n", "error: line 1: usage: orientation landscape|portrait|window\n"},
+        {"orientation window\n", "error: line 1: orientation window needs the window (run without --headless)\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Run(c.script), 1) << c.script;
         EXPECT_EQ(err.str(), c.error) << c.script;
     }
+}
+
+// Chosen before start, the first screen is built upright; chosen later, the live
+// screen turns and keeps what it shows.
+TEST_F(ScriptTest, OrientationChoosesTheCanvasBeforeAndAfterStart) {
+    ScriptRunner runner(out, err);
+    ASSERT_EQ(runner.Execute("orientation portrait"), "");
+    ASSERT_EQ(runner.Execute("start"), "");
+    EXPECT_EQ(runner.App()->ActiveScene()->Root().GetRect().h, 1280);
+    ASSERT_EQ(runner.Execute("click Add"), "");
+    ASSERT_EQ(runner.Execute("orientation landscape"), "");
+    EXPECT_EQ(runner.App()->ActiveScene()->Root().GetRect().w, 1280);
+    EXPECT_EQ(runner.Execute("expect CreditText \"1\""), "");
 }
 
 TEST_F(ScriptTest, KeysOfLettersAndDigitsReachTheFrame) {

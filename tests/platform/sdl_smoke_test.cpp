@@ -9,6 +9,7 @@
 #include "platform/Application.h"
 #include "platform/FortuneWheel.h"
 #include "platform/Layout.h"
+#include "platform/Scene.h"
 #include "platform/SceneManager.h"
 #include "platform/sdl/SdlFrontEnd.h"
 
@@ -110,7 +111,8 @@ TEST(SdlSmoke, DummyDriverRunsFramesAndCapturesAPng) {
 }
 
 // Touch in windows of other shapes than the canvas: a tap lands where it is
-// drawn, and a tap in the letterbox bars presses nothing.
+// drawn, and a tap in the letterbox bars presses nothing. A window taller than
+// wide shows the upright canvas, and turns back when it is wide again.
 TEST(SdlSmoke, TouchLandsOnTheCanvasInAnyWindowShape) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -118,8 +120,8 @@ TEST(SdlSmoke, TouchLandsOnTheCanvasInAnyWindowShape) {
     SceneManager::ClearRegistry();
     SceneManager::Register("Touch", [&](GameObject& canvas) {
         Layout ui(canvas);
-        ui.AddButton("Ok", {740, 400, 80, 60}, "OK", [&] { ++taps; });
-        ui.AddButton("Edge", {0, 0, 1280, 30}, "EDGE", [&] { ++edgeTaps; });
+        ui.AddButton("Ok", ui.Pick({740, 400, 80, 60}, {300, 900, 80, 60}), "OK", [&] { ++taps; });
+        ui.AddButton("Edge", {0, 0, ui.CanvasSize().x, 30}, "EDGE", [&] { ++edgeTaps; });
     });
     SdlFrontEnd window;
     std::string error;
@@ -128,13 +130,18 @@ TEST(SdlSmoke, TouchLandsOnTheCanvasInAnyWindowShape) {
     ASSERT_TRUE(app.StartScene("Touch"));
     struct Case {
         int w, h;
+        Orientation shown;
     };
-    for (const Case c : {Case{900, 800}, Case{1600, 600}, Case{1280, 720}}) {
+    for (const Case c : {Case{900, 800, Orientation::Landscape}, Case{1600, 600, Orientation::Landscape},
+                         Case{390, 844, Orientation::Portrait}, Case{700, 900, Orientation::Portrait},
+                         Case{1280, 720, Orientation::Landscape}}) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         SDL_SetWindowSize(window.Window(), c.w, c.h);
         window.PumpAndPresent();
-        const float scale = std::min(c.w / 1280.0f, c.h / 720.0f);
-        const float left = (c.w - 1280 * scale) / 2, top = (c.h - 720 * scale) / 2;
+        ASSERT_EQ(app.GetOrientation(), c.shown);
+        const Vector2 canvas = CanvasSize(c.shown);
+        const float scale = std::min(c.w / canvas.x, c.h / canvas.y);
+        const float left = (c.w - canvas.x * scale) / 2, top = (c.h - canvas.y * scale) / 2;
         auto tap = [&](float canvasX, float canvasY) {
             const float fx = (left + canvasX * scale) / c.w, fy = (top + canvasY * scale) / c.h;
             PushFinger(SDL_FINGERDOWN, fx, fy);
@@ -143,13 +150,14 @@ TEST(SdlSmoke, TouchLandsOnTheCanvasInAnyWindowShape) {
             app.RunFrame(1.0 / 60);
         };
         taps = edgeTaps = 0;
-        tap(780, 430);
+        const Vector2 ok = app.ActiveScene()->FindObject("Ok")->WorldRect().Center();
+        tap(ok.x + 30, ok.y + 20);
         EXPECT_EQ(taps, 1);
         tap(10, 10);
         EXPECT_EQ(edgeTaps, 1);
         // In a bar beside or above the canvas (where there is one).
         if (left >= 2) tap(-left / scale / 2, 10);
-        if (top >= 2) tap(780, -top / scale / 2);
+        if (top >= 2) tap(canvas.x / 2, -top / scale / 2);
         // Pressed on the canvas, lifted over a bar: no click.
         if (top >= 2) {
             PushFinger(SDL_FINGERDOWN, (left + 10 * scale) / c.w, (top + 10 * scale) / c.h);
@@ -160,5 +168,12 @@ TEST(SdlSmoke, TouchLandsOnTheCanvasInAnyWindowShape) {
         EXPECT_EQ(taps, 1);
         EXPECT_EQ(edgeTaps, 1);
     }
+    // A script's choice holds whatever the window's shape.
+    window.PinOrientation(Orientation::Portrait);
+    window.PumpAndPresent();
+    EXPECT_EQ(app.GetOrientation(), Orientation::Portrait);
+    window.PinOrientation(std::nullopt);
+    window.PumpAndPresent();
+    EXPECT_EQ(app.GetOrientation(), Orientation::Landscape);
     SceneManager::ClearRegistry();
 }

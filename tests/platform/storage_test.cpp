@@ -99,7 +99,13 @@ TEST_F(FileStorageTest, AnUnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
                                  "{\"format\": 5, \"values\": {}}",
                                  "{\"format\": [\"vantorel-storage\"], \"values\": {}}",
                                  "{\"format\": \"vantorel-storage\", \"values\": []}",
-                                 std::string("\xff\xfe\x00garbage", 10)};
+                                 std::string("\xff\xfe\x00garbage", 10),
+                                 // Nested far deeper than the format ever is.
+                                 "{\"format\": \"vantorel-storage\", \"values\": {\"A\": " + std::string(200000, '[') +
+                                     std::string(200000, ']') + "}}",
+                                 // Far larger than any player's settings.
+                                 "{\"format\": \"vantorel-storage\", \"values\": {\"A\": {\"type\": \"text\", \"value\": \"" +
+                                     std::string(FileStorage::kMaxFileBytes, 'x') + "\"}}}"};
     for (const auto& text : cases) {
         for (const auto& p : Aside()) fs::remove(p);
         Write(text);
@@ -117,6 +123,25 @@ TEST_F(FileStorageTest, AnUnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
         EXPECT_TRUE(s.Flush());
         EXPECT_EQ(FileStorage(file).GetInt("A"), 1);
     }
+}
+
+// A player who keeps the file elsewhere and links to it keeps the link.
+TEST_F(FileStorageTest, ALinkInPlaceOfTheFileIsWrittenThrough) {
+    fs::create_directories(dir / "elsewhere");
+    const fs::path target = dir / "elsewhere" / "kept.json";
+    {
+        FileStorage seed(target);
+        seed.SetInt("A", 1);
+        ASSERT_TRUE(seed.Flush());
+    }
+    fs::create_symlink(fs::path("elsewhere") / "kept.json", file);
+    FileStorage s(file);
+    EXPECT_EQ(s.GetInt("A"), 1);
+    s.SetInt("A", 2);
+    ASSERT_TRUE(s.Flush());
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(FileStorage(target).GetInt("A"), 2);
+    EXPECT_EQ(FileStorage(file).GetInt("A"), 2);
 }
 
 TEST_F(FileStorageTest, AFolderInPlaceOfTheFileIsLeftAlone) {
@@ -149,6 +174,21 @@ TEST_F(FileStorageTest, BadEntriesAreDroppedKeepingTheRestAndACopy) {
     EXPECT_TRUE(log.Contains("LocalStorage: dropped unreadable entry \"HugeFloat\""));
     EXPECT_EQ(Aside().size(), 1u);
     EXPECT_TRUE(fs::exists(file));
+}
+
+TEST_F(FileStorageTest, EntriesDroppedAsImpossibleKeepACopyOfTheFile) {
+    {
+        FileStorage seed(file);
+        seed.SetInt("HandPlayed", -1);
+        seed.SetInt("Other", 3);
+        ASSERT_TRUE(seed.Flush());
+    }
+    FileStorage s(file);
+    s.DropEntries({"HandPlayed"}, "a value no play can make");
+    EXPECT_FALSE(s.HasKey("HandPlayed"));
+    EXPECT_EQ(s.GetInt("Other"), 3);
+    ASSERT_EQ(Aside().size(), 1u);
+    EXPECT_EQ(FileStorage(Aside()[0]).GetInt("HandPlayed"), -1);  // what was there is kept
 }
 
 TEST_F(FileStorageTest, AFailedFlushIsReportedAndKeepsTheOldFile) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "player/Helpers.h"
 #include "player/MyRemoteConfig.h"
 #include "player/PromotionError.h"
@@ -155,4 +157,41 @@ TEST_F(RemoteConfigTest, CancelledFetchIsLoggedAndStillApplies) {
     Settle();
     EXPECT_TRUE(log->Contains("PLIM: Finished fetching remote config. Canceled: True Faulted: False"));
     EXPECT_EQ(MyRemoteConfig::AdWatchFreeCoins(), 90);
+}
+
+// A value outside the catalogue's range keeps the previous one (logged), and the
+// keys after it still apply.
+TEST_F(RemoteConfigTest, OutOfRangeValuesKeepThePreviousValue) {
+    struct Case {
+        const char* key;
+        const char* served;
+        std::function<bool()> kept;  // the previous value still holds
+        const char* why;
+    };
+    const Case cases[] = {
+        {"no_ad_free_coins", "-5000", [] { return MyRemoteConfig::NoAdFreeCoins() == 50; }, "-5000 is outside [0, 1000000]"},
+        {"store_more_coins_percent", "-200",
+         [] { return MyRemoteConfig::StoreMoreCoinsPercent() == 100 && MyRemoteConfig::MiniPackageCoins() == 1100; },
+         "-200 is outside [0, 1000]"},
+        {"starting_coins", "-1", [] { return MyRemoteConfig::StartingCoins() == 100; }, "-1 is outside [0, 1000000000]"},
+        {"free_spin_cooldown_hours", "1e300", [] { return MyRemoteConfig::FreeSpinCooldownHours() == 12; },
+         "1E+300 is outside [0, 720]"},
+        {"micropack_coins", "nan", [] { return MyRemoteConfig::MicroPackCoins() == 1000; }, "NaN is outside [0, 1000000000]"},
+        {"micropack_sku", "text:Micro 0.99!", [] { return MyRemoteConfig::MicroPackSKUAndPrice() == "micro_0.99"; },
+         "\"Micro 0.99!\" does not match its pattern"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        ResetGameStatics();
+        log->Clear();
+        ServeAll();
+        cloud->Configure(std::string("remote.") + c.key, c.served);
+        Helpers::FetchRemoteConfig();
+        Settle();
+        EXPECT_TRUE(c.kept());
+        EXPECT_TRUE(log->Contains(std::string("PLIM: Remote value \"") + c.key + "\" refused (" + c.why +
+                                  "); keeping the previous value"))
+            << ::testing::PrintToString(log->Texts());
+        EXPECT_EQ(MyRemoteConfig::NoAdFreeCoinsCooldownMinutes(), 7.0f);  // the last key still applied
+    }
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
+
 #include "player/Consts.h"
 #include "player/Encodings.h"
 #include "player/UserSettings.h"
@@ -260,4 +264,47 @@ TEST_F(UserSettingsTest, TheMirroredCreditReadsBackExactly) {
         EXPECT_EQ(Encodings::ParseFloat(Encodings::FormatExactFloat(credit)), credit);
     }
     EXPECT_EQ(Encodings::FormatExactFloat(123456.75f), "123456.75");
+}
+
+// Balances no play can make (a hand-edited file) are dropped as unreadable before
+// the new-player defaults fill the gaps; the balances beside them are kept.
+TEST_F(UserSettingsTest, ImpossibleStoredValuesAreDroppedAndTheRestKept) {
+    struct Case {
+        const char* name;
+        std::function<void(engine::MemoryStorage&)> edit;
+        const std::string* dropped;
+        double credit, bet;
+        std::int32_t hands;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"NaN coins", [&](auto& s) { s.SetFloat(Keys::Credit, nan); }, &Keys::Credit, 100, 2.5, 12},
+        {"infinite coins", [&](auto& s) { s.SetFloat(Keys::Credit, inf); }, &Keys::Credit, 100, 2.5, 12},
+        {"minus infinite coins", [&](auto& s) { s.SetFloat(Keys::Credit, -inf); }, &Keys::Credit, 100, 2.5, 12},
+        {"negative bet", [](auto& s) { s.SetFloat(Keys::Bet, -50.0f); }, &Keys::Bet, 640.5, 1.25, 12},
+        {"zero bet", [](auto& s) { s.SetFloat(Keys::Bet, 0.0f); }, &Keys::Bet, 640.5, 1.25, 12},
+        {"NaN bet", [&](auto& s) { s.SetFloat(Keys::Bet, nan); }, &Keys::Bet, 640.5, 1.25, 12},
+        {"hand count -1", [](auto& s) { s.SetInt(Keys::HandPlayed, -1); }, &Keys::HandPlayed, 640.5, 2.5, 0},
+        {"negative earned coins", [](auto& s) { s.SetFloat(Keys::CoinsEarnedBeforeFirstHand, -5000.0f); },
+         &Keys::CoinsEarnedBeforeFirstHand, 640.5, 2.5, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetGameStatics();
+        storage->DeleteAll();
+        log->Clear();
+        storage->SetFloat(Keys::Credit, 640.5f);
+        storage->SetFloat(Keys::Bet, 2.5f);
+        storage->SetInt(Keys::HandPlayed, 12);
+        c.edit(*storage);
+        const UserSettings& s = Launch();
+        EXPECT_TRUE(log->Contains("LocalStorage: dropped the entry \"" + *c.dropped + "\": a value no play can make"));
+        EXPECT_DOUBLE_EQ(s.GetCredit(), c.credit);
+        EXPECT_DOUBLE_EQ(s.GetBet(), c.bet);
+        EXPECT_EQ(s.GetLifeTimeHandPlayed(), c.hands);
+        // The coins beside a dropped count are not taken for a new player's.
+        EXPECT_EQ(UserSettings::HandCountWasDropped(), *c.dropped == Keys::HandPlayed);
+        EXPECT_TRUE(std::isfinite(s.GetCoinsEarnedBeforeFirstHand()) && s.GetCoinsEarnedBeforeFirstHand() >= 0);
+    }
 }

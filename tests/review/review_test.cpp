@@ -91,7 +91,8 @@ TEST_F(Review, TheScopeChoosesThisRunOrAllTheHistory) {
     EXPECT_EQ(ButtonOf("ReviewScope").Label()->GetText(), "THIS SESSION");
     EXPECT_FALSE(IsShown("ReviewMistake0Row"));
     EXPECT_EQ(TextOf("ReviewEmpty"), "No mistakes this session.");
-    EXPECT_EQ(TextOf("ReviewSummary"), "0 hands this session, 100.0 % held at the best exact value, 0.00 coins given up");
+    EXPECT_EQ(TextOf("ReviewSummary"),
+              "0 hands this session, 100.0 % held at the best exact value, 0.00 coins given up");
     ASSERT_TRUE(Click("ReviewScope"));
     EXPECT_EQ(ButtonOf("ReviewScope").Label()->GetText(), "ALL HANDS");
     EXPECT_TRUE(IsShown("ReviewMistake0Row"));

@@ -49,14 +49,28 @@ TEST_P(SpinCountdownTest, LabelAndButtonFollowTheCooldown) {
 
 INSTANTIATE_TEST_SUITE_P(Cooldowns, SpinCountdownTest,
                          ::testing::Values(CountdownCase{hours(11) + minutes(52) + seconds(51), 12, "0:7:9", false},
-                                           // 29 hours left: the whole day is dropped.
-                                           CountdownCase{hours(1), 30, "5:0:0", false},
+                                           // 29 hours left: the whole day leads.
+                                           CountdownCase{hours(1), 30, "1d 5:0:0", false},
+                                           // A last spin in the future (a clock set back) counts as now.
+                                           CountdownCase{-hours(36), 12, "12:0:0", false},
+                                           CountdownCase{-hours(24 * 366), 12, "12:0:0", false},
+                                           CountdownCase{-hours(24 * 3653), 12, "12:0:0", false},
                                            CountdownCase{hours(12), 12, "", true},  // just run out
                                            CountdownCase{hours(13), 12, "", true},
                                            // Remote values out of reason neither crash nor open the wheel early.
-                                           CountdownCase{hours(1), 1e300, "23:0:0", false},
+                                           CountdownCase{hours(1), 1e300, "36499d 23:0:0", false},
                                            CountdownCase{hours(1), std::nan(""), "", true}),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(MainMenuTest, ALastSpinInTheFutureIsStoredAsNow) {
+    NoBanner();
+    const auto future = engine::Clock::Now() + hours(24 * 365);
+    SetLastSpin(future);
+    Launch("MainMenu", 1, 0.0);
+    EXPECT_EQ(storage->GetString("LastFreeSpin"), Encodings::FormatSortable(engine::Clock::Now()));
+    EXPECT_TRUE(log->Contains("PLIM: The last free spin " + Encodings::FormatSortable(future) +
+                              " is in the future; it counts as now"));
+}
 
 TEST_F(MainMenuTest, TheSpinButtonWakesUpWhenTheCooldownEnds) {
     NoBanner();
@@ -316,9 +330,10 @@ TEST_F(FacebookTest, ACancelledLoginAndAGraphErrorChangeNothing) {
     EXPECT_EQ(GameState::Username(), "AnnLee123");
 }
 
-TEST(MainMenuCountdown, FieldsAreTheSpansPartsWithoutDays) {
+TEST(MainMenuCountdown, FieldsAreTheSpansPartsWithDaysInFront) {
     EXPECT_EQ(MainMenu::FormatSpinCountdown(-(minutes(7) + seconds(9))), "0:7:9");
-    EXPECT_EQ(MainMenu::FormatSpinCountdown(-(hours(29))), "5:0:0");
+    EXPECT_EQ(MainMenu::FormatSpinCountdown(-(hours(29))), "1d 5:0:0");
+    EXPECT_EQ(MainMenu::FormatSpinCountdown(-(hours(24 * 3650) + hours(12) + seconds(3))), "3650d 12:0:3");
     EXPECT_EQ(MainMenu::FormatSpinCountdown(-(hours(23) + minutes(59) + seconds(59) + std::chrono::milliseconds(900))),
               "23:59:59");
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -375,7 +376,12 @@ TEST_P(SqliteRulesTest, ABackupIsACompleteDatabaseOfItsOwn) {
     const auto a = Login("a");
     ASSERT_TRUE(mService->UpdatePlayerStatistics(a.SessionTicket, {{{kBoard, 40}}}).Ok());
     const auto copy = mTemp.Folder() / "copy.sqlite3";
+    // Every player's data: the copy is its owner's alone, even under a lax umask.
+    const mode_t umaskBefore = ::umask(0022);
     ASSERT_TRUE(mService->Backup(copy).Ok());
+    ::umask(umaskBefore);
+    EXPECT_EQ(std::filesystem::status(copy).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     mService.reset();
 
     BackendSettings settings;

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "TempDatabase.h"
@@ -84,6 +88,72 @@ TEST(ServerOptionsTest, TrustedProxiesAndTheDatabaseTimeout) {
     for (const auto& args : std::vector<std::vector<std::string>>{
              {"--trusted-proxy", "proxy.example.org"}, {"--trusted-proxy", "10.0.0.0/8"}, {"--db-timeout-ms", "0"}})
         EXPECT_FALSE(ParseServerOptions(args)) << args[1];
+}
+
+// The start-up log says what set each setting: a flag, the settings file or the default.
+TEST(ServerOptionsTest, EachSettingKnowsItsSource) {
+    TempDatabase folder;
+    const auto file = (folder.Folder() / "server.json").string();
+    std::ofstream(file) << R"({"listen": "127.0.0.1:9000", "db": "sqlite:from-file.db", "trusted_proxies": ["10.0.0.5"]})";
+    const auto parsed = ParseServerOptions({"--config", file, "--db", "sqlite:from-flag.db", "--trusted-proxy=fd00::7"});
+    ASSERT_TRUE(parsed) << parsed.Error().Message;
+    const auto sources = SettingSources(parsed.Value());
+    const auto source = [&](const std::string& key) {
+        for (const auto& [k, v] : sources)
+            if (k == key) return v;
+        return std::string("(missing)");
+    };
+    EXPECT_EQ(source("listen"), file);
+    EXPECT_EQ(source("db"), "--db");
+    EXPECT_EQ(parsed.Value().Backend.DatabasePath, "from-flag.db");
+    EXPECT_EQ(source("trusted_proxies"), file + " and --trusted-proxy");
+    EXPECT_EQ(source("threads"), "default");
+    EXPECT_EQ(source("rate_limit_player"), "default");
+    EXPECT_EQ(SettingSources(ParseServerOptions({"--no-rate-limits"}).Value())[0].second, "default");
+}
+
+// The operator token is a secret: a file others may read is refused, one its
+// group may read is warned about; systemd's credential stands in for the flag.
+TEST(ServerOptionsTest, TheOperatorTokenFileMustBePrivate) {
+    struct Case {
+        const char* What;
+        mode_t Mode;
+        std::string Token;
+        bool Taken;
+        bool Warned;
+    };
+    const std::vector<Case> cases = {
+        {"owner only", 0600, "0123456789abcdef0123", true, false},
+        {"read-only", 0400, "0123456789abcdef0123", true, false},
+        {"group may read", 0640, "0123456789abcdef0123", true, true},
+        {"world-readable", 0644, "0123456789abcdef0123", false, false},
+        {"world-writable", 0602, "0123456789abcdef0123", false, false},
+        {"short", 0600, "short-token", false, false},
+    };
+    TempDatabase folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        const auto file = (folder.Folder() / "token").string();
+        std::filesystem::remove(file);
+        std::ofstream(file) << c.Token << "\n";
+        ASSERT_EQ(::chmod(file.c_str(), c.Mode), 0);
+        const auto parsed = ParseServerOptions({"--operator-token-file", file});
+        ASSERT_EQ(parsed.Ok(), c.Taken) << (parsed ? "taken" : parsed.Error().Message);
+        if (!parsed) continue;
+        EXPECT_EQ(parsed.Value().Api.OperatorToken, c.Token);
+        EXPECT_EQ(parsed.Value().Warnings.size(), c.Warned ? 1u : 0u);
+    }
+
+    const auto credentials = folder.Folder() / "credentials";
+    std::filesystem::create_directory(credentials);
+    std::ofstream(credentials / "operator-token") << "fedcba9876543210fedc\n";
+    ::chmod((credentials / "operator-token").c_str(), 0400);
+    ::setenv("CREDENTIALS_DIRECTORY", credentials.c_str(), 1);
+    const auto parsed = ParseServerOptions({});
+    ::unsetenv("CREDENTIALS_DIRECTORY");
+    ASSERT_TRUE(parsed) << parsed.Error().Message;
+    EXPECT_EQ(parsed.Value().Api.OperatorToken, "fedcba9876543210fedc");
+    EXPECT_EQ(parsed.Value().Sources.at("operator_token_file"), "credential operator-token");
 }
 
 }  // namespace

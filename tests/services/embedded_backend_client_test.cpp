@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <fstream>
 #include <thread>
 
@@ -143,6 +145,52 @@ TEST_F(EmbeddedBackendClientTest, ADatabaseThatCannotOpenAnswersEveryCallWithThe
     for (const auto& e : errors) EXPECT_EQ(e.rfind("The embedded game backend is not available: ", 0), 0u) << e;
     EXPECT_EQ(errors[0], errors[1]);
     EXPECT_EQ(log.Lines().size(), 1u);  // said once in the log
+}
+
+// A damaged copy (it only mirrors the local settings) is moved aside and a new one
+// started, so logins work again; a healthy file is left as it is.
+TEST_F(EmbeddedBackendClientTest, ADamagedDatabaseIsMovedAsideAndStartedAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> damage;
+        bool movedAside;
+    };
+    const Case cases[] = {
+        {"not a database", [](const auto& f) { std::ofstream(f, std::ios::binary) << std::string(8192, 'x'); }, true},
+        {"pages overwritten",
+         [](const auto& f) {
+             std::fstream io(f, std::ios::in | std::ios::out | std::ios::binary);
+             io.seekp(4096);
+             io << std::string(4096, '\x5a');
+         },
+         true},
+        {"healthy", [](const auto&) {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainThread::Reset();
+        const auto file = mTemp.Folder() / EmbeddedBackendClient::DatabaseFileName;
+        for (const auto& e : std::filesystem::directory_iterator(mTemp.Folder())) std::filesystem::remove(e.path());
+        {
+            EmbeddedBackendClient client;
+            client.LoginWithCustomId({kTitle, true, "device-1"}, nullptr, nullptr);
+            client.UpdateUserData({{{"Credit", "321"}}}, nullptr, nullptr);
+        }
+        MainThread::Reset();
+        c.damage(file);
+        EmbeddedBackendClient client;
+        bool loggedIn = false;
+        std::string error;
+        client.LoginWithCustomId(
+            {kTitle, true, "device-1"}, [&](const LoginResult&) { loggedIn = true; },
+            [&](const BackendError& e) { error = e.ErrorMessage; });
+        DrainUntil([&] { return loggedIn || !error.empty(); });
+        EXPECT_TRUE(loggedIn) << error;
+        int aside = 0;
+        for (const auto& e : std::filesystem::directory_iterator(mTemp.Folder()))
+            aside += e.path().filename().string().starts_with("backend.sqlite3.corrupt-") ? 1 : 0;
+        EXPECT_EQ(aside, c.movedAside ? 1 : 0);
+    }
 }
 
 }  // namespace

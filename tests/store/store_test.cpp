@@ -39,6 +39,10 @@ TEST(StoreTexts, CooldownLabelCountsDownMinutesAndSeconds) {
     EXPECT_EQ(StoreController::CooldownText(minutes(1) + seconds(20), 5), "03:39");
     EXPECT_EQ(StoreController::CooldownText(seconds(0), 5), "04:59");
     EXPECT_EQ(StoreController::CooldownText(seconds(59), 3), "02:00");
+    // An hour or more shows its hours, and days in front.
+    EXPECT_EQ(StoreController::CooldownText(seconds(0), 120), "1:59:59");
+    EXPECT_EQ(StoreController::CooldownText(minutes(61) + seconds(1), 120), "0:58:58");
+    EXPECT_EQ(StoreController::CooldownText(seconds(0), 2 * 1440 + 5), "2d 0:04:59");
 }
 
 TEST(Micro, PriceIsTheSecondPieceOfTheSku) {
@@ -97,6 +101,19 @@ TEST_F(Store, FreeCoinsButtonFollowsTheSwitches) {
     Frames(2);
     EXPECT_FALSE(IsShown("WatchAdButton"));
     EXPECT_TRUE(log->Contains("PLIM: Store configured to NOT AllowShowAd or AllowFreeSpin"));
+}
+
+// A refill time in the future (a clock set back) counts as now: the ordinary
+// cooldown, never years.
+TEST_F(Store, ARefillTimeInTheFutureCountsAsNow) {
+    MyRemoteConfig::SetAllowAdWatch(false);
+    engine::LocalStorage::Current().SetString(
+        "LastTimeWatchedAd", Encodings::FormatSortable(engine::Clock::Now() + std::chrono::hours(24 * 3650)));
+    OpenStoreScreen(120);
+    EXPECT_FALSE(ButtonOf("WatchAdButton").Interactable());
+    EXPECT_EQ(TextOf("CooldownText"), "04:59");
+    EXPECT_EQ(engine::LocalStorage::Current().GetString("LastTimeWatchedAd"),
+              Encodings::FormatSortable(engine::Clock::Now()));
 }
 
 TEST_F(Store, FreeRefillCreditsAlertsAndStartsTheCooldown) {
@@ -166,8 +183,8 @@ TEST_F(Store, TheFreeCoinsButtonGrantsTheFigureItShowsWhateverTheAdSwitch) {
         EXPECT_EQ(TextOf("AdFreeCoinsLine2"), "50 Coins") << adWatch;
         ASSERT_TRUE(Click("WatchAdButton"));
         EXPECT_DOUBLE_EQ(GameState::Settings->GetCredit(), before + 50) << adWatch;
-        EXPECT_EQ(TextOf("MessageText"), "You got 50 free coins!\nYou now have total of " +
-                                             Encodings::FormatGeneral(before + 50) + " coins.")
+        EXPECT_EQ(TextOf("MessageText"),
+                  "You got 50 free coins!\nYou now have total of " + Encodings::FormatGeneral(before + 50) + " coins.")
             << adWatch;
     }
 }

@@ -5,6 +5,7 @@
 
 #include "backend/VaultryEngine.h"
 #include "platform/MainThread.h"
+#include "platform/Notices.h"
 #include "player/AndroidTvChecker.h"
 #include "player/GameState.h"
 #include "player/MyRemoteConfig.h"
@@ -13,6 +14,7 @@
 
 inline void ResetGameStatics() {
     engine::MainThread::Reset();
+    engine::Notices::ResetForTests();
     GameState::ResetForTests();
     StartUp::ResetForTests();
     MyRemoteConfig::ResetForTests();

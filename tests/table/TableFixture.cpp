@@ -24,6 +24,7 @@
 #include "table/GamePlayController.h"
 #include "table/GamePlayLayout.h"
 #include "table/HandCard.h"
+#include "table/HandLedger.h"
 
 namespace tabletest {
 
@@ -36,6 +37,7 @@ void TableFixture::SetUp() {
     ResetGameStatics();
     // The coach is the table's: its history starts empty in memory each test.
     coach::CoachState::ResetForTests();
+    HandLedger::ResetForTests();
     MyExtentions::ThreadSafeRandom::Seed(12345);
 
     facebook = std::make_shared<engine::FakeFacebookClient>();

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "TableFixture.h"
+#include "analysis/CardCode.h"
 #include "coach/CoachState.h"
 #include "platform/Input.h"
 #include "platform/LocalStorage.h"
@@ -12,6 +13,7 @@
 #include "table/DrawEngine.h"
 #include "table/GamePlayController.h"
 #include "table/HandCard.h"
+#include "table/HandLedger.h"
 
 using namespace tabletest;
 using coach::CoachState;
@@ -323,4 +325,63 @@ TEST_F(CoachTable, AHeldMadeHandAddsTheMadeHandToTheListsName) {
     EXPECT_EQ(TextOf("HeldHandExact").substr(0, 10), "EV 2.0000\n");
 }
 
+// The hint marks the coach's best hold on the cards before the draw, by the
+// button or by T; the hand is then recorded as hinted, neither a mistake nor accurate.
+TEST_F(CoachTable, AHintMarksTheBestHoldAndTheHandIsNotJudged) {
+    for (const bool byKey : {false, true}) {
+        StartTable("Practice", 100, 1.25);
+        EXPECT_TRUE(IsShown("HintButton"));
+        EXPECT_FALSE(ButtonOf("HintButton").Interactable());  // no hand yet
+        DealChosen(Cards({"KH", "QH", "5C", "7D", "2S"}));
+        EXPECT_TRUE(ButtonOf("HintButton").Interactable());
+        if (byKey)
+            Key(engine::KeyCode::T);
+        else
+            ASSERT_TRUE(Click("HintButton"));
+        std::string marks;
+        for (int i = 0; i < 5; ++i) marks += IsShown("HandCardsButtons" + std::to_string(i) + "/HintMark") ? 'H' : '.';
+        EXPECT_EQ(marks, "HH...") << byKey;  // suited KQ
+        Hold({0});                           // the lone king all the same
+        ASSERT_TRUE(Click("DealButton"));
+        if (IsShown("TrainerTipFrame")) {
+            ASSERT_TRUE(Click("DealButton"));
+        }
+        FinishReveal();
+        EXPECT_FALSE(IsShown("HandCardsButtons0/HintMark"));
+        const auto r = CoachState::History().Last(1).at(0);
+        EXPECT_TRUE(r.hinted);
+        EXPECT_FALSE(r.IsMistake());
+        EXPECT_EQ(CoachState::Session().mistakes, 0);
+        EXPECT_EQ(CoachState::Session().hinted, 1);
+        EXPECT_NE(TextOf("CoachPanelText").find("Accuracy 100.0 %"), std::string::npos);
+    }
+    StartTable("3 Minutes", 100, 1.25);
+    EXPECT_FALSE(IsShown("HintButton"));
+}
+
+}  // namespace
+
+namespace {
+// A hand waiting in storage keeps its hint and pay table; a line as first
+// written (ten fields) still reads, as a judged 9/6 hand.
+TEST(HandLedgerLines, CarryTheHintAndThePayTable) {
+    coach::HandRecord r;
+    r.time = "2026-06-01T12:00:00";
+    r.mode = "Practice";
+    r.bet = 1.25;
+    r.dealt = *analysis::CardCode::FromHand(Hand(Cards({"KH", "QH", "5C", "7D", "2S"})));
+    r.final = r.dealt;
+    r.hinted = true;
+    r.pay = "8/5";
+    const std::string line = HandLedger::Line(r);
+    const auto back = HandLedger::FromLine(line);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->hinted);
+    EXPECT_EQ(back->pay, "8/5");
+    const auto old = HandLedger::FromLine(line.substr(0, line.rfind('\t', line.rfind('\t') - 1)));
+    ASSERT_TRUE(old);
+    EXPECT_FALSE(old->hinted);
+    EXPECT_EQ(old->pay, "9/6");
+    EXPECT_FALSE(HandLedger::FromLine(line.substr(0, line.rfind('\t'))));  // eleven fields
+}
 }  // namespace
