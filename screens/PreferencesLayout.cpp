@@ -1,5 +1,7 @@
 #include "screens/PreferencesLayout.h"
 
+#include <functional>
+
 #include "platform/CardDecks.h"
 #include "platform/EventSystem.h"
 #include "platform/Image.h"
@@ -26,6 +28,23 @@ RadioButton& AddSwitch(engine::Layout& panel, const std::string& name, const std
     radio.OffImage = Theme::Picture("SwitchOff", "menu/switch_off_180x84.png", Color::RGB(96, 100, 108));
     button.onClick.AddListener(engine::Bind(&radio, &RadioButton::Taggle));
     return radio;
+}
+
+// A row that steps through named choices: a caption with a line of help, and
+// the choice's name between buttons for the previous and the next one.
+engine::Text& AddChoice(engine::Layout& panel, const std::string& name, const std::string& caption,
+                        const std::string& help, float y, std::function<void()> previous, std::function<void()> next) {
+    panel.AddText(name + "Label", {56, y + 4, 240, 46}, caption,
+                  {.fontSize = 36, .color = Color::White(), .alignment = engine::TextAlign::Left, .bold = true});
+    panel.AddText(name + "Help", {56, y + 50, 240, 30}, help,
+                  {.fontSize = 20, .color = Theme::Muted, .alignment = engine::TextAlign::Left});
+    const auto arrow = Theme::LightButton("menu/light_64x64.png", 26);
+    panel.AddButton(name + "Previous", {300, y + 10, 64, 64}, "\u25C0", std::move(previous), arrow);
+    auto& text =
+        panel.AddText(name + "Name", {378, y, 298, 84}, "",
+                      {.fontSize = 26, .color = Color::White(), .alignment = engine::TextAlign::Center, .bold = true});
+    panel.AddButton(name + "Next", {686, y + 10, 64, 64}, "\u25B6", std::move(next), arrow);
+    return text;
 }
 
 // The card deck row: the deck's ace of spades, its name, and buttons for the
@@ -65,20 +84,30 @@ void BuildPreferencesLayout(engine::GameObject& canvas) {
                 {.fontSize = 44, .color = Theme::GoldMenu, .alignment = engine::TextAlign::Center, .bold = true});
 
     engine::Layout panel =
-        engine::Layout(ui.AddImage("Panel", {240, 110, 800, 476},
-                                   Theme::Picture("Panel", "menu/panel_800x476.png", Color::RGB(22, 96, 70)))
+        engine::Layout(ui.AddImage("Panel", {240, 92, 800, 580},
+                                   Theme::Picture("Panel", "menu/panel_800x580.png", Color::RGB(22, 96, 70)))
                            .gameObject());
-    // Four rows of 84, 110 apart, a divider between two.
-    controller.mSoundFXButton = &AddSwitch(panel, "SoundFXButton", "Sound Effects", "Card flips, wins and coins", 30);
-    panel.AddImage("Divider", {40, 127, 720, 2}, Color::RGB(30, 110, 80));
+    // Six rows of 84, 94 apart, a divider between two.
+    auto row = [](int i) { return 12.0f + 94.0f * static_cast<float>(i); };
+    auto divider = [&panel, &row](int i) {
+        panel.AddImage("Divider" + (i == 1 ? std::string() : std::to_string(i)), {40, row(i) - 6, 720, 2},
+                       Color::RGB(30, 110, 80));
+    };
+    controller.mSoundFXButton =
+        &AddSwitch(panel, "SoundFXButton", "Sound Effects", "Card flips, wins and coins", row(0));
+    divider(1);
     controller.mShowTipButton =
-        &AddSwitch(panel, "ShowTipButton", "Trainer Tips", "Advice when a hold is not the best one", 140);
-    panel.AddImage("Divider2", {40, 237, 720, 2}, Color::RGB(30, 110, 80));
+        &AddSwitch(panel, "ShowTipButton", "Trainer Tips", "Advice when a hold is not the best one", row(1));
+    divider(2);
     controller.mCoachButton =
-        &AddSwitch(panel, "CoachButton", "Coach: exact values", "Tips on: the tip shows for any hold worth less", 250);
-    panel.AddImage("Divider3", {40, 347, 720, 2}, Color::RGB(30, 110, 80));
-    AddDeckChoice(panel, controller, 360);
-    ui.AddText("SavedHint", {240, 600, 800, 30}, "Changes are saved at once",
+        &AddSwitch(panel, "CoachButton", "Coach: exact values", "Tips on: the tip shows for any hold worth less", row(2));
+    divider(3);
+    AddDeckChoice(panel, controller, row(3));
+    divider(4);
+    controller.mSpeedName = &AddChoice(panel, "Speed", "Speed", "Timed games: normal", row(4),
+                                       engine::Bind(&controller, &PreferencesController::PreviousSpeed),
+                                       engine::Bind(&controller, &PreferencesController::NextSpeed));
+    ui.AddText("SavedHint", {240, 680, 800, 30}, "Changes are saved at once",
                {.fontSize = 18, .color = Theme::Muted, .alignment = engine::TextAlign::Center});
     // In TV mode the screen opens on the first switch.
     if (auto* events = engine::EventSystem::Current())
