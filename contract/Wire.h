@@ -54,6 +54,7 @@ Outcome<LeaderboardResponse> ReadLeaderboard(const Json& body);
 Json ToJson(const RemoteValuesResponse& response);
 Outcome<RemoteValuesResponse> ReadRemoteValues(const Json& body);
 Json ToJson(const AnalyticsResponse& response);
+Outcome<AnalyticsResponse> ReadAnalyticsResponse(const Json& body);
 Json ToJson(const TimedGameStart& response);
 Outcome<TimedGameStart> ReadTimedGameStart(const Json& body);
 Json ToJson(const TimedGameResult& response);

@@ -173,6 +173,7 @@ int ApiServer::StatusOf(ErrorCode code) {
         case ErrorCode::NotConfigured:
         case ErrorCode::Unavailable: return 503;
         case ErrorCode::Internal: return 500;
+        case ErrorCode::RateLimited: return 429;
         case ErrorCode::RecordTooFast:
         case ErrorCode::RecordOutsideWindow: return 422;
         case ErrorCode::RecordExpired: return 410;
