@@ -73,6 +73,8 @@ void BuildReviewLayout(engine::GameObject& canvas) {
                      Theme::Label(16, Color::RGB(110, 200, 255), TextAlign::Left, true));
     chartBox.AddText("LegendLost", {222, 332, 310, 22}, "\u25CF given up per 100 hands (right)",
                      Theme::Label(16, Color::RGB(255, 120, 90), TextAlign::Left, true));
+    review.mTablesText =
+        &ui.AddText("ReviewTables", {24, 604, 676, 110}, "", Theme::Label(16, Theme::Muted, TextAlign::Left));
     review.mSummaryText =
         &ui.AddText("ReviewSummary", {716, 504, 540, 44}, "", Theme::Label(17, Theme::Muted, TextAlign::Left));
 

@@ -99,14 +99,18 @@ void BuildPreferencesLayout(engine::GameObject& canvas) {
     controller.mShowTipButton =
         &AddSwitch(panel, "ShowTipButton", "Trainer Tips", "Advice when a hold is not the best one", row(1));
     divider(2);
-    controller.mCoachButton =
-        &AddSwitch(panel, "CoachButton", "Coach: exact values", "Tips on: the tip shows for any hold worth less", row(2));
+    controller.mCoachButton = &AddSwitch(panel, "CoachButton", "Coach: exact values",
+                                         "Tips on: the tip shows for any hold worth less", row(2));
     divider(3);
     AddDeckChoice(panel, controller, row(3));
     divider(4);
     controller.mSpeedName = &AddChoice(panel, "Speed", "Speed", "Timed games: normal", row(4),
                                        engine::Bind(&controller, &PreferencesController::PreviousSpeed),
                                        engine::Bind(&controller, &PreferencesController::NextSpeed));
+    divider(5);
+    controller.mPayName = &AddChoice(panel, "Pay", "Pay Table", "Practice; timed: 9/6", row(5),
+                                     engine::Bind(&controller, &PreferencesController::PreviousPayTable),
+                                     engine::Bind(&controller, &PreferencesController::NextPayTable));
     ui.AddText("SavedHint", {240, 680, 800, 30}, "Changes are saved at once",
                {.fontSize = 18, .color = Theme::Muted, .alignment = engine::TextAlign::Center});
     // In TV mode the screen opens on the first switch.
