@@ -12,10 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "contract/ServiceError.h"
+
 namespace engine {
 
+// What the backend answered (or why there was no answer): the message for the
+// log, and the code the game acts on (Unavailable, RateLimited: try later).
 struct BackendError {
     std::string ErrorMessage;
+    server::ErrorCode Code = server::ErrorCode::Internal;
 };
 using BackendErrorCallback = std::function<void(const BackendError&)>;
 

@@ -10,7 +10,7 @@
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/Paths.h"
-#include "platform/services/EmbeddedBackendClient.h"
+#include "platform/embedded/EmbeddedBackendClient.h"
 
 using namespace engine;
 
