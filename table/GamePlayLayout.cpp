@@ -220,7 +220,9 @@ void BuildTrainerTip(Layout& ui, GamePlayController& table) {
     t.ExactNote =
         &tip.AddText("TipExactNote", footer, "", Theme::Label(tall ? 23 : 18, Theme::Red, TextAlign::Center, true));
     t.ExactNote->gameObject().SetActive(false);
-    t.PayNote = &tip.AddText("TipPayNote", {24, 10, 440, 24}, "", Theme::Label(16, Theme::Red, TextAlign::Left, true));
+    // Left of the caption: the strategy list's rows are those of 9/6.
+    t.PayNote = &tip.AddText("TipPayNote", tall ? engine::Rect{12, 6, 250, 32} : engine::Rect{24, 8, 440, 26}, "",
+                             Theme::Label(tall ? 23 : 18, Theme::Red, TextAlign::Left, true));
     t.PayNote->gameObject().SetActive(false);
     tip.Object().SetActive(false);
 }

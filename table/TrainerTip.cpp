@@ -130,7 +130,7 @@ void TrainerTip::BuildExactValues() {
         // The list's rows and returns are those of the game's own table.
         const bool other = GameState::PayTable != PayTables::kDefault;
         PayNote->gameObject().SetActive(other);
-        PayNote->SetText(other ? "The list is built for 9/6; exact values for " + GameState::PayTable : std::string());
+        PayNote->SetText(other ? "List built for 9/6" : "");
     }
     for (engine::Text* label : {HeldHandExact, FirstOptionExact, SecondOptionExact, ExactNote})
         if (label != nullptr) label->SetText("");

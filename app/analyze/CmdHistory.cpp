@@ -12,7 +12,7 @@ Command HistoryCommand() {
         "the worst situations by total cost (which strategy rank was held where\n"
         "another was best) and the worst single hands, and once another table than 9/6\n"
         "was played, the figures per pay table. Values are exact EVs for each hand's\n"
-        "pay table; \"vantorel-analyze ev --pay\" shows any hand's 32 holds. Hands\n"
+        "pay table; \"vantorel-analyze ev\" with its pays shows any hand's 32 holds. Hands\n"
         "played after a hint count neither as mistakes nor as accurate.\n"
         "\n"
         "  vantorel-analyze history\n"

@@ -117,7 +117,7 @@ TEST_F(PayTableTest, APracticeHandOn85PaysAndIsValuedAsTheAnalyzerSays) {
     ASSERT_TRUE(Click("DealButton"));
     ASSERT_TRUE(IsShown("TrainerTipFrame"));
     EXPECT_TRUE(IsShown("TipPayNote"));
-    EXPECT_EQ(TextOf("TipPayNote"), "The list is built for 9/6; exact values for 8/5");
+    EXPECT_EQ(TextOf("TipPayNote"), "List built for 9/6");
     EXPECT_EQ(TextOf("FirstOptionName"), "Suited KQ or KJ");
 }
 
