@@ -102,14 +102,14 @@ TEST_F(HttpBackendClientTest, TwoPlayersOnOneBoardSeeEachOtherThroughTheGamesCli
     ann.client->GetPlayerStatistics({{kBoard}}, ann.Keep(stats), ann.Fail());
     ASSERT_TRUE(ann.Wait(annSeen, 4));
     ASSERT_TRUE(ann.errors.empty()) << ann.errors[0];
-    ASSERT_EQ(top.Leaderboard.size(), 2u);
-    EXPECT_EQ(top.Leaderboard[0].DisplayName, "Bea");
-    EXPECT_EQ(top.Leaderboard[0].PlayerId, beaLogin.PlayerId);
-    EXPECT_EQ(top.Leaderboard[1].StatValue, 120);
-    ASSERT_EQ(around.Leaderboard.size(), 2u);
-    EXPECT_EQ(around.Leaderboard[1].Position, 1);
+    ASSERT_EQ(top.Rows.size(), 2u);
+    EXPECT_EQ(top.Rows[0].DisplayName, "Bea");
+    EXPECT_EQ(top.Rows[0].PlayerId, beaLogin.PlayerId);
+    EXPECT_EQ(top.Rows[1].Value, 120);
+    ASSERT_EQ(around.Rows.size(), 2u);
+    EXPECT_EQ(around.Rows[1].Position, 1);
     EXPECT_EQ(data.Data.size(), 2u);
-    EXPECT_EQ(data.Data["Credit"].Value, "100.5");
+    EXPECT_EQ(data.Data["Credit"], "100.5");
     ASSERT_EQ(stats.Statistics.size(), 1u);
     EXPECT_EQ(stats.Statistics[0].Value, 120);
 
@@ -118,7 +118,7 @@ TEST_F(HttpBackendClientTest, TwoPlayersOnOneBoardSeeEachOtherThroughTheGamesCli
     ASSERT_TRUE(bea.Wait(beaSeen, 1));
     ann.client->GetUserData({{"Credit"}}, ann.Keep(data), ann.Fail());
     ASSERT_TRUE(ann.Wait(annSeen, 1));
-    EXPECT_EQ(data.Data["Credit"].Value, "100.5");
+    EXPECT_EQ(data.Data["Credit"], "100.5");
 }
 
 TEST_F(HttpBackendClientTest, RefusalsReachTheErrorHandlerWithTheServersWords) {
@@ -267,4 +267,29 @@ TEST_F(HttpBackendClientTest, TheServerGuidesPublishedSetReachesTheGame) {
     MyRemoteConfig::ResetForTests();
 }
 
+}  // namespace
+
+namespace {
+// Plain http:// only to this machine; beyond it, TLS.
+TEST(ServerAddress, PlainHttpOnlyToLoopback) {
+    struct Case {
+        const char* url;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:8080", true},  {"http://127.45.3.2", true},     {"http://localhost:9000/", true},
+        {"http://LOCALHOST", true},       {"http://[::1]:8080", true},     {"https://game.example:443", true},
+        {"https://10.1.2.3", true},       {"http://10.1.2.3:8080", false}, {"http://game.example", false},
+        {"http://127.0.0.1.example", false}, {"http://1270.0.0.1", false}, {"http://[::2]:80", false},
+        {"http://localhost.example", false}, {"http://127.0.0", false},    {"ftp://127.0.0.1", false},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto connection = ServerConnection::Create(c.url, error);
+        EXPECT_EQ(connection != nullptr, c.accepted) << c.url << ": " << error;
+        if (!c.accepted && std::string(c.url).starts_with("http://")) {
+            EXPECT_NE(error.find("must use https://"), std::string::npos) << c.url << ": " << error;
+        }
+    }
+}
 }  // namespace
