@@ -60,23 +60,24 @@ void BuildTopBar(Layout& ui, GamePlayController& table) {
 
 void BuildBetBoard(Layout& ui, GamePlayController& table) {
     const bool tall = ui.Portrait();
-    Layout board = ui.AddPanel("BetBoard", ui.Pick({40, 64, 1200, 266}, {10, 104, 700, 306}), Color::White());
+    Layout board = ui.AddPanel("BetBoard", ui.Pick({40, 64, 1200, 266}, {4, 104, 712, 306}), Color::White());
     board.Object().GetComponent<engine::Image>()->sprite =
         Theme::Frame("BoardFrame", Theme::BoardBlue, Theme::GoldTable);
     auto& bet = board.Object().AddComponent<BetBoard>();
     table.mBetBoard = &bet;
     // Column 0 of the highlight, the amounts and the names; "xxx" marks the
     // bottom line's amount in the fifth column.
-    // Upright: nine rows of 32, five columns of 85 right of the names.
+    // Upright: nine rows of 32, five columns of 93 right of the names, plain
+    // text so that "Royal Straight Flush" and six-digit amounts fit.
     const int font = tall ? 23 : 22;
-    board.AddImage("highlight", ui.Pick({392, 6, 160, 254}, {272, 6, 86, 294}), Color::RGB(176, 28, 34));
-    auto& names = board.AddText("TextTemplate", ui.Pick({24, 8, 360, 28}, {10, 8, 262, 32}), "",
+    board.AddImage("highlight", ui.Pick({392, 6, 160, 254}, {242, 6, 96, 294}), Color::RGB(176, 28, 34));
+    auto& names = board.AddText("TextTemplate", ui.Pick({24, 8, 360, 28}, {8, 8, 234, 32}), "",
                                 Theme::Label(font, Theme::GoldTable, TextAlign::Left, !tall));
     names.gameObject().SetActive(false);
-    auto& amount = board.AddText("NumberTemplate", ui.Pick({392, 8, 150, 28}, {274, 8, 82, 32}), "",
-                                 Theme::Label(font, Theme::GoldTable, TextAlign::Right, true));
+    auto& amount = board.AddText("NumberTemplate", ui.Pick({392, 8, 150, 28}, {244, 8, 92, 32}), "",
+                                 Theme::Label(font, Theme::GoldTable, TextAlign::Right, !tall));
     amount.gameObject().SetActive(false);
-    board.AddChild("xxx", ui.Pick({392 + 160 * 4, 8 + 28 * 8, 150, 28}, {274 + 85 * 4, 8 + 32 * 8, 82, 32}));
+    board.AddChild("xxx", ui.Pick({392 + 160 * 4, 8 + 28 * 8, 150, 28}, {244 + 93 * 4, 8 + 32 * 8, 92, 32}));
 }
 
 void BuildBanner(Layout& ui, GamePlayController& table) {
