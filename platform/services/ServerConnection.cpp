@@ -86,9 +86,78 @@ bool ServerConnection::HasSession() const {
     return !mTicket.empty();
 }
 
+ServerConnection::~ServerConnection() {
+    {
+        std::lock_guard lock(mFlightMutex);
+        mStopWatch = true;
+    }
+    mFlightWake.notify_all();
+    if (mWatchdog.joinable()) mWatchdog.join();
+}
+
+void ServerConnection::CancelAll(std::chrono::milliseconds grace) {
+    mCancelled = true;
+    {
+        std::lock_guard lock(mFlightMutex);
+        mQuitBy = std::chrono::steady_clock::now() + grace;
+        for (auto& [client, deadline] : mInFlight) deadline = std::min(deadline, mQuitBy);
+    }
+    mFlightWake.notify_all();
+}
+
+void ServerConnection::Track(httplib::Client* client, std::chrono::steady_clock::time_point deadline) {
+    std::lock_guard lock(mFlightMutex);
+    mInFlight[client] = std::min(deadline, mQuitBy);
+    mTimedOut.erase(client);
+    if (!mWatchdog.joinable()) mWatchdog = std::thread([this] { Watch(); });
+    mFlightWake.notify_all();
+}
+
+void ServerConnection::Untrack(httplib::Client* client) {
+    std::lock_guard lock(mFlightMutex);
+    mInFlight.erase(client);
+}
+
+// Stops each request at its deadline; sleeps while none is in flight.
+void ServerConnection::Watch() {
+    std::unique_lock lock(mFlightMutex);
+    while (!mStopWatch) {
+        if (mInFlight.empty()) {
+            mFlightWake.wait(lock, [&] { return mStopWatch || !mInFlight.empty(); });
+            continue;
+        }
+        auto next = std::chrono::steady_clock::time_point::max();
+        for (const auto& [client, deadline] : mInFlight) next = std::min(next, deadline);
+        mFlightWake.wait_until(lock, next);
+        const auto now = std::chrono::steady_clock::now();
+        for (auto& [client, deadline] : mInFlight) {
+            if (deadline > now || mTimedOut[client]) continue;
+            mTimedOut[client] = true;
+            client->stop();
+        }
+    }
+}
+
 ServerConnection::Answer ServerConnection::Once(httplib::Client& client, const std::string& method,
                                                 const std::string& path, const std::optional<nlohmann::json>& body,
                                                 const std::string& ticket) {
+    Answer answer;
+    bool late = false;
+    {
+        std::lock_guard lock(mFlightMutex);
+        late = std::chrono::steady_clock::now() >= mQuitBy;
+    }
+    if (late) {
+        answer.Problem = "The game is quitting; the request was not sent";
+        answer.Code = server::ErrorCode::Unavailable;
+        return answer;
+    }
+    Track(&client, std::chrono::steady_clock::now() + TotalTimeout);
+    struct Untracked {
+        ServerConnection* self;
+        httplib::Client* client;
+        ~Untracked() { self->Untrack(client); }
+    } untracked{this, &client};
     httplib::Headers headers;
     if (!ticket.empty()) headers.emplace("Authorization", "Bearer " + ticket);
     const std::string text = body ? body->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) : "";
@@ -96,14 +165,24 @@ ServerConnection::Answer ServerConnection::Once(httplib::Client& client, const s
                              : method == "PUT"   ? client.Put(path.c_str(), headers, text, "application/json")
                              : method == "PATCH" ? client.Patch(path.c_str(), headers, text, "application/json")
                                                  : client.Post(path.c_str(), headers, text, "application/json");
-    Answer answer;
     if (!result) {
         const auto error = result.error();
-        answer.Problem = error == httplib::Error::Read || error == httplib::Error::Write
+        bool timedOut = false;
+        {
+            std::lock_guard lock(mFlightMutex);
+            timedOut = mTimedOut[&client];
+            mTimedOut.erase(&client);
+        }
+        answer.Problem = mCancelled && timedOut ? "The game is quitting; the request was ended"
+                         : timedOut || error == httplib::Error::Read || error == httplib::Error::Write
                              ? "The game server did not answer in time"
                              : "The game server cannot be reached (" + httplib::to_string(error) + ")";
         answer.Code = server::ErrorCode::Unavailable;
         return answer;
+    }
+    {
+        std::lock_guard lock(mFlightMutex);
+        mTimedOut.erase(&client);
     }
     answer.Status = result->status;
     answer.Body = nlohmann::json::parse(result->body, nullptr, false);

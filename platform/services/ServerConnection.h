@@ -4,12 +4,16 @@
 // thread makes its own HTTP client (cpp-httplib) with the connection's
 // timeouts. Thread-safe.
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "contract/BackendTypes.h"
 #include "contract/Outcome.h"
@@ -48,13 +52,35 @@ public:
 
     std::chrono::seconds ConnectTimeout{3};
     std::chrono::seconds ReadTimeout{10};
+    // A request's whole time, however slowly a server trickles its answer.
+    std::chrono::milliseconds TotalTimeout{20000};
+
+    // Quitting: every request in flight, and every later one, ends within
+    // `grace` (time for a healthy server's answer to the last save); after it
+    // nothing more is sent. Any thread.
+    void CancelAll(std::chrono::milliseconds grace = std::chrono::milliseconds(500));
+    bool Cancelled() const { return mCancelled.load(); }
+
+    ~ServerConnection();
 
 private:
     ServerConnection(std::string url) : mUrl(std::move(url)) {}
+    // The watchdog's list of requests in flight, each with its deadline.
+    void Track(httplib::Client* client, std::chrono::steady_clock::time_point deadline);
+    void Untrack(httplib::Client* client);
+    void Watch();
     Answer Once(httplib::Client& client, const std::string& method, const std::string& path,
                 const std::optional<nlohmann::json>& body, const std::string& ticket);
 
     std::string mUrl;
+    std::atomic<bool> mCancelled{false};
+    std::chrono::steady_clock::time_point mQuitBy = std::chrono::steady_clock::time_point::max();  // mFlightMutex
+    std::mutex mFlightMutex;
+    std::condition_variable mFlightWake;
+    std::map<httplib::Client*, std::chrono::steady_clock::time_point> mInFlight;
+    std::map<httplib::Client*, bool> mTimedOut;
+    std::thread mWatchdog;
+    bool mStopWatch = false;
     mutable std::mutex mMutex;
     std::string mTicket;
     std::optional<server::LoginRequest> mLogin;
