@@ -2,8 +2,6 @@
 
 #include <cctype>
 
-#include <httplib.h>
-
 #include "contract/Wire.h"
 #include "platform/Log.h"
 
@@ -66,13 +64,8 @@ std::shared_ptr<ServerConnection> ServerConnection::Create(const std::string& ur
     return std::shared_ptr<ServerConnection>(new ServerConnection(trimmed));
 }
 
-std::unique_ptr<httplib::Client> ServerConnection::MakeClient() const {
-    auto client = std::make_unique<httplib::Client>(mUrl);
-    client->set_connection_timeout(ConnectTimeout);
-    client->set_read_timeout(ReadTimeout);
-    client->set_write_timeout(ReadTimeout);
-    client->set_keep_alive(true);
-    return client;
+std::unique_ptr<HttpChannel> ServerConnection::MakeClient() const {
+    return MakeHttpChannel(mUrl, ConnectTimeout, ReadTimeout);
 }
 
 void ServerConnection::SetSession(const server::LoginRequest& login, const std::string& ticket) {
@@ -100,22 +93,17 @@ void ServerConnection::CancelAll(std::chrono::milliseconds grace) {
     {
         std::lock_guard lock(mFlightMutex);
         mQuitBy = std::chrono::steady_clock::now() + grace;
-        for (auto& [client, deadline] : mInFlight) deadline = std::min(deadline, mQuitBy);
+        for (auto& [channel, deadline] : mInFlight) deadline = std::min(deadline, mQuitBy);
     }
     mFlightWake.notify_all();
 }
 
-void ServerConnection::Track(httplib::Client* client, std::chrono::steady_clock::time_point deadline) {
+void ServerConnection::Track(HttpChannel* channel, std::chrono::steady_clock::time_point deadline) {
     std::lock_guard lock(mFlightMutex);
-    mInFlight[client] = std::min(deadline, mQuitBy);
-    mTimedOut.erase(client);
+    mInFlight[channel] = std::min(deadline, mQuitBy);
+    mTimedOut.erase(channel);
     if (!mWatchdog.joinable()) mWatchdog = std::thread([this] { Watch(); });
     mFlightWake.notify_all();
-}
-
-void ServerConnection::Untrack(httplib::Client* client) {
-    std::lock_guard lock(mFlightMutex);
-    mInFlight.erase(client);
 }
 
 // Stops each request at its deadline; sleeps while none is in flight.
@@ -127,18 +115,18 @@ void ServerConnection::Watch() {
             continue;
         }
         auto next = std::chrono::steady_clock::time_point::max();
-        for (const auto& [client, deadline] : mInFlight) next = std::min(next, deadline);
+        for (const auto& [channel, deadline] : mInFlight) next = std::min(next, deadline);
         mFlightWake.wait_until(lock, next);
         const auto now = std::chrono::steady_clock::now();
-        for (auto& [client, deadline] : mInFlight) {
-            if (deadline > now || mTimedOut[client]) continue;
-            mTimedOut[client] = true;
-            client->stop();
+        for (auto& [channel, deadline] : mInFlight) {
+            if (deadline > now || mTimedOut[channel]) continue;
+            mTimedOut[channel] = true;
+            channel->Stop();
         }
     }
 }
 
-ServerConnection::Answer ServerConnection::Once(httplib::Client& client, const std::string& method,
+ServerConnection::Answer ServerConnection::Once(HttpChannel& client, const std::string& method,
                                                 const std::string& path, const std::optional<nlohmann::json>& body,
                                                 const std::string& ticket) {
     Answer answer;
@@ -152,40 +140,25 @@ ServerConnection::Answer ServerConnection::Once(httplib::Client& client, const s
         answer.Code = server::ErrorCode::Unavailable;
         return answer;
     }
-    Track(&client, std::chrono::steady_clock::now() + TotalTimeout);
-    struct Untracked {
-        ServerConnection* self;
-        httplib::Client* client;
-        ~Untracked() { self->Untrack(client); }
-    } untracked{this, &client};
-    httplib::Headers headers;
-    if (!ticket.empty()) headers.emplace("Authorization", "Bearer " + ticket);
     const std::string text = body ? body->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) : "";
-    httplib::Result result = method == "GET"     ? client.Get(path.c_str(), headers)
-                             : method == "PUT"   ? client.Put(path.c_str(), headers, text, "application/json")
-                             : method == "PATCH" ? client.Patch(path.c_str(), headers, text, "application/json")
-                                                 : client.Post(path.c_str(), headers, text, "application/json");
-    if (!result) {
-        const auto error = result.error();
-        bool timedOut = false;
-        {
-            std::lock_guard lock(mFlightMutex);
-            timedOut = mTimedOut[&client];
-            mTimedOut.erase(&client);
-        }
+    Track(&client, std::chrono::steady_clock::now() + TotalTimeout);
+    const HttpChannel::Reply reply = client.Exchange(method, path, ticket.empty() ? "" : "Bearer " + ticket, text);
+    bool timedOut = false;
+    {
+        std::lock_guard lock(mFlightMutex);
+        mInFlight.erase(&client);
+        timedOut = mTimedOut[&client];
+        mTimedOut.erase(&client);
+    }
+    if (!reply.Answered) {
         answer.Problem = mCancelled && timedOut ? "The game is quitting; the request was ended"
-                         : timedOut || error == httplib::Error::Read || error == httplib::Error::Write
-                             ? "The game server did not answer in time"
-                             : "The game server cannot be reached (" + httplib::to_string(error) + ")";
+                         : timedOut             ? "The game server did not answer in time"
+                                                : reply.Problem;
         answer.Code = server::ErrorCode::Unavailable;
         return answer;
     }
-    {
-        std::lock_guard lock(mFlightMutex);
-        mTimedOut.erase(&client);
-    }
-    answer.Status = result->status;
-    answer.Body = nlohmann::json::parse(result->body, nullptr, false);
+    answer.Status = reply.Status;
+    answer.Body = nlohmann::json::parse(reply.Body, nullptr, false);
     if (answer.Body.is_discarded()) answer.Body = nullptr;
     if (!answer.Ok()) {
         if (auto error = server::wire::ReadError(answer.Body)) {
@@ -199,7 +172,7 @@ ServerConnection::Answer ServerConnection::Once(httplib::Client& client, const s
     return answer;
 }
 
-ServerConnection::Answer ServerConnection::Send(httplib::Client& client, const std::string& method,
+ServerConnection::Answer ServerConnection::Send(HttpChannel& client, const std::string& method,
                                                 const std::string& path, const std::optional<nlohmann::json>& body,
                                                 bool withTicket) {
     std::string ticket;
