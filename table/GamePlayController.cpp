@@ -37,6 +37,7 @@
 #include "table/HandCard.h"
 #include "table/HandResultFrame.h"
 #include "table/SoundManager.h"
+#include "table/StrategyChart.h"
 #include "table/TrainerTip.h"
 
 namespace {
@@ -71,6 +72,14 @@ void GamePlayController::Start() {
     AnalyticsEngine::SetUsername(GameState::Username());
 
     HandLedger::Pump();  // hands an earlier run left waiting belong before this visit
+    // Practice pays on the chosen table; timed games always play 9/6, one contest.
+    GameState::PayTable = GameState::GameMode == Consts::GameMode::Practice && GameState::Settings
+                              ? GameState::Settings->GetPayTable()
+                              : std::string(PayTables::kDefault);
+    coach::CoachState::UsePayTable(GameState::PayTable);
+    if (mPayTableTitle != nullptr)
+        mPayTableTitle->SetText(GameState::PayTable == PayTables::kDefault ? std::string("JACKS OR BETTER")
+                                                                           : "JACKS OR BETTER " + GameState::PayTable);
     coach::CoachState::StartSession();
     if (GameState::GameMode == Consts::GameMode::Practice) {
         // Practice deals come as the coach plans them (ordinary, drill, tough, replay).
@@ -146,6 +155,10 @@ void GamePlayController::ShowHint() {
         if (mHintMarks[p] != nullptr) mHintMarks[p]->SetActive((best >> p & 1U) != 0);
     if (!mHintedThisHand) engine::Log::Info("Coach: hint shown, best hold " + coach::HeldCardsText(*dealt, best));
     mHintedThisHand = true;
+}
+
+void GamePlayController::ShowStrategyChart() {
+    if (mStrategyChart != nullptr) mStrategyChart->Show();
 }
 
 void GamePlayController::ClearHintMarks() {
@@ -391,6 +404,7 @@ void GamePlayController::RecordHand() {
     r.win = GameState::HandWon;
     r.tipShown = mTipShownThisHand;
     r.hinted = mHintedThisHand;
+    r.pay = GameState::PayTable;
     HandLedger::Settle(std::move(r));
     RefreshCoachPanel();
 }
@@ -399,7 +413,8 @@ void GamePlayController::Draw() {
     mTrainerTipFrame->Hide();
     ClearHintMarks();
     if (IsTimedGame())
-        mTimedRecord.push_back({TrainerTip::MaskOf(GameState::HeldHand), (engine::Clock::Steady() - mGameStart).count()});
+        mTimedRecord.push_back(
+            {TrainerTip::MaskOf(GameState::HeldHand), (engine::Clock::Steady() - mGameStart).count()});
     ++GameState::GameHandPlayed;
     GameState::Settings->SetLifeTimeHandPlayed();
 
