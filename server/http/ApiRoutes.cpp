@@ -116,9 +116,17 @@ void RegisterGameRoutes(ApiServer& server) {
 
     server.Route("GET", "/v1/remote-values", Access::Player,
                  [&s](Call& call) { return ApiServer::Answer(s.GetRemoteValues(call.Ticket)); });
-    server.Route("POST", "/v1/analytics", Access::Player, [&s](Call& call) {
+    server.Route("POST", "/v1/analytics", Access::Player, [&s, &server](Call& call) {
         auto batch = wire::ReadAnalytics(call.Body);
         if (!batch) return ApiServer::Failure(batch.Error());
+        // A budget of reports stored: the game keeps a refused batch and sends it later.
+        const double reports = static_cast<double>(batch.Value().Items.size());
+        if (!server.AnalyticsPlayers().Take(call.Player.PlayerId, reports))
+            return ApiServer::Limited(server.AnalyticsPlayers(), call.Player.PlayerId,
+                                      "Too many analytics reports from this player; send them later");
+        if (!server.AnalyticsAddresses().Take(call.Address, reports))
+            return ApiServer::Limited(server.AnalyticsAddresses(), call.Address,
+                                      "Too many analytics reports from this address; send them later");
         return ApiServer::Answer(s.RecordAnalytics(call.Ticket, batch.Value()));
     });
 

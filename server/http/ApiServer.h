@@ -46,6 +46,10 @@ struct ApiSettings {
     // addresses together (so that many addresses cannot try many tokens).
     double FailedOperatorPerMinute = 10, FailedOperatorBurst = 20;
     double FailedOperatorInAllPerMinute = 60, FailedOperatorInAllBurst = 60;
+    // Analytics reports stored, per player and per address (a batch counts its
+    // reports): the game's queue of 5,000 fits in a burst.
+    double AnalyticsPlayerPerMinute = 600, AnalyticsPlayerBurst = 5000;
+    double AnalyticsAddressPerMinute = 3000, AnalyticsAddressBurst = 20000;
     // Reverse proxies (IP addresses) whose X-Forwarded-For names the client: for
     // a request from one of them, the address the proxy appended last is the
     // caller's (limits, logs). Any other request's header is ignored.
@@ -140,6 +144,8 @@ public:
     ServerLog& Log() { return mLog; }
     RateLimiter& FailedLogins() { return mFailedLogins; }
     RateLimiter& AccountLogins() { return mAccountLogins; }
+    RateLimiter& AnalyticsPlayers() { return mAnalyticsPlayers; }
+    RateLimiter& AnalyticsAddresses() { return mAnalyticsAddresses; }
     bool IsTls() const { return !mSettings.TlsCertFile.empty(); }
     const ApiSettings& Settings() const { return mSettings; }
     int OpenConnections() const;
@@ -166,6 +172,8 @@ private:
     RateLimiter mAccountLogins;
     RateLimiter mFailedOperator;
     RateLimiter mFailedOperatorInAll;
+    RateLimiter mAnalyticsPlayers;
+    RateLimiter mAnalyticsAddresses;
     // One log line a minute for each client whose requests are refused by a limit.
     RateLimiter mLimitedLines;
 };

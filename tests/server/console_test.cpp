@@ -583,6 +583,21 @@ TEST_P(ConsoleTest, AnalyticsCountEachDaysEventsStoredBeforeAndAfterTheConsoleSt
         << csv.Body;
     EXPECT_EQ(Send("GET", "/v1/console/analytics", json(), true, {{"days", "0"}}).Status, 400);
     EXPECT_EQ(Send("GET", "/v1/console/analytics", json(), true, {{"days", "91"}}).Status, 400);
+
+    // Retention deletes the reports a small batch at a time; the days' figures stay.
+    const auto later = std::chrono::system_clock::now() + std::chrono::hours(24);
+    std::vector<std::int64_t> batches;
+    for (int round = 0; round < 20; ++round) {
+        const auto gone = mBackend->PruneAnalytics(later, 4);
+        ASSERT_TRUE(gone.Ok()) << gone.Error().Message;
+        batches.push_back(gone.Value());
+        if (gone.Value() < 4) break;
+    }
+    EXPECT_EQ(batches, (std::vector<std::int64_t>{4, 4, 4, 2}));
+    const json kept = Body(Send("GET", "/v1/console/analytics"));
+    EXPECT_EQ(last(kept["hands_by_mode"]["Practice"]), 2);
+    EXPECT_EQ(last(kept["wheel_spins"]["coins_won"]), 300);
+    EXPECT_EQ(last(kept["store_visits"], 1), 2);
 }
 
 // Several server processes on one PostgreSQL database, each with its storage and
