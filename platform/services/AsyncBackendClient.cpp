@@ -7,29 +7,6 @@
 namespace engine {
 namespace {
 
-LoginResult Convert(const server::LoginResponse& r) { return {r.PlayerId, r.NewlyCreated}; }
-PlayerProfile Convert(const server::ProfileResponse& r) { return {r.PlayerId, r.DisplayName}; }
-UpdateDisplayNameResult Convert(const server::DisplayNameResponse& r) { return {r.DisplayName}; }
-EmptyResult Convert(const server::Empty&) { return {}; }
-
-GetUserDataResult Convert(const server::GetUserDataResponse& r) {
-    GetUserDataResult out;
-    for (const auto& [key, value] : r.Data) out.Data[key] = UserDataRecord{value};
-    return out;
-}
-
-GetPlayerStatisticsResult Convert(const server::GetStatisticsResponse& r) {
-    GetPlayerStatisticsResult out;
-    for (const auto& s : r.Statistics) out.Statistics.push_back({s.Name, s.Value});
-    return out;
-}
-
-GetLeaderboardResult Convert(const server::LeaderboardResponse& r) {
-    GetLeaderboardResult out;
-    for (const auto& row : r.Rows) out.Leaderboard.push_back({row.Position, row.Value, row.DisplayName, row.PlayerId});
-    return out;
-}
-
 void PostError(const BackendErrorCallback& onError, const server::ServiceError& error) {
     if (!onError) return;
     MainThread::Post([onError, e = BackendError{error.Message, error.Code}] { onError(e); });
@@ -57,108 +34,88 @@ server::Backend* AsyncBackendClient::Open() {
     return mBackend.get();
 }
 
-template <class Result, class Call, class ConvertFn>
-void AsyncBackendClient::Enqueue(Call call, ConvertFn convert, BackendCallback<Result> onResult,
-                                 BackendErrorCallback onError) {
-    mWorker->Post([this, call = std::move(call), convert = std::move(convert), onResult = std::move(onResult),
-                   onError = std::move(onError)]() {
+template <class Result, class Call>
+void AsyncBackendClient::Enqueue(Call call, BackendCallback<Result> onResult, BackendErrorCallback onError) {
+    mWorker->Post([this, call = std::move(call), onResult = std::move(onResult), onError = std::move(onError)]() {
         try {
             server::Backend* backend = Open();
             if (!backend) return PostError(onError, *mOpenError);
             auto outcome = call(*backend);
             if (!outcome.Ok()) return PostError(onError, outcome.Error());
-            if (onResult) MainThread::Post([onResult, result = convert(outcome.Value())] { onResult(result); });
+            if (onResult) MainThread::Post([onResult, result = std::move(outcome.Value())] { onResult(result); });
         } catch (const std::exception& e) {
             PostError(onError, {server::ErrorCode::Internal, mFailure + ": " + e.what()});
         }
     });
 }
 
+template <class Result, class Request>
+void AsyncBackendClient::AsPlayer(server::Outcome<Result> (server::Backend::*method)(const std::string&,
+                                                                                     const Request&),
+                                  const Request& request, BackendCallback<Result> onResult,
+                                  BackendErrorCallback onError) {
+    Enqueue<Result>([this, method, request](server::Backend& b) { return (b.*method)(mSessionTicket, request); },
+                    std::move(onResult), std::move(onError));
+}
+
 void AsyncBackendClient::LoginWithCustomId(const LoginWithCustomIdRequest& request,
                                            BackendCallback<LoginResult> onResult, BackendErrorCallback onError) {
-    server::LoginRequest r{request.TitleId, request.CreateAccount, request.CustomId};
     Enqueue<LoginResult>(
-        [this, r](server::Backend& b) {
-            auto out = b.LoginWithCustomId(r);
+        [this, request](server::Backend& b) {
+            auto out = b.LoginWithCustomId(request);
             if (out.Ok()) mSessionTicket = out.Value().SessionTicket;
             return out;
         },
-        [](const server::LoginResponse& v) { return Convert(v); }, std::move(onResult), std::move(onError));
+        std::move(onResult), std::move(onError));
 }
 
 void AsyncBackendClient::GetPlayerProfile(const GetPlayerProfileRequest& request,
                                           BackendCallback<PlayerProfile> onResult, BackendErrorCallback onError) {
-    server::ProfileRequest r{request.PlayerId};
-    Enqueue<PlayerProfile>([this, r](server::Backend& b) { return b.GetPlayerProfile(mSessionTicket, r); },
-                           [](const server::ProfileResponse& v) { return Convert(v); }, std::move(onResult),
-                           std::move(onError));
+    AsPlayer(&server::Backend::GetPlayerProfile, request, std::move(onResult), std::move(onError));
 }
 
 void AsyncBackendClient::UpdateUserTitleDisplayName(const UpdateDisplayNameRequest& request,
                                                     BackendCallback<UpdateDisplayNameResult> onResult,
                                                     BackendErrorCallback onError) {
-    server::DisplayNameRequest r{request.DisplayName};
-    Enqueue<UpdateDisplayNameResult>([this, r](server::Backend& b) { return b.UpdateDisplayName(mSessionTicket, r); },
-                                     [](const server::DisplayNameResponse& v) { return Convert(v); },
-                                     std::move(onResult), std::move(onError));
+    AsPlayer(&server::Backend::UpdateDisplayName, request, std::move(onResult), std::move(onError));
 }
 
 void AsyncBackendClient::UpdateUserData(const UpdateUserDataRequest& request, BackendCallback<EmptyResult> onResult,
                                         BackendErrorCallback onError) {
-    server::UpdateUserDataRequest r{request.Data};
-    Enqueue<EmptyResult>([this, r](server::Backend& b) { return b.UpdateUserData(mSessionTicket, r); },
-                         [](const server::Empty& v) { return Convert(v); }, std::move(onResult), std::move(onError));
+    AsPlayer(&server::Backend::UpdateUserData, request, std::move(onResult), std::move(onError));
 }
 
 void AsyncBackendClient::GetUserData(const GetUserDataRequest& request, BackendCallback<GetUserDataResult> onResult,
                                      BackendErrorCallback onError) {
-    server::GetUserDataRequest r{request.Keys};
-    Enqueue<GetUserDataResult>([this, r](server::Backend& b) { return b.GetUserData(mSessionTicket, r); },
-                               [](const server::GetUserDataResponse& v) { return Convert(v); }, std::move(onResult),
-                               std::move(onError));
+    AsPlayer(&server::Backend::GetUserData, request, std::move(onResult), std::move(onError));
 }
 
 void AsyncBackendClient::GetPlayerStatistics(const GetPlayerStatisticsRequest& request,
                                              BackendCallback<GetPlayerStatisticsResult> onResult,
                                              BackendErrorCallback onError) {
-    server::GetStatisticsRequest r{request.StatisticNames};
-    Enqueue<GetPlayerStatisticsResult>(
-        [this, r](server::Backend& b) { return b.GetPlayerStatistics(mSessionTicket, r); },
-        [](const server::GetStatisticsResponse& v) { return Convert(v); }, std::move(onResult), std::move(onError));
+    AsPlayer(&server::Backend::GetPlayerStatistics, request, std::move(onResult), std::move(onError));
 }
 
 void AsyncBackendClient::UpdatePlayerStatistics(const UpdatePlayerStatisticsRequest& request,
                                                 BackendCallback<EmptyResult> onResult, BackendErrorCallback onError) {
-    server::UpdateStatisticsRequest r;
-    for (const auto& s : request.Statistics) r.Statistics.push_back({s.StatisticName, s.Value});
-    Enqueue<EmptyResult>([this, r](server::Backend& b) { return b.UpdatePlayerStatistics(mSessionTicket, r); },
-                         [](const server::Empty& v) { return Convert(v); }, std::move(onResult), std::move(onError));
+    AsPlayer(&server::Backend::UpdatePlayerStatistics, request, std::move(onResult), std::move(onError));
 }
 
 void AsyncBackendClient::GetLeaderboard(const GetLeaderboardRequest& request,
                                         BackendCallback<GetLeaderboardResult> onResult, BackendErrorCallback onError) {
-    server::LeaderboardRequest r{request.StatisticName, request.StartPosition, request.MaxResultsCount};
-    Enqueue<GetLeaderboardResult>([this, r](server::Backend& b) { return b.GetLeaderboard(mSessionTicket, r); },
-                                  [](const server::LeaderboardResponse& v) { return Convert(v); }, std::move(onResult),
-                                  std::move(onError));
+    AsPlayer(&server::Backend::GetLeaderboard, request, std::move(onResult), std::move(onError));
 }
 
 void AsyncBackendClient::GetLeaderboardAroundPlayer(const GetLeaderboardAroundPlayerRequest& request,
                                                     BackendCallback<GetLeaderboardResult> onResult,
                                                     BackendErrorCallback onError) {
-    server::LeaderboardAroundPlayerRequest r{request.StatisticName, request.MaxResultsCount};
-    Enqueue<GetLeaderboardResult>(
-        [this, r](server::Backend& b) { return b.GetLeaderboardAroundPlayer(mSessionTicket, r); },
-        [](const server::LeaderboardResponse& v) { return Convert(v); }, std::move(onResult), std::move(onError));
+    AsPlayer(&server::Backend::GetLeaderboardAroundPlayer, request, std::move(onResult), std::move(onError));
 }
 
 void AsyncBackendClient::ValidateGooglePlayPurchase(const ValidateGooglePlayPurchaseRequest& request,
                                                     BackendCallback<EmptyResult> onResult,
                                                     BackendErrorCallback onError) {
-    server::GooglePlayPurchaseRequest r{request.CurrencyCode, request.PurchasePrice, request.ReceiptJson,
-                                        request.Signature};
-    Enqueue<EmptyResult>([this, r](server::Backend& b) { return b.ValidateGooglePlayPurchase(mSessionTicket, r); },
-                         [](const server::Empty& v) { return Convert(v); }, std::move(onResult), std::move(onError));
+    AsPlayer(&server::Backend::ValidateGooglePlayPurchase, request, std::move(onResult), std::move(onError));
 }
 
 }  // namespace engine

@@ -54,10 +54,13 @@ public:
                                     BackendCallback<EmptyResult> onResult, BackendErrorCallback onError) override;
 
 private:
-    // Runs `call` on the worker with the open backend and the session ticket,
-    // then posts `convert` of its answer, or its error.
-    template <class Result, class Call, class Convert>
-    void Enqueue(Call call, Convert convert, BackendCallback<Result> onResult, BackendErrorCallback onError);
+    // Runs `call` on the worker with the open backend, then posts its answer or its error.
+    template <class Result, class Call>
+    void Enqueue(Call call, BackendCallback<Result> onResult, BackendErrorCallback onError);
+    // A call after the login, with its session.
+    template <class Result, class Request>
+    void AsPlayer(server::Outcome<Result> (server::Backend::*method)(const std::string&, const Request&),
+                  const Request& request, BackendCallback<Result> onResult, BackendErrorCallback onError);
     server::Backend* Open();
 
     Opener mOpen;

@@ -102,14 +102,14 @@ TEST_F(HttpBackendClientTest, TwoPlayersOnOneBoardSeeEachOtherThroughTheGamesCli
     ann.client->GetPlayerStatistics({{kBoard}}, ann.Keep(stats), ann.Fail());
     ASSERT_TRUE(ann.Wait(annSeen, 4));
     ASSERT_TRUE(ann.errors.empty()) << ann.errors[0];
-    ASSERT_EQ(top.Leaderboard.size(), 2u);
-    EXPECT_EQ(top.Leaderboard[0].DisplayName, "Bea");
-    EXPECT_EQ(top.Leaderboard[0].PlayerId, beaLogin.PlayerId);
-    EXPECT_EQ(top.Leaderboard[1].StatValue, 120);
-    ASSERT_EQ(around.Leaderboard.size(), 2u);
-    EXPECT_EQ(around.Leaderboard[1].Position, 1);
+    ASSERT_EQ(top.Rows.size(), 2u);
+    EXPECT_EQ(top.Rows[0].DisplayName, "Bea");
+    EXPECT_EQ(top.Rows[0].PlayerId, beaLogin.PlayerId);
+    EXPECT_EQ(top.Rows[1].Value, 120);
+    ASSERT_EQ(around.Rows.size(), 2u);
+    EXPECT_EQ(around.Rows[1].Position, 1);
     EXPECT_EQ(data.Data.size(), 2u);
-    EXPECT_EQ(data.Data["Credit"].Value, "100.5");
+    EXPECT_EQ(data.Data["Credit"], "100.5");
     ASSERT_EQ(stats.Statistics.size(), 1u);
     EXPECT_EQ(stats.Statistics[0].Value, 120);
 
@@ -118,7 +118,7 @@ TEST_F(HttpBackendClientTest, TwoPlayersOnOneBoardSeeEachOtherThroughTheGamesCli
     ASSERT_TRUE(bea.Wait(beaSeen, 1));
     ann.client->GetUserData({{"Credit"}}, ann.Keep(data), ann.Fail());
     ASSERT_TRUE(ann.Wait(annSeen, 1));
-    EXPECT_EQ(data.Data["Credit"].Value, "100.5");
+    EXPECT_EQ(data.Data["Credit"], "100.5");
 }
 
 TEST_F(HttpBackendClientTest, RefusalsReachTheErrorHandlerWithTheServersWords) {
