@@ -42,7 +42,21 @@ Reply Login(ApiServer& server, Call& call) {
     const auto account = CryptoUtil::Sha256Hex(request.Value().CustomId);
     if (account && !server.AccountLogins().Take(*account))
         return ApiServer::Limited(server.AccountLogins(), *account, "Too many logins of this account; wait");
-    auto outcome = server.Service().LoginWithCustomId(request.Value());
+    auto outcome = [&] {
+        if (!request.Value().CreateAccount || server.Settings().AccountCreationsPerMinute <= 0)
+            return server.Service().LoginWithCustomId(request.Value());
+        // A new account costs a token of its address; logging in to one's own does not.
+        LoginRequest existing = request.Value();
+        existing.CreateAccount = false;
+        auto found = server.Service().LoginWithCustomId(existing);
+        if (found || found.Error().Code != ErrorCode::NotFound) return found;
+        if (!server.AccountCreations().Take(call.Address))
+            return Outcome<LoginResponse>(Fail(ErrorCode::QuotaExceeded, "rate_limited"));
+        return server.Service().LoginWithCustomId(request.Value());
+    }();
+    if (!outcome && outcome.Error().Code == ErrorCode::QuotaExceeded && outcome.Error().Message == "rate_limited")
+        return ApiServer::Limited(server.AccountCreations(), call.Address,
+                                  "Too many new accounts from this address; wait");
     if (!outcome) {
         // Only the caller's own mistakes count; a failing database is not one.
         const auto code = outcome.Error().Code;

@@ -42,6 +42,8 @@ struct ApiSettings {
     double PlayerPerSecond = 20, PlayerBurst = 60;
     double FailedLoginsPerMinute = 10, FailedLoginsBurst = 20;    // game logins, per address
     double AccountLoginsPerMinute = 10, AccountLoginsBurst = 20;  // per custom identifier
+    // New accounts per address: fewer than one a second, in bursts; 0 turns it off.
+    double AccountCreationsPerMinute = 30, AccountCreationsBurst = 10;
     // Wrong operator tokens at the operator endpoints: per address, and from all
     // addresses together (so that many addresses cannot try many tokens).
     double FailedOperatorPerMinute = 10, FailedOperatorBurst = 20;
@@ -145,6 +147,7 @@ public:
     RateLimiter& FailedLogins() { return mFailedLogins; }
     RateLimiter& AccountLogins() { return mAccountLogins; }
     RateLimiter& AnalyticsPlayers() { return mAnalyticsPlayers; }
+    RateLimiter& AccountCreations() { return mAccountCreations; }
     RateLimiter& AnalyticsAddresses() { return mAnalyticsAddresses; }
     bool IsTls() const { return !mSettings.TlsCertFile.empty(); }
     const ApiSettings& Settings() const { return mSettings; }
@@ -173,6 +176,7 @@ private:
     RateLimiter mFailedOperator;
     RateLimiter mFailedOperatorInAll;
     RateLimiter mAnalyticsPlayers;
+    RateLimiter mAccountCreations;
     RateLimiter mAnalyticsAddresses;
     // One log line a minute for each client whose requests are refused by a limit.
     RateLimiter mLimitedLines;

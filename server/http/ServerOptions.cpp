@@ -342,6 +342,7 @@ Outcome<ServerOptions> ParseServerOptions(const std::vector<std::string>& args) 
     if (given("--rate-limit-player"))
         set(SetRate(o.Api.PlayerPerSecond, o.Api.PlayerBurst, kPlayerBurstRatio, "--rate-limit-player", f.RatePlayer));
     if (f.NoRateLimits) {
+        o.Api.AccountCreationsPerMinute = 0;
         o.Api.AddressPerSecond = o.Api.AddressBurst = 0;
         o.Api.PlayerPerSecond = o.Api.PlayerBurst = 0;
         o.Sources["rate_limit_address"] = o.Sources["rate_limit_player"] = "--no-rate-limits";

@@ -516,6 +516,21 @@ TEST_P(ConsoleTest, TheScoreDistributionCountsEachPlayersBestInRoundBuckets) {
     // The first bucket holds the scores below 0 too.
     EXPECT_EQ(top3["players"], json({3, 2, 0, 0, 1, 1, 0, 0, 0, 0}));
     EXPECT_EQ(a["score_distribution"]["Top 10 minutes"]["players"], json({0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+    // Bests near the largest score on one board: buckets of their own size,
+    // every player in a real bucket, the other board's buckets its own.
+    const int huge[] = {2147483647, 2000000000, 5};
+    for (std::size_t i = 0; i < std::size(huge); ++i) {
+        const auto p = Player("device-huge-" + std::to_string(i), "Huge " + std::to_string(i));
+        ASSERT_TRUE(mBackend->UpdatePlayerStatistics(p.SessionTicket, {{{"Top 10 minutes", huge[i]}}}).Ok());
+    }
+    const auto b = Body(Send("GET", "/v1/console/analytics"));
+    const auto& top10 = b["score_distribution"]["Top 10 minutes"];
+    EXPECT_EQ(top10["labels"][0], "0–499999999");
+    EXPECT_EQ(top10["labels"][9], "4500000000–4999999999");
+    EXPECT_EQ(top10["players"], json({1, 0, 0, 0, 2, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(b["score_distribution"]["Top 3 minutes"]["labels"][0], "0–199");
+    EXPECT_EQ(b["score_distribution"]["Top 3 minutes"]["players"], top3["players"]);
 }
 
 TEST_P(ConsoleTest, AnalyticsCountEachDaysEventsStoredBeforeAndAfterTheConsoleStarted) {

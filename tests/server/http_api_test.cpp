@@ -383,6 +383,23 @@ TEST_F(HttpApiTest, ATrustedProxysForwardedAddressIsTheCallers) {
     EXPECT_NE(mLogText.str().find("\"address\":\"198.51.100.8\""), std::string::npos);
 }
 
+// New accounts from one address: a burst, then 429 with Retry-After; logging
+// in again to an account that exists is not a new one.
+TEST_F(HttpApiTest, NewAccountsFromOneAddressAreLimited) {
+    Start();
+    const auto login = [&](const std::string& id) {
+        return Send("POST", "/v1/login", "",
+                    Json{{"title_id", "vantorel-local"}, {"custom_id", id}, {"create_account", true}});
+    };
+    std::vector<int> statuses;
+    for (int i = 0; i < 12; ++i) statuses.push_back(login("device-new-" + std::to_string(i)).Status);
+    EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 200, 200, 200, 200, 200, 200, 200, 429, 429}));
+    const auto refused = login("device-new-12");
+    EXPECT_EQ(refused.Code(), "rate_limited");
+    EXPECT_TRUE(refused.Headers.count("Retry-After"));
+    EXPECT_EQ(login("device-new-0").Status, 200);
+}
+
 TEST_F(HttpApiTest, ARateOfZeroTurnsThatLimitOff) {
     ApiSettings api;
     api.AddressPerSecond = api.AddressBurst = 0;
