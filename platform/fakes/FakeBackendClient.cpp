@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "contract/Wire.h"
+
 namespace engine {
 namespace {
 std::string Spaces(std::string s) {
@@ -54,7 +56,17 @@ void FakeBackendClient::Configure(const std::string& key, const std::string& val
         return !rest.empty();
     };
     std::string name;
-    if (key == "player_id") {
+    if (key.size() > 5 && key.ends_with(".code")) {
+        const std::string op = key.substr(0, key.size() - 5);
+        const auto& ops = mScript.Operations();
+        if (std::find(ops.begin(), ops.end(), op) == ops.end())
+            throw std::invalid_argument("the backend service has no operation \"" + op + "\"");
+        const server::ErrorCode code = server::wire::CodeFromName(value);
+        if (code == server::ErrorCode::Internal && value != "internal")
+            throw std::invalid_argument(key + " takes an error code such as unavailable or rate_limited, not \"" +
+                                        value + "\"");
+        mFailureCodes[op] = code;
+    } else if (key == "player_id") {
         PlayerId = value;
     } else if (key == "newly_created") {
         if (value != "auto" && value != "true" && value != "false")
@@ -86,7 +98,8 @@ void FakeBackendClient::Configure(const std::string& key, const std::string& val
         throw std::invalid_argument(
             "the backend service has no setting \"" + key +
             "\" (known: OP=ok|fail[:MESSAGE], OP.delay=N|hold, release=OP|all, player_id, newly_created, "
-            "profile_name, name_result, data.KEY, nodata, stat.NAME, nostat, stat_rule, board.NAME, around.NAME)");
+            "OP.code=CODE, profile_name, name_result, data.KEY, nodata, stat.NAME, nostat, stat_rule, board.NAME, "
+            "around.NAME)");
     }
 }
 
@@ -94,7 +107,7 @@ template <class T, class Make>
 void FakeBackendClient::Answer(const std::string& op, BackendCallback<T> onResult, BackendErrorCallback onError,
                                Make make) {
     if (mScript.Outcome(op) != ScriptedOutcome::Ok) {
-        mScript.Deliver(op, [onError, error = BackendError{mScript.FailureMessage(op)}] {
+        mScript.Deliver(op, [onError, error = BackendError{mScript.FailureMessage(op), FailureCode(op)}] {
             if (onError) onError(error);
         });
         return;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/Notices.h"
 #include "tests/player/PlayerTestWorld.h"
 
 namespace {
@@ -122,6 +123,45 @@ TEST_F(VaultryTest, FailedLoginStaysLoggedOutAndRaisesOnce) {
     EXPECT_EQ(sender, &Engine());
     EXPECT_TRUE(log->Contains("PLIM: Vaultry LOGIN error: Server unreachable"));
     EXPECT_EQ(backend->Script().CallCount("get_data"), 0);
+}
+
+// The game acts on the backend's code: a server that is down or busy is asked
+// again at the next visit to the menu, and a busy one is told to the player until
+// a call goes through.
+TEST_F(VaultryTest, ALoginRefusedForNowIsTriedAgainAndABusyServerIsTold) {
+    struct Case {
+        const char* code;
+        bool triedAgain;
+        bool told;
+    } cases[] = {
+        {"unavailable", true, false},
+        {"rate_limited", true, true},
+        {"internal", false, false},
+        {"invalid_request", false, false},
+    };
+    StartUp::InitStartUp();  // the first visit, which logs in at once
+    Settle();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        VaultryEngine::ResetForTests();
+        engine::Notices::ResetForTests();
+        backend->Script().ClearCalls();
+        backend->Configure("login", "fail:No");
+        backend->Configure("login.code", c.code);
+        Engine().LoginWithDeviceID("device-1");
+        Settle();
+        EXPECT_EQ(engine::Notices::IsRaised("game server"), c.told);
+        backend->Configure("login", "ok");
+        StartUp::InitStartUp();  // a later visit to the menu
+        Settle();
+        EXPECT_EQ(backend->Script().CallCount("login"), c.triedAgain ? 2 : 1);
+        EXPECT_EQ(VaultryEngine::IsLoggedIn(), c.triedAgain);
+        EXPECT_FALSE(engine::Notices::IsRaised("game server"));
+        Engine().RetryLoginIfItFailedForNow();  // once only
+        Settle();
+        EXPECT_EQ(backend->Script().CallCount("login"), c.triedAgain ? 2 : 1);
+    }
+    EXPECT_THROW(backend->Configure("login.code", "no_such_code"), std::invalid_argument);
 }
 
 TEST_F(VaultryTest, LoggedOutCallsLogTheirSkipLines) {
