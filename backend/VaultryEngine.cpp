@@ -68,7 +68,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
 }
 
 LeaderboardItem ToItem(const engine::LeaderboardEntry& entry) {
-    return LeaderboardItem{entry.DisplayName, entry.Value, entry.Position};
+    return LeaderboardItem{entry.DisplayName, entry.Value, entry.Position, entry.PlayerId};
 }
 }  // namespace
 

@@ -36,12 +36,13 @@ std::vector<LeaderboardEntry> FakeBackendClient::ParseEntries(const std::string&
         const size_t a = item.find(':');
         const size_t b = a == std::string::npos ? a : item.find(':', a + 1);
         if (b == std::string::npos)
-            throw std::invalid_argument("a leaderboard row is POSITION:SCORE:NAME, not \"" + item + "\"");
+            throw std::invalid_argument("a leaderboard row is POSITION:SCORE:NAME[:ID], not \"" + item + "\"");
+        const size_t c = item.find(':', b + 1);
         LeaderboardEntry e;
         e.Position = ParseScriptInt("position", item.substr(0, a));
         e.Value = ParseScriptInt("score", item.substr(a + 1, b - a - 1));
-        e.DisplayName = item.substr(b + 1);
-        e.PlayerId = "P" + std::to_string(e.Position);
+        e.DisplayName = item.substr(b + 1, c == std::string::npos ? std::string::npos : c - b - 1);
+        e.PlayerId = c == std::string::npos ? "P" + std::to_string(e.Position) : item.substr(c + 1);
         entries.push_back(e);
     }
     return entries;

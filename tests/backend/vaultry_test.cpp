@@ -207,7 +207,7 @@ TEST_F(VaultryTest, LeaderboardListRules) {
         EXPECT_EQ(raised, 1);
     }
     const auto& first = Engine().mLeaderboards["Top 3 minutes"].front();
-    EXPECT_EQ(first, (LeaderboardItem{"P0", 1000, 0}));
+    EXPECT_EQ(first, (LeaderboardItem{"P0", 1000, 0, "P0"}));
     const auto* top = backend->Script().LastCall("leaderboard");
     EXPECT_EQ(top->Field("StartPosition"), "0");
     EXPECT_EQ(top->Field("MaxResultsCount"), "3");
