@@ -224,9 +224,9 @@ void VaultryEngine::UpdateStatisticValue(const std::string& statisticName, std::
     }
     client->UpdatePlayerStatistics(
         engine::UpdatePlayerStatisticsRequest{{engine::StatisticValue{statisticName, value}}},
-        Guard<engine::EmptyResult>(
-            mAlive,
-            [this, statisticName, value](const engine::EmptyResult&) { StatisticRead.Raise(statisticName, value); }),
+        // The backend keeps the highest value ever sent, so the one sent is not
+        // the best: only a read (GetStatisticValue) tells it.
+        Guard<engine::EmptyResult>(mAlive, [](const engine::EmptyResult&) {}),
         Guard<engine::BackendError>(mAlive, [](const engine::BackendError& error) {
             Log::Warning("Vaultry UPDATE PLAYER STATISTIC error: " + error.ErrorMessage);
         }));

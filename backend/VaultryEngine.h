@@ -46,7 +46,7 @@ public:
     engine::Event<> UserDataLoaded;
     // Raised with the display name the backend holds or has just accepted.
     engine::Event<const std::string&> NameChanged;
-    // Raised with a statistic's value once it is known: read back, or written.
+    // Raised with a statistic's stored value once it is read back.
     engine::Event<const std::string& /*statisticName*/, std::int32_t /*value*/> StatisticRead;
 
     std::map<std::string, std::vector<LeaderboardItem>> mLeaderboards;

@@ -249,6 +249,18 @@ TEST_F(VaultryTest, StatisticsPair) {
     Settle();
     EXPECT_EQ(GameState::PlayerStatistics.at("Top 10 minutes"), 0);
 
+    // A score below the best, posted: until the read answers, the best known stays.
+    backend->Configure("get_stats.delay", "hold");
+    Engine().UpdateStatisticValue("Top 3 minutes", 40);
+    Engine().GetStatisticValue("Top 3 minutes");
+    Settle();
+    EXPECT_EQ(backend->Script().CallCount("update_stats"), 2);
+    EXPECT_EQ(GameState::PlayerStatistics.at("Top 3 minutes"), 70);
+    backend->Configure("release", "get_stats");
+    Settle();
+    EXPECT_EQ(GameState::PlayerStatistics.at("Top 3 minutes"), 70);
+    backend->Configure("get_stats.delay", "0");
+
     backend->Configure("update_stats", "fail:nope");
     backend->Configure("get_stats", "fail:nope");
     Engine().UpdateStatisticValue("Top 3 minutes", 99);
