@@ -45,13 +45,13 @@ constexpr float kTallBottom = 1080;  // the upright bottom bar's top
 void BuildTopBar(Layout& ui, GamePlayController& table) {
     const bool tall = ui.Portrait();
     Layout bar = ui.AddPanel("TopBar", ui.Pick({0, 0, 1280, 56}, {0, 0, 720, 96}), Theme::FeltDarkTable);
-    table.mBackButton = &bar.AddButton("BackButton", ui.Pick({14, 8, 130, 40}, {12, 10, 160, 48}), "\u25C0 MENU",
-                                       Bind(&table, &GamePlayController::OnBackClicked),
-                                       Theme::FramedGreenButton(tall ? 23 : 20));
+    table.mBackButton =
+        &bar.AddButton("BackButton", ui.Pick({14, 8, 130, 40}, {12, 10, 160, 48}), "\u25C0 MENU",
+                       Bind(&table, &GamePlayController::OnBackClicked), Theme::FramedGreenButton(tall ? 23 : 20));
     table.mGameTypeText = &bar.AddText("GameTypeText", ui.Pick({160, 8, 300, 40}, {14, 54, 400, 40}), "",
                                        Theme::Label(26, Theme::GoldTable, TextAlign::Left, true));
-    bar.AddText("Title", ui.Pick({440, 8, 400, 40}, {180, 10, 528, 48}), "JACKS OR BETTER",
-                Theme::Label(28, Theme::GoldTable, TextAlign::Center, true));
+    table.mPayTableTitle = &bar.AddText("Title", ui.Pick({440, 8, 400, 40}, {180, 10, 528, 48}), "JACKS OR BETTER",
+                                        Theme::Label(28, Theme::GoldTable, TextAlign::Center, true));
     bar.AddText("TimeCaption", ui.Pick({960, 8, 150, 40}, {420, 54, 140, 40}), "TIME",
                 Theme::Label(tall ? 23 : 20, Color::RGB(170, 200, 180), TextAlign::Right));
     table.mTimeText = &bar.AddText("TimeText", ui.Pick({1120, 8, 140, 40}, {568, 52, 140, 44}), "00:00",
@@ -60,28 +60,29 @@ void BuildTopBar(Layout& ui, GamePlayController& table) {
 
 void BuildBetBoard(Layout& ui, GamePlayController& table) {
     const bool tall = ui.Portrait();
-    Layout board = ui.AddPanel("BetBoard", ui.Pick({40, 64, 1200, 266}, {10, 104, 700, 306}), Color::White());
+    Layout board = ui.AddPanel("BetBoard", ui.Pick({40, 64, 1200, 266}, {4, 104, 712, 306}), Color::White());
     board.Object().GetComponent<engine::Image>()->sprite =
         Theme::Frame("BoardFrame", Theme::BoardBlue, Theme::GoldTable);
     auto& bet = board.Object().AddComponent<BetBoard>();
     table.mBetBoard = &bet;
     // Column 0 of the highlight, the amounts and the names; "xxx" marks the
     // bottom line's amount in the fifth column.
-    // Upright: nine rows of 32, five columns of 85 right of the names.
+    // Upright: nine rows of 32, five columns of 93 right of the names, plain
+    // text so that "Royal Straight Flush" and six-digit amounts fit.
     const int font = tall ? 23 : 22;
-    board.AddImage("highlight", ui.Pick({392, 6, 160, 254}, {272, 6, 86, 294}), Color::RGB(176, 28, 34));
-    auto& names = board.AddText("TextTemplate", ui.Pick({24, 8, 360, 28}, {10, 8, 262, 32}), "",
+    board.AddImage("highlight", ui.Pick({392, 6, 160, 254}, {242, 6, 96, 294}), Color::RGB(176, 28, 34));
+    auto& names = board.AddText("TextTemplate", ui.Pick({24, 8, 360, 28}, {8, 8, 234, 32}), "",
                                 Theme::Label(font, Theme::GoldTable, TextAlign::Left, !tall));
     names.gameObject().SetActive(false);
-    auto& amount = board.AddText("NumberTemplate", ui.Pick({392, 8, 150, 28}, {274, 8, 82, 32}), "",
-                                 Theme::Label(font, Theme::GoldTable, TextAlign::Right, true));
+    auto& amount = board.AddText("NumberTemplate", ui.Pick({392, 8, 150, 28}, {244, 8, 92, 32}), "",
+                                 Theme::Label(font, Theme::GoldTable, TextAlign::Right, !tall));
     amount.gameObject().SetActive(false);
-    board.AddChild("xxx", ui.Pick({392 + 160 * 4, 8 + 28 * 8, 150, 28}, {274 + 85 * 4, 8 + 32 * 8, 82, 32}));
+    board.AddChild("xxx", ui.Pick({392 + 160 * 4, 8 + 28 * 8, 150, 28}, {244 + 93 * 4, 8 + 32 * 8, 92, 32}));
 }
 
 void BuildBanner(Layout& ui, GamePlayController& table) {
     Layout banner =
-        ui.AddPanel("HandResultFrame", ui.Pick({290, 338, 700, 46}, {10, 818, 700, 52}), Color::Clear());
+        ui.AddPanel("HandResultFrame", ui.Pick({290, 338, 700, 46}, {4, 818, 712, 52}), Color::Clear());
     auto& frame = banner.Object().AddComponent<HandResultFrame>();
     table.mHandResultFrame = &frame;
     // The blinking glow is decoration only: whatever state the blink leaves it
@@ -143,19 +144,22 @@ void BuildBottomBar(Layout& ui, GamePlayController& table) {
     // under the right thumb on the second.
     const bool tall = ui.Portrait();
     const int caption = tall ? 23 : 20;
-    Layout bar = ui.AddPanel("BottomBar", ui.Pick({0, 630, 1280, 90}, {0, kTallBottom, 720, 200}), Theme::FeltDarkTable);
+    Layout bar =
+        ui.AddPanel("BottomBar", ui.Pick({0, 630, 1280, 90}, {0, kTallBottom, 720, 200}), Theme::FeltDarkTable);
     bar.AddText("CreditCaption", ui.Pick({30, 6, 240, 24}, {24, 8, 240, 30}), "CREDIT",
                 Theme::Label(caption, Theme::GoldTable, TextAlign::Left, true));
     table.mCreditText = &bar.AddText("CreditText", ui.Pick({30, 30, 250, 50}, {24, 38, 300, 50}), "",
                                      Theme::Label(40, Color::White(), TextAlign::Left, true));
     bar.AddText("BetCaption", ui.Pick({300, 6, 214, 24}, {440, 8, 256, 30}), "BET",
                 Theme::Label(caption, Theme::GoldTable, TextAlign::Center, true));
-    table.mBetMinusButton = &bar.AddButton("BetMinusButton", ui.Pick({300, 32, 50, 48}, {440, 38, 64, 56}), "\u2212",
-                                           Bind(&table, &GamePlayController::ChangeBetLess), Theme::FramedGreenButton(30));
+    table.mBetMinusButton =
+        &bar.AddButton("BetMinusButton", ui.Pick({300, 32, 50, 48}, {440, 38, 64, 56}), "\u2212",
+                       Bind(&table, &GamePlayController::ChangeBetLess), Theme::FramedGreenButton(30));
     table.mBetText = &bar.AddText("BetText", ui.Pick({352, 30, 110, 50}, {506, 38, 126, 56}), "",
                                   Theme::Label(36, Color::White(), TextAlign::Center, true));
-    table.mBetMoreButton = &bar.AddButton("BetMoreButton", ui.Pick({464, 32, 50, 48}, {634, 38, 64, 56}), "+",
-                                          Bind(&table, &GamePlayController::ChangeBetMore), Theme::FramedGreenButton(30));
+    table.mBetMoreButton =
+        &bar.AddButton("BetMoreButton", ui.Pick({464, 32, 50, 48}, {634, 38, 64, 56}), "+",
+                       Bind(&table, &GamePlayController::ChangeBetMore), Theme::FramedGreenButton(30));
     // Opens the table's store panel (built later, so looked up at the click).
     bar.AddButton(
         "ShowStorePanel", ui.Pick({580, 22, 220, 56}, {20, 110, 196, 76}), "\u2605 COIN STORE",
@@ -172,7 +176,7 @@ void BuildTrainerTip(Layout& ui, GamePlayController& table) {
     // Over the pay board (upright, the coach panel too), clear of the cards and
     // the draw button, which stay usable.
     const bool tall = ui.Portrait();
-    Layout tip = ui.AddPanel("TrainerTipFrame", ui.Pick({40, 60, 1200, 326}, {10, 100, 700, 776}), Color::White());
+    Layout tip = ui.AddPanel("TrainerTipFrame", ui.Pick({40, 60, 1200, 326}, {4, 100, 712, 776}), Color::White());
     tip.Object().GetComponent<engine::Image>()->sprite = Theme::Frame("TipFrame", Theme::Ivory, Theme::Red);
     auto& t = tip.Object().AddComponent<TrainerTip>();
     table.mTrainerTipFrame = &t;
@@ -197,8 +201,7 @@ void BuildTrainerTip(Layout& ui, GamePlayController& table) {
     t.SecondOptionTitle = &tip.AddText("SecondOptionTitle", titleAt(2), "2ND Option:", title);
     t.SecondOptionName = &tip.AddText("SecondOptionName", nameAt(2), "", name);
     for (int r = 0; r < 3; ++r) {
-        auto& templ =
-            tip.AddImage("Card" + std::to_string(r + 1), {cardX, rows[r] + cardsDown, cardW, cardH}, back);
+        auto& templ = tip.AddImage("Card" + std::to_string(r + 1), {cardX, rows[r] + cardsDown, cardW, cardH}, back);
         templ.gameObject().SetActive(false);
         if (r == 0) t.mCard1 = &templ.gameObject();
     }
@@ -207,17 +210,22 @@ void BuildTrainerTip(Layout& ui, GamePlayController& table) {
     // The coach's exact values, right of each row's cards (upright, of its texts).
     const auto exact = Theme::Label(tall ? 23 : 18, Theme::InkTable, tall ? TextAlign::Right : TextAlign::Left, true);
     auto exactAt = [&](int r) {
-        return tall ? engine::Rect{496, rows[r], 184, 58} : engine::Rect{cardX + cardStep * 5, rows[r] + 6, 150, 64};
+        return tall ? engine::Rect{504, rows[r], 184, 58} : engine::Rect{cardX + cardStep * 5, rows[r] + 6, 150, 64};
     };
     t.HeldHandExact = &tip.AddText("HeldHandExact", exactAt(0), "", exact);
     t.FirstOptionExact = &tip.AddText("FirstOptionExact", exactAt(1), "", exact);
     t.SecondOptionExact = &tip.AddText("SecondOptionExact", exactAt(2), "", exact);
-    const engine::Rect footer = tall ? engine::Rect{12, 720, 676, 52} : engine::Rect{24, 300, 1152, 22};
+    const engine::Rect footer = tall ? engine::Rect{18, 720, 676, 52} : engine::Rect{24, 300, 1152, 22};
     t.Hint = &tip.AddText("TipHint", footer, "Press DRAW to go on with your hold, or change it first.",
                           Theme::Label(tall ? 23 : 18, Color::RGB(110, 100, 90), TextAlign::Center))
                   .gameObject();
-    t.ExactNote = &tip.AddText("TipExactNote", footer, "", Theme::Label(tall ? 23 : 18, Theme::Red, TextAlign::Center, true));
+    t.ExactNote =
+        &tip.AddText("TipExactNote", footer, "", Theme::Label(tall ? 23 : 18, Theme::Red, TextAlign::Center, true));
     t.ExactNote->gameObject().SetActive(false);
+    // Left of the caption: the strategy list's rows are those of 9/6.
+    t.PayNote = &tip.AddText("TipPayNote", tall ? engine::Rect{12, 6, 250, 32} : engine::Rect{24, 8, 440, 26}, "",
+                             Theme::Label(tall ? 23 : 18, Theme::Red, TextAlign::Left, true));
+    t.PayNote->gameObject().SetActive(false);
     tip.Object().SetActive(false);
 }
 
@@ -226,7 +234,7 @@ void BuildTrainerTip(Layout& ui, GamePlayController& table) {
 void BuildCoachPanel(Layout& ui, GamePlayController& table) {
     const bool tall = ui.Portrait();
     Layout panel =
-        ui.AddPanel("CoachPanel", ui.Pick({12, 392, 206, 232}, {10, 420, 700, 300}), Color::White());
+        ui.AddPanel("CoachPanel", ui.Pick({12, 392, 206, 232}, {4, 420, 712, 300}), Color::White());
     panel.Object().GetComponent<engine::Image>()->sprite =
         Theme::Frame("CoachPanelFrame", Theme::FeltDarkTable, Theme::GoldTable);
     table.mCoachPanel = &panel.Object();
@@ -239,7 +247,7 @@ void BuildCoachPanel(Layout& ui, GamePlayController& table) {
                     Bind(&table, &GamePlayController::HideCoachPanel), Theme::FramedGreenButton(tall ? 23 : 18));
     panel.AddText("CoachPanelKeys", ui.Pick({142, 182, 60, 40}, {212, 238, 200, 50}), "H: keys",
                   Theme::Label(tall ? 23 : 14, Color::RGB(170, 200, 180), tall ? TextAlign::Left : TextAlign::Center));
-    table.mCoachPanelShow = &ui.AddButton("CoachPanelShow", ui.Pick({12, 392, 130, 40}, {10, 420, 180, 50}), "COACH",
+    table.mCoachPanelShow = &ui.AddButton("CoachPanelShow", ui.Pick({12, 392, 130, 40}, {4, 420, 180, 50}), "COACH",
                                           Bind(&table, &GamePlayController::ShowCoachPanel),
                                           Theme::FramedGreenButton(tall ? 23 : 18))
                                  .gameObject();
@@ -263,8 +271,8 @@ void BuildKeyHelp(Layout& ui, GamePlayController& table) {
                 "Escape, Backspace or pad B: back to the menu\n"
                 "H or F1: show or hide this list",
                 Theme::Label(tall ? 23 : 22, Theme::InkTable, TextAlign::Left));
-    box.AddButton("KeyHelpClose", box.Pick({280, 420, 240, 60}, {220, 430, 240, 60}), "CLOSE", Bind(&table, &GamePlayController::ToggleKeyHelp),
-                  Theme::FramedGoldButton(26));
+    box.AddButton("KeyHelpClose", box.Pick({280, 420, 240, 60}, {220, 430, 240, 60}), "CLOSE",
+                  Bind(&table, &GamePlayController::ToggleKeyHelp), Theme::FramedGoldButton(26));
 }
 
 void BuildExitAlert(Layout& ui, GamePlayController& table) {
@@ -328,7 +336,8 @@ void BuildGamePlayLayout(engine::GameObject& canvas) {
     felt.name = "Felt";
     felt.path = "table/felt.png";
     felt.fill = Theme::FeltTable;
-    ui.AddImage("Background", {0, 0, ui.CanvasSize().x, ui.CanvasSize().y}, std::make_shared<const engine::Sprite>(felt));
+    ui.AddImage("Background", {0, 0, ui.CanvasSize().x, ui.CanvasSize().y},
+                std::make_shared<const engine::Sprite>(felt));
     BuildTopBar(ui, table);
     BuildBetBoard(ui, table);
     BuildBanner(ui, table);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "app/ProgramOutput.h"
@@ -19,6 +20,7 @@
 #include "server/PostgresStorage.h"
 #include "server/http/ApiServer.h"
 #include "server/http/ServerOptions.h"
+#include "server/http/WebSiteHttp.h"
 
 using namespace server;
 using namespace server::http;
@@ -141,6 +143,16 @@ int Run(int argc, char** argv) {
         return 1;
     }
     MountConsole(*api, *console);
+    std::optional<WebSite> site;
+    if (!options.WebRoot.empty()) {
+        std::string problem;
+        site = WebSite::Open(options.WebRoot, problem);
+        if (!site) {
+            log.Error("web_root_unusable", {{"detail", problem}});
+            return 1;
+        }
+        MountWebSite(*api, *site);
+    }
     const auto port = api->Bind();
     if (!port) {
         log.Error("cannot_serve", {{"detail", port.Error().Message}});
@@ -151,6 +163,7 @@ int Run(int argc, char** argv) {
                            {"tls", api->IsTls()},
                            {"database", postgres ? RedactConninfo(options.Database) : options.Database},
                            {"operator_endpoints", !options.Api.OperatorToken.empty()},
+                           {"web_root", site ? site->Root().string() : std::string()},
                            {"receipt_key", !options.Backend.GooglePlayPublicKey.empty()}});
 
     std::atomic<bool> signalled{false};

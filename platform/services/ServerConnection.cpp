@@ -2,8 +2,6 @@
 
 #include <cctype>
 
-#include <httplib.h>
-
 #include "contract/Wire.h"
 #include "platform/Log.h"
 
@@ -66,13 +64,8 @@ std::shared_ptr<ServerConnection> ServerConnection::Create(const std::string& ur
     return std::shared_ptr<ServerConnection>(new ServerConnection(trimmed));
 }
 
-std::unique_ptr<httplib::Client> ServerConnection::MakeClient() const {
-    auto client = std::make_unique<httplib::Client>(mUrl);
-    client->set_connection_timeout(ConnectTimeout);
-    client->set_read_timeout(ReadTimeout);
-    client->set_write_timeout(ReadTimeout);
-    client->set_keep_alive(true);
-    return client;
+std::unique_ptr<HttpChannel> ServerConnection::MakeClient() const {
+    return MakeHttpChannel(mUrl, ConnectTimeout, ReadTimeout);
 }
 
 void ServerConnection::SetSession(const server::LoginRequest& login, const std::string& ticket) {
@@ -86,27 +79,86 @@ bool ServerConnection::HasSession() const {
     return !mTicket.empty();
 }
 
-ServerConnection::Answer ServerConnection::Once(httplib::Client& client, const std::string& method,
+ServerConnection::~ServerConnection() {
+    {
+        std::lock_guard lock(mFlightMutex);
+        mStopWatch = true;
+    }
+    mFlightWake.notify_all();
+    if (mWatchdog.joinable()) mWatchdog.join();
+}
+
+void ServerConnection::CancelAll(std::chrono::milliseconds grace) {
+    mCancelled = true;
+    {
+        std::lock_guard lock(mFlightMutex);
+        mQuitBy = std::chrono::steady_clock::now() + grace;
+        for (auto& [channel, deadline] : mInFlight) deadline = std::min(deadline, mQuitBy);
+    }
+    mFlightWake.notify_all();
+}
+
+void ServerConnection::Track(HttpChannel* channel, std::chrono::steady_clock::time_point deadline) {
+    std::lock_guard lock(mFlightMutex);
+    mInFlight[channel] = std::min(deadline, mQuitBy);
+    mTimedOut.erase(channel);
+    if (!mWatchdog.joinable()) mWatchdog = std::thread([this] { Watch(); });
+    mFlightWake.notify_all();
+}
+
+// Stops each request at its deadline; sleeps while none is in flight.
+void ServerConnection::Watch() {
+    std::unique_lock lock(mFlightMutex);
+    while (!mStopWatch) {
+        if (mInFlight.empty()) {
+            mFlightWake.wait(lock, [&] { return mStopWatch || !mInFlight.empty(); });
+            continue;
+        }
+        auto next = std::chrono::steady_clock::time_point::max();
+        for (const auto& [channel, deadline] : mInFlight) next = std::min(next, deadline);
+        mFlightWake.wait_until(lock, next);
+        const auto now = std::chrono::steady_clock::now();
+        for (auto& [channel, deadline] : mInFlight) {
+            if (deadline > now || mTimedOut[channel]) continue;
+            mTimedOut[channel] = true;
+            channel->Stop();
+        }
+    }
+}
+
+ServerConnection::Answer ServerConnection::Once(HttpChannel& client, const std::string& method,
                                                 const std::string& path, const std::optional<nlohmann::json>& body,
                                                 const std::string& ticket) {
-    httplib::Headers headers;
-    if (!ticket.empty()) headers.emplace("Authorization", "Bearer " + ticket);
-    const std::string text = body ? body->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) : "";
-    httplib::Result result = method == "GET"     ? client.Get(path.c_str(), headers)
-                             : method == "PUT"   ? client.Put(path.c_str(), headers, text, "application/json")
-                             : method == "PATCH" ? client.Patch(path.c_str(), headers, text, "application/json")
-                                                 : client.Post(path.c_str(), headers, text, "application/json");
     Answer answer;
-    if (!result) {
-        const auto error = result.error();
-        answer.Problem = error == httplib::Error::Read || error == httplib::Error::Write
-                             ? "The game server did not answer in time"
-                             : "The game server cannot be reached (" + httplib::to_string(error) + ")";
+    bool late = false;
+    {
+        std::lock_guard lock(mFlightMutex);
+        late = std::chrono::steady_clock::now() >= mQuitBy;
+    }
+    if (late) {
+        answer.Problem = "The game is quitting; the request was not sent";
         answer.Code = server::ErrorCode::Unavailable;
         return answer;
     }
-    answer.Status = result->status;
-    answer.Body = nlohmann::json::parse(result->body, nullptr, false);
+    const std::string text = body ? body->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) : "";
+    Track(&client, std::chrono::steady_clock::now() + TotalTimeout);
+    const HttpChannel::Reply reply = client.Exchange(method, path, ticket.empty() ? "" : "Bearer " + ticket, text);
+    bool timedOut = false;
+    {
+        std::lock_guard lock(mFlightMutex);
+        mInFlight.erase(&client);
+        timedOut = mTimedOut[&client];
+        mTimedOut.erase(&client);
+    }
+    if (!reply.Answered) {
+        answer.Problem = mCancelled && timedOut ? "The game is quitting; the request was ended"
+                         : timedOut             ? "The game server did not answer in time"
+                                                : reply.Problem;
+        answer.Code = server::ErrorCode::Unavailable;
+        return answer;
+    }
+    answer.Status = reply.Status;
+    answer.Body = nlohmann::json::parse(reply.Body, nullptr, false);
     if (answer.Body.is_discarded()) answer.Body = nullptr;
     if (!answer.Ok()) {
         if (auto error = server::wire::ReadError(answer.Body)) {
@@ -120,7 +172,7 @@ ServerConnection::Answer ServerConnection::Once(httplib::Client& client, const s
     return answer;
 }
 
-ServerConnection::Answer ServerConnection::Send(httplib::Client& client, const std::string& method,
+ServerConnection::Answer ServerConnection::Send(HttpChannel& client, const std::string& method,
                                                 const std::string& path, const std::optional<nlohmann::json>& body,
                                                 bool withTicket) {
     std::string ticket;
