@@ -11,10 +11,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "backend/LeaderboardItem.h"
+#include "platform/BackendClient.h"
 #include "platform/Event.h"
 
 struct VaultryEventArgs {};
@@ -45,13 +47,16 @@ public:
     engine::Event<> UserDataLoaded;
     // Raised with the display name the backend holds or has just accepted.
     engine::Event<const std::string&> NameChanged;
-    // Raised with a statistic's value once it is known: read back, or written.
+    // Raised with a statistic's stored value once it is read back.
     engine::Event<const std::string& /*statisticName*/, std::int32_t /*value*/> StatisticRead;
 
     std::map<std::string, std::vector<LeaderboardItem>> mLeaderboards;
     std::map<std::string, std::string> mUserSettings;
 
     void LoginWithDeviceID(const std::string& deviceID);
+    // Logs in again when the last login failed because the server was down or
+    // busy (Unavailable, RateLimited); does nothing otherwise.
+    void RetryLoginIfItFailedForNow();
     void UpdateUsername(const std::string& username);
     void GenerateNewRandomUsername();
 
@@ -63,6 +68,15 @@ public:
     void UpdateLoaderboard(const std::string& statisticName);
     void ValidatePurchase(const std::string& currencyCode, std::uint32_t purchasedPrice, const std::string& receipt,
                           const std::string& signature);
+
+    // Timed games at the backend. Each answer comes once: the start (or the
+    // result) when the backend gave one, else nullopt and why (not logged in,
+    // unreachable, refused); the error's code tells a refusal from an outage.
+    using TimedStartDone = std::function<void(const std::optional<engine::TimedGameStart>&, const engine::BackendError&)>;
+    using TimedRecordDone =
+        std::function<void(const std::optional<engine::TimedGameResult>&, const engine::BackendError&)>;
+    void StartTimedGame(const std::string& board, TimedStartDone done);
+    void SendTimedGameRecord(const engine::TimedGameRecord& record, TimedRecordDone done);
 
     // The random draws of GenerateFakeName: a whole number from lo to hi, both
     // included. Tests replace it; empty means the engine's own generator.
@@ -79,6 +93,7 @@ private:
 
     std::string mTitleId;
     std::vector<std::string> mUserDataKeys;
+    std::optional<std::string> mLoginRetry;  // the device identifier of a login to try again
     // Handlers still queued when the engine goes away do nothing.
     std::shared_ptr<bool> mAlive;
 };

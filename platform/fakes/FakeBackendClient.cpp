@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "contract/Wire.h"
+
 namespace engine {
 namespace {
 std::string Spaces(std::string s) {
@@ -19,7 +21,7 @@ std::string Join(const std::vector<std::string>& items) {
 
 FakeBackendClient::FakeBackendClient()
     : mScript({"login", "profile", "update_name", "update_data", "get_data", "get_stats", "update_stats", "leaderboard",
-               "around", "validate"},
+               "around", "validate", "timed_start", "timed_record"},
               "backend") {}
 
 std::vector<LeaderboardEntry> FakeBackendClient::ParseEntries(const std::string& text) {
@@ -34,12 +36,13 @@ std::vector<LeaderboardEntry> FakeBackendClient::ParseEntries(const std::string&
         const size_t a = item.find(':');
         const size_t b = a == std::string::npos ? a : item.find(':', a + 1);
         if (b == std::string::npos)
-            throw std::invalid_argument("a leaderboard row is POSITION:SCORE:NAME, not \"" + item + "\"");
+            throw std::invalid_argument("a leaderboard row is POSITION:SCORE:NAME[:ID], not \"" + item + "\"");
+        const size_t c = item.find(':', b + 1);
         LeaderboardEntry e;
         e.Position = ParseScriptInt("position", item.substr(0, a));
         e.Value = ParseScriptInt("score", item.substr(a + 1, b - a - 1));
-        e.DisplayName = item.substr(b + 1);
-        e.PlayerId = "P" + std::to_string(e.Position);
+        e.DisplayName = item.substr(b + 1, c == std::string::npos ? std::string::npos : c - b - 1);
+        e.PlayerId = c == std::string::npos ? "P" + std::to_string(e.Position) : item.substr(c + 1);
         entries.push_back(e);
     }
     return entries;
@@ -54,7 +57,17 @@ void FakeBackendClient::Configure(const std::string& key, const std::string& val
         return !rest.empty();
     };
     std::string name;
-    if (key == "player_id") {
+    if (key.size() > 5 && key.ends_with(".code")) {
+        const std::string op = key.substr(0, key.size() - 5);
+        const auto& ops = mScript.Operations();
+        if (std::find(ops.begin(), ops.end(), op) == ops.end())
+            throw std::invalid_argument("the backend service has no operation \"" + op + "\"");
+        const server::ErrorCode code = server::wire::CodeFromName(value);
+        if (code == server::ErrorCode::Internal && value != "internal")
+            throw std::invalid_argument(key + " takes an error code such as unavailable or rate_limited, not \"" +
+                                        value + "\"");
+        mFailureCodes[op] = code;
+    } else if (key == "player_id") {
         PlayerId = value;
     } else if (key == "newly_created") {
         if (value != "auto" && value != "true" && value != "false")
@@ -86,7 +99,8 @@ void FakeBackendClient::Configure(const std::string& key, const std::string& val
         throw std::invalid_argument(
             "the backend service has no setting \"" + key +
             "\" (known: OP=ok|fail[:MESSAGE], OP.delay=N|hold, release=OP|all, player_id, newly_created, "
-            "profile_name, name_result, data.KEY, nodata, stat.NAME, nostat, stat_rule, board.NAME, around.NAME)");
+            "OP.code=CODE, profile_name, name_result, data.KEY, nodata, stat.NAME, nostat, stat_rule, board.NAME, "
+            "around.NAME)");
     }
 }
 
@@ -94,7 +108,7 @@ template <class T, class Make>
 void FakeBackendClient::Answer(const std::string& op, BackendCallback<T> onResult, BackendErrorCallback onError,
                                Make make) {
     if (mScript.Outcome(op) != ScriptedOutcome::Ok) {
-        mScript.Deliver(op, [onError, error = BackendError{mScript.FailureMessage(op)}] {
+        mScript.Deliver(op, [onError, error = BackendError{mScript.FailureMessage(op), FailureCode(op)}] {
             if (onError) onError(error);
         });
         return;
@@ -233,6 +247,44 @@ void FakeBackendClient::ValidateGooglePlayPurchase(const ValidateGooglePlayPurch
                                 {"ReceiptLength", std::to_string(request.ReceiptJson.size())},
                                 {"SignatureLength", std::to_string(request.Signature.size())}});
     Answer<EmptyResult>("validate", onResult, onError, [] { return EmptyResult{}; });
+}
+
+void FakeBackendClient::StartTimedGame(const StartTimedGameRequest& request, BackendCallback<TimedGameStart> onResult,
+                                       BackendErrorCallback onError) {
+    mScript.Record("timed_start", {{"Board", request.Board}});
+    const std::string id = "FAKEGAME" + std::to_string(mTimedGames.size() + 1);
+    const std::uint32_t seed = TimedSeed++;
+    if (mScript.Outcome("timed_start") == ScriptedOutcome::Ok) mTimedGames[id] = {request.Board, seed, false};
+    const int seconds = request.Board == "Top 10 minutes" ? 600 : 180;
+    Answer<TimedGameStart>("timed_start", onResult, onError, [id, seconds, seed] {
+        return TimedGameStart{id, seconds, seed};
+    });
+}
+
+void FakeBackendClient::SendTimedGameRecord(const TimedGameRecord& record, BackendCallback<TimedGameResult> onResult,
+                                            BackendErrorCallback onError) {
+    mScript.Record("timed_record", {{"GameId", record.GameId}, {"Hands", std::to_string(record.Hands.size())}});
+    const auto game = mTimedGames.find(record.GameId);
+    if (mScript.Outcome("timed_record") == ScriptedOutcome::Ok && (game == mTimedGames.end() || game->second.Taken)) {
+        const BackendError error{game == mTimedGames.end() ? "No timed game has this identifier"
+                                                           : "This game's record was taken already",
+                                 game == mTimedGames.end() ? server::ErrorCode::NotFound
+                                                           : server::ErrorCode::AlreadyRecorded};
+        mScript.Deliver("timed_record", [onError, error] {
+            if (onError) onError(error);
+        });
+        return;
+    }
+    TimedGameResult result;
+    if (mScript.Outcome("timed_record") == ScriptedOutcome::Ok) {
+        game->second.Taken = true;
+        const auto hands = static_cast<int>(record.Hands.size());
+        result = ReplayTimed ? ReplayTimed(game->second.Seed, record.Hands) : TimedGameResult{hands, 0, hands, 0};
+        auto [it, added] = Statistics.try_emplace(game->second.Board, result.Score);
+        if (!added) it->second = std::max(it->second, result.Score);
+        result.Best = it->second;
+    }
+    Answer<TimedGameResult>("timed_record", onResult, onError, [result] { return result; });
 }
 
 }  // namespace engine

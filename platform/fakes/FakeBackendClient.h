@@ -14,14 +14,17 @@
 //   data.KEY=TEXT             a user-data entry; nodata=KEY removes one; clear=data removes all
 //   stat.NAME=N               a statistic value; nostat=NAME removes one
 //   stat_rule=max|last        how updates combine (default max, as the title is configured)
-//   board.NAME=P:S:N;P:S:N…   the top rows (position, score, display name) of a board
+//   board.NAME=P:S:N;P:S:N…   the top rows (position, score, display name[, :player id]) of a board
 //   around.NAME=P:S:N;…       what "around the player" answers for a board (as given)
+//   OP.code=CODE              the backend's code of OP's failures (default internal), e.g. unavailable
 // In NAME and KEY an underscore stands for a space ("stat.Top_3_minutes=40").
 
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <functional>
 
 #include "platform/BackendClient.h"
 #include "platform/script/ScriptedCalls.h"
@@ -74,15 +77,37 @@ public:
                                     BackendErrorCallback onError) override;
     void ValidateGooglePlayPurchase(const ValidateGooglePlayPurchaseRequest& request,
                                     BackendCallback<EmptyResult> onResult, BackendErrorCallback onError) override;
+    // Timed games: started with the next seed (TimedSeed, then one more each
+    // game), replayed by the backend's own replay into Statistics, taken once.
+    void StartTimedGame(const StartTimedGameRequest& request, BackendCallback<TimedGameStart> onResult,
+                        BackendErrorCallback onError) override;
+    void SendTimedGameRecord(const TimedGameRecord& record, BackendCallback<TimedGameResult> onResult,
+                             BackendErrorCallback onError) override;
+    std::uint32_t TimedSeed = 7;
+    // How the fake judges a record (tests hand it the backend's replay); empty:
+    // every hand counts, no mistakes.
+    std::function<TimedGameResult(std::uint32_t seed, const std::vector<TimedGameHand>& hands)> ReplayTimed;
 
 private:
     // Delivers the result `make()` (computed at delivery time) or the scripted error.
     template <class T, class Make>
     void Answer(const std::string& op, BackendCallback<T> onResult, BackendErrorCallback onError, Make make);
 
+    server::ErrorCode FailureCode(const std::string& op) const {
+        auto it = mFailureCodes.find(op);
+        return it == mFailureCodes.end() ? server::ErrorCode::Internal : it->second;
+    }
+
     ScriptedCalls mScript;
+    std::map<std::string, server::ErrorCode> mFailureCodes;
     std::set<std::string> mKnownIds;
     bool mLoggedIn = false;
+    struct FakeTimedGame {
+        std::string Board;
+        std::uint32_t Seed = 0;
+        bool Taken = false;
+    };
+    std::map<std::string, FakeTimedGame> mTimedGames;
 };
 
 }  // namespace engine

@@ -64,12 +64,16 @@ protected:
 
 TEST_F(EmbeddedLeaderboardTest, ShowsTheTopThreeAndThePlayersPlaceInBlue) {
     SeedRivals(20);
-    engine::Services::SetBackend(std::make_shared<engine::EmbeddedBackendClient>());
+    // Boards that take plain posts: the score below is posted, not played.
+    auto settings = engine::EmbeddedBackendClient::DefaultSettings();
+    settings.TimedBoards.clear();
+    engine::Services::SetBackend(std::make_shared<engine::EmbeddedBackendClient>(settings));
     storage->SetString("DontShowBJBannerAgain", "True");
     Launch("MainMenu", 1);
     ASSERT_TRUE(FramesUntil([] { return VaultryEngine::IsLoggedIn() && !GameState::Username().empty(); }));
     // The player's best three-minute game: 9 rivals scored more.
     GameState::mVaultryEngine->UpdateStatisticValue("Top 3 minutes", 57);
+    GameState::mVaultryEngine->GetStatisticValue("Top 3 minutes");
     ASSERT_TRUE(FramesUntil([] { return GameState::PlayerStatistics["Top 3 minutes"] == 57; }));
 
     ASSERT_TRUE(Click("LoadLeaderboard"));
