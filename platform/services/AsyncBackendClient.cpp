@@ -132,12 +132,12 @@ void AsyncBackendClient::ValidateGooglePlayPurchase(const ValidateGooglePlayPurc
 
 void AsyncBackendClient::StartTimedGame(const StartTimedGameRequest& request, BackendCallback<TimedGameStart> onResult,
                                         BackendErrorCallback onError) {
-    AsPlayer(&server::Backend::StartTimedGame, request, std::move(onResult), std::move(onError));
+    AsPlayer("timed_start", &server::Backend::StartTimedGame, request, std::move(onResult), std::move(onError));
 }
 
 void AsyncBackendClient::SendTimedGameRecord(const TimedGameRecord& record, BackendCallback<TimedGameResult> onResult,
                                              BackendErrorCallback onError) {
-    AsPlayer(&server::Backend::SendTimedGameRecord, record, std::move(onResult), std::move(onError));
+    AsPlayer("timed_record", &server::Backend::SendTimedGameRecord, record, std::move(onResult), std::move(onError));
 }
 
 }  // namespace engine
