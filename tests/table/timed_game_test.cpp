@@ -21,9 +21,9 @@ namespace {
 
 class TimedGame : public TableFixture {
 protected:
-    void PlayChosen(const std::vector<CardRef>& cards, std::initializer_list<int> holds) {
+    void PlayChosen(const std::vector<CardRef>& cards, const std::vector<int>& holds) {
         DealChosen(cards);
-        Hold(holds);
+        for (int s : holds) ASSERT_TRUE(Click("HandCardsButtons" + std::to_string(s)));
         ASSERT_TRUE(Click("DealButton"));
         EXPECT_FALSE(IsShown("TrainerTipFrame"));
         FinishReveal();
@@ -33,7 +33,7 @@ protected:
 
 struct KnownHold {
     std::vector<const char*> dealt;
-    std::initializer_list<int> holds;
+    std::vector<int> holds;  // a list kept in a table must own its numbers
     bool weak;
 };
 
