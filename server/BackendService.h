@@ -86,6 +86,9 @@ public:
     // Ends every session of the player; answers how many ended.
     Outcome<std::int64_t> OperatorRevokeSessions(const std::string& playerId);
 
+    // Whether the database answers now (readiness; liveness needs no database).
+    Outcome<Empty> Ping();
+
     // A consistent copy of the data into a new file (SQLite storage only).
     Outcome<Empty> Backup(const std::filesystem::path& file);
 

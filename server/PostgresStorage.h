@@ -56,6 +56,7 @@ public:
 
     void AppendAnalytics(std::int64_t playerRow, const std::vector<AnalyticsRecord>& records) override;
     std::int64_t AnalyticsCount() override;
+    void Ping() override;
 
     std::optional<PlayerSummary> Summarise(const std::string& playerId) override;
 

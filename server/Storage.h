@@ -136,6 +136,8 @@ public:
 
     virtual void AppendAnalytics(std::int64_t playerRow, const std::vector<AnalyticsRecord>& records) = 0;
     virtual std::int64_t AnalyticsCount() = 0;
+    // The cheapest round trip to the database; throws StorageError when it does not answer.
+    virtual void Ping() = 0;
 
     virtual std::optional<PlayerSummary> Summarise(const std::string& playerId) = 0;
 

@@ -57,9 +57,20 @@ Reply Login(ApiServer& server, Call& call) {
 void RegisterGameRoutes(ApiServer& server) {
     BackendService& s = server.Service();
 
+    // Liveness: the process serves (no database). Readiness: the database answers too.
     server.Route("GET", "/v1/health", Access::Public, [&server](Call&) {
         return Reply{200, {{"status", "ok"}, {"version", server.Settings().Version}, {"tls", server.IsTls()}}};
     });
+    server.Route("GET", "/v1/ready", Access::Public, [&s](Call&) {
+        if (auto ping = s.Ping(); !ping) {
+            Reply reply{503, {{"status", "not_ready"}, {"reason", "the database does not answer"}}};
+            reply.RetryAfter = 2;
+            return reply;
+        }
+        return Reply{200, {{"status", "ready"}}};
+    });
+    server.Probe("GET", "/v1/health");
+    server.Probe("GET", "/v1/ready");
     server.Route("POST", "/v1/login", Access::Public, [&server](Call& call) { return Login(server, call); });
     server.Route("POST", "/v1/logout", Access::Player, [&s](Call& call) {
         s.Logout(call.Ticket);

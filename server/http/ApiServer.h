@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,9 @@ public:
     // expression of the whole path, e.g. "/v1/players/([0-9A-F]{16})".
     void Route(const std::string& method, const std::string& pattern, Access access, Handler handler);
     void RouteRaw(const std::string& method, const std::string& pattern, RawHandler handler);
+    // Marks a registered route as a probe (health, readiness, metrics): never
+    // rate limited, and its log lines are at debug level.
+    void Probe(const std::string& method, const std::string& pattern);
     // Called after every answer, on the thread that served it (must be cheap).
     void Observe(Observer observer) { mObservers.push_back(std::move(observer)); }
 
@@ -128,6 +132,11 @@ public:
         return Reply(wire::LeaderboardText(outcome.Value()));
     }
 
+    // SIGHUP: the TLS certificate and key (files read again), the rate limits and
+    // the operator token from `fresh`; sessions and open connections stay.
+    // Answers what was applied; what could not be is added to `failed`.
+    std::vector<std::string> Reload(const ApiSettings& fresh, std::vector<std::string>& failed);
+
     BackendService& Service() { return mService; }
     ServerLog& Log() { return mLog; }
     RateLimiter& FailedLogins() { return mFailedLogins; }
@@ -151,6 +160,8 @@ private:
     std::vector<std::unique_ptr<RouteEntry>> mRoutes;
     std::vector<Observer> mObservers;
     std::unique_ptr<HttpEngine> mEngine;
+    std::string OperatorTokenHash() const;
+    mutable std::mutex mReloadMutex;  // guards the token's hash
     std::string mOperatorTokenHash;
     RateLimiter mAddresses;
     RateLimiter mPlayers;

@@ -285,9 +285,13 @@ TEST_F(HttpApiTest, FloodsAndFailedLoginsAreLimited) {
     EXPECT_EQ(blocked.Status, 429);
     EXPECT_EQ(blocked.Code(), "rate_limited");
 
-    // At last the address itself runs dry.
-    for (int i = 0; i < 40; ++i) last = Send("GET", "/v1/health");
+    // At last the address itself runs dry; the health and readiness probes are never limited.
+    for (int i = 0; i < 40; ++i) last = Send("GET", "/v1/no-such-route");
     EXPECT_EQ(last.Status, 429);
+    for (const char* probe : {"/v1/health", "/v1/ready"}) {
+        SCOPED_TRACE(probe);
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(Send("GET", probe).Status, 200);
+    }
 }
 
 // Each limit stands alone: failed game logins do not lock the operator out,
@@ -350,10 +354,12 @@ TEST_F(HttpApiTest, TheConsolesSignInLockoutCountsTheForwardedClient) {
 // X-Forwarded-For a client wrote itself is never believed, and a header from an
 // untrusted peer is ignored.
 TEST_F(HttpApiTest, ATrustedProxysForwardedAddressIsTheCallers) {
+    // An unknown route counts against the address as every route does (the
+    // health check is not limited): 404 while the address has requests left.
     auto health = [&](const std::string& forwarded) {
         httplib::Client client("127.0.0.1", mPort);
-        auto r = client.Get("/v1/health", {{"X-Forwarded-For", forwarded}});
-        return r ? r->status : 0;
+        auto r = client.Get("/v1/no-such-route", {{"X-Forwarded-For", forwarded}});
+        return r ? (r->status == 404 ? 200 : r->status) : 0;
     };
     for (const bool trusted : {true, false}) {
         SCOPED_TRACE(trusted ? "trusted" : "not trusted");
@@ -362,7 +368,12 @@ TEST_F(HttpApiTest, ATrustedProxysForwardedAddressIsTheCallers) {
         api.AddressBurst = 3;
         if (trusted) api.TrustedProxies = {"10.9.9.9", "127.0.0.1"};
         Start(api);
-        // Start's own health checks used up one of the loopback address's requests.
+        // One request of the proxy's own (loopback) address first.
+        {
+            httplib::Client client("127.0.0.1", mPort);
+            auto r = client.Get("/v1/no-such-route");
+            EXPECT_TRUE(r && r->status == 404);
+        }
         EXPECT_EQ(health("198.51.100.7"), 200);
         EXPECT_EQ(health("198.51.100.7"), 200);
         const int third = health("203.0.113.1, 198.51.100.7");  // a spoofed first entry
