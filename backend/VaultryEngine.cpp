@@ -50,7 +50,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
 }
 
 LeaderboardItem ToItem(const engine::LeaderboardEntry& entry) {
-    return LeaderboardItem{entry.DisplayName, entry.StatValue, entry.Position};
+    return LeaderboardItem{entry.DisplayName, entry.Value, entry.Position};
 }
 }  // namespace
 
@@ -181,7 +181,7 @@ void VaultryEngine::LoadUserDataFromVaultry() {
                                                          [this](const engine::GetUserDataResult& result) {
                                                              mUserSettings.clear();
                                                              for (const auto& [key, record] : result.Data)
-                                                                 mUserSettings[key] = record.Value;
+                                                                 mUserSettings[key] = record;
                                                              UserDataLoaded.Raise();
                                                          }),
                         Guard<engine::BackendError>(mAlive, [](const engine::BackendError& error) {
@@ -232,7 +232,7 @@ void VaultryEngine::UpdateLoaderboard(const std::string& statisticName) {
     auto onAround =
         Guard<engine::GetLeaderboardResult>(mAlive, [this, statisticName](const engine::GetLeaderboardResult& result) {
             auto& rows = mLeaderboards[statisticName];
-            for (const auto& entry : result.Leaderboard) {
+            for (const auto& entry : result.Rows) {
                 if (entry.Position < 3 || rows.size() > 10) continue;
                 rows.push_back(ToItem(entry));
             }
@@ -245,7 +245,7 @@ void VaultryEngine::UpdateLoaderboard(const std::string& statisticName) {
         mAlive, [this, statisticName, onAround](const engine::GetLeaderboardResult& result) {
             auto& rows = mLeaderboards[statisticName];
             rows.clear();
-            for (const auto& entry : result.Leaderboard) rows.push_back(ToItem(entry));
+            for (const auto& entry : result.Rows) rows.push_back(ToItem(entry));
             auto* c = Client();
             if (!c) return;
             c->GetLeaderboardAroundPlayer(

@@ -41,3 +41,31 @@ std::string HeldRankText(HandRank listRank, std::optional<HandRank> made) {
     if (made && *made != listRank) text += ", holds " + Hand::GetRankNameText(*made);
     return text;
 }
+
+std::uint8_t PayingCards(const Hand& finalHand) {
+    if (finalHand.Count() != 5) return 0;
+    const HandRank rank = finalHand.GetHandRankAfterDraw();
+    switch (rank) {
+        case HandRank::RoyalStraightFlush:
+        case HandRank::StraightFlush:
+        case HandRank::FullHouse:
+        case HandRank::Flush:
+        case HandRank::Straight: return 31;
+        case HandRank::FourOfAKind:
+        case HandRank::ThreeOfAKind:
+        case HandRank::TwoPairs:
+        case HandRank::HighPair: break;
+        default: return 0;
+    }
+    std::array<int, 15> count{};
+    for (const CardRef& card : finalHand) ++count[static_cast<std::size_t>(card->Num())];
+    std::uint8_t mask = 0;
+    for (int p = 0; p < 5; ++p) {
+        const int n = finalHand.At(p)->Num();
+        const int c = count[static_cast<std::size_t>(n)];
+        // A high pair pays on its own pair only; the other ranks on every repeated number.
+        const bool counts = rank == HandRank::HighPair ? (c == 2 && n > 10) : c >= 2;
+        if (counts) mask |= static_cast<std::uint8_t>(1U << p);
+    }
+    return mask;
+}

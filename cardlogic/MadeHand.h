@@ -3,6 +3,7 @@
 // strategy list's rank: the list names a pat two pair "Garbage", since its
 // patterns are tied to the number of cards held.
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,3 +22,8 @@ std::optional<HandRank> MadeHandOf(const Hand& held);
 // "Garbage, holds Two Pairs" when the hold is a made hand that the list's rank
 // does not name; the list's name alone otherwise.
 std::string HeldRankText(HandRank listRank, std::optional<HandRank> made);
+
+// The positions (bit p for card p) of the cards that make a paying final hand of
+// five: all five for a straight, flush or full house and better; the four, three
+// or paired cards for the others; 0 when the hand does not pay.
+std::uint8_t PayingCards(const Hand& finalHand);

@@ -13,6 +13,7 @@ const char* ErrorCodeName(ErrorCode code) {
         case ErrorCode::NotConfigured: return "not_configured";
         case ErrorCode::Unavailable: return "unavailable";
         case ErrorCode::Internal: return "internal";
+        case ErrorCode::RateLimited: return "rate_limited";
         case ErrorCode::RecordTooFast: return "record_too_fast";
         case ErrorCode::RecordOutsideWindow: return "record_outside_window";
         case ErrorCode::RecordExpired: return "record_expired";

@@ -16,6 +16,7 @@ enum class ErrorCode {
     NotConfigured,     // the backend lacks a setting the operation needs
     Unavailable,       // the database cannot be reached or did not answer in time; try again later
     Internal,          // the database or the system failed (the detail goes to the operator's log only)
+    RateLimited,       // too many requests from this address or player; try again later
     // A timed game's record or score that the board refuses:
     RecordTooFast,        // hands drawn sooner than the table deals and reveals
     RecordOutsideWindow,  // hands that do not fit the game's time as the backend saw it

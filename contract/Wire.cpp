@@ -152,7 +152,7 @@ ErrorCode CodeFromName(const std::string& name) {
          {ErrorCode::InvalidRequest, ErrorCode::NotAuthenticated, ErrorCode::NotFound, ErrorCode::Conflict,
           ErrorCode::AlreadyRecorded, ErrorCode::QuotaExceeded, ErrorCode::NotConfigured, ErrorCode::Unavailable,
           ErrorCode::RecordTooFast, ErrorCode::RecordOutsideWindow, ErrorCode::RecordExpired, ErrorCode::NotYourGame,
-          ErrorCode::RankedBoard})
+          ErrorCode::RankedBoard, ErrorCode::RateLimited})
         if (name == ErrorCodeName(code)) return code;
     return ErrorCode::Internal;
 }
@@ -418,6 +418,12 @@ Outcome<RemoteValuesResponse> ReadRemoteValues(const Json& body) {
 }
 
 Json ToJson(const AnalyticsResponse& r) { return {{"accepted", r.Accepted}}; }
+
+Outcome<AnalyticsResponse> ReadAnalyticsResponse(const Json& body) {
+    Fields f(body, "The analytics answer");
+    AnalyticsResponse r{static_cast<int>(f.Int("accepted", 0, INT32_MAX))};
+    return Done(f, r);
+}
 
 Json ToJson(const PlayerLookupResponse& r) {
     Json statistics = Json::array();

@@ -49,6 +49,7 @@ Outcome<LeaderboardResponse> ReadLeaderboard(const Json& body);
 Json ToJson(const RemoteValuesResponse& response);
 Outcome<RemoteValuesResponse> ReadRemoteValues(const Json& body);
 Json ToJson(const AnalyticsResponse& response);
+Outcome<AnalyticsResponse> ReadAnalyticsResponse(const Json& body);
 Json ToJson(const PlayerLookupResponse& response);
 
 // Text written straight, without building a Json first (hot answers and log

@@ -8,7 +8,7 @@ OfflineBackendClient::OfflineBackendClient(std::string reason) : mReason(std::mo
 
 void OfflineBackendClient::Fail(BackendErrorCallback onError) const {
     if (!onError) return;
-    MainThread::Post([onError = std::move(onError), error = BackendError{mReason}] { onError(error); });
+    MainThread::Post([onError = std::move(onError), error = BackendError{mReason, server::ErrorCode::NotConfigured}] { onError(error); });
 }
 
 void OfflineBackendClient::LoginWithCustomId(const LoginWithCustomIdRequest&, BackendCallback<LoginResult>,

@@ -12,99 +12,40 @@
 #include <string>
 #include <vector>
 
+#include "contract/BackendTypes.h"
+#include "contract/ServiceError.h"
+
 namespace engine {
 
+// What the backend answered (or why there was no answer): the message for the
+// log, and the code the game acts on (Unavailable, RateLimited: try later).
 struct BackendError {
     std::string ErrorMessage;
+    server::ErrorCode Code = server::ErrorCode::Internal;
 };
 using BackendErrorCallback = std::function<void(const BackendError&)>;
 
-struct LoginWithCustomIdRequest {
-    std::string TitleId;
-    bool CreateAccount = false;
-    std::string CustomId;
-};
-struct LoginResult {
-    std::string PlayerId;
-    bool NewlyCreated = false;
-};
-
-struct GetPlayerProfileRequest {
-    std::string PlayerId;
-};
-struct PlayerProfile {
-    std::string PlayerId;
-    std::string DisplayName;  // empty when the player has none
-};
-
-struct UpdateDisplayNameRequest {
-    std::string DisplayName;
-};
-struct UpdateDisplayNameResult {
-    std::string DisplayName;  // as stored by the backend
-};
-
-struct UpdateUserDataRequest {
-    std::map<std::string, std::string> Data;
-};
-struct GetUserDataRequest {
-    std::vector<std::string> Keys;
-};
-struct UserDataRecord {
-    std::string Value;
-};
-struct GetUserDataResult {
-    std::map<std::string, UserDataRecord> Data;
-};
-
-struct StatisticValue {
-    std::string StatisticName;
-    std::int32_t Value = 0;
-};
-struct GetPlayerStatisticsRequest {
-    std::vector<std::string> StatisticNames;
-};
-struct GetPlayerStatisticsResult {
-    std::vector<StatisticValue> Statistics;
-};
-struct UpdatePlayerStatisticsRequest {
-    std::vector<StatisticValue> Statistics;
-};
-
-struct GetLeaderboardRequest {
-    std::string StatisticName;
-    int StartPosition = 0;
-    int MaxResultsCount = 0;
-};
-struct GetLeaderboardAroundPlayerRequest {
-    std::string StatisticName;
-    int MaxResultsCount = 0;
-};
-struct LeaderboardEntry {
-    int Position = 0;  // 0 is the best
-    std::int32_t StatValue = 0;
-    std::string DisplayName;
-    std::string PlayerId;
-};
-struct GetLeaderboardResult {
-    std::vector<LeaderboardEntry> Leaderboard;
-};
-
-struct ValidateGooglePlayPurchaseRequest {
-    std::string CurrencyCode;
-    std::uint32_t PurchasePrice = 0;  // hundredths of the currency
-    std::string ReceiptJson;
-    std::string Signature;
-};
-
-// One hand of a timed game's record: the held positions (bit p: position p) and
-// the draw's moment in milliseconds since the game's start on its steady clock.
-struct TimedGameHand {
-    std::uint8_t Held = 0;
-    std::int64_t AtMs = 0;
-};
-
-struct EmptyResult {};
+// The calls' requests and answers are the backend's own (contract/BackendTypes.h).
+using LoginWithCustomIdRequest = server::LoginRequest;
+using LoginResult = server::LoginResponse;
+using GetPlayerProfileRequest = server::ProfileRequest;
+using PlayerProfile = server::ProfileResponse;
+using UpdateDisplayNameRequest = server::DisplayNameRequest;
+using UpdateDisplayNameResult = server::DisplayNameResponse;
+using server::GetUserDataRequest;
+using server::UpdateUserDataRequest;
+using GetUserDataResult = server::GetUserDataResponse;
+using StatisticValue = server::Statistic;
+using GetPlayerStatisticsRequest = server::GetStatisticsRequest;
+using GetPlayerStatisticsResult = server::GetStatisticsResponse;
+using UpdatePlayerStatisticsRequest = server::UpdateStatisticsRequest;
+using GetLeaderboardRequest = server::LeaderboardRequest;
+using GetLeaderboardAroundPlayerRequest = server::LeaderboardAroundPlayerRequest;
+using LeaderboardEntry = server::LeaderboardRow;
+using GetLeaderboardResult = server::LeaderboardResponse;
+using ValidateGooglePlayPurchaseRequest = server::GooglePlayPurchaseRequest;
+using EmptyResult = server::Empty;
+using TimedGameHand = server::TimedHand;
 
 template <class T>
 using BackendCallback = std::function<void(const T&)>;

@@ -24,6 +24,9 @@ public:
         // the table's session panel shows ("True"/"False", missing: shown).
         static inline const std::string Coach = "Coach";
         static inline const std::string CoachPanel = "CoachPanel";
+        // How fast the cards are dealt and drawn: "normal", "fast" or "instant"
+        // (missing or unknown: normal).
+        static inline const std::string DealSpeed = "DealSpeed";
         // Coins gained before the first hand, kept apart from the starting credit.
         static inline const std::string CoinsEarnedBeforeFirstHand = "CoinsEarnedBeforeFirstHand";
         // Store transactions already credited, newest last, one a line (bounded).

@@ -159,6 +159,29 @@ void UserSettings::SetCoachExact(bool value) {
     if (value != GetCoachExact()) Store().SetString(Keys::Coach, value ? kCoachExact : kCoachList);
 }
 
+namespace {
+constexpr const char* kSpeedTexts[] = {"normal", "fast", "instant"};
+}  // namespace
+
+UserSettings::DealSpeed UserSettings::GetDealSpeed() const {
+    const std::string stored = Store().GetString(Keys::DealSpeed);
+    for (int i = 0; i < 3; ++i)
+        if (stored == kSpeedTexts[i]) return static_cast<DealSpeed>(i);
+    return DealSpeed::Normal;
+}
+
+void UserSettings::SetDealSpeed(DealSpeed value) {
+    if (value != GetDealSpeed()) Store().SetString(Keys::DealSpeed, kSpeedTexts[static_cast<int>(value)]);
+}
+
+std::string UserSettings::DealSpeedName(DealSpeed value) {
+    switch (value) {
+        case DealSpeed::Fast: return "Fast";
+        case DealSpeed::Instant: return "Instant";
+        default: return "Normal";
+    }
+}
+
 bool UserSettings::GetCoachPanelShown() const {
     return Encodings::ParseBool(Store().GetString(Keys::CoachPanel)).value_or(true);
 }

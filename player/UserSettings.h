@@ -55,6 +55,13 @@ public:
     // so opening the preferences adds no key.
     bool GetCoachExact() const;
     void SetCoachExact(bool value);
+    // The reveal's pace at the table (timed games always deal at normal speed).
+    enum class DealSpeed { Normal, Fast, Instant };
+    // Read from the store each time; the setter writes only a change.
+    DealSpeed GetDealSpeed() const;
+    void SetDealSpeed(DealSpeed value);
+    // "Normal", "Fast", "Instant".
+    static std::string DealSpeedName(DealSpeed value);
     bool GetCoachPanelShown() const;
     void SetCoachPanelShown(bool value);
     bool GetDontShowBJBannerAgain() const;

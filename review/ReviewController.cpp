@@ -95,13 +95,15 @@ void ReviewController::DrawChart() {
     const engine::Rect& area = mChartArea->GetRect();
     const coach::ProgressChartLayout chart = coach::LayOutProgress(points, area.w, area.h, 3);
     engine::Layout plot(*mChartArea);
+    const bool tall = plot.Portrait();
+    const float tickH = tall ? 26 : 20, tickW = tall ? 76 : 66;
     auto dot = [&](const coach::ChartPoint& p, float size, engine::Color color) {
         auto& image = plot.AddImage("Dot", {p.x - size / 2, p.y - size / 2, size, size}, color);
         image.gameObject().SetTag(kChartTag);
     };
     auto label = [&](const std::string& name, const engine::Rect& rect, const std::string& text,
                      engine::TextAlign align) {
-        auto& t = plot.AddText(name, rect, text, Theme::Label(16, Theme::Muted, align));
+        auto& t = plot.AddText(name, rect, text, Theme::Label(tall ? 23 : 16, Theme::Muted, align));
         t.gameObject().SetTag(kChartTag);
     };
     const engine::Color accuracy = engine::Color::RGB(110, 200, 255);
@@ -111,11 +113,12 @@ void ReviewController::DrawChart() {
     for (const auto& p : chart.lost) dot(p, 3, lost);
     for (const auto& p : chart.lostMarks) dot(p, 7, lost);
     for (const auto& t : chart.handTicks)
-        label("HandTick", {t.at - 40, area.h + 4, 80, 20}, t.label, engine::TextAlign::Center);
+        label("HandTick", {t.at - (tall ? 50.0f : 40.0f), area.h + 4, tall ? 100.0f : 80.0f, tickH}, t.label,
+              engine::TextAlign::Center);
     for (const auto& t : chart.accuracyTicks)
-        label("AccuracyTick", {-72, t.at - 10, 66, 20}, t.label, engine::TextAlign::Right);
+        label("AccuracyTick", {-tickW - 6, t.at - tickH / 2, tickW, tickH}, t.label, engine::TextAlign::Right);
     for (const auto& t : chart.lostTicks)
-        label("LostTick", {area.w + 6, t.at - 10, 60, 20}, t.label, engine::TextAlign::Left);
+        label("LostTick", {area.w + 6, t.at - tickH / 2, tall ? tickW : 60, tickH}, t.label, engine::TextAlign::Left);
     if (mChartTitle)
         mChartTitle->SetText(points.empty() ? "PROGRESS: no hands recorded yet" : "PROGRESS PER 100 HANDS");
 }

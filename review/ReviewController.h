@@ -29,6 +29,8 @@ public:
 
     std::string SceneName() const override;
     void Start() override;
+    // The chart is drawn again for the plot's new size.
+    void OnOrientationChanged() override { DrawChart(); }
 
     // Bound in the layout.
     void ToggleScope();

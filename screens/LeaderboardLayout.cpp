@@ -23,69 +23,77 @@ void BuildLeaderboardLayout(engine::GameObject& canvas) {
     Layout ui(canvas);
     auto& board = canvas.AddComponent<LeaderboardController>();
 
-    ui.AddImage("Background", {0, 0, 1280, 720}, Theme::FeltMenu);
-    Layout top = ui.AddPanel("TopBar", {0, 0, 1280, 84}, Theme::FeltDarkMenu);
+    // Upright: the player's name under the bar, the board taller and narrower.
+    const bool tall = ui.Portrait();
+    ui.AddImage("Background", {0, 0, ui.CanvasSize().x, ui.CanvasSize().y}, Theme::FeltMenu);
+    Layout top = ui.AddPanel("TopBar", {0, 0, ui.CanvasSize().x, 84}, Theme::FeltDarkMenu);
     board.mBackButton = &top.AddButton(
         "BackButton", {24, 14, 150, 56}, "Back", [&board] { board.OnBackClicked(); },
         Theme::LightButton("menu/light_150x56.png", 24));
     // In TV mode the screen opens on the back button (the switching buttons wait for the board).
     if (auto* events = engine::EventSystem::Current())
         events->SetFirstSelectedGameObject(&board.mBackButton->gameObject());
-    top.AddText("Title", {340, 0, 600, 84}, "LEADERBOARD",
+    top.AddText("Title", ui.Pick({340, 0, 600, 84}, {180, 0, 380, 84}), "LEADERBOARD",
                 {.fontSize = 44, .color = Theme::GoldMenu, .alignment = TextAlign::Center, .bold = true});
 
     board.mPlayerName =
-        &top.AddText("PlayerName", {900, 0, 360, 84}, "",
-                     {.fontSize = 24, .color = Color::White(), .alignment = TextAlign::Right, .bold = true});
+        &top.AddText("PlayerName", ui.Pick({900, 0, 360, 84}, {20, 92, 680, 40}), "",
+                     {.fontSize = 24,
+                      .color = Color::White(),
+                      .alignment = tall ? TextAlign::Center : TextAlign::Right,
+                      .bold = true});
 
     // Board switcher.
     board.mLeftButton =
-        &ui.AddButton("LeftButton", {272, 100, 84, 64}, "<", Bind(&board, &LeaderboardController::LeftClicked),
+        &ui.AddButton("LeftButton", ui.Pick({272, 100, 84, 64}, {40, 144, 84, 64}), "<", Bind(&board, &LeaderboardController::LeftClicked),
                       Theme::GoldButton("menu/gold_84x64.png", 40));
     board.mBoardName =
-        &ui.AddText("BoardName", {372, 100, 536, 64}, "",
+        &ui.AddText("BoardName", ui.Pick({372, 100, 536, 64}, {134, 144, 452, 64}), "",
                     {.fontSize = 38, .color = Color::White(), .alignment = TextAlign::Center, .bold = true});
     board.mRightButton =
-        &ui.AddButton("RightButton", {924, 100, 84, 64}, ">", Bind(&board, &LeaderboardController::RightClicked),
+        &ui.AddButton("RightButton", ui.Pick({924, 100, 84, 64}, {596, 144, 84, 64}), ">", Bind(&board, &LeaderboardController::RightClicked),
                       Theme::GoldButton("menu/gold_84x64.png", 40));
 
     Layout rows = Layout(
-        ui.AddImage("Board", {240, 180, 800, 524}, Theme::Picture("Board", "menu/board_800x524.png", Theme::Cream))
+        ui.AddImage("Board", ui.Pick({240, 180, 800, 524}, {20, 224, 680, 700}), Theme::Picture("Board", "menu/board_800x524.png", Theme::Cream))
             .gameObject());
     // The three best players, with their medals.
+    const float rowW = tall ? 652 : 772, topH = tall ? 70 : 54, nameW = tall ? 360 : 470;
+    const float scoreX = tall ? 460 : 570;
     for (int i = 0; i < LeaderboardController::kTopRows; ++i) {
         const std::string n = std::to_string(i);
-        const float y = 14.0f + 60.0f * static_cast<float>(i);
-        rows.AddImage("TopRow" + n, {14, y, 772, 54},
+        const float y = 14.0f + (topH + 6) * static_cast<float>(i);
+        rows.AddImage("TopRow" + n, {14, y, rowW, topH},
                       Theme::Picture("TopRow", "menu/row_772x54.png", Color::RGB(255, 252, 240)));
-        Layout medal = Layout(
-            rows.AddImage("TopPlace" + n, {28, y + 5, 44, 44}, Theme::Picture("Medal", kMedals[i], Theme::GoldMenu))
-                .gameObject());
+        Layout medal = Layout(rows.AddImage("TopPlace" + n, {28, y + (topH - 44) / 2, 44, 44},
+                                            Theme::Picture("Medal", kMedals[i], Theme::GoldMenu))
+                                  .gameObject());
         medal.AddText("Place", {0, 0, 44, 44}, std::to_string(i + 1),
                       {.fontSize = 24, .color = Theme::InkMenu, .bold = true});
         board.mTopNames[i] =
-            &rows.AddText("TopNames" + n, {90, y, 470, 54}, "",
+            &rows.AddText("TopNames" + n, {90, y, nameW, topH}, "",
                           {.fontSize = 30, .color = kRowInk, .alignment = TextAlign::Left, .bold = true});
         board.mTopScores[i] =
-            &rows.AddText("TopScores" + n, {570, y, 196, 54}, "",
+            &rows.AddText("TopScores" + n, {scoreX, y, 196, topH}, "",
                           {.fontSize = 30, .color = kRowInk, .alignment = TextAlign::Right, .bold = true});
     }
-    rows.AddImage("Divider", {28, 200, 744, 2}, Color::RGB(200, 184, 140));
+    rows.AddImage("Divider", rows.Pick({28, 200, 744, 2}, {28, 248, 624, 2}), Color::RGB(200, 184, 140));
     board.mStatusText =
-        &rows.AddText("BoardStatus", {28, 290, 744, 56}, "",
+        &rows.AddText("BoardStatus", rows.Pick({28, 290, 744, 56}, {28, 324, 624, 56}), "",
                       {.fontSize = 24, .color = Theme::Red, .alignment = TextAlign::Center, .bold = true});
     board.mStatusText->gameObject().SetActive(false);
     // The places around the player.
+    const float lowH = tall ? 60 : 43, lowTop = tall ? 262 : 210;
     for (int i = 0; i < LeaderboardController::kLowerRows; ++i) {
         const std::string n = std::to_string(i);
-        const float y = 210.0f + 43.0f * static_cast<float>(i);
-        if (i % 2 == 0) rows.AddImage("Stripe" + n, {14, y, 772, 43}, Color::RGB(240, 234, 216));
+        const float y = lowTop + lowH * static_cast<float>(i);
+        if (i % 2 == 0) rows.AddImage("Stripe" + n, {14, y, rowW, lowH}, Color::RGB(240, 234, 216));
         board.mButtomPositions[i] =
-            &rows.AddText("ButtomPositions" + n, {20, y, 60, 43}, "",
+            &rows.AddText("ButtomPositions" + n, {20, y, 60, lowH}, "",
                           {.fontSize = 24, .color = Color::RGB(110, 110, 110), .alignment = TextAlign::Center});
-        board.mButtomNames[i] = &rows.AddText("ButtomNames" + n, {90, y, 470, 43}, "",
+        board.mButtomNames[i] = &rows.AddText("ButtomNames" + n, {90, y, nameW, lowH}, "",
                                               {.fontSize = 26, .color = kRowInk, .alignment = TextAlign::Left});
-        board.mButtomScores[i] = &rows.AddText("ButtomScores" + n, {570, y, 196, 43}, "",
+        board.mButtomScores[i] = &rows.AddText("ButtomScores" + n, {scoreX, y, 196, lowH}, "",
                                                {.fontSize = 26, .color = kRowInk, .alignment = TextAlign::Right});
     }
 }

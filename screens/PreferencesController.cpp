@@ -41,7 +41,24 @@ void PreferencesController::Start() {
     for (std::size_t i = 0; i < mDecks.size(); ++i)
         if (mDecks[i].id == current) mDeck = i;
     ShowDeck();
+    ShowSpeed();
 }
+
+void PreferencesController::ShowSpeed() {
+    if (mSpeedName && GameState::Settings)
+        mSpeedName->SetText(UserSettings::DealSpeedName(GameState::Settings->GetDealSpeed()));
+}
+
+void PreferencesController::StepSpeed(int step) {
+    if (!GameState::Settings) return;
+    const int now = static_cast<int>(GameState::Settings->GetDealSpeed());
+    GameState::Settings->SetDealSpeed(static_cast<UserSettings::DealSpeed>(((now + step) % 3 + 3) % 3));
+    engine::LocalStorage::Current().RequestFlush();
+    ShowSpeed();
+}
+
+void PreferencesController::NextSpeed() { StepSpeed(1); }
+void PreferencesController::PreviousSpeed() { StepSpeed(-1); }
 
 void PreferencesController::ShowDeck() {
     const bool any = !mDecks.empty();

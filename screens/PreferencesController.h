@@ -31,9 +31,16 @@ public:
     void NextDeck();
     void PreviousDeck();
 
+    // The deal speed: normal, fast, instant, in a ring.
+    engine::Text* mSpeedName = nullptr;
+    void NextSpeed();
+    void PreviousSpeed();
+
 private:
     void StepDeck(int step);
     void ShowDeck();
+    void StepSpeed(int step);
+    void ShowSpeed();
 
     std::vector<engine::CardDeckInfo> mDecks;
     std::size_t mDeck = 0;

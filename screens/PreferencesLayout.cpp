@@ -1,5 +1,7 @@
 #include "screens/PreferencesLayout.h"
 
+#include <functional>
+
 #include "platform/CardDecks.h"
 #include "platform/EventSystem.h"
 #include "platform/Image.h"
@@ -11,16 +13,18 @@
 namespace {
 using engine::Color;
 
-// One row of the panel: a caption with a line of help, and the switch on the right.
+// One row of the panel: a caption with a line of help, and the switch on the
+// right (upright, the help under both, on up to two lines).
 RadioButton& AddSwitch(engine::Layout& panel, const std::string& name, const std::string& caption,
                        const std::string& help, float y) {
-    panel.AddText(name + "Label", {56, y + 4, 480, 46}, caption,
+    const bool tall = panel.Portrait();
+    panel.AddText(name + "Label", panel.Pick({56, y + 4, 480, 46}, {36, y + 4, 420, 46}), caption,
                   {.fontSize = 36, .color = Color::White(), .alignment = engine::TextAlign::Left, .bold = true});
-    panel.AddText(name + "Help", {56, y + 50, 480, 30}, help,
-                  {.fontSize = 20, .color = Theme::Muted, .alignment = engine::TextAlign::Left});
+    panel.AddText(name + "Help", panel.Pick({56, y + 50, 480, 30}, {36, y + 90, 608, 56}), help,
+                  {.fontSize = tall ? 23 : 20, .color = Theme::Muted, .alignment = engine::TextAlign::Left});
     engine::ButtonStyle style;
     style.background = Color::White();
-    engine::Button& button = panel.AddButton(name, {564, y, 180, 84}, "", {}, style);
+    engine::Button& button = panel.AddButton(name, panel.Pick({564, y, 180, 84}, {464, y, 180, 84}), "", {}, style);
     auto& radio = button.gameObject().AddComponent<RadioButton>();
     radio.OnImage = Theme::Picture("SwitchOn", "menu/switch_on_180x84.png", Color::RGB(52, 168, 84));
     radio.OffImage = Theme::Picture("SwitchOff", "menu/switch_off_180x84.png", Color::RGB(96, 100, 108));
@@ -28,26 +32,52 @@ RadioButton& AddSwitch(engine::Layout& panel, const std::string& name, const std
     return radio;
 }
 
+// A row that steps through named choices: a caption with a line of help, and
+// the choice's name between buttons for the previous and the next one.
+engine::Text& AddChoice(engine::Layout& panel, const std::string& name, const std::string& caption,
+                        const std::string& help, float y, std::function<void()> previous, std::function<void()> next) {
+    // Upright, the buttons and the name stand under the caption.
+    const bool tall = panel.Portrait();
+    panel.AddText(name + "Label", panel.Pick({56, y + 4, 240, 46}, {36, y + 4, 240, 46}), caption,
+                  {.fontSize = 36, .color = Color::White(), .alignment = engine::TextAlign::Left, .bold = true});
+    panel.AddText(name + "Help", panel.Pick({56, y + 50, 240, 30}, {36, y + 50, 400, 30}), help,
+                  {.fontSize = tall ? 23 : 20, .color = Theme::Muted, .alignment = engine::TextAlign::Left});
+    const auto arrow = Theme::LightButton("menu/light_64x64.png", 26);
+    panel.AddButton(name + "Previous", panel.Pick({300, y + 10, 64, 64}, {36, y + 90, 64, 64}), "\u25C0",
+                    std::move(previous), arrow);
+    auto& text =
+        panel.AddText(name + "Name", panel.Pick({378, y, 298, 84}, {110, y + 90, 452, 64}), "",
+                      {.fontSize = 26, .color = Color::White(), .alignment = engine::TextAlign::Center, .bold = true});
+    panel.AddButton(name + "Next", panel.Pick({686, y + 10, 64, 64}, {572, y + 90, 64, 64}), "\u25B6",
+                    std::move(next), arrow);
+    return text;
+}
+
 // The card deck row: the deck's ace of spades, its name, and buttons for the
 // previous and the next deck.
+// Upright, the buttons and the card stand under the caption, the card at the
+// table's size.
 void AddDeckChoice(engine::Layout& panel, PreferencesController& controller, float y) {
-    panel.AddText("CardsLabel", {56, y + 4, 240, 46}, "Cards",
+    const bool tall = panel.Portrait();
+    panel.AddText("CardsLabel", panel.Pick({56, y + 4, 240, 46}, {36, y + 4, 240, 46}), "Cards",
                   {.fontSize = 36, .color = Color::White(), .alignment = engine::TextAlign::Left, .bold = true});
-    panel.AddText("CardsHelp", {56, y + 50, 240, 30}, "The deck on the table",
-                  {.fontSize = 20, .color = Theme::Muted, .alignment = engine::TextAlign::Left});
+    panel.AddText("CardsHelp", panel.Pick({56, y + 50, 240, 30}, {36, y + 50, 400, 30}), "The deck on the table",
+                  {.fontSize = tall ? 23 : 20, .color = Theme::Muted, .alignment = engine::TextAlign::Left});
     const auto arrow = Theme::LightButton("menu/light_64x64.png", 26);
     controller.mCardsPrevious =
-        &panel.AddButton("CardsPrevious", {300, y + 10, 64, 64}, "\u25C0",
+        &panel.AddButton("CardsPrevious", panel.Pick({300, y + 10, 64, 64}, {36, y + 150, 64, 64}), "\u25C0",
                          engine::Bind(&controller, &PreferencesController::PreviousDeck), arrow);
     auto preview = engine::MakeSprite("AS", Color::RGB(252, 250, 243), "A\n\u2660", Color::RGB(22, 22, 30),
                                       Color::RGB(70, 70, 78));
     auto card = std::make_shared<engine::Sprite>(*preview);
     card->deckElement = engine::DeckElementName(14, 4);
-    controller.mCardsPreview = &panel.AddImage("CardsPreview", {378, y + 4, 54, 76}, card).gameObject();
+    controller.mCardsPreview =
+        &panel.AddImage("CardsPreview", panel.Pick({378, y + 4, 54, 76}, {116, y + 98, 123, 172}), card).gameObject();
     controller.mCardsName =
-        &panel.AddText("CardsName", {440, y, 236, 84}, "",
+        &panel.AddText("CardsName", panel.Pick({440, y, 236, 84}, {250, y + 98, 306, 172}), "",
                        {.fontSize = 26, .color = Color::White(), .alignment = engine::TextAlign::Center, .bold = true});
-    controller.mCardsNext = &panel.AddButton("CardsNext", {686, y + 10, 64, 64}, "\u25B6",
+    controller.mCardsNext = &panel.AddButton("CardsNext", panel.Pick({686, y + 10, 64, 64}, {572, y + 150, 64, 64}),
+                                             "\u25B6",
                                              engine::Bind(&controller, &PreferencesController::NextDeck), arrow);
 }
 }  // namespace
@@ -55,31 +85,47 @@ void AddDeckChoice(engine::Layout& panel, PreferencesController& controller, flo
 void BuildPreferencesLayout(engine::GameObject& canvas) {
     engine::Layout ui(canvas);
     auto& controller = canvas.AddComponent<PreferencesController>();
-    ui.AddImage("Background", {0, 0, 1280, 720}, Theme::FeltMenu);
-    engine::Layout top = ui.AddPanel("TopBar", {0, 0, 1280, 84}, Theme::FeltDarkMenu);
+    const bool tall = ui.Portrait();
+    ui.AddImage("Background", {0, 0, ui.CanvasSize().x, ui.CanvasSize().y}, Theme::FeltMenu);
+    engine::Layout top = ui.AddPanel("TopBar", {0, 0, ui.CanvasSize().x, 84}, Theme::FeltDarkMenu);
     controller.mBackButton =
         &top.AddButton("BackButton", {24, 14, 150, 56}, "Back",
                        engine::Bind(static_cast<SceneController*>(&controller), &SceneController::OnBackClicked),
                        Theme::LightButton("menu/light_150x56.png", 24));
-    top.AddText("TitleText", {340, 0, 600, 84}, "PREFERENCES",
+    top.AddText("TitleText", ui.Pick({340, 0, 600, 84}, {180, 0, 380, 84}), "PREFERENCES",
                 {.fontSize = 44, .color = Theme::GoldMenu, .alignment = engine::TextAlign::Center, .bold = true});
 
     engine::Layout panel =
-        engine::Layout(ui.AddImage("Panel", {240, 110, 800, 476},
-                                   Theme::Picture("Panel", "menu/panel_800x476.png", Color::RGB(22, 96, 70)))
+        engine::Layout(ui.AddImage("Panel", ui.Pick({240, 92, 800, 580}, {20, 96, 680, 920}),
+                                   Theme::Picture("Panel", "menu/panel_800x580.png", Color::RGB(22, 96, 70)))
                            .gameObject());
-    // Four rows of 84, 110 apart, a divider between two.
-    controller.mSoundFXButton = &AddSwitch(panel, "SoundFXButton", "Sound Effects", "Card flips, wins and coins", 30);
-    panel.AddImage("Divider", {40, 127, 720, 2}, Color::RGB(30, 110, 80));
+    // Six rows of 84, 94 apart, a divider between two. Upright the switches'
+    // rows are 150 apart and the deck's 270.
+    auto row = [tall](int i) {
+        constexpr float kTall[] = {20, 170, 320, 470, 750};
+        return tall ? kTall[i] : 12.0f + 94.0f * static_cast<float>(i);
+    };
+    auto divider = [&panel, &row, tall](int i) {
+        panel.AddImage("Divider" + (i == 1 ? std::string() : std::to_string(i)),
+                       tall ? engine::Rect{30, row(i) - 8, 620, 2} : engine::Rect{40, row(i) - 6, 720, 2},
+                       Color::RGB(30, 110, 80));
+    };
+    controller.mSoundFXButton =
+        &AddSwitch(panel, "SoundFXButton", "Sound Effects", "Card flips, wins and coins", row(0));
+    divider(1);
     controller.mShowTipButton =
-        &AddSwitch(panel, "ShowTipButton", "Trainer Tips", "Advice when a hold is not the best one", 140);
-    panel.AddImage("Divider2", {40, 237, 720, 2}, Color::RGB(30, 110, 80));
+        &AddSwitch(panel, "ShowTipButton", "Trainer Tips", "Advice when a hold is not the best one", row(1));
+    divider(2);
     controller.mCoachButton =
-        &AddSwitch(panel, "CoachButton", "Coach: exact values", "Tips on: the tip shows for any hold worth less", 250);
-    panel.AddImage("Divider3", {40, 347, 720, 2}, Color::RGB(30, 110, 80));
-    AddDeckChoice(panel, controller, 360);
-    ui.AddText("SavedHint", {240, 600, 800, 30}, "Changes are saved at once",
-               {.fontSize = 18, .color = Theme::Muted, .alignment = engine::TextAlign::Center});
+        &AddSwitch(panel, "CoachButton", "Coach: exact values", "Tips on: the tip shows for any hold worth less", row(2));
+    divider(3);
+    AddDeckChoice(panel, controller, row(3));
+    divider(4);
+    controller.mSpeedName = &AddChoice(panel, "Speed", "Speed", "Timed games: normal", row(4),
+                                       engine::Bind(&controller, &PreferencesController::PreviousSpeed),
+                                       engine::Bind(&controller, &PreferencesController::NextSpeed));
+    ui.AddText("SavedHint", ui.Pick({240, 680, 800, 30}, {20, 1030, 680, 34}), "Changes are saved at once",
+               {.fontSize = tall ? 23 : 18, .color = Theme::Muted, .alignment = engine::TextAlign::Center});
     // In TV mode the screen opens on the first switch.
     if (auto* events = engine::EventSystem::Current())
         events->SetFirstSelectedGameObject(&controller.mSoundFXButton->gameObject());

@@ -14,8 +14,9 @@ set(FLOORS
   "analysis:cardlogic"
   "server:contract sqlite cardlogic cmdline"
   "coach:analysis sqlite decimal"
-  "platform:decimal"
-  "platform/services:platform contract server"
+  "platform:decimal contract"
+  "platform/services:platform"
+  "platform/embedded:platform/services server"
   "platform/script:platform/services"
   "platform/fakes:platform/script"
   "platform/sdl:platform/script"
@@ -27,7 +28,7 @@ set(FLOORS
   "review:table"
   "app/analyze:coach platform cmdline"
   "app/server:server"
-  "app/game:review platform/sdl platform/fakes"
+  "app/game:review platform/sdl platform/fakes platform/embedded"
 )
 
 if(NOT ROOT)

@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 
+#include "contract/Backend.h"
 #include "contract/BackendSettings.h"
 #include "contract/BackendTypes.h"
 #include "contract/Outcome.h"
@@ -27,17 +28,17 @@ class SessionStore;
 class Storage;
 struct SessionOwner;
 
-class BackendService {
+class BackendService : public Backend {
 public:
     // Opens (creating when absent) the SQLite file of settings.DatabasePath.
     static Outcome<std::unique_ptr<BackendService>> Open(BackendSettings settings);
     // On a storage made elsewhere.
     static Outcome<std::unique_ptr<BackendService>> Open(BackendSettings settings, std::unique_ptr<Storage> storage);
-    ~BackendService();
+    ~BackendService() override;
     BackendService(const BackendService&) = delete;
     BackendService& operator=(const BackendService&) = delete;
 
-    Outcome<LoginResponse> LoginWithCustomId(const LoginRequest& request);
+    Outcome<LoginResponse> LoginWithCustomId(const LoginRequest& request) override;
     void Logout(const std::string& sessionTicket);
     // The player of a live ticket (for a transport that checks a ticket once per request).
     Outcome<SessionOwner> Authenticate(const std::string& sessionTicket);
@@ -52,32 +53,32 @@ public:
         CheckedTicket& operator=(const CheckedTicket&) = delete;
     };
 
-    Outcome<ProfileResponse> GetPlayerProfile(const std::string& sessionTicket, const ProfileRequest& request);
-    Outcome<DisplayNameResponse> UpdateDisplayName(const std::string& sessionTicket, const DisplayNameRequest& request);
+    Outcome<ProfileResponse> GetPlayerProfile(const std::string& sessionTicket, const ProfileRequest& request) override;
+    Outcome<DisplayNameResponse> UpdateDisplayName(const std::string& sessionTicket, const DisplayNameRequest& request) override;
 
     // Adds or replaces the given keys; the player's other keys stay.
-    Outcome<Empty> UpdateUserData(const std::string& sessionTicket, const UpdateUserDataRequest& request);
-    Outcome<GetUserDataResponse> GetUserData(const std::string& sessionTicket, const GetUserDataRequest& request);
+    Outcome<Empty> UpdateUserData(const std::string& sessionTicket, const UpdateUserDataRequest& request) override;
+    Outcome<GetUserDataResponse> GetUserData(const std::string& sessionTicket, const GetUserDataRequest& request) override;
 
     // Each statistic keeps the highest value ever sent; only the configured names are taken.
-    Outcome<Empty> UpdatePlayerStatistics(const std::string& sessionTicket, const UpdateStatisticsRequest& request);
+    Outcome<Empty> UpdatePlayerStatistics(const std::string& sessionTicket, const UpdateStatisticsRequest& request) override;
     Outcome<GetStatisticsResponse> GetPlayerStatistics(const std::string& sessionTicket,
-                                                       const GetStatisticsRequest& request);
+                                                       const GetStatisticsRequest& request) override;
 
-    Outcome<LeaderboardResponse> GetLeaderboard(const std::string& sessionTicket, const LeaderboardRequest& request);
+    Outcome<LeaderboardResponse> GetLeaderboard(const std::string& sessionTicket, const LeaderboardRequest& request) override;
     // A window of the board with the caller inside it (shifted to stay within the
     // board at its top and bottom); empty when the caller has no value yet.
     Outcome<LeaderboardResponse> GetLeaderboardAroundPlayer(const std::string& sessionTicket,
-                                                            const LeaderboardAroundPlayerRequest& request);
+                                                            const LeaderboardAroundPlayerRequest& request) override;
 
     // Checks the store's signature, the purchased state, the app and the product,
     // then claims the purchase token: a token already claimed, by anyone, answers
     // AlreadyRecorded, so a purchase is granted once.
     Outcome<Empty> ValidateGooglePlayPurchase(const std::string& sessionTicket,
-                                              const GooglePlayPurchaseRequest& request);
+                                              const GooglePlayPurchaseRequest& request) override;
 
-    Outcome<RemoteValuesResponse> GetRemoteValues(const std::string& sessionTicket);
-    Outcome<AnalyticsResponse> RecordAnalytics(const std::string& sessionTicket, const AnalyticsBatch& batch);
+    Outcome<RemoteValuesResponse> GetRemoteValues(const std::string& sessionTicket) override;
+    Outcome<AnalyticsResponse> RecordAnalytics(const std::string& sessionTicket, const AnalyticsBatch& batch) override;
 
     // Operator calls: the transport checks the operator's credentials first.
     Outcome<RemoteValuesResponse> OperatorGetRemoteValues();

@@ -6,7 +6,7 @@
 namespace server {
 namespace {
 
-ConsoleRequest FromHttp(const http::HttpRequest& in, const std::string& address) {
+ConsoleRequest FromHttp(const http::HttpRequest& in, const std::string& address, bool tls) {
     ConsoleRequest out;
     out.Method = in.Method;
     out.Path = in.Path;
@@ -16,15 +16,16 @@ ConsoleRequest FromHttp(const http::HttpRequest& in, const std::string& address)
     // The caller's own address (behind a trusted proxy, the forwarded one), so
     // that the sign-in lockout counts each client apart.
     out.RemoteAddress = address;
-    out.Tls = in.Tls;
+    out.Tls = tls;
     return out;
 }
 
 }  // namespace
 
 void MountConsole(http::ApiServer& server, ConsoleService& console) {
-    const auto handler = [&console](const http::HttpRequest& in, const std::string& address) {
-        ConsoleResponse answer = console.Handle(FromHttp(in, address));
+    const auto handler = [&console, &server](const http::HttpRequest& in, const std::string& address) {
+        // Behind a TLS proxy the cookie stays Secure.
+        ConsoleResponse answer = console.Handle(FromHttp(in, address, in.Tls || server.ForwardedHttps(in)));
         http::HttpResponse out;
         out.Status = answer.Status;
         out.Headers = std::move(answer.Headers);

@@ -1,5 +1,7 @@
 #include "server/PostgresStorage.h"
 
+#include <libpq-fe.h>
+
 #include <algorithm>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -803,6 +805,18 @@ std::string RedactConninfo(const std::string& conninfo) {
     return conninfo.substr(0, span->first) + "***" + conninfo.substr(span->first + span->second);
 }
 
-bool ConninfoHasPassword(const std::string& conninfo) { return PasswordSpan(conninfo).has_value(); }
+bool ConninfoHasPassword(const std::string& conninfo) {
+    // libpq's own reading, so that no spelling it accepts (a percent-encoded
+    // key, a repeated one) slips past; what it cannot read counts as carrying one.
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &error);
+    if (error) PQfreemem(error);
+    if (!options) return true;
+    bool found = PasswordSpan(conninfo).has_value();
+    for (const PQconninfoOption* o = options; o->keyword; ++o)
+        if (std::string_view(o->keyword) == "password" && o->val && *o->val) found = true;
+    PQconninfoFree(options);
+    return found;
+}
 
 }  // namespace server

@@ -85,7 +85,7 @@ private:
 // The conninfo with any password replaced by "***", for logs.
 std::string RedactConninfo(const std::string& conninfo);
 // True when the conninfo itself carries a password (it belongs in PGPASSWORD or
-// a password file, never on a command line).
+// a password file, never on a command line), or when libpq cannot read it.
 bool ConninfoHasPassword(const std::string& conninfo);
 
 }  // namespace server

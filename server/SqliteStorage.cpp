@@ -321,6 +321,7 @@ void SqliteStorage::CommitInGroup(PendingWrite& write) {
         mWaiting.erase(mWaiting.begin(), mWaiting.begin() + static_cast<std::ptrdiff_t>(n));
         lock.unlock();
         try {
+            CheckWal();
             SqliteDatabase::Transaction tx(*mWriter);
             for (PendingWrite* each : group) each->Run(*mWriter);
             tx.Commit();
@@ -340,6 +341,14 @@ void SqliteStorage::CommitInGroup(PendingWrite& write) {
         mCommitting = false;
         mGroupDone.notify_all();
     }
+}
+
+void SqliteStorage::CheckWal() {
+    struct stat now {};
+    if (!mWalLost && (::stat(mWalPath.c_str(), &now) != 0 || now.st_ino != mWalInode)) mWalLost = true;
+    if (mWalLost)
+        throw SqliteError("the database's WAL file " + mWalPath.string() +
+                          " was removed or replaced while the server ran; writes are refused until a restart");
 }
 
 void SqliteStorage::Checkpoints() {
@@ -380,6 +389,10 @@ SqliteStorage::SqliteStorage(SqliteOptions options) : mOptions(std::move(options
     mWriter->Exec("PRAGMA foreign_keys=ON");
     Migrate();
     mWriter->Exec("PRAGMA wal_autocheckpoint=0");
+    mWalPath = mOptions.File.string() + "-wal";
+    struct stat wal {};
+    if (::stat(mWalPath.c_str(), &wal) != 0) throw SqliteError("the database's WAL file cannot be created");
+    mWalInode = wal.st_ino;
     mCheckpointer = std::make_unique<SqliteDatabase>(mOptions.File);
     for (int i = 0; i < std::max(1, mOptions.ReadConnections); ++i) {
         // Readers fetch pages from the process's one map of the file, which a
@@ -422,7 +435,9 @@ void SqliteStorage::Migrate() {
         CountBoards(*mWriter);
     }
     // Later versions add their steps here.
-    if (version < SchemaVersion) mWriter->Exec(("PRAGMA user_version=" + std::to_string(SchemaVersion)).c_str());
+    // Written at every start, also when nothing changes: a file or folder the
+    // server cannot write stops the start here rather than failing every write later.
+    mWriter->Exec(("PRAGMA user_version=" + std::to_string(SchemaVersion)).c_str());
     tx.Commit();
 }
 

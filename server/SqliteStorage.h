@@ -1,4 +1,6 @@
 #pragma once
+
+#include <sys/stat.h>
 // Storage on one SQLite file in WAL mode: one write connection that serves
 // writers in arrival order, and a pool of read connections so reads run in
 // parallel with each other and with the writer (each read sees one snapshot).
@@ -95,6 +97,7 @@ private:
         bool Done = false;
     };
     void CommitInGroup(PendingWrite& write);
+    void CheckWal();
 
     SqliteOptions mOptions;
     std::unique_ptr<SqliteDatabase> mWriter;
@@ -102,6 +105,12 @@ private:
     std::condition_variable mGroupDone;
     std::vector<PendingWrite*> mWaiting;  // in arrival order
     bool mCommitting = false;
+    // The WAL file as it was at the start: a commit into a file that was
+    // removed (or replaced) under the server would be lost at the next start,
+    // so writes are refused from then on.
+    std::filesystem::path mWalPath;
+    ino_t mWalInode = 0;
+    bool mWalLost = false;
     std::mutex mPoolMutex;
     std::condition_variable mPoolFree;
     std::vector<std::unique_ptr<SqliteDatabase>> mReaders;  // the idle ones

@@ -20,21 +20,24 @@ void BuildFreeWheelLayout(engine::GameObject& canvas) {
     Layout ui(canvas);
     auto& screen = canvas.AddComponent<FreeWheelController>();
 
-    ui.AddImage("Background", {0, 0, 1280, 720}, Theme::FeltMenu);
-    Layout top = ui.AddPanel("TopBar", {0, 0, 1280, 84}, Theme::FeltDarkMenu);
+    // Upright: the hint over the wheel, the spin button and the rule under it.
+    const bool tall = ui.Portrait();
+    ui.AddImage("Background", {0, 0, ui.CanvasSize().x, ui.CanvasSize().y}, Theme::FeltMenu);
+    Layout top = ui.AddPanel("TopBar", {0, 0, ui.CanvasSize().x, 84}, Theme::FeltDarkMenu);
     screen.mBackButton = &top.AddButton(
         "BackButton", {24, 14, 150, 56}, "Back", [&screen] { screen.OnBackClicked(); },
         Theme::LightButton("menu/light_150x56.png", 24));
-    top.AddText("Title", {340, 0, 600, 84}, "FREE SPIN",
+    top.AddText("Title", ui.Pick({340, 0, 600, 84}, {180, 0, 380, 84}), "FREE SPIN",
                 {.fontSize = 44, .color = Theme::GoldMenu, .alignment = TextAlign::Center, .bold = true});
 
-    ui.AddText("Hint", {870, 200, 360, 120}, "Spin the wheel\nfor free coins!",
+    ui.AddText("Hint", ui.Pick({870, 200, 360, 120}, {60, 104, 600, 110}), "Spin the wheel\nfor free coins!",
                {.fontSize = 34, .color = Color::White(), .alignment = TextAlign::Center, .bold = true});
-    ui.AddText("HintMore", {870, 500, 360, 70}, "One spin per visit.\nCome back later to spin again.",
-               {.fontSize = 20, .color = Theme::Muted, .alignment = TextAlign::Center});
+    ui.AddText("HintMore", ui.Pick({870, 500, 360, 70}, {60, 1010, 600, 80}),
+               "One spin per visit.\nCome back later to spin again.",
+               {.fontSize = tall ? 24 : 20, .color = Theme::Muted, .alignment = TextAlign::Center});
 
     // The prizes are the wheel's sectors.
-    auto& wheelObject = ui.AddChild("WheelController", {290, 128, 520, 520});
+    auto& wheelObject = ui.AddChild("WheelController", ui.Pick({290, 128, 520, 520}, {100, 270, 520, 520}));
     auto& wheel = wheelObject.AddComponent<engine::FortuneWheel>();
     const Color red = Color::RGB(196, 38, 56), blue = Color::RGB(34, 84, 168), green = Color::RGB(24, 140, 90),
                 purple = Color::RGB(120, 52, 160);
@@ -50,7 +53,7 @@ void BuildFreeWheelLayout(engine::GameObject& canvas) {
     decor.AddImage("Pointer", {224, -40, 72, 72}, picture("WheelPointer", "wheel/pointer.png")).raycastTarget = false;
 
     screen.mSpinButton = &ui.AddButton(
-        "SpinButton", {890, 360, 320, 110}, "SPIN", [&wheel] { wheel.Spin(); },
+        "SpinButton", ui.Pick({890, 360, 320, 110}, {200, 870, 320, 110}), "SPIN", [&wheel] { wheel.Spin(); },
         Theme::GoldButton("menu/gold_320x110.png", 48));
 
     // In TV mode the screen opens on the spin button, and closing the win alert

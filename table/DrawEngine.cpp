@@ -20,6 +20,14 @@ void DrawEngine::Draw() {
         FinishDraw();
         return;
     }
+    if (mDelay < 0) {
+        // Instant: the whole reveal in one frame, the same cards in the same order.
+        SoundManager::GetSoundManager().PlayCardFlip();
+        for (std::size_t i = 0; i < mPositions.size() && i < mCards.size(); ++i)
+            OnRequestCardDraw.Raise(mPositions[i], mCards[i]);
+        FinishDraw();
+        return;
+    }
     mTimeElpase += engine::Time::DeltaTime();
     if (!(mTimeElpase > mDelay)) return;
 

@@ -18,6 +18,7 @@ public:
     RequestCardDrawEvent OnRequestCardDraw;
 
     // Does not reset the index or the gathered time: the previous reveal left both at 0.
+    // A negative delay reveals every card in the next frame.
     void BeginDraw(std::vector<int> positions, std::vector<CardRef> cards, float delay);
     // One reveal step; runs every frame while a reveal runs.
     void Draw();

@@ -6,6 +6,7 @@
 
 #include "analysis/CardCode.h"
 #include "backend/VaultryEngine.h"
+#include "cardlogic/MadeHand.h"
 #include "cardlogic/MyExtentions.h"
 #include "coach/CoachState.h"
 #include "platform/EventSystem.h"
@@ -40,6 +41,8 @@
 
 namespace {
 constexpr float kRevealDelay = 0.14f;
+constexpr float kFastRevealDelay = 0.05f;
+constexpr float kInstantReveal = -1.0f;
 constexpr bool IsPaying(HandRank rank) { return static_cast<int>(rank) <= static_cast<int>(HandRank::HighPair); }
 }  // namespace
 
@@ -84,6 +87,7 @@ void GamePlayController::Start() {
         ShowCoachPanel();
     if (mKeyHelp != nullptr) mKeyHelp->SetActive(false);
     ClearHintMarks();
+    ShowWinningCards(false);
     UpdateHintButton();
 }
 
@@ -147,6 +151,12 @@ void GamePlayController::ShowHint() {
 void GamePlayController::ClearHintMarks() {
     for (engine::GameObject* mark : mHintMarks)
         if (mark != nullptr) mark->SetActive(false);
+}
+
+void GamePlayController::ShowWinningCards(bool show) {
+    const std::uint8_t mask = show ? PayingCards(GameState::FinalHand) : 0;
+    for (std::size_t p = 0; p < mWinMarks.size(); ++p)
+        if (mWinMarks[p] != nullptr) mWinMarks[p]->SetActive((mask >> p & 1U) != 0);
 }
 
 void GamePlayController::UpdateHintButton() {
@@ -254,11 +264,12 @@ void GamePlayController::DealNewHand() {
     mTipShownThisHand = false;
     mHintedThisHand = false;
     ClearHintMarks();
+    ShowWinningCards(false);
     GameState::DealNewHand();
     engine::Log::Info("PLIM: Hand Dealt: " + GameState::DealtHand.ToString());
 
     std::vector<CardRef> cards(GameState::DealtHand.begin(), GameState::DealtHand.end());
-    DrawEngine->BeginDraw({0, 1, 2, 3, 4}, std::move(cards), kRevealDelay);
+    DrawEngine->BeginDraw({0, 1, 2, 3, 4}, std::move(cards), RevealDelay());
 
     ReverseDealButtonState();
     TaggleBetButtons(false);
@@ -279,6 +290,16 @@ void GamePlayController::WaitingForUserToDraw() {
     // The first card slot gets the selection in SetHandCardState, unless a popup holds it.
     if (IsPaying(GameState::DealtHand.GetHandRankAfterDraw())) SoundManager::GetSoundManager().PlayBeep();
     SetHandCardState(true);
+}
+
+float GamePlayController::RevealDelay() const {
+    // Timed games deal at normal speed, so their boards stay comparable.
+    if (IsTimedGame() || !GameState::Settings) return kRevealDelay;
+    switch (GameState::Settings->GetDealSpeed()) {
+        case UserSettings::DealSpeed::Fast: return kFastRevealDelay;
+        case UserSettings::DealSpeed::Instant: return kInstantReveal;
+        default: return kRevealDelay;
+    }
 }
 
 bool GamePlayController::IsTimedGame() const {
@@ -311,6 +332,7 @@ void GamePlayController::WaitingForUserToDeal() {
     }
 
     mHandResultFrame->Show();
+    ShowWinningCards(true);
     if (IsPaying(rank)) SoundManager::GetSoundManager().PlayCoinsDrop1();
     AnalyticsEngine::LogHandPlayed();
     SetHandCardState(false);
@@ -403,7 +425,7 @@ void GamePlayController::Draw() {
     RecordHand();
     ReverseDealButtonState();
     UpdateHintButton();
-    DrawEngine->BeginDraw(std::move(positions), std::move(cards), kRevealDelay);
+    DrawEngine->BeginDraw(std::move(positions), std::move(cards), RevealDelay());
 }
 
 void GamePlayController::OnCardClicked() {

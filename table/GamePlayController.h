@@ -87,6 +87,8 @@ public:
     // Practice: the hint button, and per slot the mark of the coach's best hold.
     engine::Button* mHintButton = nullptr;
     std::array<engine::GameObject*, 5> mHintMarks{};
+    // Per slot, the frame of a winning card after the draw.
+    std::array<engine::GameObject*, 5> mWinMarks{};
 
     std::string SceneName() const override;
     void OnBackClicked() override;
@@ -149,6 +151,8 @@ private:
     HandCard* SlotCard(int index) const;
     bool TimedGameIsOver() const;
     bool IsTimedGame() const;
+    // The reveal's delay between cards for the chosen speed (negative: all at once).
+    float RevealDelay() const;
     // The settled hand into the coach's history (judged now, or once the exact
     // tables are built).
     void RecordHand();
@@ -165,6 +169,7 @@ private:
     bool mTipShownThisHand = false;
     bool mHintedThisHand = false;
     void ClearHintMarks();
+    void ShowWinningCards(bool show);
     void UpdateHintButton();
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };

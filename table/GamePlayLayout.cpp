@@ -122,6 +122,18 @@ void BuildCards(Layout& ui, GamePlayController& table) {
         hint.Object().GetComponent<engine::Image>()->raycastTarget = false;  // the card takes the touch
         hint.Object().SetActive(false);
         table.mHintMarks[static_cast<std::size_t>(i)] = &hint.Object();
+        // After the draw, a gold frame around each card of the paid hand.
+        engine::GameObject& win = Layout(slot).AddChild("WinMark", {0, 0, w, h});
+        Layout frame(win);
+        constexpr float kEdge = 6;
+        const Color gold = Color::RGB(255, 214, 64);
+        for (const auto& [name, rect] : {std::pair<const char*, engine::Rect>{"Top", {0, 0, w, kEdge}},
+                                         {"Bottom", {0, h - kEdge, w, kEdge}},
+                                         {"Left", {0, 0, kEdge, h}},
+                                         {"Right", {w - kEdge, 0, kEdge, h}}})
+            frame.AddImage(std::string("WinEdge") + name, rect, gold).raycastTarget = false;
+        win.SetActive(false);
+        table.mWinMarks[static_cast<std::size_t>(i)] = &win;
         table.mHandCardsButtons[static_cast<std::size_t>(i)] = &button;
     }
 }

@@ -18,8 +18,8 @@
 #include "platform/fakes/FakePurchasingModule.h"
 #include "platform/fakes/FakeShareSheet.h"
 #include "platform/script/ScriptServices.h"
-#include "platform/services/EmbeddedBackendClient.h"
-#include "platform/services/HttpBackendClient.h"
+#include "platform/embedded/EmbeddedBackendClient.h"
+#include "platform/services/RemoteBackend.h"
 #include "platform/services/HttpCloudService.h"
 #ifdef VANTOREL_HAVE_SDL
 #include "platform/services/DataFolderDevice.h"

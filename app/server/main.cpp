@@ -120,8 +120,8 @@ int Run(int argc, char** argv) {
 
     const bool postgres = !options.PostgresConninfo.empty();
     if (postgres && ConninfoHasPassword(options.PostgresConninfo)) {
-        std::cerr << "vantorel-server: --db must not carry the password: give it in PGPASSWORD or a password file "
-                     "(PGPASSFILE)\n";
+        std::cerr << "vantorel-server: --db must be a PostgreSQL URL without the password: give the password in "
+                     "PGPASSWORD or a password file (PGPASSFILE)\n";
         return 2;
     }
 

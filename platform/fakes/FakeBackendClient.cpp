@@ -37,7 +37,7 @@ std::vector<LeaderboardEntry> FakeBackendClient::ParseEntries(const std::string&
             throw std::invalid_argument("a leaderboard row is POSITION:SCORE:NAME, not \"" + item + "\"");
         LeaderboardEntry e;
         e.Position = ParseScriptInt("position", item.substr(0, a));
-        e.StatValue = ParseScriptInt("score", item.substr(a + 1, b - a - 1));
+        e.Value = ParseScriptInt("score", item.substr(a + 1, b - a - 1));
         e.DisplayName = item.substr(b + 1);
         e.PlayerId = "P" + std::to_string(e.Position);
         entries.push_back(e);
@@ -119,7 +119,7 @@ void FakeBackendClient::LoginWithCustomId(const LoginWithCustomIdRequest& reques
     if (NewlyCreated != "auto") created = NewlyCreated == "true";
     mKnownIds.insert(request.CustomId);
     mLoggedIn = true;
-    Answer<LoginResult>("login", onResult, onError, [id = PlayerId, created] { return LoginResult{id, created}; });
+    Answer<LoginResult>("login", onResult, onError, [id = PlayerId, created] { return LoginResult{id, created, {}}; });
 }
 
 void FakeBackendClient::GetPlayerProfile(const GetPlayerProfileRequest& request,
@@ -162,7 +162,7 @@ void FakeBackendClient::GetUserData(const GetUserDataRequest& request, BackendCa
     Answer<GetUserDataResult>("get_data", onResult, onError, [this, keys = request.Keys] {
         GetUserDataResult result;
         for (const auto& k : keys)
-            if (auto it = UserData.find(k); it != UserData.end()) result.Data[k] = UserDataRecord{it->second};
+            if (auto it = UserData.find(k); it != UserData.end()) result.Data[k] = it->second;
         return result;
     });
 }
@@ -170,8 +170,8 @@ void FakeBackendClient::GetUserData(const GetUserDataRequest& request, BackendCa
 void FakeBackendClient::GetPlayerStatistics(const GetPlayerStatisticsRequest& request,
                                             BackendCallback<GetPlayerStatisticsResult> onResult,
                                             BackendErrorCallback onError) {
-    mScript.Record("get_stats", {{"StatisticNames", Join(request.StatisticNames)}});
-    Answer<GetPlayerStatisticsResult>("get_stats", onResult, onError, [this, names = request.StatisticNames] {
+    mScript.Record("get_stats", {{"StatisticNames", Join(request.Names)}});
+    Answer<GetPlayerStatisticsResult>("get_stats", onResult, onError, [this, names = request.Names] {
         GetPlayerStatisticsResult result;
         for (const auto& n : names)
             if (auto it = Statistics.find(n); it != Statistics.end()) result.Statistics.push_back({n, it->second});
@@ -182,11 +182,11 @@ void FakeBackendClient::GetPlayerStatistics(const GetPlayerStatisticsRequest& re
 void FakeBackendClient::UpdatePlayerStatistics(const UpdatePlayerStatisticsRequest& request,
                                                BackendCallback<EmptyResult> onResult, BackendErrorCallback onError) {
     std::map<std::string, std::string> fields;
-    for (const auto& s : request.Statistics) fields[s.StatisticName] = std::to_string(s.Value);
+    for (const auto& s : request.Statistics) fields[s.Name] = std::to_string(s.Value);
     mScript.Record("update_stats", fields);
     if (mScript.Outcome("update_stats") == ScriptedOutcome::Ok) {
         for (const auto& s : request.Statistics) {
-            auto [it, added] = Statistics.try_emplace(s.StatisticName, s.Value);
+            auto [it, added] = Statistics.try_emplace(s.Name, s.Value);
             if (!added) it->second = KeepHighestStatistic ? std::max(it->second, s.Value) : s.Value;
         }
     }
@@ -202,8 +202,8 @@ void FakeBackendClient::GetLeaderboard(const GetLeaderboardRequest& request,
         GetLeaderboardResult result;
         for (const auto& e : Boards[request.StatisticName]) {
             if (e.Position < request.StartPosition) continue;
-            if (static_cast<int>(result.Leaderboard.size()) >= request.MaxResultsCount) break;
-            result.Leaderboard.push_back(e);
+            if (static_cast<int>(result.Rows.size()) >= request.MaxResultsCount) break;
+            result.Rows.push_back(e);
         }
         return result;
     });
@@ -217,8 +217,8 @@ void FakeBackendClient::GetLeaderboardAroundPlayer(const GetLeaderboardAroundPla
     Answer<GetLeaderboardResult>("around", onResult, onError, [this, request] {
         GetLeaderboardResult result;
         for (const auto& e : Around[request.StatisticName]) {
-            if (static_cast<int>(result.Leaderboard.size()) >= request.MaxResultsCount) break;
-            result.Leaderboard.push_back(e);
+            if (static_cast<int>(result.Rows.size()) >= request.MaxResultsCount) break;
+            result.Rows.push_back(e);
         }
         return result;
     });

@@ -60,6 +60,7 @@ ServerConnection::Answer ServerConnection::Once(httplib::Client& client, const s
         answer.Problem = error == httplib::Error::Read || error == httplib::Error::Write
                              ? "The game server did not answer in time"
                              : "The game server cannot be reached (" + httplib::to_string(error) + ")";
+        answer.Code = server::ErrorCode::Unavailable;
         return answer;
     }
     answer.Status = result->status;

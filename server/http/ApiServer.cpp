@@ -32,6 +32,9 @@ namespace {
 
 using Json = wire::Json;
 
+// Browsers that met the server over TLS use nothing else for a year.
+constexpr const char* kHsts = "max-age=31536000";
+
 HttpResponse ToHttp(const ApiServer::Reply& reply, std::string& code) {
     HttpResponse response;
     response.Status = reply.Status;
@@ -89,7 +92,28 @@ const char* MessageForStatus(int status) {
 }  // namespace
 
 bool IsLoopbackHost(const std::string& host) {
-    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+    if (host == "localhost") return true;
+    unsigned char bytes[16];
+    // Only an address literal: "127.example.org" is a name like any other.
+    if (inet_pton(AF_INET, host.c_str(), bytes) == 1) return bytes[0] == 127;
+    const std::string bare = host.size() > 2 && host.front() == '[' && host.back() == ']'
+                                 ? host.substr(1, host.size() - 2)
+                                 : host;
+    in6_addr v6{};
+    return inet_pton(AF_INET6, bare.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+}
+
+std::string HostName(const std::string& hostHeader) {
+    std::string host = hostHeader;
+    if (!host.empty() && host.front() == '[') {
+        const auto close = host.find(']');
+        host = close == std::string::npos ? host : host.substr(1, close - 1);
+    } else if (const auto colon = host.find(':'); colon != std::string::npos && host.find(':', colon + 1) == std::string::npos) {
+        host = host.substr(0, colon);
+    }
+    for (auto& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    while (!host.empty() && host.back() == '.') host.pop_back();
+    return host;
 }
 
 std::string ApiServer::Call::PathPart(int n) const {
@@ -113,6 +137,28 @@ std::vector<std::string> ApiServer::Call::QueryAll(const std::string& name) cons
 bool IsIpAddress(const std::string& text) {
     unsigned char bytes[16];
     return inet_pton(AF_INET, text.c_str(), bytes) == 1 || inet_pton(AF_INET6, text.c_str(), bytes) == 1;
+}
+
+bool ApiServer::ForwardedHttps(const HttpRequest& request) const {
+    const auto& trusted = mSettings.TrustedProxies;
+    if (std::find(trusted.begin(), trusted.end(), request.Peer) == trusted.end()) return false;
+    const auto values = request.HeaderAll("x-forwarded-proto");
+    if (values.empty()) return false;
+    std::string last = *values.back();
+    if (const auto comma = last.rfind(','); comma != std::string::npos) last = last.substr(comma + 1);
+    std::erase(last, ' ');
+    return last == "https";
+}
+
+bool ApiServer::HostAllowed(const HttpRequest& request) const {
+    const std::string* header = request.Header("host");
+    if (!header) return true;  // HTTP/1.0 without one; browsers always send it
+    const std::string name = HostName(*header);
+    if (IsIpAddress(name) || name == "localhost") return true;
+    const auto& names = mSettings.ServerNames;
+    if (std::find(names.begin(), names.end(), name) != names.end()) return true;
+    // Beyond loopback with no names given, the names are not known here.
+    return names.empty() && !IsLoopbackHost(mSettings.Host);
 }
 
 std::string ApiServer::ClientAddress(const HttpRequest& request) const {
@@ -177,6 +223,7 @@ int ApiServer::StatusOf(ErrorCode code) {
         case ErrorCode::NotConfigured:
         case ErrorCode::Unavailable: return 503;
         case ErrorCode::Internal: return 500;
+        case ErrorCode::RateLimited: return 429;
         case ErrorCode::RecordTooFast:
         case ErrorCode::RecordOutsideWindow: return 422;
         case ErrorCode::RecordExpired: return 410;
@@ -215,7 +262,10 @@ HttpResponse ApiServer::Serve(HttpRequest& request) {
     HttpResponse response;
     try {
         // Every request counts against its address, a route's or not.
-        if ((!route || (route->Raw && !route->Probe)) && mAddresses.Enabled() && !mAddresses.Take(address)) {
+        if (!HostAllowed(request)) {
+            response = ToHttp(Failure(421, "unknown_host", "This server does not answer for that host name"),
+                              note.Code);
+        } else if ((!route || (route->Raw && !route->Probe)) && mAddresses.Enabled() && !mAddresses.Take(address)) {
             response =
                 ToHttp(Limited(mAddresses, address, "Too many requests from this address; slow down"), note.Code);
         } else if (!route) {
@@ -236,6 +286,7 @@ HttpResponse ApiServer::Serve(HttpRequest& request) {
         response = ToHttp(Failure(500, "internal", "The backend could not complete the request; try again later"),
                           note.Code);
     }
+    if (IsTls()) response.Headers.emplace_back("Strict-Transport-Security", kHsts);
     Finish(request, address, route, response, note);
     return response;
 }
@@ -243,6 +294,7 @@ HttpResponse ApiServer::Serve(HttpRequest& request) {
 HttpResponse ApiServer::Refused(int status, const HttpRequest& request) {
     Note note;
     HttpResponse response = ToHttp(Failure(status, CodeForStatus(status), MessageForStatus(status)), note.Code);
+    if (IsTls()) response.Headers.emplace_back("Strict-Transport-Security", kHsts);
     Finish(request, request.Peer, nullptr, response, note);
     return response;
 }

@@ -51,6 +51,11 @@ struct ApiSettings {
     // a request from one of them, the address the proxy appended last is the
     // caller's (limits, logs). Any other request's header is ignored.
     std::vector<std::string> TrustedProxies;
+    // The host names the server answers for (the Host header), besides address
+    // literals and "localhost". Empty: on loopback only those, elsewhere any
+    // name. A page whose name was rebound to the server's address sends its own
+    // name and is refused.
+    std::vector<std::string> ServerNames;
 };
 
 class ApiServer {
@@ -117,6 +122,9 @@ public:
     static int StatusOf(ErrorCode code);
     // The caller's address: the peer's, or the one a trusted proxy forwarded.
     std::string ClientAddress(const HttpRequest& request) const;
+    // The request reached a trusted proxy over TLS (its X-Forwarded-Proto).
+    bool ForwardedHttps(const HttpRequest& request) const;
+    bool HostAllowed(const HttpRequest& request) const;
     static Reply Failure(const ServiceError& error);
     static Reply Failure(int status, const std::string& code, const std::string& message);
     // A 429 "rate_limited" whose Retry-After is the time until `limiter` has a token for `key`.
@@ -173,7 +181,10 @@ private:
     RateLimiter mLimitedLines;
 };
 
+// "localhost" or a loopback address literal.
 bool IsLoopbackHost(const std::string& host);
+// The name of a Host header: lower case, without port, brackets or a final dot.
+std::string HostName(const std::string& hostHeader);
 // True for an IPv4 or IPv6 address literal.
 bool IsIpAddress(const std::string& text);
 

@@ -72,7 +72,7 @@ constexpr const char* kSettingKeys[] = {
     "listen",     "db",       "db_timeout_ms",        "tls_cert",       "tls_key",
     "allow_plain_http", "operator_token_file", "receipt_key", "title_id", "package_name",
     "products",   "statistics", "trusted_proxies",    "threads",        "io_threads",
-    "max_connections", "max_connections_per_address", "session_idle_minutes",
+    "max_connections", "max_connections_per_address", "keep_alive_seconds", "server_names", "session_idle_minutes",
     "max_body_bytes", "sync_every_commit", "rate_limit_address", "rate_limit_player", "log_level"};
 
 std::optional<ServiceError> ApplyFile(ServerOptions& o, const std::string& path) {
@@ -117,7 +117,9 @@ std::optional<ServiceError> ApplyFile(ServerOptions& o, const std::string& path)
           list_of("statistics", o.Backend.Statistics), list_of("trusted_proxies", o.Api.TrustedProxies),
           int_of("threads", o.Api.Threads, 2, 256), int_of("io_threads", o.Api.IoThreads, 1, 64),
           int_of("max_connections", o.Api.MaxConnections, 1, 1000000),
-          int_of("max_connections_per_address", o.Api.MaxConnectionsPerAddress, 1, 1000000), int_of("session_idle_minutes", idleMinutes, 1, 60 * 24 * 365),
+          int_of("max_connections_per_address", o.Api.MaxConnectionsPerAddress, 1, 1000000),
+          int_of("keep_alive_seconds", o.Api.KeepAliveSeconds, 1, 3600), list_of("server_names", o.Api.ServerNames),
+          int_of("session_idle_minutes", idleMinutes, 1, 60 * 24 * 365),
           int_of("max_body_bytes", maxBody, 1024, 16 * 1024 * 1024),
           int_of("db_timeout_ms", o.DatabaseTimeoutMs, 100, 600000)})
         if (problem) return problem;
@@ -159,8 +161,9 @@ namespace {
 // What the command line gives, before the settings file is read.
 struct Flags {
     std::string Config, Listen, Database, ReceiptKey, TlsCert, TlsKey, TokenFile, Threads, RateAddress, RatePlayer,
-        DatabaseTimeout, TitleId, PackageName, BackupFile, LogLevel, IoThreads, MaxConnections, MaxConnectionsPerAddress;
-    std::vector<std::string> Proxies;
+        DatabaseTimeout, TitleId, PackageName, BackupFile, LogLevel, IoThreads, MaxConnections, MaxConnectionsPerAddress,
+        KeepAlive;
+    std::vector<std::string> Proxies, ServerNames;
     bool PlainHttp = false, NoRateLimits = false;
 };
 
@@ -212,6 +215,13 @@ void DefineFlags(CLI::App& app, Flags& f, CLI::App*& backup, std::vector<std::pa
     add("--max-connections-per-address", f.MaxConnectionsPerAddress, "max_connections_per_address", "N",
         "open connections from one address at most (default 256; trusted proxies\n"
         "are exempt)");
+    add("--keep-alive-seconds", f.KeepAlive, "keep_alive_seconds", "N",
+        "an idle connection is closed after N seconds (default 5)");
+    keys.emplace_back(app.add_option("--server-name", f.ServerNames,
+                                     "a host name the server answers for (may be repeated); other names in\n"
+                                     "Host are refused (on loopback always)")
+                          ->type_name("NAME"),
+                      "server_names");
     add("--title-id", f.TitleId, "title_id", "ID", "the title that logins must name (default vantorel-local)");
     add("--package-name", f.PackageName, "package_name", "NAME",
         "the app that receipts must name (default org.vantorel.trainer)");
@@ -321,6 +331,9 @@ Outcome<ServerOptions> ParseServerOptions(const std::vector<std::string>& args) 
         o.Sources["rate_limit_address"] = o.Sources["rate_limit_player"] = "--no-rate-limits";
     }
     for (const auto& proxy : f.Proxies) o.Api.TrustedProxies.push_back(proxy);
+    if (given("--keep-alive-seconds"))
+        set(SetInt(o.Api.KeepAliveSeconds, "--keep-alive-seconds", f.KeepAlive, 1, 3600));
+    for (const auto& name : f.ServerNames) o.Api.ServerNames.push_back(name);
     if (given("--db-timeout-ms")) set(SetInt(o.DatabaseTimeoutMs, "--db-timeout-ms", f.DatabaseTimeout, 100, 600000));
     if (given("--title-id")) o.Backend.TitleId = f.TitleId;
     if (given("--log-level")) o.LogLevel = f.LogLevel;
@@ -330,7 +343,7 @@ Outcome<ServerOptions> ParseServerOptions(const std::vector<std::string>& args) 
         if (option->count() == 0) continue;
         std::string& source = o.Sources[key];
         // A list from both adds the flags' entries to the file's.
-        source = key == "trusted_proxies" && !source.empty() ? source + " and " + option->get_name() : option->get_name();
+        source = (key == "trusted_proxies" || key == "server_names") && !source.empty() ? source + " and " + option->get_name() : option->get_name();
     }
 
     if (o.Database.starts_with("postgresql://") || o.Database.starts_with("postgres://")) {
@@ -369,6 +382,7 @@ Outcome<ServerOptions> ParseServerOptions(const std::vector<std::string>& args) 
     for (const char* key : kSettingKeys)
         if (o.Sources.count(key) == 0) o.Sources[key] = "default";
     o.Backend.ReadConnections = std::clamp(o.Api.Threads, 2, 8);
+    for (auto& name : o.Api.ServerNames) name = HostName(name);
     return o;
 }
 

@@ -191,3 +191,19 @@ TEST(MadeHand, NamedBesideTheListsRank) {
     };
     for (const Case& c : cases) EXPECT_EQ(HeldRankText(c.list, MadeHandOf(c.numbers)), c.text) << c.text;
 }
+
+// The winning cards of a paying final hand, by position.
+TEST(MadeHand, PayingCardsAreTheOnesThatMakeThePaidHand) {
+    const std::pair<const char*, std::uint8_t> cases[] = {
+        {"Js Jd 5c 9h 2s", 0b00011},  // jacks or better: the pair
+        {"5s 5d Jc 9h 2s", 0b00000},  // a low pair does not pay
+        {"Ks 4d Kc 4h 2s", 0b01111},  // two pairs
+        {"7s 2d 7c 9h 7h", 0b10101},  // three of a kind
+        {"Qs Qd Qc Qh 2s", 0b01111},  // four of a kind
+        {"3s 4d 5c 6h 7s", 0b11111},  // straight
+        {"2h 9h 5h Jh Kh", 0b11111},  // flush
+        {"9s 9d 4c 4h 9h", 0b11111},  // full house
+        {"2c 4d 7h 9s Kh", 0b00000},  // nothing
+    };
+    for (const auto& [text, mask] : cases) EXPECT_EQ(PayingCards(Hand(Cards(text))), mask) << text;
+}

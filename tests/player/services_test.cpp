@@ -59,7 +59,7 @@ TEST_F(ServicesTest, HeldResultsComeOnRelease) {
     backend.Configure("data.Credit", "55");
     std::string credit;
     backend.GetUserData(
-        {{"Credit"}}, [&](const engine::GetUserDataResult& r) { credit = r.Data.at("Credit").Value; }, nullptr);
+        {{"Credit"}}, [&](const engine::GetUserDataResult& r) { credit = r.Data.at("Credit"); }, nullptr);
     for (int i = 0; i < 5; ++i) engine::MainThread::Drain();
     EXPECT_EQ(credit, "");
     EXPECT_EQ(backend.Script().HeldCount("get_data"), 1);

@@ -7,7 +7,7 @@
 
 #include "MenuTestWorld.h"
 #include "platform/Paths.h"
-#include "platform/services/EmbeddedBackendClient.h"
+#include "platform/embedded/EmbeddedBackendClient.h"
 #include "screens/LeaderboardController.h"
 #include "server/BackendService.h"
 

@@ -146,11 +146,28 @@ TEST_F(DeckPreferencesTest, WithoutDecksTheRowSaysSoAndItsButtonsAreOff) {
 TEST_F(DeckPreferencesTest, EveryChangeIsWrittenThroughAtOnce) {
     StartUp::InitStartUp();
     Open();
-    for (const char* control : {"SoundFXButton", "ShowTipButton", "CoachButton", "CardsNext"}) {
+    for (const char* control : {"SoundFXButton", "ShowTipButton", "CoachButton", "CardsNext", "SpeedNext"}) {
         const int flushes = storage->FlushCount();
         ASSERT_TRUE(Click(control)) << control;
         EXPECT_GT(storage->FlushCount(), flushes) << control;
     }
     EXPECT_EQ(storage->GetString("Coach"), "exact");
     EXPECT_EQ(storage->GetString("CardDeck"), "svg-oxygen");
+}
+
+TEST_F(PreferencesTest, TheDealSpeedStepsThroughItsThreeChoicesAndIsStored) {
+    StartUp::InitStartUp();
+    Open();
+    EXPECT_EQ(TextOf("SpeedName"), "Normal");
+    const std::pair<const char*, const char*> steps[] = {{"Fast", "fast"}, {"Instant", "instant"}, {"Normal", "normal"}};
+    for (const auto& [shown, stored] : steps) {
+        ASSERT_TRUE(Click("SpeedNext"));
+        EXPECT_EQ(TextOf("SpeedName"), shown);
+        EXPECT_EQ(storage->GetString("DealSpeed"), stored);
+    }
+    ASSERT_TRUE(Click("SpeedPrevious"));
+    EXPECT_EQ(TextOf("SpeedName"), "Instant");
+    storage->SetString("DealSpeed", "warp");  // unknown: normal
+    Open();
+    EXPECT_EQ(TextOf("SpeedName"), "Normal");
 }

@@ -48,13 +48,19 @@ class ServerProcess {
 public:
     // database: the --db value; extra: more flags; environment: variables set
     // for the child only (on top of the test's own).
+    // prefix: a command that runs the server (e.g. as another user).
     ServerProcess(int port, const std::string& database, const std::filesystem::path& log,
                   std::vector<std::string> extra = {},
-                  std::vector<std::pair<std::string, std::string>> environment = {})
+                  std::vector<std::pair<std::string, std::string>> environment = {},
+                  std::vector<std::string> prefix = {})
         : mPort(port) {
-        const std::string binary = std::string(VANTOREL_BINARY_DIR) + "/app/vantorel-server";
-        std::vector<std::string> args = {binary, "--listen", "127.0.0.1:" + std::to_string(port), "--db", database};
+        const std::string server = std::string(VANTOREL_BINARY_DIR) + "/app/vantorel-server";
+        std::vector<std::string> args = prefix;
+        for (const std::string& a : {server, std::string("--listen"), "127.0.0.1:" + std::to_string(port),
+                                     std::string("--db"), database})
+            args.push_back(a);
         args.insert(args.end(), extra.begin(), extra.end());
+        const std::string binary = args.front();
         // Everything is made before fork: the child only execs.
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {

@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -223,8 +224,8 @@ TEST_F(HttpApiTest, FramingAndSizeFaultsAreRefusedAndPipelinedRequestsAnsweredIn
     ApiSettings api;
     api.MaxBodyBytes = 4096;
     Start(api);
-    const std::string post = "POST /v1/login HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n";
-    std::string manyHeaders = "GET /v1/health HTTP/1.1\r\nHost: x\r\n";
+    const std::string post = "POST /v1/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n";
+    std::string manyHeaders = "GET /v1/health HTTP/1.1\r\nHost: 127.0.0.1\r\n";
     for (int i = 0; i < 200; ++i) manyHeaders += "X-Filler-" + std::to_string(i) + ": " + std::string(1000, 'v') + "\r\n";
     manyHeaders += "\r\n";
     std::string chunked = post + "Transfer-Encoding: chunked\r\n\r\n";
@@ -236,8 +237,8 @@ TEST_F(HttpApiTest, FramingAndSizeFaultsAreRefusedAndPipelinedRequestsAnsweredIn
     };
     const Case cases[] = {
         {"three requests in one write",
-         "GET /v1/health HTTP/1.1\r\nHost: x\r\n\r\nGET /v1/none HTTP/1.1\r\nHost: x\r\n\r\n"
-         "GET /v1/health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
+         "GET /v1/health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\nGET /v1/none HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
+         "GET /v1/health HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n",
          {200, 404, 200}},
         {"Content-Length with chunked", post + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
          {400}},
@@ -247,7 +248,7 @@ TEST_F(HttpApiTest, FramingAndSizeFaultsAreRefusedAndPipelinedRequestsAnsweredIn
         {"a coding that is not chunked", post + "Transfer-Encoding: gzip\r\n\r\n{}", {400}},
         {"not HTTP", "HELLO\r\n\r\n", {400}},
         {"200 headers of 1 kB", manyHeaders, {431}},
-        {"a URL of 8 kB", "GET /v1/" + std::string(8000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n", {414}},
+        {"a URL of 8 kB", "GET /v1/" + std::string(8000, 'a') + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", {414}},
         {"a declared body over the limit", post + "Content-Length: 5000\r\n\r\n", {413}},
         {"a chunked body over the limit", chunked, {413}},
     };
@@ -324,8 +325,9 @@ TEST_F(HttpApiTest, LimitersAreSeparateAndAFloodLogsOnceAMinute) {
 }
 
 // Behind a trusted proxy the console's sign-in lockout is the client's, not
-// the proxy's: one client's wrong tokens lock that client alone.
-TEST_F(HttpApiTest, TheConsolesSignInLockoutCountsTheForwardedClient) {
+// the proxy's: one client's wrong tokens lock that client alone; and the
+// cookie stays Secure when the proxy was reached over TLS.
+TEST_F(HttpApiTest, TheConsoleBehindAProxyCountsTheForwardedClientAndKeepsItsScheme) {
     const std::string token = "operator-token-0123456789";
     std::unique_ptr<ConsoleService> console;
     mMount = [&](ApiServer& server) {
@@ -337,15 +339,20 @@ TEST_F(HttpApiTest, TheConsolesSignInLockoutCountsTheForwardedClient) {
     ApiSettings api;
     api.TrustedProxies = {"127.0.0.1"};
     Start(api);
-    auto signIn = [&](const std::string& client, const std::string& given) {
+    std::string cookie;
+    auto signIn = [&](const std::string& client, const std::string& given, const std::string& proto = "http") {
         httplib::Client c("127.0.0.1", mPort);
-        auto r = c.Post("/v1/console/session", {{"X-Forwarded-For", client}},
+        auto r = c.Post("/v1/console/session", {{"X-Forwarded-For", client}, {"X-Forwarded-Proto", proto}},
                         Json{{"operator", "ann"}, {"token", given}}.dump(), "application/json");
+        cookie = r ? r->get_header_value("Set-Cookie") : "";
         return r ? r->status : 0;
     };
     for (int i = 0; i < 5; ++i) EXPECT_EQ(signIn("198.51.100.7", "wrong"), 401);
     EXPECT_EQ(signIn("198.51.100.7", token), 429);
     EXPECT_EQ(signIn("198.51.100.8", token), 200);
+    EXPECT_EQ(cookie.find("Secure"), std::string::npos);
+    EXPECT_EQ(signIn("198.51.100.9", token, "https"), 200);
+    EXPECT_NE(cookie.find("; Secure"), std::string::npos);
     TearDown();
     mServer.reset();
 }
@@ -454,6 +461,32 @@ TEST_F(HttpApiTest, AnalyticsArriveInBatches) {
     EXPECT_EQ(Send("POST", "/v1/analytics", ann, Json{{"items", {{{"kind", "shout"}}}}}).Code(), "invalid_request");
 }
 
+TEST(HostNames, OnlyLoopbackLiteralsAndLocalhostAreLoopback) {
+    const std::pair<const char*, bool> cases[] = {
+        {"127.0.0.1", true},   {"127.8.9.10", true},  {"localhost", true},          {"::1", true},
+        {"[::1]", true},       {"127.foo", false},    {"127.0.0.1.example.org", false}, {"10.0.0.1", false},
+        {"0.0.0.0", false},    {"::", false},         {"localhost.example.org", false},
+    };
+    for (const auto& [host, loopback] : cases) EXPECT_EQ(IsLoopbackHost(host), loopback) << host;
+}
+
+// A page whose name was rebound to the server's address sends its own name
+// in Host: refused; address literals, localhost and the server's names pass.
+TEST_F(HttpApiTest, AHostHeaderThatIsNotOneOfTheServersNamesIsRefused) {
+    ApiSettings api;
+    api.ServerNames = {"games.example.org"};
+    Start(api);
+    const std::pair<std::string, int> cases[] = {
+        {"evil.example", 421},       {"127.0.0.1", 200},   {"localhost:8080", 200},
+        {"Games.Example.org:443", 200}, {"games.example.org.", 200}, {"127.foo", 421},
+        {"[::1]:80", 200},
+    };
+    for (const auto& [host, status] : cases) {
+        const auto answer = RawExchange(mPort, "GET /v1/health HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n");
+        EXPECT_EQ(Statuses(answer), std::vector<int>{status}) << host;
+    }
+}
+
 TEST_F(HttpApiTest, PlainHttpIsOnlyServedOnLoopbackUnlessAllowed) {
     BackendSettings backend;
     backend.DatabasePath = mTemp.File();
@@ -522,6 +555,39 @@ TEST_F(HttpApiTest, TlsServesTheSameApi) {
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, 200);
     EXPECT_EQ(Json::parse(result->body)["tls"], true);
+    EXPECT_EQ(result->get_header_value("Strict-Transport-Security"), "max-age=31536000");
+    // TLS 1.2 only with forward secrecy and authenticated encryption; nothing older.
+    struct Offer {
+        const char* what;
+        int version;
+        const char* ciphers;
+        bool accepted;
+    };
+    const Offer offers[] = {
+        {"TLS 1.3", TLS1_3_VERSION, nullptr, true},
+        {"TLS 1.2 ECDHE with GCM", TLS1_2_VERSION, "ECDHE-RSA-AES128-GCM-SHA256", true},
+        {"TLS 1.2 RSA key exchange", TLS1_2_VERSION, "AES128-GCM-SHA256", false},
+        {"TLS 1.2 ECDHE with CBC", TLS1_2_VERSION, "ECDHE-RSA-AES128-SHA256", false},
+        {"TLS 1.1", TLS1_1_VERSION, "DEFAULT:@SECLEVEL=0", false},
+    };
+    for (const auto& offer : offers) {
+        SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+        SSL_CTX_set_min_proto_version(context, offer.version);
+        SSL_CTX_set_max_proto_version(context, offer.version);
+        if (offer.ciphers) SSL_CTX_set_cipher_list(context, offer.ciphers);
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port.Value()));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        SSL* ssl = SSL_new(context);
+        SSL_set_fd(ssl, fd);
+        EXPECT_EQ(SSL_connect(ssl) == 1, offer.accepted) << offer.what;
+        SSL_free(ssl);
+        close(fd);
+        SSL_CTX_free(context);
+    }
     // Plain HTTP on the TLS port gets no answer.
     httplib::Client plain("127.0.0.1", port.Value());
     plain.set_read_timeout(2, 0);

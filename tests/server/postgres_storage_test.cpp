@@ -221,6 +221,10 @@ TEST(PostgresConninfoTest, PasswordsAreFoundAndHiddenForLogs) {
         EXPECT_TRUE(ConninfoHasPassword(conninfo)) << conninfo;
         EXPECT_EQ(RedactConninfo(conninfo), redacted);
     }
+    // Spellings only libpq's own reading finds, and a text it cannot read.
+    for (const std::string hidden : {"postgresql://app@db.example/game?pass%77ord=s3cret",
+                                     "postgresql://app@db.example/game?%70assword=s3cret", "host=db pass word='x"})
+        EXPECT_TRUE(ConninfoHasPassword(hidden)) << hidden;
     for (const std::string plain : {"postgresql://app@db.example/game", "postgresql:///game?host=/run/pg",
                                     "host=db user=app dbname=password_store", "postgresql://db/passwords"}) {
         EXPECT_FALSE(ConninfoHasPassword(plain)) << plain;

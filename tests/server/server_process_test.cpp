@@ -1,5 +1,6 @@
 // The vantorel-server program as a process: killed during a load of score posts
-// it loses none that it answered; SIGTERM stops it cleanly.
+// it loses none that it answered; SIGTERM stops it cleanly; a database it cannot
+// write stops its start, and a WAL file removed under it stops its writes.
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -7,6 +8,8 @@
 #include <atomic>
 #include <nlohmann/json.hpp>
 #include <thread>
+
+#include <sys/stat.h>
 
 #include "ServerProcess.h"
 #include "TempDatabase.h"
@@ -92,6 +95,56 @@ TEST(ServerProcessTest, SigtermLetsTheRequestInFlightFinish) {
     inFlight.join();
     // Either answered before the stop, or refused at the door; never cut off half way.
     EXPECT_TRUE(status == 200 || status == -1) << status;
+}
+
+// The file and its folder are left readable only: the server must refuse to
+// start rather than report healthy and fail every write. (As root, which writes
+// anywhere, the server runs as the unprivileged user "nobody".)
+TEST(ServerProcessTest, ADatabaseItCannotWriteStopsTheStart) {
+    TempDatabase temp;
+    const auto folder = temp.Folder() / "readonly";
+    std::filesystem::create_directories(folder);
+    const auto file = folder / "v.sqlite3";
+    {
+        const int port = FreePort();
+        ServerProcess first(port, "sqlite:" + file.string(), temp.Folder() / "first.log");
+        ASSERT_TRUE(first.WaitReady()) << ReadText(temp.Folder() / "first.log");
+        ASSERT_EQ(first.Signal(SIGTERM), 0);
+    }
+    chmod(temp.Folder().c_str(), 0755);
+    chmod(folder.c_str(), 0555);
+    chmod(file.c_str(), 0444);
+    std::vector<std::string> prefix;
+    if (geteuid() == 0) prefix = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"};
+    const auto log = temp.Folder() / "second.log";
+    ServerProcess second(FreePort(), "sqlite:" + file.string(), log, {}, {}, prefix);
+    EXPECT_FALSE(second.WaitReady());
+    EXPECT_NE(ReadText(log).find("\"event\":\"database_unavailable\""), std::string::npos) << ReadText(log);
+    chmod(folder.c_str(), 0755);
+}
+
+// A WAL file deleted under the running server would lose every later commit
+// at the next start: the server refuses writes from then on and says why.
+TEST(ServerProcessTest, AWalFileRemovedUnderTheServerStopsItsWrites) {
+    TempDatabase temp;
+    const int port = FreePort();
+    const auto log = temp.Folder() / "server.log";
+    ServerProcess server(port, "sqlite:" + temp.File().string(), log);
+    ASSERT_TRUE(server.WaitReady());
+    const std::string ticket = LoginTicket(port, "device-wal-0123456789");
+    httplib::Client client("127.0.0.1", port);
+    auto post = [&](int value) {
+        auto r = client.Post("/v1/me/statistics", {{"Authorization", "Bearer " + ticket}},
+                             Json{{"statistics", {{{"name", "Top 3 minutes"}, {"value", value}}}}}.dump(),
+                             "application/json");
+        return r ? r->status : 0;
+    };
+    EXPECT_EQ(post(10), 200);
+    std::filesystem::remove(temp.File().string() + "-wal");
+    EXPECT_EQ(post(20), 500);
+    EXPECT_EQ(post(30), 500);
+    EXPECT_EQ(server.Signal(SIGTERM), 0);
+    EXPECT_NE(ReadText(log).find("WAL file"), std::string::npos);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/Paths.h"
-#include "platform/services/EmbeddedBackendClient.h"
+#include "platform/embedded/EmbeddedBackendClient.h"
 
 using namespace engine;
 
@@ -83,12 +83,12 @@ TEST_F(EmbeddedBackendClientTest, AnswersArriveOnTheMainThreadAtALaterDrainInCal
     EXPECT_TRUE(login.NewlyCreated);
     EXPECT_FALSE(login.PlayerId.empty());
     ASSERT_EQ(data.Data.size(), 2u);
-    EXPECT_EQ(data.Data["Credit"].Value, "100");
-    ASSERT_EQ(board.Leaderboard.size(), 1u);
-    EXPECT_EQ(board.Leaderboard[0].Position, 0);
-    EXPECT_EQ(board.Leaderboard[0].StatValue, 40);
-    EXPECT_EQ(board.Leaderboard[0].DisplayName, "AnnLee123");
-    EXPECT_EQ(board.Leaderboard[0].PlayerId, login.PlayerId);
+    EXPECT_EQ(data.Data["Credit"], "100");
+    ASSERT_EQ(board.Rows.size(), 1u);
+    EXPECT_EQ(board.Rows[0].Position, 0);
+    EXPECT_EQ(board.Rows[0].Value, 40);
+    EXPECT_EQ(board.Rows[0].DisplayName, "AnnLee123");
+    EXPECT_EQ(board.Rows[0].PlayerId, login.PlayerId);
     EXPECT_TRUE(std::filesystem::exists(mTemp.Folder() / EmbeddedBackendClient::DatabaseFileName));
 }
 
@@ -125,7 +125,7 @@ TEST_F(EmbeddedBackendClientTest, QueuedCallsFinishBeforeTheClientCloses) {
     client.LoginWithCustomId(
         {kTitle, true, "device-1"}, [&](const LoginResult& r) { newly = r.NewlyCreated; }, nullptr);
     client.GetUserData(
-        {{"Credit"}}, [&](const GetUserDataResult& r) { credit = r.Data.at("Credit").Value; }, nullptr);
+        {{"Credit"}}, [&](const GetUserDataResult& r) { credit = r.Data.at("Credit"); }, nullptr);
     DrainUntil([&] { return !credit.empty(); });
     EXPECT_FALSE(newly);
     EXPECT_EQ(credit, "321");

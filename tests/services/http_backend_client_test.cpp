@@ -12,8 +12,8 @@
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/Services.h"
-#include "platform/services/HttpBackendClient.h"
 #include "platform/services/HttpCloudService.h"
+#include "platform/services/RemoteBackend.h"
 #include "player/Helpers.h"
 #include "player/MyRemoteConfig.h"
 #include "tests/support/DocExample.h"
@@ -40,6 +40,7 @@ struct Player {
     std::shared_ptr<ServerConnection> connection;
     std::unique_ptr<HttpBackendClient> client;
     std::vector<std::string> errors;
+    std::vector<server::ErrorCode> codes;
     int answers = 0;
 
     explicit Player(int port) {
@@ -50,7 +51,7 @@ struct Player {
         client = std::make_unique<HttpBackendClient>(connection);
     }
     BackendErrorCallback Fail() {
-        return [this](const BackendError& e) { errors.push_back(e.ErrorMessage), ++answers; };
+        return [this](const BackendError& e) { errors.push_back(e.ErrorMessage), codes.push_back(e.Code), ++answers; };
     }
     template <class T>
     BackendCallback<T> Keep(T& into) {
@@ -101,14 +102,14 @@ TEST_F(HttpBackendClientTest, TwoPlayersOnOneBoardSeeEachOtherThroughTheGamesCli
     ann.client->GetPlayerStatistics({{kBoard}}, ann.Keep(stats), ann.Fail());
     ASSERT_TRUE(ann.Wait(annSeen, 4));
     ASSERT_TRUE(ann.errors.empty()) << ann.errors[0];
-    ASSERT_EQ(top.Leaderboard.size(), 2u);
-    EXPECT_EQ(top.Leaderboard[0].DisplayName, "Bea");
-    EXPECT_EQ(top.Leaderboard[0].PlayerId, beaLogin.PlayerId);
-    EXPECT_EQ(top.Leaderboard[1].StatValue, 120);
-    ASSERT_EQ(around.Leaderboard.size(), 2u);
-    EXPECT_EQ(around.Leaderboard[1].Position, 1);
+    ASSERT_EQ(top.Rows.size(), 2u);
+    EXPECT_EQ(top.Rows[0].DisplayName, "Bea");
+    EXPECT_EQ(top.Rows[0].PlayerId, beaLogin.PlayerId);
+    EXPECT_EQ(top.Rows[1].Value, 120);
+    ASSERT_EQ(around.Rows.size(), 2u);
+    EXPECT_EQ(around.Rows[1].Position, 1);
     EXPECT_EQ(data.Data.size(), 2u);
-    EXPECT_EQ(data.Data["Credit"].Value, "100.5");
+    EXPECT_EQ(data.Data["Credit"], "100.5");
     ASSERT_EQ(stats.Statistics.size(), 1u);
     EXPECT_EQ(stats.Statistics[0].Value, 120);
 
@@ -117,7 +118,7 @@ TEST_F(HttpBackendClientTest, TwoPlayersOnOneBoardSeeEachOtherThroughTheGamesCli
     ASSERT_TRUE(bea.Wait(beaSeen, 1));
     ann.client->GetUserData({{"Credit"}}, ann.Keep(data), ann.Fail());
     ASSERT_TRUE(ann.Wait(annSeen, 1));
-    EXPECT_EQ(data.Data["Credit"].Value, "100.5");
+    EXPECT_EQ(data.Data["Credit"], "100.5");
 }
 
 TEST_F(HttpBackendClientTest, RefusalsReachTheErrorHandlerWithTheServersWords) {
@@ -146,6 +147,9 @@ TEST_F(HttpBackendClientTest, RefusalsReachTheErrorHandlerWithTheServersWords) {
     EXPECT_EQ(ann.errors[0], "This purchase is already recorded");
     EXPECT_NE(ann.errors[1].find("larger than"), std::string::npos) << ann.errors[1];
     EXPECT_EQ(ann.errors[2], "This backend keeps no statistic of that name");
+    EXPECT_EQ(ann.codes,
+              (std::vector<server::ErrorCode>{server::ErrorCode::AlreadyRecorded, server::ErrorCode::InvalidRequest,
+                                              server::ErrorCode::InvalidRequest}));
     EVP_PKEY_free(key);
 
     // A session that the server no longer knows, with no login to renew it, is refused.
@@ -190,6 +194,7 @@ TEST_F(HttpBackendClientTest, ADownServerEndsCallsInTheirErrorsAndTheGameCatches
     ASSERT_TRUE(DrainUntil([&] { return !fetches.empty(); }));
     ASSERT_EQ(ann.errors.size(), 1u);
     EXPECT_NE(ann.errors[0].find("cannot be reached"), std::string::npos) << ann.errors[0];
+    EXPECT_EQ(ann.codes[0], server::ErrorCode::Unavailable);
     EXPECT_TRUE(fetches[0].IsFaulted);
     EXPECT_EQ(cloud->LastFetchStatus(), "Failure");
     EXPECT_EQ(cloud->QueuedReports(), 50u);  // bounded: the oldest went

@@ -10,7 +10,7 @@
 #include "backend/VaultryEngine.h"
 #include "platform/Services.h"
 #include "platform/fakes/FakeDevice.h"
-#include "platform/services/EmbeddedBackendClient.h"
+#include "platform/embedded/EmbeddedBackendClient.h"
 #include "platform/services/ReceiptSigner.h"
 #include "platform/services/TestStorePurchasing.h"
 #include "player/GameState.h"

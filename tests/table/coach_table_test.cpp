@@ -7,6 +7,9 @@
 #include "TableFixture.h"
 #include "analysis/CardCode.h"
 #include "coach/CoachState.h"
+#include "cardlogic/MadeHand.h"
+#include "cardlogic/MyExtentions.h"
+#include "player/UserSettings.h"
 #include "platform/Input.h"
 #include "platform/LocalStorage.h"
 #include "player/GameState.h"
@@ -360,6 +363,66 @@ TEST_F(CoachTable, AHintMarksTheBestHoldAndTheHandIsNotJudged) {
 }
 
 }  // namespace
+
+// The deal speed changes only the time waited: the same seed deals, draws and
+// pays the same at every speed, in fewer frames the faster it is; a timed game
+// (dealt from its own seed) reveals at normal speed whatever is chosen.
+TEST_F(CoachTable, TheDealSpeedChangesOnlyTheTimeWaited) {
+    struct Run {
+        std::string hands;
+        double credit = 0;
+        int frames = 0;
+    };
+    auto play = [this](const std::string& mode, UserSettings::DealSpeed speed) {
+        MyExtentions::ThreadSafeRandom::Seed(4242);
+        StartTable(mode, 100, 1.25);
+        GameState::Settings->SetDealSpeed(speed);
+        Run run;
+        const double start = Credit();
+        for (int hand = 0; hand < 4; ++hand) {
+            for (int press = 0; press < 2; ++press) {
+                if (press == 1) Hold({0, 1});
+                EXPECT_TRUE(Click("DealButton"));
+                if (IsShown("TrainerTipFrame")) {
+                    EXPECT_TRUE(Click("DealButton"));
+                }
+                for (int i = 0; i < 200 && Table().DrawEngine->IsDrawing(); ++i, ++run.frames) Frames(1);
+            }
+            run.hands += GameState::FinalHand.ToString() + ";";
+        }
+        run.credit = Credit() - start;
+        return run;
+    };
+    using Speed = UserSettings::DealSpeed;
+    const Run normal = play("Practice", Speed::Normal);
+    const Run fast = play("Practice", Speed::Fast);
+    const Run instant = play("Practice", Speed::Instant);
+    const Run timed = play("3 Minutes", Speed::Instant);
+    for (const Run* r : {&fast, &instant}) {
+        EXPECT_EQ(r->hands, normal.hands);
+        EXPECT_DOUBLE_EQ(r->credit, normal.credit);
+    }
+    EXPECT_GT(normal.frames, fast.frames);
+    EXPECT_GT(fast.frames, instant.frames);
+    EXPECT_EQ(instant.frames, 0);  // each reveal ends within the press's own frame
+    EXPECT_EQ(timed.frames, normal.frames);
+}
+
+// After the draw the cards of the paid hand are framed, until the next deal.
+TEST_F(CoachTable, TheWinningCardsAreHighlightedAfterTheDraw) {
+    StartTable("Practice", 100, 1.25);
+    DealChosen(Cards({"JS", "JD", "5C", "9H", "2S"}));
+    Hold({0, 1});
+    ASSERT_TRUE(Click("DealButton"));
+    EXPECT_FALSE(IsShown("HandCardsButtons0/WinMark"));  // not during the reveal
+    FinishReveal();
+    const std::uint8_t paid = PayingCards(GameState::FinalHand);
+    ASSERT_EQ(paid & 0b11, 0b11);  // at least the jacks
+    for (int p = 0; p < 5; ++p)
+        EXPECT_EQ(IsShown("HandCardsButtons" + std::to_string(p) + "/WinMark"), (paid >> p & 1U) != 0) << p;
+    ASSERT_TRUE(Click("DealButton"));
+    for (int p = 0; p < 5; ++p) EXPECT_FALSE(IsShown("HandCardsButtons" + std::to_string(p) + "/WinMark")) << p;
+}
 
 namespace {
 // A hand waiting in storage keeps its hint and pay table; a line as first

@@ -144,3 +144,51 @@ TEST(TipValues, ReturnsShowThreeDecimalsRoundedAsWritten) {
 }
 
 }  // namespace
+
+// Turning the device mid-hand: the hand, its hold, the tip and the credit stay;
+// the tip's cards and the pay board's rows go where the new layout puts their
+// templates; the next press still draws.
+TEST_F(Tip, TurningTheTableMidHandKeepsTheHandAndPlacesTheTipAndBoardAnew) {
+    StartTable("Practice", 100, 1.25);
+    DealChosen(Cards({"KH", "QH", "5C", "7D", "2S"}));
+    Hold({0});
+    ASSERT_TRUE(Click("DealButton"));
+    ASSERT_TRUE(IsShown("TrainerTipFrame"));
+    const double credit = Credit();
+    for (const engine::Orientation o : {engine::Orientation::Portrait, engine::Orientation::Landscape,
+                                        engine::Orientation::Portrait}) {
+        app->SetOrientation(o);
+        app->RunFrame(1.0 / 60);
+        const bool tall = o == engine::Orientation::Portrait;
+        SCOPED_TRACE(tall ? "portrait" : "landscape");
+        EXPECT_EQ(Find("HandCardsButtons0")->GetRect().w, tall ? 123 : 140);
+        EXPECT_TRUE(IsShown("TrainerTipFrame"));
+        EXPECT_TRUE(IsShown("HandCardsButtons0/Held"));
+        EXPECT_EQ(TextOf("HeldHandName"), Hand::GetRankNameText(HandRank::KOnly));
+        EXPECT_EQ(GameState::DealButtonState, DealButtonState::Draw);
+        EXPECT_EQ(Credit(), credit);
+        // The option row of suited KQ: two copies, side by side from its template.
+        const engine::Rect row = Find("Card2")->GetRect();
+        const float step = (Find("Card1LastPositionTemplate")->GetRect().x - Find("Card1")->GetRect().x) / 4;
+        std::vector<float> xs;
+        for (auto* c : app->ActiveScene()->FindGameObjectsWithTag("clonecard"))
+            if (c->GetRect().y == row.y) {
+                EXPECT_EQ(c->GetRect().w, row.w);
+                xs.push_back(c->GetRect().x);
+            }
+        EXPECT_EQ(xs, (std::vector<float>{row.x, row.x + step}));
+        // The pay board: nine names and 45 amounts, in the template's column and size.
+        const engine::Rect names = Find("TextTemplate")->GetRect(), amounts = Find("NumberTemplate")->GetRect();
+        int nameRows = 0, amountCells = 0;
+        for (engine::GameObject* c : Find("BetBoard")->Children()) {
+            if (c->IsDestroyed() || !c->ActiveSelf()) continue;
+            if (c->Name() == "TextTemplate(Clone)") nameRows += c->GetRect().x == names.x ? 1 : 0;
+            if (c->Name() == "NumberTemplate(Clone)") amountCells += c->GetRect().w == amounts.w ? 1 : 0;
+        }
+        EXPECT_EQ(nameRows, 9);
+        EXPECT_EQ(amountCells, 45);
+    }
+    ASSERT_TRUE(Click("DealButton"));
+    FinishReveal();
+    EXPECT_EQ(GameState::DealButtonState, DealButtonState::Deal);
+}

@@ -1,29 +1,33 @@
 #pragma once
-// The game backend on a vantorel-server over HTTP: every call runs on a worker
-// thread, in call order, and its answer (or error) is posted to the main thread,
-// as with every service. A server that is down or too slow ends the call in its
-// error handler ("The game server cannot be reached ...", "... did not answer in
-// time"); the game then goes on with local data. The login's session is kept in
-// the shared ServerConnection, and renewed by logging in again when the server
-// has ended it (after a restart).
+// The game's one asynchronous backend client over any synchronous backend (the
+// backend's logic in process, or a server over HTTP): every call queues up for
+// one worker thread, in call order, and its answer or error (with the backend's
+// code) is posted to the main thread, so the game sees it on a later frame. The
+// session of the last successful login is kept here and passed to every later
+// call.
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
+#include "contract/Backend.h"
 #include "platform/BackendClient.h"
-#include "platform/services/ServerConnection.h"
 #include "platform/services/ServiceWorker.h"
-
-namespace httplib {
-class Client;
-}
 
 namespace engine {
 
-class HttpBackendClient : public BackendClient {
+class AsyncBackendClient : public BackendClient {
 public:
-    explicit HttpBackendClient(std::shared_ptr<ServerConnection> connection);
-    // Finishes the queued calls (each bounded by the connection's timeouts).
-    ~HttpBackendClient() override;
+    using Opener = std::function<server::Outcome<std::unique_ptr<server::Backend>>()>;
+
+    // `open` runs on the worker before the first call; when it fails, every call
+    // answers its error. A call that throws answers "`failure`: what it threw".
+    AsyncBackendClient(Opener open, std::string failure);
+    // Finishes the queued calls (their answers are still posted), then closes the backend.
+    ~AsyncBackendClient() override;
+    AsyncBackendClient(const AsyncBackendClient&) = delete;
+    AsyncBackendClient& operator=(const AsyncBackendClient&) = delete;
 
     void LoginWithCustomId(const LoginWithCustomIdRequest& request, BackendCallback<LoginResult> onResult,
                            BackendErrorCallback onError) override;
@@ -50,17 +54,23 @@ public:
                                     BackendCallback<EmptyResult> onResult, BackendErrorCallback onError) override;
 
 private:
-    // `call` runs on the worker and answers the result or an error message.
-    template <class Result>
-    void Enqueue(std::function<server::Outcome<Result>(httplib::Client&)> call, BackendCallback<Result> onResult,
-                 BackendErrorCallback onError);
-    template <class Result, class Read, class Convert>
-    server::Outcome<Result> Exchange(httplib::Client& client, const std::string& method, const std::string& path,
-                                     const std::optional<nlohmann::json>& body, Read read, Convert convert);
+    // Runs `call` on the worker with the open backend, then posts its answer or its error.
+    template <class Result, class Call>
+    void Enqueue(Call call, BackendCallback<Result> onResult, BackendErrorCallback onError);
+    // A call after the login, with its session.
+    template <class Result, class Request>
+    void AsPlayer(server::Outcome<Result> (server::Backend::*method)(const std::string&, const Request&),
+                  const Request& request, BackendCallback<Result> onResult, BackendErrorCallback onError);
+    server::Backend* Open();
 
-    std::shared_ptr<ServerConnection> mConnection;
-    std::unique_ptr<httplib::Client> mClient;  // the worker's
-    std::unique_ptr<ServiceWorker> mWorker;    // last: stops first
+    Opener mOpen;
+    std::string mFailure;
+    // Worker-thread state.
+    std::unique_ptr<server::Backend> mBackend;
+    std::optional<server::ServiceError> mOpenError;
+    std::string mSessionTicket;
+
+    std::unique_ptr<ServiceWorker> mWorker;
 };
 
 }  // namespace engine

@@ -1,0 +1,121 @@
+#include "platform/services/AsyncBackendClient.h"
+
+#include <exception>
+
+#include "platform/MainThread.h"
+
+namespace engine {
+namespace {
+
+void PostError(const BackendErrorCallback& onError, const server::ServiceError& error) {
+    if (!onError) return;
+    MainThread::Post([onError, e = BackendError{error.Message, error.Code}] { onError(e); });
+}
+
+}  // namespace
+
+AsyncBackendClient::AsyncBackendClient(Opener open, std::string failure)
+    : mOpen(std::move(open)), mFailure(std::move(failure)), mWorker(std::make_unique<ServiceWorker>()) {}
+
+AsyncBackendClient::~AsyncBackendClient() {
+    mWorker.reset();  // runs every queued call first
+    mBackend.reset();
+}
+
+server::Backend* AsyncBackendClient::Open() {
+    if (mOpen) {
+        auto opened = mOpen();
+        mOpen = nullptr;
+        if (opened.Ok())
+            mBackend = std::move(opened.Value());
+        else
+            mOpenError = opened.Error();
+    }
+    return mBackend.get();
+}
+
+template <class Result, class Call>
+void AsyncBackendClient::Enqueue(Call call, BackendCallback<Result> onResult, BackendErrorCallback onError) {
+    mWorker->Post([this, call = std::move(call), onResult = std::move(onResult), onError = std::move(onError)]() {
+        try {
+            server::Backend* backend = Open();
+            if (!backend) return PostError(onError, *mOpenError);
+            auto outcome = call(*backend);
+            if (!outcome.Ok()) return PostError(onError, outcome.Error());
+            if (onResult) MainThread::Post([onResult, result = std::move(outcome.Value())] { onResult(result); });
+        } catch (const std::exception& e) {
+            PostError(onError, {server::ErrorCode::Internal, mFailure + ": " + e.what()});
+        }
+    });
+}
+
+template <class Result, class Request>
+void AsyncBackendClient::AsPlayer(server::Outcome<Result> (server::Backend::*method)(const std::string&,
+                                                                                     const Request&),
+                                  const Request& request, BackendCallback<Result> onResult,
+                                  BackendErrorCallback onError) {
+    Enqueue<Result>([this, method, request](server::Backend& b) { return (b.*method)(mSessionTicket, request); },
+                    std::move(onResult), std::move(onError));
+}
+
+void AsyncBackendClient::LoginWithCustomId(const LoginWithCustomIdRequest& request,
+                                           BackendCallback<LoginResult> onResult, BackendErrorCallback onError) {
+    Enqueue<LoginResult>(
+        [this, request](server::Backend& b) {
+            auto out = b.LoginWithCustomId(request);
+            if (out.Ok()) mSessionTicket = out.Value().SessionTicket;
+            return out;
+        },
+        std::move(onResult), std::move(onError));
+}
+
+void AsyncBackendClient::GetPlayerProfile(const GetPlayerProfileRequest& request,
+                                          BackendCallback<PlayerProfile> onResult, BackendErrorCallback onError) {
+    AsPlayer(&server::Backend::GetPlayerProfile, request, std::move(onResult), std::move(onError));
+}
+
+void AsyncBackendClient::UpdateUserTitleDisplayName(const UpdateDisplayNameRequest& request,
+                                                    BackendCallback<UpdateDisplayNameResult> onResult,
+                                                    BackendErrorCallback onError) {
+    AsPlayer(&server::Backend::UpdateDisplayName, request, std::move(onResult), std::move(onError));
+}
+
+void AsyncBackendClient::UpdateUserData(const UpdateUserDataRequest& request, BackendCallback<EmptyResult> onResult,
+                                        BackendErrorCallback onError) {
+    AsPlayer(&server::Backend::UpdateUserData, request, std::move(onResult), std::move(onError));
+}
+
+void AsyncBackendClient::GetUserData(const GetUserDataRequest& request, BackendCallback<GetUserDataResult> onResult,
+                                     BackendErrorCallback onError) {
+    AsPlayer(&server::Backend::GetUserData, request, std::move(onResult), std::move(onError));
+}
+
+void AsyncBackendClient::GetPlayerStatistics(const GetPlayerStatisticsRequest& request,
+                                             BackendCallback<GetPlayerStatisticsResult> onResult,
+                                             BackendErrorCallback onError) {
+    AsPlayer(&server::Backend::GetPlayerStatistics, request, std::move(onResult), std::move(onError));
+}
+
+void AsyncBackendClient::UpdatePlayerStatistics(const UpdatePlayerStatisticsRequest& request,
+                                                BackendCallback<EmptyResult> onResult, BackendErrorCallback onError) {
+    AsPlayer(&server::Backend::UpdatePlayerStatistics, request, std::move(onResult), std::move(onError));
+}
+
+void AsyncBackendClient::GetLeaderboard(const GetLeaderboardRequest& request,
+                                        BackendCallback<GetLeaderboardResult> onResult, BackendErrorCallback onError) {
+    AsPlayer(&server::Backend::GetLeaderboard, request, std::move(onResult), std::move(onError));
+}
+
+void AsyncBackendClient::GetLeaderboardAroundPlayer(const GetLeaderboardAroundPlayerRequest& request,
+                                                    BackendCallback<GetLeaderboardResult> onResult,
+                                                    BackendErrorCallback onError) {
+    AsPlayer(&server::Backend::GetLeaderboardAroundPlayer, request, std::move(onResult), std::move(onError));
+}
+
+void AsyncBackendClient::ValidateGooglePlayPurchase(const ValidateGooglePlayPurchaseRequest& request,
+                                                    BackendCallback<EmptyResult> onResult,
+                                                    BackendErrorCallback onError) {
+    AsPlayer(&server::Backend::ValidateGooglePlayPurchase, request, std::move(onResult), std::move(onError));
+}
+
+}  // namespace engine
