@@ -2,6 +2,7 @@
 // A text label (UTF-8; '\n' breaks lines, long lines wrap in the window).
 
 #include <string>
+#include <string_view>
 
 #include "platform/Component.h"
 #include "platform/Geometry.h"
@@ -9,6 +10,11 @@
 namespace engine {
 
 enum class TextAlign { Left, Center, Right };
+
+// The text cut (with an ellipsis) to no more code points than a box of that size
+// could show at that type size, so that no label lays out more than it can hold
+// (a ten-megabyte name from a server, say).
+std::string BoundedText(std::string_view text, float width, float height, int fontSize);
 
 class Text : public Component {
 public:

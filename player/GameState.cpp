@@ -1,11 +1,22 @@
 #include "player/GameState.h"
 
+#include "contract/BackendSettings.h"
+#include "contract/TextRules.h"
 #include "platform/LocalStorage.h"
+#include "platform/Log.h"
 
 std::string GameState::Username() { return engine::LocalStorage::Current().GetString(Consts::StorageKeys::Username); }
 
 void GameState::SetUsername(const std::string& value) {
-    engine::LocalStorage::Current().SetString(Consts::StorageKeys::Username, value);
+    // Checked on arrival with the backend's own rule, so no label ever gets a
+    // name that is not one (a hostile server's ten megabytes, say).
+    const server::NameCheck check = server::CheckName(value, server::BackendLimits::MaxDisplayNameLength);
+    if (check.Problem != server::NameProblem::None) {
+        engine::Log::Warning("PLIM: A display name of " + std::to_string(value.size()) +
+                             " bytes is not a player's name; keeping " + Username());
+        return;
+    }
+    engine::LocalStorage::Current().SetString(Consts::StorageKeys::Username, check.Name);
 }
 
 void GameState::DealNewHand() {

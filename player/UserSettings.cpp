@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "backend/VaultryEngine.h"
+#include "contract/BackendSettings.h"
+#include "contract/TextRules.h"
 #include "platform/LocalStorage.h"
 #include "platform/Log.h"
 #include "player/AnalyticsEngine.h"
@@ -273,6 +275,10 @@ void UserSettings::DropImpossibleValues() {
         }
     }
     if (!dropped.empty()) Store().DropEntries(dropped, "a value no play can make");
+    if (Store().HasKey(Keys::Username) &&
+        server::CheckName(Store().GetString(Keys::Username), server::BackendLimits::MaxDisplayNameLength).Problem !=
+            server::NameProblem::None)
+        Store().DropEntries({Keys::Username}, "not a player's name");
 }
 
 bool UserSettings::HandCountWasDropped() { return gHandCountDropped; }

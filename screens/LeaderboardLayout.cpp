@@ -55,7 +55,7 @@ void BuildLeaderboardLayout(engine::GameObject& canvas) {
                       Theme::GoldButton("menu/gold_84x64.png", 40));
 
     Layout rows = Layout(
-        ui.AddImage("Board", ui.Pick({240, 180, 800, 524}, {20, 224, 680, 700}), Theme::Picture("Board", "menu/board_800x524.png", Theme::Cream))
+        ui.AddImage("Board", ui.Pick({240, 180, 800, 524}, {20, 224, 680, 700}), Theme::Picture("Board", tall ? "menu/board_680x700.png" : "menu/board_800x524.png", Theme::Cream))
             .gameObject());
     // The three best players, with their medals.
     const float rowW = tall ? 652 : 772, topH = tall ? 70 : 54, nameW = tall ? 360 : 470;

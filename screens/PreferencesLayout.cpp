@@ -97,7 +97,8 @@ void BuildPreferencesLayout(engine::GameObject& canvas) {
 
     engine::Layout panel =
         engine::Layout(ui.AddImage("Panel", ui.Pick({240, 92, 800, 580}, {20, 96, 680, 920}),
-                                   Theme::Picture("Panel", "menu/panel_800x580.png", Color::RGB(22, 96, 70)))
+                                   Theme::Picture("Panel", tall ? "menu/panel_680x920.png" : "menu/panel_800x580.png",
+                                                  Color::RGB(22, 96, 70)))
                            .gameObject());
     // Six rows of 84, 94 apart, a divider between two. Upright the switches'
     // rows are 150 apart and the deck's 270.

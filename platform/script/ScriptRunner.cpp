@@ -6,6 +6,7 @@
 #include <span>
 #include <sstream>
 #include <string_view>
+#include <thread>
 
 #include "decimal/Decimal.h"
 #include "platform/Application.h"
@@ -374,6 +375,19 @@ std::span<const ScriptCommands::Entry> ScriptCommands::All() {
              const double frames = std::ceil(seconds / dt - 1e-9);
              if (frames > static_cast<double>(kMaxFrames)) return std::string("wait: too many frames");
              return r.RunFrames(static_cast<long long>(frames), dt);
+         }},
+        {"sleep", "sleep SECONDS (0 to 60)", true,
+         [](ScriptRunner& r, Words w) -> Result {
+             // Real time for outside work (a server's answer) to arrive; a frame every 10 ms meanwhile.
+             double seconds = 0;
+             if (w.size() != 2 || !ScriptServices::ParseDouble(w[1], seconds) || seconds < 0 || seconds > 60)
+                 return std::nullopt;
+             const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+             while (std::chrono::steady_clock::now() < until) {
+                 if (auto e = r.RunFrames(1, kDefaultDt); !e.empty()) return e;
+                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
+             }
+             return std::string{};
          }},
         {"click", "click NAME", true,
          [](ScriptRunner& r, Words w) -> Result {

@@ -320,7 +320,7 @@ void SdlPainter::ListObject(const GameObject& o) {
             mList.push_back({.kind = Command::Kind::Text,
                              .r = r,
                              .color = c,
-                             .text = t->GetText(),
+                             .text = BoundedText(t->GetText(), r.w, r.h, t->fontSize),
                              .size = t->fontSize,
                              .align = static_cast<int>(t->alignment),
                              .bold = t->bold});
@@ -344,7 +344,7 @@ bool SdlPainter::List(const Scene& scene, const std::string& notice) {
         mList.push_back({.kind = Command::Kind::Text,
                          .r = box,
                          .color = Color::White(),
-                         .text = notice,
+                         .text = BoundedText(notice, box.w, box.h, longText ? 18 : 24),
                          .size = longText ? 18 : 24,
                          .align = 1});
     }

@@ -1,11 +1,47 @@
 #include "platform/services/ServerConnection.h"
 
+#include <cctype>
+
 #include <httplib.h>
 
 #include "contract/Wire.h"
 #include "platform/Log.h"
 
 namespace engine {
+
+namespace {
+// "host", "host:port", "[v6]:port" -> the host.
+std::string HostOf(const std::string& authority) {
+    if (!authority.empty() && authority[0] == '[') {
+        const std::size_t close = authority.find(']');
+        return close == std::string::npos ? authority : authority.substr(1, close - 1);
+    }
+    return authority.substr(0, authority.find(':'));
+}
+
+bool IsLoopbackHost(std::string host) {
+    for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (host == "localhost" || host == "::1") return true;
+    // 127.0.0.0/8, written as four decimal parts.
+    int parts = 0;
+    int first = -1;
+    std::size_t i = 0;
+    while (i < host.size()) {
+        std::size_t j = i;
+        int value = 0;
+        while (j < host.size() && j - i < 4 && std::isdigit(static_cast<unsigned char>(host[j])))
+            value = value * 10 + (host[j++] - '0');
+        if (j == i || value > 255) return false;
+        if (first < 0) first = value;
+        ++parts;
+        if (j == host.size()) break;
+        if (host[j] != '.') return false;
+        i = j + 1;
+        if (i == host.size()) return false;
+    }
+    return parts == 4 && first == 127;
+}
+}  // namespace
 
 std::shared_ptr<ServerConnection> ServerConnection::Create(const std::string& url, std::string& error) {
     const bool http = url.rfind("http://", 0) == 0;
@@ -19,6 +55,12 @@ std::shared_ptr<ServerConnection> ServerConnection::Create(const std::string& ur
     while (trimmed.size() > hostStart && trimmed.back() == '/') trimmed.pop_back();
     if (trimmed.find('/', hostStart) != std::string::npos) {
         error = "The game server address must be scheme://host[:port] with no path (got \"" + url + "\")";
+        return nullptr;
+    }
+    if (http && !IsLoopbackHost(HostOf(trimmed.substr(hostStart)))) {
+        // A session ticket and receipts in clear text over a network: only this machine may be spoken to so.
+        error = "The game server address must use https:// unless the server is on this machine (got \"" + url +
+                "\")";
         return nullptr;
     }
     return std::shared_ptr<ServerConnection>(new ServerConnection(trimmed));

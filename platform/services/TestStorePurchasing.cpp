@@ -21,6 +21,15 @@ public:
     void OnDestroy() override {
         if (auto s = store.lock()) s->OnPopupDestroyed();
     }
+    // Made at the purchase, not by the screen's layout: it follows the canvas itself.
+    void OnOrientationChanged() override {
+        const Vector2 canvas = Layout(gameObject()).CanvasSize();
+        gameObject().SetRect({0, 0, canvas.x, canvas.y});
+        if (GameObject* box = gameObject().Find("Box")) {
+            const Rect r = box->GetRect();
+            box->SetPosition((canvas.x - r.w) / 2, (canvas.y - r.h) / 2);
+        }
+    }
 };
 
 std::string RandomToken() {

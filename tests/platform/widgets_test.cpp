@@ -8,6 +8,7 @@
 #include "platform/Purchasing.h"
 #include "platform/Scene.h"
 #include "platform/SceneManager.h"
+#include "platform/Text.h"
 #include "platform/Time.h"
 
 #include <sstream>
@@ -175,4 +176,36 @@ TEST(FakePurchasing, AnswersOnTheMainThreadWithScriptedOutcomes) {
     EXPECT_EQ(listener->seen.back(), "OnPurchaseFailed micro_0.99 UserCancelled");
     EXPECT_NE(store.Script({"next", "fail", "Bogus"}, out), "");
     EXPECT_EQ(store.Calls().front(), "Initialize mini_2.99,micro_0.99");
+}
+
+// A label lays out no more than its box can show: a short text whole, a huge one
+// cut on a character boundary with an ellipsis.
+TEST(BoundedTextTest, KeepsWhatFitsAndCutsTheRestOnACharacter) {
+    struct Case {
+        std::string text;
+        float w, h;
+        int size;
+        bool cut;
+    };
+    std::string wide;
+    for (int i = 0; i < 300000; ++i) wide += "\xc3\xa9";
+    const Case cases[] = {
+        {"AnnLee123", 260, 26, 24, false},
+        {std::string(100, 'W'), 1200, 40, 24, false},
+        {std::string(10 << 20, 'W'), 260, 26, 24, true},
+        {wide, 260, 26, 24, true},
+        {wide, 1280, 720, 6, true},
+    };
+    for (const Case& c : cases) {
+        const std::string out = engine::BoundedText(c.text, c.w, c.h, c.size);
+        if (!c.cut) {
+            EXPECT_EQ(out, c.text);
+            continue;
+        }
+        EXPECT_LE(out.size(), 4096u * 2 + 3);
+        ASSERT_TRUE(out.ends_with("\u2026"));
+        const std::string kept = out.substr(0, out.size() - 3);
+        EXPECT_EQ(c.text.compare(0, kept.size(), kept), 0);
+        EXPECT_NE(static_cast<unsigned char>(c.text[kept.size()]) & 0xC0, 0x80u) << "cut inside a character";
+    }
 }

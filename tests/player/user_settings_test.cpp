@@ -308,3 +308,29 @@ TEST_F(UserSettingsTest, ImpossibleStoredValuesAreDroppedAndTheRestKept) {
         EXPECT_TRUE(std::isfinite(s.GetCoinsEarnedBeforeFirstHand()) && s.GetCoinsEarnedBeforeFirstHand() >= 0);
     }
 }
+
+// Names are checked on arrival with the backend's rule (1 to 25 characters after
+// trimming): from the backend's answer and from the settings file.
+TEST_F(UserSettingsTest, DisplayNamesAreCheckedOnArrival) {
+    struct Case {
+        std::string name;
+        const char* stored;  // what the store keeps afterwards
+    };
+    const Case cases[] = {
+        {"  Ann Lee  ", "Ann Lee"},
+        {std::string(25, 'x'), "xxxxxxxxxxxxxxxxxxxxxxxxx"},
+        {std::string(26, 'x'), "Before"},
+        {"   ", "Before"},
+        {std::string(10 << 20, 'W'), "Before"},
+        {"Bad\nName", "Before"},
+    };
+    for (const Case& c : cases) {
+        storage->SetString(Keys::Username, "Before");
+        GameState::SetUsername(c.name);
+        EXPECT_EQ(storage->GetString(Keys::Username), c.stored) << c.name.substr(0, 40);
+    }
+    storage->SetString(Keys::Username, std::string(300, 'y'));
+    Launch();
+    EXPECT_FALSE(storage->HasKey(Keys::Username));
+    EXPECT_TRUE(log->Contains("LocalStorage: dropped the entry \"Username\": not a player's name"));
+}

@@ -268,3 +268,28 @@ TEST_F(HttpBackendClientTest, TheServerGuidesPublishedSetReachesTheGame) {
 }
 
 }  // namespace
+
+namespace {
+// Plain http:// only to this machine; beyond it, TLS.
+TEST(ServerAddress, PlainHttpOnlyToLoopback) {
+    struct Case {
+        const char* url;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:8080", true},  {"http://127.45.3.2", true},     {"http://localhost:9000/", true},
+        {"http://LOCALHOST", true},       {"http://[::1]:8080", true},     {"https://game.example:443", true},
+        {"https://10.1.2.3", true},       {"http://10.1.2.3:8080", false}, {"http://game.example", false},
+        {"http://127.0.0.1.example", false}, {"http://1270.0.0.1", false}, {"http://[::2]:80", false},
+        {"http://localhost.example", false}, {"http://127.0.0", false},    {"ftp://127.0.0.1", false},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto connection = ServerConnection::Create(c.url, error);
+        EXPECT_EQ(connection != nullptr, c.accepted) << c.url << ": " << error;
+        if (!c.accepted && std::string(c.url).starts_with("http://")) {
+            EXPECT_NE(error.find("must use https://"), std::string::npos) << c.url << ": " << error;
+        }
+    }
+}
+}  // namespace
