@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,15 @@ struct BackendSettings {
                                            "gold_49.99", "micro_0.99",    "micro_1.99"};
     // The statistics (each one a leaderboard) players may post.
     std::vector<std::string> Statistics = {"Top 3 minutes", "Top 10 minutes"};
+    // The boards of timed games, with their seconds of play: they take a score
+    // only from the checked record of a game the backend started, never a post.
+    // kRankedBoards are the game's two; empty: every board takes posts.
+    static inline const std::map<std::string, int> kRankedBoards = {{"Top 3 minutes", 180}, {"Top 10 minutes", 600}};
+    std::map<std::string, int> TimedBoards;
+    // A record may arrive this much later than the backend's clock allows, for
+    // the network; and not later than the limit after its game's start.
+    std::chrono::seconds TimedRecordGrace = std::chrono::seconds(30);
+    std::chrono::seconds TimedRecordLimit = std::chrono::hours(24);
 
     // A session unused this long ends, and any session ends this long after its
     // login; zero: no such end (one player on one machine).

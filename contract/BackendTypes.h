@@ -147,6 +147,13 @@ struct TimedGameResult {
     std::int32_t Best = 0;
 };
 
+// How many records of a timed board were refused for one reason (a stable error code).
+struct RefusalCount {
+    std::string Board;
+    std::string Reason;
+    std::int64_t Count = 0;
+};
+
 struct PlayerLookupResponse {
     std::string PlayerId;
     std::string DisplayName;

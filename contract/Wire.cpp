@@ -210,6 +210,47 @@ Outcome<UpdateStatisticsRequest> ReadStatisticsUpdate(const Json& body) {
     return Done(f, std::move(r));
 }
 
+Json ToJson(const StartTimedGameRequest& r) { return {{"board", r.Board}}; }
+Outcome<StartTimedGameRequest> ReadTimedGameStartRequest(const Json& body) {
+    Fields f(body, "The timed game");
+    StartTimedGameRequest r;
+    r.Board = f.Text("board");
+    return Done(f, std::move(r));
+}
+
+Json ToJson(const TimedGameRecord& r) {
+    Json hands = Json::array();
+    for (const auto& h : r.Hands) {
+        Json held = Json::array();
+        for (int p = 0; p < 5; ++p)
+            if (h.Held & (1u << p)) held.push_back(p);
+        hands.push_back({{"held", std::move(held)}, {"at_ms", h.AtMs}});
+    }
+    return {{"hands", std::move(hands)}};
+}
+Outcome<TimedGameRecord> ReadTimedGameRecord(const Json& body) {
+    Fields f(body, "The timed game's record");
+    TimedGameRecord r;
+    if (const Json* list = f.Array("hands"))
+        for (const auto& item : *list) {
+            Fields h(item, "A hand of the record");
+            TimedHand hand;
+            hand.AtMs = h.Int("at_ms", 0, INT64_MAX);
+            if (const Json* held = h.Array("held"))
+                for (const auto& position : *held) {
+                    if (!position.is_number_integer() || position.get<std::int64_t>() < 0 ||
+                        position.get<std::int64_t>() > 4) {
+                        h.Problem("holds a position that is not 0 to 4");
+                        break;
+                    }
+                    hand.Held |= static_cast<std::uint8_t>(1u << position.get<int>());
+                }
+            if (h.Error()) return *h.Error();
+            r.Hands.push_back(hand);
+        }
+    return Done(f, std::move(r));
+}
+
 Json ToJson(const GooglePlayPurchaseRequest& r) {
     return {{"currency_code", r.CurrencyCode},
             {"price", r.PurchasePrice},
@@ -341,6 +382,29 @@ Outcome<GetStatisticsResponse> ReadStatistics(const Json& body) {
 }
 
 Json ToJson(const LeaderboardResponse& r) { return {{"rows", RowsToJson(r.Rows)}}; }
+
+Json ToJson(const TimedGameStart& r) { return {{"game_id", r.GameId}, {"seconds", r.Seconds}, {"seed", r.Seed}}; }
+Outcome<TimedGameStart> ReadTimedGameStart(const Json& body) {
+    Fields f(body, "The timed game's start");
+    TimedGameStart r;
+    r.GameId = f.Text("game_id");
+    r.Seconds = static_cast<int>(f.Int("seconds", 1, 24 * 3600));
+    r.Seed = static_cast<std::uint32_t>(f.Int("seed", 0, UINT32_MAX));
+    return Done(f, std::move(r));
+}
+
+Json ToJson(const TimedGameResult& r) {
+    return {{"hands", r.Hands}, {"mistakes", r.Mistakes}, {"score", r.Score}, {"best", r.Best}};
+}
+Outcome<TimedGameResult> ReadTimedGameResult(const Json& body) {
+    Fields f(body, "The timed game's result");
+    TimedGameResult r;
+    r.Hands = static_cast<int>(f.Int("hands", 0, INT32_MAX));
+    r.Mistakes = static_cast<int>(f.Int("mistakes", 0, INT32_MAX));
+    r.Score = static_cast<int>(f.Int("score", INT32_MIN, INT32_MAX));
+    r.Best = static_cast<std::int32_t>(f.Int("best", INT32_MIN, INT32_MAX));
+    return Done(f, std::move(r));
+}
 
 void AppendString(std::string& out, std::string_view text) {
     // Broken UTF-8 is rare: the Json writer replaces it as it always has.

@@ -32,6 +32,11 @@ Json ToJson(const AnalyticsBatch& batch);
 Outcome<AnalyticsBatch> ReadAnalytics(const Json& body);
 Json ToJson(const PublishRemoteValuesRequest& request);
 Outcome<PublishRemoteValuesRequest> ReadRemoteValuesPublish(const Json& body);
+Json ToJson(const StartTimedGameRequest& request);
+Outcome<StartTimedGameRequest> ReadTimedGameStartRequest(const Json& body);
+// The record's body: {"hands": [{"held": [0, 3], "at_ms": 1234}, ...]}; the game id is in the path.
+Json ToJson(const TimedGameRecord& record);
+Outcome<TimedGameRecord> ReadTimedGameRecord(const Json& body);
 
 // Answers (the server writes, the client reads).
 Json ToJson(const LoginResponse& response);
@@ -50,6 +55,10 @@ Json ToJson(const RemoteValuesResponse& response);
 Outcome<RemoteValuesResponse> ReadRemoteValues(const Json& body);
 Json ToJson(const AnalyticsResponse& response);
 Outcome<AnalyticsResponse> ReadAnalyticsResponse(const Json& body);
+Json ToJson(const TimedGameStart& response);
+Outcome<TimedGameStart> ReadTimedGameStart(const Json& body);
+Json ToJson(const TimedGameResult& response);
+Outcome<TimedGameResult> ReadTimedGameResult(const Json& body);
 Json ToJson(const PlayerLookupResponse& response);
 
 // Text written straight, without building a Json first (hot answers and log

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "contract/TextRules.h"
+#include "server/TimedGame.h"
 #include "server/BoardKey.h"
 #include "server/CryptoUtil.h"
 #include "server/GooglePlayReceiptVerifier.h"
@@ -65,6 +66,7 @@ BackendService::BackendService(BackendSettings settings, std::unique_ptr<Storage
         wallMs = [now = mSettings.Now] {
             return std::chrono::duration_cast<std::chrono::milliseconds>(now().time_since_epoch()).count();
         };
+    mWallMs = wallMs;
     mSessions = mStorage->SharedSessions(limits, wallMs);
     if (!mSessions) mSessions = std::make_unique<SessionRegistry>(limits, mSettings.Now);
 }
@@ -259,6 +261,10 @@ Outcome<Empty> BackendService::UpdatePlayerStatistics(const std::string& session
                 return *problem;
             if (!mStatistics.contains(statistic.Name))
                 return Fail(ErrorCode::InvalidRequest, "This backend keeps no statistic of that name");
+            if (mSettings.TimedBoards.contains(statistic.Name))
+                return Refuse(statistic.Name,
+                              Fail(ErrorCode::RankedBoard,
+                                   "This board takes scores only from the checked records of timed games"));
             statistics.push_back({statistic.Name, statistic.Value});
         }
         if (mStorage->UpdateStatistics(caller.PlayerRow, statistics, BackendLimits::MaxStatisticsPerPlayer) ==
@@ -283,6 +289,67 @@ Outcome<GetStatisticsResponse> BackendService::GetPlayerStatistics(const std::st
                 response.Statistics.push_back({std::move(s.Name), s.Value});
             return response;
         });
+}
+
+ServiceError BackendService::Refuse(const std::string& board, ServiceError error) {
+    mStorage->CountRefusal(board, ErrorCodeName(error.Code));
+    return error;
+}
+
+Outcome<TimedGameStart> BackendService::StartTimedGame(const std::string& sessionTicket,
+                                                       const StartTimedGameRequest& request) {
+    return AsPlayer<TimedGameStart>(sessionTicket, [&](const SessionOwner& caller) -> Outcome<TimedGameStart> {
+        const auto board = mSettings.TimedBoards.find(request.Board);
+        if (board == mSettings.TimedBoards.end())
+            return Fail(ErrorCode::InvalidRequest, "This backend has no timed board of that name");
+        const std::string id = CryptoUtil::RandomHex(16);
+        const std::string seedHex = CryptoUtil::RandomHex(4);
+        if (id.empty() || seedHex.empty()) return Fail(ErrorCode::Internal, "Could not draw a game identifier");
+        TimedGameRow game{id, caller.PlayerRow, board->first, static_cast<std::uint32_t>(std::stoul(seedHex, nullptr, 16)),
+                          board->second, mWallMs(), false};
+        mStorage->CreateTimedGame(game);
+        return TimedGameStart{game.GameId, game.Seconds, game.Seed};
+    });
+}
+
+Outcome<TimedGameResult> BackendService::SendTimedGameRecord(const std::string& sessionTicket,
+                                                             const TimedGameRecord& record) {
+    const std::int64_t arrived = mWallMs();
+    return AsPlayer<TimedGameResult>(sessionTicket, [&](const SessionOwner& caller) -> Outcome<TimedGameResult> {
+        if (record.GameId.empty() || record.GameId.size() > 64)
+            return Fail(ErrorCode::InvalidRequest, "A game identifier is required");
+        const auto game = mStorage->FindTimedGame(record.GameId);
+        if (!game) return Fail(ErrorCode::NotFound, "No timed game has this identifier");
+        if (game->PlayerRow != caller.PlayerRow)
+            return Refuse(game->Board, Fail(ErrorCode::NotYourGame, "This timed game was started by another player"));
+        if (game->Closed)
+            return Refuse(game->Board, Fail(ErrorCode::AlreadyRecorded, "This game's record was taken already"));
+        const std::chrono::milliseconds since{std::max<std::int64_t>(0, arrived - game->StartedMs)};
+        if (since > mSettings.TimedRecordLimit)
+            return Refuse(game->Board, Fail(ErrorCode::RecordExpired, "The record came after the limit for its game"));
+        const TimedWindow window{std::chrono::seconds(game->Seconds), since, mSettings.TimedRecordGrace};
+        if (auto problem = CheckTimedRecord(record.Hands, window)) return Refuse(game->Board, *problem);
+
+        const TimedReplay replay = ReplayTimedGame(game->Seed, record.Hands);
+        switch (mStorage->CloseTimedGame(game->GameId, replay.Hands, replay.Mistakes, replay.Score,
+                                         BackendLimits::MaxStatisticsPerPlayer)) {
+            case CloseOutcome::Closed: break;
+            case CloseOutcome::AlreadyClosed:
+                return Refuse(game->Board, Fail(ErrorCode::AlreadyRecorded, "This game's record was taken already"));
+            case CloseOutcome::OverQuota:
+                return Fail(ErrorCode::QuotaExceeded, "A player keeps at most " +
+                                                          std::to_string(BackendLimits::MaxStatisticsPerPlayer) +
+                                                          " statistics");
+        }
+        TimedGameResult result{replay.Hands, replay.Mistakes, replay.Score, replay.Score};
+        for (const auto& s : mStorage->GetStatistics(caller.PlayerRow, {game->Board})) result.Best = s.Value;
+        return result;
+    });
+}
+
+Outcome<std::vector<RefusalCount>> BackendService::OperatorTimedRefusals() {
+    return Guarded<std::vector<RefusalCount>>(
+        [&]() -> Outcome<std::vector<RefusalCount>> { return mStorage->Refusals(); });
 }
 
 namespace {

@@ -12,9 +12,11 @@
 // Leaderboard order: higher value first; on equal values, the player who reached
 // the value first ranks higher. Positions count from 0 and are never shared.
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "contract/Backend.h"
 #include "contract/BackendSettings.h"
@@ -65,6 +67,15 @@ public:
     Outcome<GetStatisticsResponse> GetPlayerStatistics(const std::string& sessionTicket,
                                                        const GetStatisticsRequest& request) override;
 
+    // Timed games: the backend starts a game on a timed board (its id, seconds
+    // and seed, and the backend's own start time), and takes its record once,
+    // from its player, within the limit. It replays the record itself and
+    // refuses one that the table could not have played in the backend's time
+    // window; the board takes the replayed score. Every refusal is counted per
+    // board and reason for the operator.
+    Outcome<TimedGameStart> StartTimedGame(const std::string& sessionTicket, const StartTimedGameRequest& request);
+    Outcome<TimedGameResult> SendTimedGameRecord(const std::string& sessionTicket, const TimedGameRecord& record);
+
     Outcome<LeaderboardResponse> GetLeaderboard(const std::string& sessionTicket, const LeaderboardRequest& request) override;
     // A window of the board with the caller inside it (shifted to stay within the
     // board at its top and bottom); empty when the caller has no value yet.
@@ -86,6 +97,8 @@ public:
     Outcome<PlayerLookupResponse> OperatorLookupPlayer(const std::string& playerId);
     // Ends every session of the player; answers how many ended.
     Outcome<std::int64_t> OperatorRevokeSessions(const std::string& playerId);
+    // The refused records of timed games (and posts to their boards), per board and reason.
+    Outcome<std::vector<RefusalCount>> OperatorTimedRefusals();
 
     // Whether the database answers now (readiness; liveness needs no database).
     Outcome<Empty> Ping();
@@ -100,7 +113,11 @@ private:
     template <class T, class Work>
     Outcome<T> AsPlayer(const std::string& sessionTicket, Work&& work);
 
+    // Counts a refusal of a record on its board, then answers it.
+    ServiceError Refuse(const std::string& board, ServiceError error);
+
     BackendSettings mSettings;
+    std::function<std::int64_t()> mWallMs;  // the backend's own clock for timed games
     std::set<std::string> mStatistics;
     std::set<std::string> mProducts;
     std::unique_ptr<Storage> mStorage;

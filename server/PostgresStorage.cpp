@@ -201,6 +201,28 @@ INSERT INTO console_rollup (source, last_id)
     VALUES ('analytics_before_trigger', (SELECT COALESCE(MAX(id), 0) FROM analytics)), ('analytics_folded', 0);
 )sql";
 
+// As the SQLite form's third version: timed games and refused records.
+constexpr const char* kSchemaV5 = R"sql(
+CREATE TABLE timed_games (
+    game_id TEXT PRIMARY KEY,
+    player BIGINT NOT NULL REFERENCES players(id),
+    board TEXT NOT NULL,
+    seed BIGINT NOT NULL,
+    seconds INTEGER NOT NULL,
+    started_ms BIGINT NOT NULL,
+    closed_at TIMESTAMPTZ,
+    hands INTEGER,
+    mistakes INTEGER,
+    score INTEGER
+);
+CREATE TABLE timed_refusals (
+    board TEXT NOT NULL,
+    reason TEXT NOT NULL,
+    count BIGINT NOT NULL,
+    PRIMARY KEY (board, reason)
+);
+)sql";
+
 constexpr const char* kCountBoards = R"sql(
 DELETE FROM boards;
 DELETE FROM board_nodes;
@@ -266,6 +288,7 @@ void PostgresStorage::Migrate() {
         }
         if (version < 3) db.Exec(kSchemaV3);
         if (version < 4) db.Exec(kSchemaV4);
+        if (version < 5) db.Exec(kSchemaV5);
         // Later versions add their steps here.
         if (version < SchemaVersion) {
             db.Exec("DELETE FROM schema_version");
@@ -384,97 +407,102 @@ std::map<std::string, std::string> PostgresStorage::GetUserData(std::int64_t pla
 
 WriteOutcome PostgresStorage::UpdateStatistics(std::int64_t playerRow, const std::vector<StoredStatistic>& statistics,
                                                std::int64_t maxPerPlayer) {
-    return mPool.Transaction(kPgWrite, [&](PgConnection& db) {
-        // One player's posts queue on the player's row, so "keep the highest" and
-        // the per-player cap hold across processes.
-        auto player = db.Run("SELECT 1 FROM players WHERE id = $1 FOR UPDATE", PgParams().Int(playerRow));
-        if (player.Rows() == 0) throw PgError("no player row " + std::to_string(playerRow));
-        auto held = db.Run("SELECT name, value FROM statistics WHERE player = $1", PgParams().Int(playerRow));
-        std::map<std::string, std::int32_t> current;
-        for (int i = 0; i < held.Rows(); ++i) current[held.Text(i, 0)] = static_cast<std::int32_t>(held.Int(i, 1));
-        std::int64_t count = static_cast<std::int64_t>(current.size());
-        std::set<std::string> added;
-        for (const auto& statistic : statistics)
-            if (!current.contains(statistic.Name) && added.insert(statistic.Name).second) ++count;
-        if (count > maxPerPlayer) return WriteOutcome::OverQuota;
+    return mPool.Transaction(kPgWrite,
+                             [&](PgConnection& db) { return RaiseStatistics(db, playerRow, statistics, maxPerPlayer); });
+}
 
-        // The changes, in the request's order; a name sent twice keeps its best.
-        std::map<std::tuple<std::string, std::int64_t, std::int64_t>, std::int64_t> nodeDeltas;
-        std::map<std::string, std::int64_t> grown;
-        for (const auto& statistic : statistics) {
-            std::optional<std::int32_t> previous;
-            if (auto it = current.find(statistic.Name); it != current.end()) previous = it->second;
-            if (previous && *previous >= statistic.Value) continue;
-            auto next = db.Run("SELECT nextval('achievements')");
-            const std::int64_t seq = next.Int(0, 0);
-            if (seq > board::kMaxSequence) throw PgError("the achievement counter is exhausted");
-            for (int level = 0; level < board::kLevels; ++level) {
-                const std::int64_t to = board::Prefix(statistic.Value, level);
-                if (previous) {
-                    const std::int64_t from = board::Prefix(*previous, level);
-                    if (from == to) break;
-                    --nodeDeltas[{statistic.Name, level, from}];
-                }
-                ++nodeDeltas[{statistic.Name, level, to}];
+WriteOutcome PostgresStorage::RaiseStatistics(PgConnection& db, std::int64_t playerRow,
+                                              const std::vector<StoredStatistic>& statistics,
+                                              std::int64_t maxPerPlayer) {
+    // One player's posts queue on the player's row, so "keep the highest" and
+    // the per-player cap hold across processes.
+    auto player = db.Run("SELECT 1 FROM players WHERE id = $1 FOR UPDATE", PgParams().Int(playerRow));
+    if (player.Rows() == 0) throw PgError("no player row " + std::to_string(playerRow));
+    auto held = db.Run("SELECT name, value FROM statistics WHERE player = $1", PgParams().Int(playerRow));
+    std::map<std::string, std::int32_t> current;
+    for (int i = 0; i < held.Rows(); ++i) current[held.Text(i, 0)] = static_cast<std::int32_t>(held.Int(i, 1));
+    std::int64_t count = static_cast<std::int64_t>(current.size());
+    std::set<std::string> added;
+    for (const auto& statistic : statistics)
+        if (!current.contains(statistic.Name) && added.insert(statistic.Name).second) ++count;
+    if (count > maxPerPlayer) return WriteOutcome::OverQuota;
+
+    // The changes, in the request's order; a name sent twice keeps its best.
+    std::map<std::tuple<std::string, std::int64_t, std::int64_t>, std::int64_t> nodeDeltas;
+    std::map<std::string, std::int64_t> grown;
+    for (const auto& statistic : statistics) {
+        std::optional<std::int32_t> previous;
+        if (auto it = current.find(statistic.Name); it != current.end()) previous = it->second;
+        if (previous && *previous >= statistic.Value) continue;
+        auto next = db.Run("SELECT nextval('achievements')");
+        const std::int64_t seq = next.Int(0, 0);
+        if (seq > board::kMaxSequence) throw PgError("the achievement counter is exhausted");
+        for (int level = 0; level < board::kLevels; ++level) {
+            const std::int64_t to = board::Prefix(statistic.Value, level);
+            if (previous) {
+                const std::int64_t from = board::Prefix(*previous, level);
+                if (from == to) break;
+                --nodeDeltas[{statistic.Name, level, from}];
             }
-            if (!previous) ++grown[statistic.Name];
-            current[statistic.Name] = statistic.Value;
-            db.Run(
-                "INSERT INTO statistics (player, name, value, achieved_seq, updated_at, sort_key) "
-                "VALUES ($1, $2, $3, $4, now(), $5) ON CONFLICT (player, name) DO UPDATE SET value = excluded.value, "
-                "achieved_seq = excluded.achieved_seq, updated_at = excluded.updated_at, sort_key = excluded.sort_key",
-                PgParams()
-                    .Int(playerRow)
-                    .Text(statistic.Name)
-                    .Int(statistic.Value)
-                    .Int(seq)
-                    .Int(board::Key(statistic.Value, seq)));
+            ++nodeDeltas[{statistic.Name, level, to}];
         }
-        // Shared counts are locked in one order (board, level, prefix) by every
-        // writer, so two posts never wait on each other in a circle.
-        std::vector<std::string> names;
-        std::vector<std::int64_t> levels, prefixes, deltas;
-        std::vector<std::string> emptiedNames;
-        std::vector<std::int64_t> emptiedLevels, emptiedPrefixes;
-        for (const auto& [node, delta] : nodeDeltas) {
-            if (delta == 0) continue;
-            names.push_back(std::get<0>(node));
-            levels.push_back(std::get<1>(node));
-            prefixes.push_back(std::get<2>(node));
-            deltas.push_back(delta);
-            if (delta < 0) {
-                emptiedNames.push_back(std::get<0>(node));
-                emptiedLevels.push_back(std::get<1>(node));
-                emptiedPrefixes.push_back(std::get<2>(node));
-            }
+        if (!previous) ++grown[statistic.Name];
+        current[statistic.Name] = statistic.Value;
+        db.Run(
+            "INSERT INTO statistics (player, name, value, achieved_seq, updated_at, sort_key) "
+            "VALUES ($1, $2, $3, $4, now(), $5) ON CONFLICT (player, name) DO UPDATE SET value = excluded.value, "
+            "achieved_seq = excluded.achieved_seq, updated_at = excluded.updated_at, sort_key = excluded.sort_key",
+            PgParams()
+                .Int(playerRow)
+                .Text(statistic.Name)
+                .Int(statistic.Value)
+                .Int(seq)
+                .Int(board::Key(statistic.Value, seq)));
+    }
+    // Shared counts are locked in one order (board, level, prefix) by every
+    // writer, so two posts never wait on each other in a circle.
+    std::vector<std::string> names;
+    std::vector<std::int64_t> levels, prefixes, deltas;
+    std::vector<std::string> emptiedNames;
+    std::vector<std::int64_t> emptiedLevels, emptiedPrefixes;
+    for (const auto& [node, delta] : nodeDeltas) {
+        if (delta == 0) continue;
+        names.push_back(std::get<0>(node));
+        levels.push_back(std::get<1>(node));
+        prefixes.push_back(std::get<2>(node));
+        deltas.push_back(delta);
+        if (delta < 0) {
+            emptiedNames.push_back(std::get<0>(node));
+            emptiedLevels.push_back(std::get<1>(node));
+            emptiedPrefixes.push_back(std::get<2>(node));
         }
-        if (!names.empty())
-            db.Run(
-                "INSERT INTO board_nodes (name, level, prefix, count) "
-                "SELECT n, l, p, d FROM unnest($1::TEXT[], $2::INTEGER[], $3::BIGINT[], $4::BIGINT[]) "
-                "WITH ORDINALITY AS t(n, l, p, d, o) ORDER BY o "
-                "ON CONFLICT (name, level, prefix) DO UPDATE SET count = board_nodes.count + excluded.count",
-                PgParams().TextArray(names).IntArray(levels).IntArray(prefixes).IntArray(deltas));
-        if (!emptiedNames.empty())
-            db.Run(
-                "DELETE FROM board_nodes n USING unnest($1::TEXT[], $2::INTEGER[], $3::BIGINT[]) AS t(n, l, p) "
-                "WHERE n.name = t.n AND n.level = t.l AND n.prefix = t.p AND n.count <= 0",
-                PgParams().TextArray(emptiedNames).IntArray(emptiedLevels).IntArray(emptiedPrefixes));
-        if (!grown.empty()) {
-            std::vector<std::string> boards;
-            std::vector<std::int64_t> sizes;
-            for (const auto& [name, n] : grown) {
-                boards.push_back(name);
-                sizes.push_back(n);
-            }
-            db.Run(
-                "INSERT INTO boards (name, size) SELECT n, s FROM unnest($1::TEXT[], $2::BIGINT[]) "
-                "WITH ORDINALITY AS t(n, s, o) ORDER BY o "
-                "ON CONFLICT (name) DO UPDATE SET size = boards.size + excluded.size",
-                PgParams().TextArray(boards).IntArray(sizes));
+    }
+    if (!names.empty())
+        db.Run(
+            "INSERT INTO board_nodes (name, level, prefix, count) "
+            "SELECT n, l, p, d FROM unnest($1::TEXT[], $2::INTEGER[], $3::BIGINT[], $4::BIGINT[]) "
+            "WITH ORDINALITY AS t(n, l, p, d, o) ORDER BY o "
+            "ON CONFLICT (name, level, prefix) DO UPDATE SET count = board_nodes.count + excluded.count",
+            PgParams().TextArray(names).IntArray(levels).IntArray(prefixes).IntArray(deltas));
+    if (!emptiedNames.empty())
+        db.Run(
+            "DELETE FROM board_nodes n USING unnest($1::TEXT[], $2::INTEGER[], $3::BIGINT[]) AS t(n, l, p) "
+            "WHERE n.name = t.n AND n.level = t.l AND n.prefix = t.p AND n.count <= 0",
+            PgParams().TextArray(emptiedNames).IntArray(emptiedLevels).IntArray(emptiedPrefixes));
+    if (!grown.empty()) {
+        std::vector<std::string> boards;
+        std::vector<std::int64_t> sizes;
+        for (const auto& [name, n] : grown) {
+            boards.push_back(name);
+            sizes.push_back(n);
         }
-        return WriteOutcome::Done;
-    });
+        db.Run(
+            "INSERT INTO boards (name, size) SELECT n, s FROM unnest($1::TEXT[], $2::BIGINT[]) "
+            "WITH ORDINALITY AS t(n, s, o) ORDER BY o "
+            "ON CONFLICT (name) DO UPDATE SET size = boards.size + excluded.size",
+            PgParams().TextArray(boards).IntArray(sizes));
+    }
+    return WriteOutcome::Done;
 }
 
 std::vector<StoredStatistic> PostgresStorage::GetStatistics(std::int64_t playerRow,
@@ -544,6 +572,76 @@ std::int64_t PostgresStorage::BoardSize(const std::string& board) {
     return mPool.WithConnection([&](PgConnection& db) {
         auto r = db.Run("SELECT size FROM boards WHERE name = $1", PgParams().Text(board));
         return r.Rows() ? r.Int(0, 0) : 0;
+    });
+}
+
+void PostgresStorage::CreateTimedGame(const TimedGameRow& game) {
+    mPool.Transaction(kPgWrite, [&](PgConnection& db) {
+        db.Run("INSERT INTO timed_games (game_id, player, board, seed, seconds, started_ms) "
+               "VALUES ($1, $2, $3, $4, $5, $6)",
+               PgParams()
+                   .Text(game.GameId)
+                   .Int(game.PlayerRow)
+                   .Text(game.Board)
+                   .Int(std::int64_t{game.Seed})
+                   .Int(std::int64_t{game.Seconds})
+                   .Int(game.StartedMs));
+        return true;
+    });
+}
+
+std::optional<TimedGameRow> PostgresStorage::FindTimedGame(const std::string& gameId) {
+    if (!Storable(gameId)) return std::nullopt;
+    return mPool.WithConnection([&](PgConnection& db) -> std::optional<TimedGameRow> {
+        auto r = db.Run(
+            "SELECT game_id, player, board, seed, seconds, started_ms, (closed_at IS NOT NULL)::INTEGER "
+            "FROM timed_games WHERE game_id = $1",
+            PgParams().Text(gameId));
+        if (r.Rows() == 0) return std::nullopt;
+        return TimedGameRow{r.Text(0, 0),
+                            r.Int(0, 1),
+                            r.Text(0, 2),
+                            static_cast<std::uint32_t>(r.Int(0, 3)),
+                            static_cast<int>(r.Int(0, 4)),
+                            r.Int(0, 5),
+                            r.Int(0, 6) != 0};
+    });
+}
+
+CloseOutcome PostgresStorage::CloseTimedGame(const std::string& gameId, int hands, int mistakes, int score,
+                                             std::int64_t maxPerPlayer) {
+    return mPool.Transaction(kPgWrite, [&](PgConnection& db) {
+        // The game's row is locked first: a record sent twice at once closes it once.
+        auto game = db.Run(
+            "SELECT player, board FROM timed_games WHERE game_id = $1 AND closed_at IS NULL FOR UPDATE",
+            PgParams().Text(gameId));
+        if (game.Rows() == 0) return CloseOutcome::AlreadyClosed;
+        const std::int64_t player = game.Int(0, 0);
+        const std::string board = game.Text(0, 1);
+        if (RaiseStatistics(db, player, {{board, score}}, maxPerPlayer) == WriteOutcome::OverQuota)
+            return CloseOutcome::OverQuota;
+        db.Run("UPDATE timed_games SET closed_at = now(), hands = $2, mistakes = $3, score = $4 WHERE game_id = $1",
+               PgParams().Text(gameId).Int(hands).Int(mistakes).Int(score));
+        return CloseOutcome::Closed;
+    });
+}
+
+void PostgresStorage::CountRefusal(const std::string& board, const std::string& reason) {
+    if (!Storable(board) || !Storable(reason)) return;
+    mPool.Transaction(kPgWrite, [&](PgConnection& db) {
+        db.Run("INSERT INTO timed_refusals (board, reason, count) VALUES ($1, $2, 1) "
+               "ON CONFLICT (board, reason) DO UPDATE SET count = timed_refusals.count + 1",
+               PgParams().Text(board).Text(reason));
+        return true;
+    });
+}
+
+std::vector<RefusalCount> PostgresStorage::Refusals() {
+    return mPool.WithConnection([&](PgConnection& db) {
+        auto r = db.Run("SELECT board, reason, count FROM timed_refusals ORDER BY board, reason");
+        std::vector<RefusalCount> out;
+        for (int i = 0; i < r.Rows(); ++i) out.push_back({r.Text(i, 0), r.Text(i, 1), r.Int(i, 2)});
+        return out;
     });
 }
 

@@ -21,8 +21,8 @@ namespace server {
 class PostgresStorage : public Storage {
 public:
     // The first versions match SqliteStorage's; 3 adds the shared sessions, 4
-    // the operator console's records.
-    static constexpr int SchemaVersion = 4;
+    // the operator console's records, 5 the timed games (SQLite's 3).
+    static constexpr int SchemaVersion = 5;
 
     // Throws StorageError when the database cannot be reached or migrated.
     explicit PostgresStorage(PostgresOptions options);
@@ -47,6 +47,13 @@ public:
                                                  std::int64_t count) override;
     std::optional<BoardPlace> PlaceOf(const std::string& board, std::int64_t playerRow) override;
     std::int64_t BoardSize(const std::string& board) override;
+
+    void CreateTimedGame(const TimedGameRow& game) override;
+    std::optional<TimedGameRow> FindTimedGame(const std::string& gameId) override;
+    CloseOutcome CloseTimedGame(const std::string& gameId, int hands, int mistakes, int score,
+                                std::int64_t maxPerPlayer) override;
+    void CountRefusal(const std::string& board, const std::string& reason) override;
+    std::vector<RefusalCount> Refusals() override;
 
     ClaimOutcome ClaimPurchase(const PurchaseRecord& purchase) override;
 
@@ -78,6 +85,8 @@ public:
 
 private:
     void Migrate();
+    static WriteOutcome RaiseStatistics(PgConnection& db, std::int64_t playerRow,
+                                        const std::vector<StoredStatistic>& statistics, std::int64_t maxPerPlayer);
 
     PgPool mPool;
 };

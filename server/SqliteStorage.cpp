@@ -105,6 +105,28 @@ CREATE TABLE analytics (
 );
 )sql";
 
+// Timed games the backend started, and the refused records by board and reason.
+constexpr const char* kSchemaV3 = R"sql(
+CREATE TABLE timed_games (
+    game_id TEXT PRIMARY KEY,
+    player INTEGER NOT NULL REFERENCES players(id),
+    board TEXT NOT NULL,
+    seed INTEGER NOT NULL,
+    seconds INTEGER NOT NULL,
+    started_ms INTEGER NOT NULL,
+    closed_at TEXT,
+    hands INTEGER,
+    mistakes INTEGER,
+    score INTEGER
+) WITHOUT ROWID;
+CREATE TABLE timed_refusals (
+    board TEXT NOT NULL,
+    reason TEXT NOT NULL,
+    count INTEGER NOT NULL,
+    PRIMARY KEY (board, reason)
+) WITHOUT ROWID;
+)sql";
+
 PlayerRecord ReadPlayer(const SqliteStatement& row) {
     return {row.Int(0), row.Text(1), row.Text(2), row.Text(3), row.Text(4)};
 }
@@ -434,6 +456,7 @@ void SqliteStorage::Migrate() {
         mWriter->Exec(kSchemaV2);
         CountBoards(*mWriter);
     }
+    if (version < 3) mWriter->Exec(kSchemaV3);
     // Later versions add their steps here.
     // Written at every start, also when nothing changes: a file or folder the
     // server cannot write stops the start here rather than failing every write later.
@@ -568,50 +591,54 @@ std::map<std::string, std::string> SqliteStorage::GetUserData(std::int64_t playe
 
 WriteOutcome SqliteStorage::UpdateStatistics(std::int64_t playerRow, const std::vector<StoredStatistic>& statistics,
                                              std::int64_t maxPerPlayer) {
-    return Write([&](SqliteDatabase& db) {
-        auto& current = db.Cached("SELECT value FROM statistics WHERE player = ?1 AND name = ?2");
-        auto& held = db.Cached("SELECT COUNT(*) FROM statistics WHERE player = ?1");
-        held.Bind(1, playerRow);
-        std::int64_t count = Scalar(held);
-        std::set<std::string> added;
-        for (const auto& statistic : statistics) {
-            current.Reset();
-            current.Bind(1, playerRow).Bind(2, statistic.Name);
-            if (!current.Step() && added.insert(statistic.Name).second) ++count;
-        }
-        if (count > maxPerPlayer) return WriteOutcome::OverQuota;
+    return Write([&](SqliteDatabase& db) { return RaiseStatistics(db, playerRow, statistics, maxPerPlayer); });
+}
 
-        auto& nextSeq = db.Cached(
-            "INSERT INTO counters (name, value) VALUES ('achievement', 1) "
-            "ON CONFLICT (name) DO UPDATE SET value = value + 1 RETURNING value");
-        auto& upsert = db.Cached(
-            "INSERT INTO statistics (player, name, value, achieved_seq, updated_at, sort_key) "
-            "VALUES (?1, ?2, ?3, ?4, " VANTOREL_NOW
-            ", ?5) ON CONFLICT (player, name) DO UPDATE SET value = excluded.value, "
-            "achieved_seq = excluded.achieved_seq, updated_at = excluded.updated_at, sort_key = excluded.sort_key");
-        for (const auto& statistic : statistics) {
-            current.Reset();
-            current.Bind(1, playerRow).Bind(2, statistic.Name);
-            std::optional<std::int32_t> previous;
-            if (current.Step()) previous = static_cast<std::int32_t>(current.Int(0));
-            current.Reset();
-            if (previous && *previous >= statistic.Value) continue;
-            nextSeq.Reset();
-            if (!nextSeq.Step()) throw SqliteError("the achievement counter returned no value");
-            const std::int64_t seq = nextSeq.Int(0);
-            nextSeq.Reset();
-            if (seq > board::kMaxSequence) throw SqliteError("the achievement counter is exhausted");
-            MoveInCounts(db, statistic.Name, previous, statistic.Value);
-            upsert.Reset();
-            upsert.Bind(1, playerRow)
-                .Bind(2, statistic.Name)
-                .Bind(3, std::int64_t{statistic.Value})
-                .Bind(4, seq)
-                .Bind(5, board::Key(statistic.Value, seq))
-                .Run();
-        }
-        return WriteOutcome::Done;
-    });
+WriteOutcome SqliteStorage::RaiseStatistics(SqliteDatabase& db, std::int64_t playerRow,
+                                            const std::vector<StoredStatistic>& statistics,
+                                            std::int64_t maxPerPlayer) {
+    auto& current = db.Cached("SELECT value FROM statistics WHERE player = ?1 AND name = ?2");
+    auto& held = db.Cached("SELECT COUNT(*) FROM statistics WHERE player = ?1");
+    held.Bind(1, playerRow);
+    std::int64_t count = Scalar(held);
+    std::set<std::string> added;
+    for (const auto& statistic : statistics) {
+        current.Reset();
+        current.Bind(1, playerRow).Bind(2, statistic.Name);
+        if (!current.Step() && added.insert(statistic.Name).second) ++count;
+    }
+    if (count > maxPerPlayer) return WriteOutcome::OverQuota;
+
+    auto& nextSeq = db.Cached(
+        "INSERT INTO counters (name, value) VALUES ('achievement', 1) "
+        "ON CONFLICT (name) DO UPDATE SET value = value + 1 RETURNING value");
+    auto& upsert = db.Cached(
+        "INSERT INTO statistics (player, name, value, achieved_seq, updated_at, sort_key) "
+        "VALUES (?1, ?2, ?3, ?4, " VANTOREL_NOW
+        ", ?5) ON CONFLICT (player, name) DO UPDATE SET value = excluded.value, "
+        "achieved_seq = excluded.achieved_seq, updated_at = excluded.updated_at, sort_key = excluded.sort_key");
+    for (const auto& statistic : statistics) {
+        current.Reset();
+        current.Bind(1, playerRow).Bind(2, statistic.Name);
+        std::optional<std::int32_t> previous;
+        if (current.Step()) previous = static_cast<std::int32_t>(current.Int(0));
+        current.Reset();
+        if (previous && *previous >= statistic.Value) continue;
+        nextSeq.Reset();
+        if (!nextSeq.Step()) throw SqliteError("the achievement counter returned no value");
+        const std::int64_t seq = nextSeq.Int(0);
+        nextSeq.Reset();
+        if (seq > board::kMaxSequence) throw SqliteError("the achievement counter is exhausted");
+        MoveInCounts(db, statistic.Name, previous, statistic.Value);
+        upsert.Reset();
+        upsert.Bind(1, playerRow)
+            .Bind(2, statistic.Name)
+            .Bind(3, std::int64_t{statistic.Value})
+            .Bind(4, seq)
+            .Bind(5, board::Key(statistic.Value, seq))
+            .Run();
+    }
+    return WriteOutcome::Done;
 }
 
 std::vector<StoredStatistic> SqliteStorage::GetStatistics(std::int64_t playerRow,
@@ -679,6 +706,80 @@ std::optional<BoardPlace> SqliteStorage::PlaceOf(const std::string& board, std::
 
 std::int64_t SqliteStorage::BoardSize(const std::string& board) {
     return Read([&](SqliteDatabase& db) { return SizeOf(db, board); });
+}
+
+void SqliteStorage::CreateTimedGame(const TimedGameRow& game) {
+    Write([&](SqliteDatabase& db) {
+        db.Cached("INSERT INTO timed_games (game_id, player, board, seed, seconds, started_ms) "
+                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+            .Bind(1, game.GameId)
+            .Bind(2, game.PlayerRow)
+            .Bind(3, game.Board)
+            .Bind(4, std::int64_t{game.Seed})
+            .Bind(5, std::int64_t{game.Seconds})
+            .Bind(6, game.StartedMs)
+            .Run();
+        return true;
+    });
+}
+
+std::optional<TimedGameRow> SqliteStorage::FindTimedGame(const std::string& gameId) {
+    return Read([&](SqliteDatabase& db) -> std::optional<TimedGameRow> {
+        auto& find = db.Cached(
+            "SELECT game_id, player, board, seed, seconds, started_ms, closed_at IS NOT NULL FROM timed_games "
+            "WHERE game_id = ?1");
+        find.Bind(1, gameId);
+        if (!find.Step()) return std::nullopt;
+        return TimedGameRow{find.Text(0),
+                            find.Int(1),
+                            find.Text(2),
+                            static_cast<std::uint32_t>(find.Int(3)),
+                            static_cast<int>(find.Int(4)),
+                            find.Int(5),
+                            find.Int(6) != 0};
+    });
+}
+
+CloseOutcome SqliteStorage::CloseTimedGame(const std::string& gameId, int hands, int mistakes, int score,
+                                           std::int64_t maxPerPlayer) {
+    return Write([&](SqliteDatabase& db) {
+        auto& game = db.Cached("SELECT player, board FROM timed_games WHERE game_id = ?1 AND closed_at IS NULL");
+        game.Bind(1, gameId);
+        if (!game.Step()) return CloseOutcome::AlreadyClosed;
+        const std::int64_t player = game.Int(0);
+        const std::string board = game.Text(1);
+        game.Reset();
+        if (RaiseStatistics(db, player, {{board, score}}, maxPerPlayer) == WriteOutcome::OverQuota)
+            return CloseOutcome::OverQuota;
+        db.Cached("UPDATE timed_games SET closed_at = " VANTOREL_NOW
+                  ", hands = ?2, mistakes = ?3, score = ?4 WHERE game_id = ?1")
+            .Bind(1, gameId)
+            .Bind(2, std::int64_t{hands})
+            .Bind(3, std::int64_t{mistakes})
+            .Bind(4, std::int64_t{score})
+            .Run();
+        return CloseOutcome::Closed;
+    });
+}
+
+void SqliteStorage::CountRefusal(const std::string& board, const std::string& reason) {
+    Write([&](SqliteDatabase& db) {
+        db.Cached("INSERT INTO timed_refusals (board, reason, count) VALUES (?1, ?2, 1) "
+                  "ON CONFLICT (board, reason) DO UPDATE SET count = count + 1")
+            .Bind(1, board)
+            .Bind(2, reason)
+            .Run();
+        return true;
+    });
+}
+
+std::vector<RefusalCount> SqliteStorage::Refusals() {
+    return Read([&](SqliteDatabase& db) {
+        std::vector<RefusalCount> out;
+        auto& all = db.Cached("SELECT board, reason, count FROM timed_refusals ORDER BY board, reason");
+        while (all.Step()) out.push_back({all.Text(0), all.Text(1), all.Int(2)});
+        return out;
+    });
 }
 
 ClaimOutcome SqliteStorage::ClaimPurchase(const PurchaseRecord& purchase) {

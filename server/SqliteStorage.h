@@ -36,7 +36,7 @@ struct SqliteOptions {
 
 class SqliteStorage : public Storage {
 public:
-    static constexpr int SchemaVersion = 2;
+    static constexpr int SchemaVersion = 3;
 
     // Throws StorageError when the file cannot be opened or migrated.
     explicit SqliteStorage(SqliteOptions options);
@@ -62,6 +62,13 @@ public:
     std::optional<BoardPlace> PlaceOf(const std::string& board, std::int64_t playerRow) override;
     std::int64_t BoardSize(const std::string& board) override;
 
+    void CreateTimedGame(const TimedGameRow& game) override;
+    std::optional<TimedGameRow> FindTimedGame(const std::string& gameId) override;
+    CloseOutcome CloseTimedGame(const std::string& gameId, int hands, int mistakes, int score,
+                                std::int64_t maxPerPlayer) override;
+    void CountRefusal(const std::string& board, const std::string& reason) override;
+    std::vector<RefusalCount> Refusals() override;
+
     ClaimOutcome ClaimPurchase(const PurchaseRecord& purchase) override;
 
     RemoteValueSet ActiveRemoteValues() override;
@@ -82,6 +89,8 @@ public:
 
 private:
     static void CountBoards(SqliteDatabase& db);
+    static WriteOutcome RaiseStatistics(SqliteDatabase& db, std::int64_t playerRow,
+                                        const std::vector<StoredStatistic>& statistics, std::int64_t maxPerPlayer);
     class ReadLease;
     template <class Work>
     auto Write(Work&& work);

@@ -78,6 +78,19 @@ struct AnalyticsRecord {
     std::string ClientTime;
 };
 
+// A timed game as the backend started it.
+struct TimedGameRow {
+    std::string GameId;
+    std::int64_t PlayerRow = 0;
+    std::string Board;
+    std::uint32_t Seed = 0;
+    int Seconds = 0;
+    std::int64_t StartedMs = 0;  // the backend's wall clock, milliseconds since 1970
+    bool Closed = false;         // its record was taken
+};
+
+enum class CloseOutcome { Closed, AlreadyClosed, OverQuota };
+
 struct PlayerSummary {
     PlayerRecord Player;
     std::int64_t DataKeys = 0;
@@ -123,6 +136,17 @@ public:
                                                          std::int64_t count) = 0;
     virtual std::optional<BoardPlace> PlaceOf(const std::string& board, std::int64_t playerRow) = 0;
     virtual std::int64_t BoardSize(const std::string& board) = 0;
+
+    // Timed games. A game is closed once: CloseTimedGame stores the checked
+    // result and raises the player's value on the game's board as
+    // UpdateStatistics does, in one step; AlreadyClosed (or OverQuota) changes nothing.
+    virtual void CreateTimedGame(const TimedGameRow& game) = 0;
+    virtual std::optional<TimedGameRow> FindTimedGame(const std::string& gameId) = 0;
+    virtual CloseOutcome CloseTimedGame(const std::string& gameId, int hands, int mistakes, int score,
+                                        std::int64_t maxPerPlayer) = 0;
+    virtual void CountRefusal(const std::string& board, const std::string& reason) = 0;
+    // Every board's refusals by reason, ordered by board and reason.
+    virtual std::vector<RefusalCount> Refusals() = 0;
 
     // A purchase token is claimed once, whoever claims it.
     virtual ClaimOutcome ClaimPurchase(const PurchaseRecord& purchase) = 0;

@@ -117,6 +117,18 @@ void RegisterGameRoutes(ApiServer& server) {
         return ApiServer::Answer(s.GetLeaderboardAroundPlayer(call.Ticket, {call.PathPart(1), *count}));
     });
 
+    server.Route("POST", "/v1/timed-games", Access::Player, [&s](Call& call) {
+        auto request = wire::ReadTimedGameStartRequest(call.Body);
+        if (!request) return ApiServer::Failure(request.Error());
+        return ApiServer::Answer(s.StartTimedGame(call.Ticket, request.Value()));
+    });
+    server.Route("POST", "/v1/timed-games/([0-9A-Fa-f]{32})/record", Access::Player, [&s](Call& call) {
+        auto record = wire::ReadTimedGameRecord(call.Body);
+        if (!record) return ApiServer::Failure(record.Error());
+        record.Value().GameId = call.PathPart(1);
+        return ApiServer::Answer(s.SendTimedGameRecord(call.Ticket, record.Value()));
+    });
+
     server.Route("POST", "/v1/purchases/google-play", Access::Player, [&s](Call& call) {
         auto request = wire::ReadPurchase(call.Body);
         if (!request) return ApiServer::Failure(request.Error());
@@ -143,6 +155,14 @@ void RegisterGameRoutes(ApiServer& server) {
             server.Log().Info("remote_values_published",
                               {{"version", outcome.Value().Version}, {"values", outcome.Value().Values.size()}});
         return ApiServer::Answer(outcome);
+    });
+    server.Route("GET", "/v1/operator/timed-refusals", Access::Operator, [&s](Call&) {
+        auto refusals = s.OperatorTimedRefusals();
+        if (!refusals) return ApiServer::Failure(refusals.Error());
+        Json rows = Json::array();
+        for (const auto& r : refusals.Value())
+            rows.push_back({{"board", r.Board}, {"reason", r.Reason}, {"count", r.Count}});
+        return Reply{200, {{"refusals", std::move(rows)}}};
     });
     server.Route("GET", std::string("/v1/operator/players/") + kPlayerId, Access::Operator,
                  [&s](Call& call) { return ApiServer::Answer(s.OperatorLookupPlayer(call.PathPart(1))); });

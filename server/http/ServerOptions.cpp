@@ -71,7 +71,7 @@ constexpr double kPlayerBurstRatio = 3;
 constexpr const char* kSettingKeys[] = {
     "listen",     "db",       "db_timeout_ms",        "tls_cert",       "tls_key",
     "allow_plain_http", "operator_token_file", "receipt_key", "title_id", "package_name",
-    "products",   "statistics", "trusted_proxies",    "threads",        "io_threads",
+    "products",   "statistics", "timed_boards", "trusted_proxies",    "threads",        "io_threads",
     "max_connections", "max_connections_per_address", "keep_alive_seconds", "server_names", "session_idle_minutes",
     "max_body_bytes", "sync_every_commit", "rate_limit_address", "rate_limit_player", "log_level"};
 
@@ -139,6 +139,17 @@ std::optional<ServiceError> ApplyFile(ServerOptions& o, const std::string& path)
         if (auto problem = SetRate(*perSecond, *burst, ratio, std::string("Settings: \"") + key + "\"",
                                    std::to_string(doc[key].get<long long>())))
             return problem;
+    }
+    if (doc.contains("timed_boards")) {
+        // {"board": seconds of play}: those boards take checked records of timed games only.
+        const auto& boards = doc["timed_boards"];
+        if (!boards.is_object()) return Bad("Settings: \"timed_boards\" must map each board to its seconds of play");
+        o.Backend.TimedBoards.clear();
+        for (const auto& [board, seconds] : boards.items()) {
+            if (!seconds.is_number_integer() || seconds.get<long long>() < 10 || seconds.get<long long>() > 86400)
+                return Bad("Settings: \"timed_boards\" must give each board 10 to 86400 seconds of play");
+            o.Backend.TimedBoards[board] = seconds.get<int>();
+        }
     }
     if (!listen.empty())
         if (auto problem = SetListen(o, listen)) return problem;

@@ -11,6 +11,7 @@
 
 #include "TempDatabase.h"
 #include "server/BackendService.h"
+#include "server/Storage.h"
 #include "server/http/ApiServer.h"
 
 struct HttpAnswer {
@@ -24,10 +25,13 @@ struct HttpAnswer {
 
 class HttpFixture : public ::testing::Test {
 protected:
-    void Start(server::http::ApiSettings api = {}, server::BackendSettings backend = {}) {
+    // On the test's SQLite file, or on the storage given.
+    void Start(server::http::ApiSettings api = {}, server::BackendSettings backend = {},
+               std::unique_ptr<server::Storage> storage = nullptr) {
         backend.DatabasePath = mTemp.File();
         backend.Now = [this] { return mNow; };
-        auto opened = server::BackendService::Open(backend);
+        auto opened = storage ? server::BackendService::Open(backend, std::move(storage))
+                              : server::BackendService::Open(backend);
         ASSERT_TRUE(opened.Ok()) << opened.Error().Message;
         mService = std::move(opened.Value());
         api.Host = "127.0.0.1";

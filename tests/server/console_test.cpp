@@ -44,6 +44,7 @@ void ForgetTheConsole(const std::string& kind, TempDatabase& temp) {
         DROP FUNCTION console_daily_add(), console_daily_fold(BIGINT, BIGINT);
         DROP TABLE console_value_versions, console_log, console_daily, console_rollup;
         DROP INDEX purchases_player, purchases_validated, players_name_prefix;
+        DROP TABLE timed_games, timed_refusals;
         UPDATE schema_version SET version = 3;
     )sql");
 }
