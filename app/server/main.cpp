@@ -87,7 +87,9 @@ int Run(int argc, char** argv) {
         std::cout << BuildVersion::Line("vantorel-server") << "\n";
         return 0;
     }
-    options.Backend.ReportInternalError = [&log](const std::string& detail) {
+    Metrics metrics;
+    options.Backend.ReportInternalError = [&log, &metrics](const std::string& detail) {
+        metrics.CountDatabaseError();
         log.Error("storage_failed", {{"detail", detail}});
     };
     if (options.What == ServerOptions::Command::Backup) return Backup(options, log);
@@ -222,6 +224,21 @@ int Run(int argc, char** argv) {
     options.Api.Version = std::string(BuildVersion::Number());
     auto api = std::make_unique<ApiServer>(*service, options.Api, log);
     RegisterGameRoutes(*api);
+    RegisterMetrics(*api, metrics, [pgStorage]() {
+        std::vector<Metrics::Sample> samples;
+        if (!pgStorage) return samples;
+        const auto pool = pgStorage->Pool().Figures();
+        samples.push_back({"vantorel_db_pool_waits_total", "counter",
+                           "Requests that waited for a free database connection.", static_cast<double>(pool.Waits)});
+        samples.push_back({"vantorel_db_pool_wait_seconds_total", "counter",
+                           "Time requests waited for a free database connection.", pool.WaitSeconds});
+        samples.push_back({"vantorel_db_pool_timeouts_total", "counter",
+                           "Requests that found no free database connection in time.",
+                           static_cast<double>(pool.Timeouts)});
+        samples.push_back({"vantorel_db_pool_open_connections", "gauge", "Database connections open now.",
+                           static_cast<double>(pool.Open)});
+        return samples;
+    });
     // The operator console (its pages and its API) on the same server and database.
     ConsoleSettings consoleSettings;
     consoleSettings.OperatorToken = options.Api.OperatorToken;

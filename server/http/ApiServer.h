@@ -18,6 +18,7 @@
 #include "server/BackendService.h"
 #include "server/SessionRegistry.h"
 #include "server/http/HttpEngine.h"
+#include "server/http/Metrics.h"
 #include "server/http/RateLimiter.h"
 #include "server/http/ServerLog.h"
 
@@ -56,6 +57,8 @@ struct ApiSettings {
     // name. A page whose name was rebound to the server's address sends its own
     // name and is refused.
     std::vector<std::string> ServerNames;
+    // The peers (IP addresses) that may read GET /metrics; any other gets 404.
+    std::vector<std::string> MetricsAddresses = {"127.0.0.1", "::1"};
 };
 
 class ApiServer {
@@ -152,6 +155,7 @@ public:
     bool IsTls() const { return !mSettings.TlsCertFile.empty(); }
     const ApiSettings& Settings() const { return mSettings; }
     int OpenConnections() const;
+    std::size_t QueuedRequests() const { return mEngine->QueuedRequests(); }
 
 private:
     struct RouteEntry;
@@ -190,5 +194,9 @@ bool IsIpAddress(const std::string& text);
 
 // The game's endpoints and the operator's (docs/SERVER.md).
 void RegisterGameRoutes(ApiServer& server);
+
+// GET /metrics for the settings' MetricsAddresses: every answered request is
+// counted in `metrics`; `samples` adds the program's figures at each scrape.
+void RegisterMetrics(ApiServer& server, Metrics& metrics, std::function<std::vector<Metrics::Sample>()> samples);
 
 }  // namespace server::http

@@ -98,6 +98,10 @@ public:
         mReady.notify_all();
         for (auto& t : mThreads) t.join();
     }
+    std::size_t Queued() {
+        std::lock_guard lock(mMutex);
+        return mTasks.size();
+    }
     void Post(std::function<void()> task) {
         {
             std::lock_guard lock(mMutex);
@@ -605,6 +609,8 @@ void HttpEngine::Stop() {
         for (auto& s : live) s->StopIdle();
     });
 }
+
+std::size_t HttpEngine::QueuedRequests() const { return mImpl->Workers ? mImpl->Workers->Queued() : 0; }
 
 int HttpEngine::OpenConnections() const { return mImpl->Open; }
 

@@ -105,6 +105,8 @@ public:
     // finish; safe from any thread, also before Run().
     void Stop();
     int OpenConnections() const;
+    // Whole requests waiting for a worker thread.
+    std::size_t QueuedRequests() const;
 
     struct Impl;  // the engine's state, shared with its connections (HttpEngine.cpp)
 

@@ -73,7 +73,8 @@ constexpr const char* kSettingKeys[] = {
     "allow_plain_http", "operator_token_file", "receipt_key", "title_id", "package_name",
     "products",   "statistics", "timed_boards", "trusted_proxies",    "threads",        "io_threads",
     "max_connections", "max_connections_per_address", "keep_alive_seconds", "server_names", "session_idle_minutes",
-    "max_body_bytes", "sync_every_commit", "rate_limit_address", "rate_limit_player", "log_level"};
+    "max_body_bytes", "sync_every_commit", "rate_limit_address", "rate_limit_player", "log_level",
+    "metrics_addresses"};
 
 std::optional<ServiceError> ApplyFile(ServerOptions& o, const std::string& path) {
     const auto text = ReadWholeFile(path);
@@ -115,6 +116,7 @@ std::optional<ServiceError> ApplyFile(ServerOptions& o, const std::string& path)
           text_of("operator_token_file", o.OperatorTokenFile), text_of("title_id", o.Backend.TitleId),
           text_of("package_name", o.Backend.PackageName), text_of("log_level", o.LogLevel), list_of("products", o.Backend.ProductIds),
           list_of("statistics", o.Backend.Statistics), list_of("trusted_proxies", o.Api.TrustedProxies),
+          list_of("metrics_addresses", o.Api.MetricsAddresses),
           int_of("threads", o.Api.Threads, 2, 256), int_of("io_threads", o.Api.IoThreads, 1, 64),
           int_of("max_connections", o.Api.MaxConnections, 1, 1000000),
           int_of("max_connections_per_address", o.Api.MaxConnectionsPerAddress, 1, 1000000),
@@ -174,7 +176,7 @@ struct Flags {
     std::string Config, Listen, Database, ReceiptKey, TlsCert, TlsKey, TokenFile, Threads, RateAddress, RatePlayer,
         DatabaseTimeout, TitleId, PackageName, BackupFile, LogLevel, IoThreads, MaxConnections, MaxConnectionsPerAddress,
         KeepAlive;
-    std::vector<std::string> Proxies, ServerNames;
+    std::vector<std::string> Proxies, ServerNames, MetricsAddresses;
     bool PlainHttp = false, NoRateLimits = false;
 };
 
@@ -242,6 +244,11 @@ void DefineFlags(CLI::App& app, Flags& f, CLI::App*& backup, std::vector<std::pa
     add("--rate-limit-player", f.RatePlayer, "rate_limit_player", "N",
         "requests a second from one player (default 20, bursts of 3 seconds' worth);\n"
         "0 turns the limit off");
+    keys.emplace_back(app.add_option("--metrics-address", f.MetricsAddresses,
+                                     "a peer (IP address; may be repeated) that may read GET /metrics, in\n"
+                                     "place of the default 127.0.0.1 and ::1")
+                          ->type_name("ADDR"),
+                      "metrics_addresses");
     add("--log-level", f.LogLevel, "log_level", "LEVEL",
         "debug, info (the default), warning or error; health, readiness and metrics\n"
         "calls are logged at debug");
@@ -348,6 +355,7 @@ Outcome<ServerOptions> ParseServerOptions(const std::vector<std::string>& args) 
     if (given("--db-timeout-ms")) set(SetInt(o.DatabaseTimeoutMs, "--db-timeout-ms", f.DatabaseTimeout, 100, 600000));
     if (given("--title-id")) o.Backend.TitleId = f.TitleId;
     if (given("--log-level")) o.LogLevel = f.LogLevel;
+    if (given("--metrics-address")) o.Api.MetricsAddresses = f.MetricsAddresses;
     if (given("--package-name")) o.Backend.PackageName = f.PackageName;
     if (problem) return *problem;
     for (const auto& [option, key] : keys) {
@@ -367,6 +375,8 @@ Outcome<ServerOptions> ParseServerOptions(const std::vector<std::string>& args) 
         o.Backend.DatabasePath = *path;
     }
     if (!LogLevelNamed(o.LogLevel)) return Bad("--log-level takes debug, info, warning or error");
+    for (const auto& peer : o.Api.MetricsAddresses)
+        if (!IsIpAddress(peer)) return Bad("A metrics address must be an IP address, not \"" + peer + "\"");
     for (const auto& proxy : o.Api.TrustedProxies)
         if (!IsIpAddress(proxy)) return Bad("A trusted proxy must be an IP address, not \"" + proxy + "\"");
     if (o.What == ServerOptions::Command::Backup) return o;
@@ -438,6 +448,7 @@ std::vector<std::string> SettingsNeedingRestart(const ServerOptions& a, const Se
     differ("products", a.Backend.ProductIds, b.Backend.ProductIds);
     differ("statistics", a.Backend.Statistics, b.Backend.Statistics);
     differ("trusted_proxies", a.Api.TrustedProxies, b.Api.TrustedProxies);
+    differ("metrics_addresses", a.Api.MetricsAddresses, b.Api.MetricsAddresses);
     differ("threads", a.Api.Threads, b.Api.Threads);
     differ("io_threads", a.Api.IoThreads, b.Api.IoThreads);
     differ("max_connections", a.Api.MaxConnections, b.Api.MaxConnections);
