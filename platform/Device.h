@@ -20,6 +20,8 @@ public:
     virtual void OpenURL(const std::string& url) = 0;
     virtual void Quit() = 0;
     virtual bool QuitRequested() const = 0;
+    // False where the program cannot end itself (a browser tab): Quit is then not offered.
+    virtual bool CanQuit() const { return true; }
     virtual std::string PlatformName() const = 0;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/EventSystem.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/Scene.h"
 #include "platform/SceneManager.h"
 #include "platform/Services.h"
 #include "platform/ShareSheet.h"
@@ -32,6 +33,10 @@ std::string MainMenu::SceneName() const { return Consts::Scenes::MainMenu; }
 void MainMenu::Start() {
     SceneController::Start();
     VaultryEngine::FakeNames = mNames;
+    // Where the game cannot end itself (a browser tab), Quit is not offered.
+    if (engine::Services::HasDevice() && !engine::Services::DeviceInfo().CanQuit())
+        if (engine::Scene* scene = gameObject().GetScene())
+            if (engine::GameObject* quit = scene->FindObject("QuiteGame")) quit->SetActive(false);
     if (StartUp::IsGameJustLoaded() && GameState::Settings && !GameState::Settings->GetDontShowBJBannerAgain() &&
         BJBanner) {
         BJBanner->Show();

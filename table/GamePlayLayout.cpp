@@ -60,28 +60,29 @@ void BuildTopBar(Layout& ui, GamePlayController& table) {
 
 void BuildBetBoard(Layout& ui, GamePlayController& table) {
     const bool tall = ui.Portrait();
-    Layout board = ui.AddPanel("BetBoard", ui.Pick({40, 64, 1200, 266}, {10, 104, 700, 306}), Color::White());
+    Layout board = ui.AddPanel("BetBoard", ui.Pick({40, 64, 1200, 266}, {4, 104, 712, 306}), Color::White());
     board.Object().GetComponent<engine::Image>()->sprite =
         Theme::Frame("BoardFrame", Theme::BoardBlue, Theme::GoldTable);
     auto& bet = board.Object().AddComponent<BetBoard>();
     table.mBetBoard = &bet;
     // Column 0 of the highlight, the amounts and the names; "xxx" marks the
     // bottom line's amount in the fifth column.
-    // Upright: nine rows of 32, five columns of 85 right of the names.
+    // Upright: nine rows of 32, five columns of 93 right of the names, plain
+    // text so that "Royal Straight Flush" and six-digit amounts fit.
     const int font = tall ? 23 : 22;
-    board.AddImage("highlight", ui.Pick({392, 6, 160, 254}, {272, 6, 86, 294}), Color::RGB(176, 28, 34));
-    auto& names = board.AddText("TextTemplate", ui.Pick({24, 8, 360, 28}, {10, 8, 262, 32}), "",
+    board.AddImage("highlight", ui.Pick({392, 6, 160, 254}, {242, 6, 96, 294}), Color::RGB(176, 28, 34));
+    auto& names = board.AddText("TextTemplate", ui.Pick({24, 8, 360, 28}, {8, 8, 234, 32}), "",
                                 Theme::Label(font, Theme::GoldTable, TextAlign::Left, !tall));
     names.gameObject().SetActive(false);
-    auto& amount = board.AddText("NumberTemplate", ui.Pick({392, 8, 150, 28}, {274, 8, 82, 32}), "",
-                                 Theme::Label(font, Theme::GoldTable, TextAlign::Right, true));
+    auto& amount = board.AddText("NumberTemplate", ui.Pick({392, 8, 150, 28}, {244, 8, 92, 32}), "",
+                                 Theme::Label(font, Theme::GoldTable, TextAlign::Right, !tall));
     amount.gameObject().SetActive(false);
-    board.AddChild("xxx", ui.Pick({392 + 160 * 4, 8 + 28 * 8, 150, 28}, {274 + 85 * 4, 8 + 32 * 8, 82, 32}));
+    board.AddChild("xxx", ui.Pick({392 + 160 * 4, 8 + 28 * 8, 150, 28}, {244 + 93 * 4, 8 + 32 * 8, 92, 32}));
 }
 
 void BuildBanner(Layout& ui, GamePlayController& table) {
     Layout banner =
-        ui.AddPanel("HandResultFrame", ui.Pick({290, 338, 700, 46}, {10, 818, 700, 52}), Color::Clear());
+        ui.AddPanel("HandResultFrame", ui.Pick({290, 338, 700, 46}, {4, 818, 712, 52}), Color::Clear());
     auto& frame = banner.Object().AddComponent<HandResultFrame>();
     table.mHandResultFrame = &frame;
     // The blinking glow is decoration only: whatever state the blink leaves it
@@ -172,7 +173,7 @@ void BuildTrainerTip(Layout& ui, GamePlayController& table) {
     // Over the pay board (upright, the coach panel too), clear of the cards and
     // the draw button, which stay usable.
     const bool tall = ui.Portrait();
-    Layout tip = ui.AddPanel("TrainerTipFrame", ui.Pick({40, 60, 1200, 326}, {10, 100, 700, 776}), Color::White());
+    Layout tip = ui.AddPanel("TrainerTipFrame", ui.Pick({40, 60, 1200, 326}, {4, 100, 712, 776}), Color::White());
     tip.Object().GetComponent<engine::Image>()->sprite = Theme::Frame("TipFrame", Theme::Ivory, Theme::Red);
     auto& t = tip.Object().AddComponent<TrainerTip>();
     table.mTrainerTipFrame = &t;
@@ -207,12 +208,12 @@ void BuildTrainerTip(Layout& ui, GamePlayController& table) {
     // The coach's exact values, right of each row's cards (upright, of its texts).
     const auto exact = Theme::Label(tall ? 23 : 18, Theme::InkTable, tall ? TextAlign::Right : TextAlign::Left, true);
     auto exactAt = [&](int r) {
-        return tall ? engine::Rect{496, rows[r], 184, 58} : engine::Rect{cardX + cardStep * 5, rows[r] + 6, 150, 64};
+        return tall ? engine::Rect{504, rows[r], 184, 58} : engine::Rect{cardX + cardStep * 5, rows[r] + 6, 150, 64};
     };
     t.HeldHandExact = &tip.AddText("HeldHandExact", exactAt(0), "", exact);
     t.FirstOptionExact = &tip.AddText("FirstOptionExact", exactAt(1), "", exact);
     t.SecondOptionExact = &tip.AddText("SecondOptionExact", exactAt(2), "", exact);
-    const engine::Rect footer = tall ? engine::Rect{12, 720, 676, 52} : engine::Rect{24, 300, 1152, 22};
+    const engine::Rect footer = tall ? engine::Rect{18, 720, 676, 52} : engine::Rect{24, 300, 1152, 22};
     t.Hint = &tip.AddText("TipHint", footer, "Press DRAW to go on with your hold, or change it first.",
                           Theme::Label(tall ? 23 : 18, Color::RGB(110, 100, 90), TextAlign::Center))
                   .gameObject();
@@ -226,7 +227,7 @@ void BuildTrainerTip(Layout& ui, GamePlayController& table) {
 void BuildCoachPanel(Layout& ui, GamePlayController& table) {
     const bool tall = ui.Portrait();
     Layout panel =
-        ui.AddPanel("CoachPanel", ui.Pick({12, 392, 206, 232}, {10, 420, 700, 300}), Color::White());
+        ui.AddPanel("CoachPanel", ui.Pick({12, 392, 206, 232}, {4, 420, 712, 300}), Color::White());
     panel.Object().GetComponent<engine::Image>()->sprite =
         Theme::Frame("CoachPanelFrame", Theme::FeltDarkTable, Theme::GoldTable);
     table.mCoachPanel = &panel.Object();
@@ -239,7 +240,7 @@ void BuildCoachPanel(Layout& ui, GamePlayController& table) {
                     Bind(&table, &GamePlayController::HideCoachPanel), Theme::FramedGreenButton(tall ? 23 : 18));
     panel.AddText("CoachPanelKeys", ui.Pick({142, 182, 60, 40}, {212, 238, 200, 50}), "H: keys",
                   Theme::Label(tall ? 23 : 14, Color::RGB(170, 200, 180), tall ? TextAlign::Left : TextAlign::Center));
-    table.mCoachPanelShow = &ui.AddButton("CoachPanelShow", ui.Pick({12, 392, 130, 40}, {10, 420, 180, 50}), "COACH",
+    table.mCoachPanelShow = &ui.AddButton("CoachPanelShow", ui.Pick({12, 392, 130, 40}, {4, 420, 180, 50}), "COACH",
                                           Bind(&table, &GamePlayController::ShowCoachPanel),
                                           Theme::FramedGreenButton(tall ? 23 : 18))
                                  .gameObject();

@@ -11,6 +11,7 @@
 #include "platform/FaultPoint.h"
 #include "platform/LocalStorage.h"
 #include "platform/Log.h"
+#include "platform/Persistence.h"
 #include "player/Consts.h"
 
 namespace {
@@ -227,6 +228,7 @@ bool HandLedger::Pump(bool wait) {
         WriteKey();
         Store().RequestFlush();
     }
+    if (recorded) engine::Persistence::Written();  // the history file changed
     return recorded;
 }
 

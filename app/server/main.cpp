@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "server/PostgresStorage.h"
 #include "server/http/ApiServer.h"
 #include "server/http/ServerOptions.h"
+#include "server/http/WebSiteHttp.h"
 
 using namespace server;
 using namespace server::http;
@@ -253,6 +255,17 @@ int Run(int argc, char** argv) {
         return 1;
     }
     MountConsole(*api, *console);
+    std::optional<WebSite> site;
+    if (!options.WebRoot.empty()) {
+        std::string problem;
+        site = WebSite::Open(options.WebRoot, problem);
+        if (!site) {
+            log.Error("web_root_unusable", {{"detail", problem}});
+            endSignalThread();
+            return 1;
+        }
+        MountWebSite(*api, *site);
+    }
     const auto port = api->Bind();
     if (!port) {
         log.Error("cannot_serve", {{"detail", port.Error().Message}});
@@ -264,6 +277,7 @@ int Run(int argc, char** argv) {
                            {"tls", api->IsTls()},
                            {"database", postgres ? RedactConninfo(options.Database) : options.Database},
                            {"operator_endpoints", !options.Api.OperatorToken.empty()},
+                           {"web_root", site ? site->Root().string() : std::string()},
                            {"receipt_key", !options.Backend.GooglePlayPublicKey.empty()}});
     {
         std::lock_guard lock(stateMutex);

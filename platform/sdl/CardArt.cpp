@@ -1,11 +1,9 @@
 #include "platform/sdl/CardArt.h"
 
-
 #include <algorithm>
 
 #include "platform/CardDecks.h"
 #include "platform/Log.h"
-#include "platform/sdl/SvgLibrary.h"
 
 namespace engine {
 namespace {
@@ -22,7 +20,7 @@ CardArt::~CardArt() {
     {
         std::lock_guard lock(mLock);
         mStop = true;
-        if (mCancel) SvgLibrary::Get()->cancellableCancel(static_cast<GCancellable*>(mCancel));
+        if (mCancel) SvgDeck::Cancel(static_cast<GCancellable*>(mCancel));
     }
     mWake.notify_all();
     mWorker.join();
@@ -56,7 +54,7 @@ void CardArt::Use(const std::string& id) {
         mJobs.clear();
         mQueued.clear();
         mReady.clear();
-        if (mCancel) SvgLibrary::Get()->cancellableCancel(static_cast<GCancellable*>(mCancel));
+        if (mCancel) SvgDeck::Cancel(static_cast<GCancellable*>(mCancel));
         ++mGeneration;
         ++mVersion;
     }
@@ -114,8 +112,7 @@ void CardArt::Work() {
 
 void CardArt::Load(const std::string& id, std::unique_lock<std::mutex>& lock) {
     mLoaded = id;
-    const SvgLibrary* svg = SvgLibrary::Get();
-    GCancellable* cancel = svg ? svg->cancellableNew() : nullptr;
+    GCancellable* cancel = SvgDeck::NewCancel();
     mCancel = cancel;
     mBusy = true;
     const bool needBack = !mBack;
@@ -145,7 +142,7 @@ void CardArt::Load(const std::string& id, std::unique_lock<std::mutex>& lock) {
 
     lock.lock();
     mCancel = nullptr;
-    if (cancel) svg->objectUnref(cancel);
+    SvgDeck::FreeCancel(cancel);
     mBusy = false;
     if (mStop || mWanted != id) return;  // another deck was asked for meanwhile
     if (!loaded) {

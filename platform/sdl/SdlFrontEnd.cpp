@@ -79,6 +79,9 @@ bool PadButtonOf(Uint8 b, KeyCode& out) {
 // Without a graphics device GL is drawn by the CPU (Mesa's llvmpipe): a 90 MB
 // library at many times the cost of SDL's own software renderer for this canvas.
 bool HasGraphicsDevice() {
+#ifdef __EMSCRIPTEN__
+    return true;  // the page's WebGL
+#endif
     std::error_code ec;
     for (std::filesystem::directory_iterator it("/dev/dri", ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
@@ -325,6 +328,9 @@ void SdlFrontEnd::PumpAndPresent() {
 }
 
 int SdlFrontEnd::Run(const std::string& first, long long maxFrames) {
+#ifdef __EMSCRIPTEN__
+    return RunInBrowser(first);
+#endif
     Application app;
     app.SetOrientation(mPinned.value_or(WindowOrientation()));
     if (!app.StartScene(first)) return 1;

@@ -39,7 +39,8 @@ public:
     bool Open(std::string& error);
 
     // Runs the game from scene `first` until the window closes or the game quits,
-    // or after `maxFrames` frames when that is positive.
+    // or after `maxFrames` frames when that is positive. In the browser the page
+    // runs the frames (at its own 60 Hz) and this never returns.
     int Run(const std::string& first, long long maxFrames = 0);
 
     // The card pictures (and the deck service of the window build).
@@ -65,6 +66,7 @@ public:
     static std::filesystem::path AssetsFolder();
 
 private:
+    int RunInBrowser(const std::string& first);
     void HandleEvent(const SDL_Event& e, Application& app);
     void Present();
     // Turns the game's canvas and the window's logical size to what it should show.

@@ -26,6 +26,18 @@ std::vector<std::string> SvgDeck::FaceElements() {
     return all;
 }
 
+// Null when the library is not installed: nothing is parsed then either.
+GCancellable* SvgDeck::NewCancel() {
+    const SvgLibrary* svg = SvgLibrary::Get();
+    return svg ? svg->cancellableNew() : nullptr;
+}
+void SvgDeck::Cancel(GCancellable* cancel) {
+    if (cancel) SvgLibrary::Get()->cancellableCancel(cancel);
+}
+void SvgDeck::FreeCancel(GCancellable* cancel) {
+    if (cancel) SvgLibrary::Get()->objectUnref(cancel);
+}
+
 SvgDeck::SvgDeck(RsvgHandle* handle) : mHandle(handle) {}
 
 SvgDeck::~SvgDeck() { Svg().objectUnref(mHandle); }

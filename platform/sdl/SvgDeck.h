@@ -1,10 +1,12 @@
 #pragma once
 // One SVG card deck opened with librsvg. Renders one element (a card face or
 // the back) fitted into a picture of any pixel size, so the cards stay sharp at
-// any window size. One thread at a time.
+// any window size. One thread at a time. The browser build has no librsvg: it
+// reads each element's picture, made at build time, from beside the page.
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,11 +45,19 @@ public:
     // The 52 faces' elements.
     static std::vector<std::string> FaceElements();
 
+    // A stop for a long Open(), pulled from another thread.
+    static GCancellable* NewCancel();
+    static void Cancel(GCancellable* cancel);
+    static void FreeCancel(GCancellable* cancel);
+
 private:
     explicit SvgDeck(RsvgHandle* handle);
     bool Bounds(const std::string& id, double& x, double& y, double& w, double& h, bool& inDocument) const;
 
-    RsvgHandle* mHandle;
+    RsvgHandle* mHandle = nullptr;
+    // The browser build's: where the deck's pictures are, and each one's PNG.
+    std::string mPictures;
+    std::map<std::string, std::string> mPng;
     double mDocW = 1000, mDocH = 1000;
     double mAspect = 0.7;
 };

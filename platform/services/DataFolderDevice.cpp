@@ -1,8 +1,10 @@
 #include "platform/services/DataFolderDevice.h"
 
-#include <spawn.h>
 #include <sys/stat.h>
+#ifndef __EMSCRIPTEN__  // a page opens links itself (BrowserDevice) and starts no programs
+#include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <cctype>
 #include <cstdio>
@@ -11,6 +13,7 @@
 
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/Persistence.h"
 
 extern char** environ;
 
@@ -35,6 +38,9 @@ void OpenWithXdg(const std::string& url) {
         Log::Warning("Not opening a link that is not http(s)");
         return;
     }
+#ifdef __EMSCRIPTEN__
+    Log::Warning("Cannot open the link here: " + url);
+#else
     char program[] = "xdg-open";
     std::string arg = url;
     char* argv[] = {program, arg.data(), nullptr};
@@ -46,6 +52,7 @@ void OpenWithXdg(const std::string& url) {
     // xdg-open returns at once; reap it so no zombie remains.
     int status = 0;
     waitpid(pid, &status, 0);
+#endif
 }
 }  // namespace
 
@@ -80,7 +87,10 @@ std::string DataFolderDevice::DeviceUniqueIdentifier() {
     }
     ::chmod(temp.c_str(), 0600);
     std::filesystem::rename(temp, mIdFile, ec);
-    if (ec) Log::Error("Cannot write the device identifier file " + mIdFile.string() + ": " + ec.message());
+    if (ec)
+        Log::Error("Cannot write the device identifier file " + mIdFile.string() + ": " + ec.message());
+    else
+        Persistence::Written();
     return mIdentifier;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/Log.h"
 #include "platform/Notices.h"
 #include "platform/Paths.h"
+#include "platform/Persistence.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -357,6 +358,7 @@ bool FileStorage::Flush() {
     if (!mLastSaveError.empty()) Log::Info("LocalStorage: " + target.string() + " is saved again");
     mLastSaveError.clear();
     Notices::Clear(kSavingTopic);
+    Persistence::Written();
     return true;
 }
 

@@ -1,6 +1,5 @@
 #include "platform/services/HttpCloudService.h"
 
-#include <httplib.h>
 
 #include <fstream>
 

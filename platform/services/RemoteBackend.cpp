@@ -1,7 +1,5 @@
 #include "platform/services/RemoteBackend.h"
 
-#include <httplib.h>
-
 #include "contract/Wire.h"
 
 namespace engine {

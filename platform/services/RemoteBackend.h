@@ -13,10 +13,6 @@
 #include "platform/services/AsyncBackendClient.h"
 #include "platform/services/ServerConnection.h"
 
-namespace httplib {
-class Client;
-}
-
 namespace engine {
 
 class RemoteBackend : public server::Backend {
@@ -54,7 +50,7 @@ private:
                   Read read) -> decltype(read(nlohmann::json()));
 
     std::shared_ptr<ServerConnection> mConnection;
-    std::unique_ptr<httplib::Client> mClient;
+    std::unique_ptr<HttpChannel> mClient;
 };
 
 // The game backend client of a vantorel-server: the asynchronous client on a RemoteBackend.

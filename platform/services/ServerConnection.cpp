@@ -2,8 +2,6 @@
 
 #include <cctype>
 
-#include <httplib.h>
-
 #include "contract/Wire.h"
 #include "platform/Log.h"
 
@@ -66,13 +64,8 @@ std::shared_ptr<ServerConnection> ServerConnection::Create(const std::string& ur
     return std::shared_ptr<ServerConnection>(new ServerConnection(trimmed));
 }
 
-std::unique_ptr<httplib::Client> ServerConnection::MakeClient() const {
-    auto client = std::make_unique<httplib::Client>(mUrl);
-    client->set_connection_timeout(ConnectTimeout);
-    client->set_read_timeout(ReadTimeout);
-    client->set_write_timeout(ReadTimeout);
-    client->set_keep_alive(true);
-    return client;
+std::unique_ptr<HttpChannel> ServerConnection::MakeClient() const {
+    return MakeHttpChannel(mUrl, ConnectTimeout, ReadTimeout);
 }
 
 void ServerConnection::SetSession(const server::LoginRequest& login, const std::string& ticket) {
@@ -86,27 +79,19 @@ bool ServerConnection::HasSession() const {
     return !mTicket.empty();
 }
 
-ServerConnection::Answer ServerConnection::Once(httplib::Client& client, const std::string& method,
+ServerConnection::Answer ServerConnection::Once(HttpChannel& client, const std::string& method,
                                                 const std::string& path, const std::optional<nlohmann::json>& body,
                                                 const std::string& ticket) {
-    httplib::Headers headers;
-    if (!ticket.empty()) headers.emplace("Authorization", "Bearer " + ticket);
     const std::string text = body ? body->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) : "";
-    httplib::Result result = method == "GET"     ? client.Get(path.c_str(), headers)
-                             : method == "PUT"   ? client.Put(path.c_str(), headers, text, "application/json")
-                             : method == "PATCH" ? client.Patch(path.c_str(), headers, text, "application/json")
-                                                 : client.Post(path.c_str(), headers, text, "application/json");
+    const HttpChannel::Reply reply = client.Exchange(method, path, ticket.empty() ? "" : "Bearer " + ticket, text);
     Answer answer;
-    if (!result) {
-        const auto error = result.error();
-        answer.Problem = error == httplib::Error::Read || error == httplib::Error::Write
-                             ? "The game server did not answer in time"
-                             : "The game server cannot be reached (" + httplib::to_string(error) + ")";
+    if (!reply.Answered) {
+        answer.Problem = reply.Problem;
         answer.Code = server::ErrorCode::Unavailable;
         return answer;
     }
-    answer.Status = result->status;
-    answer.Body = nlohmann::json::parse(result->body, nullptr, false);
+    answer.Status = reply.Status;
+    answer.Body = nlohmann::json::parse(reply.Body, nullptr, false);
     if (answer.Body.is_discarded()) answer.Body = nullptr;
     if (!answer.Ok()) {
         if (auto error = server::wire::ReadError(answer.Body)) {
@@ -120,7 +105,7 @@ ServerConnection::Answer ServerConnection::Once(httplib::Client& client, const s
     return answer;
 }
 
-ServerConnection::Answer ServerConnection::Send(httplib::Client& client, const std::string& method,
+ServerConnection::Answer ServerConnection::Send(HttpChannel& client, const std::string& method,
                                                 const std::string& path, const std::optional<nlohmann::json>& body,
                                                 bool withTicket) {
     std::string ticket;

@@ -1,8 +1,7 @@
 #pragma once
 // The game's link to a vantorel-server: its address, and the session that the
 // backend client's login opened, shared with the cloud service. Each caller
-// thread makes its own HTTP client (cpp-httplib) with the connection's
-// timeouts. Thread-safe.
+// thread makes its own channel with the connection's timeouts. Thread-safe.
 
 #include <chrono>
 #include <memory>
@@ -14,11 +13,28 @@
 #include "contract/BackendTypes.h"
 #include "contract/Outcome.h"
 
-namespace httplib {
-class Client;
-}
-
 namespace engine {
+
+// One caller thread's way of sending requests to the server: a kept-alive HTTP
+// client on the desktop, the browser's fetch in the browser build (a worker
+// thread may wait for it there).
+class HttpChannel {
+public:
+    struct Reply {
+        bool Answered = false;  // false: Problem says why
+        int Status = 0;
+        std::string Body;
+        std::string Problem;
+    };
+    virtual ~HttpChannel() = default;
+    // authorization: the whole header value, or empty for none.
+    virtual Reply Exchange(const std::string& method, const std::string& path, const std::string& authorization,
+                           const std::string& jsonBody) = 0;
+};
+
+// The build's channel to `url` (scheme://host[:port], or empty for the page's own origin in the browser).
+std::unique_ptr<HttpChannel> MakeHttpChannel(const std::string& url, std::chrono::seconds connectTimeout,
+                                             std::chrono::seconds readTimeout);
 
 class ServerConnection {
 public:
@@ -34,11 +50,11 @@ public:
         bool Ok() const { return Status >= 200 && Status < 300; }
     };
 
-    std::unique_ptr<httplib::Client> MakeClient() const;
+    std::unique_ptr<HttpChannel> MakeClient() const;
     // One request; with the session ticket when `withTicket`. On 401 with a
     // remembered login, logs in again once and repeats the request (a server
     // restart ends every session).
-    Answer Send(httplib::Client& client, const std::string& method, const std::string& path,
+    Answer Send(HttpChannel& client, const std::string& method, const std::string& path,
                 const std::optional<nlohmann::json>& body, bool withTicket = true);
 
     // The login that the session comes from, kept to log in again.
@@ -51,7 +67,7 @@ public:
 
 private:
     ServerConnection(std::string url) : mUrl(std::move(url)) {}
-    Answer Once(httplib::Client& client, const std::string& method, const std::string& path,
+    Answer Once(HttpChannel& client, const std::string& method, const std::string& path,
                 const std::optional<nlohmann::json>& body, const std::string& ticket);
 
     std::string mUrl;

@@ -70,7 +70,7 @@ constexpr double kPlayerBurstRatio = 3;
 // serving another title, a proxy not trusted).
 constexpr const char* kSettingKeys[] = {
     "listen",     "db",       "db_timeout_ms",        "tls_cert",       "tls_key",
-    "allow_plain_http", "operator_token_file", "receipt_key", "title_id", "package_name",
+    "allow_plain_http", "operator_token_file", "web_root", "receipt_key", "title_id", "package_name",
     "products",   "statistics", "timed_boards", "trusted_proxies",    "threads",        "io_threads",
     "max_connections", "max_connections_per_address", "keep_alive_seconds", "server_names", "session_idle_minutes",
     "max_body_bytes", "sync_every_commit", "rate_limit_address", "rate_limit_player", "log_level",
@@ -113,8 +113,9 @@ std::optional<ServiceError> ApplyFile(ServerOptions& o, const std::string& path)
     for (auto problem :
          {text_of("listen", listen), text_of("db", o.Database), text_of("receipt_key", o.ReceiptKeyFile),
           text_of("tls_cert", o.Api.TlsCertFile), text_of("tls_key", o.Api.TlsKeyFile),
-          text_of("operator_token_file", o.OperatorTokenFile), text_of("title_id", o.Backend.TitleId),
-          text_of("package_name", o.Backend.PackageName), text_of("log_level", o.LogLevel), list_of("products", o.Backend.ProductIds),
+          text_of("operator_token_file", o.OperatorTokenFile), text_of("web_root", o.WebRoot),
+          text_of("title_id", o.Backend.TitleId), text_of("log_level", o.LogLevel),
+          text_of("package_name", o.Backend.PackageName), list_of("products", o.Backend.ProductIds),
           list_of("statistics", o.Backend.Statistics), list_of("trusted_proxies", o.Api.TrustedProxies),
           list_of("metrics_addresses", o.Api.MetricsAddresses),
           int_of("threads", o.Api.Threads, 2, 256), int_of("io_threads", o.Api.IoThreads, 1, 64),
@@ -175,7 +176,7 @@ namespace {
 struct Flags {
     std::string Config, Listen, Database, ReceiptKey, TlsCert, TlsKey, TokenFile, Threads, RateAddress, RatePlayer,
         DatabaseTimeout, TitleId, PackageName, BackupFile, LogLevel, IoThreads, MaxConnections, MaxConnectionsPerAddress,
-        KeepAlive;
+        KeepAlive, WebRoot;
     std::vector<std::string> Proxies, ServerNames, MetricsAddresses;
     bool PlainHttp = false, NoRateLimits = false;
 };
@@ -217,6 +218,7 @@ void DefineFlags(CLI::App& app, Flags& f, CLI::App*& backup, std::vector<std::pa
         "the operator's token (one line, at least 16 characters, a file no other user\n"
         "may read); without it (or the service's operator-token credential) the\n"
         "operator endpoints are off");
+    add("--web-root", f.WebRoot, "web_root", "DIR", "serve the browser game (the site scripts/web.sh builds) at /play/");
     keys.emplace_back(app.add_option("--trusted-proxy", f.Proxies,
                                      "a reverse proxy (IP address; may be repeated) whose X-Forwarded-For names\n"
                                      "the client for limits and logs")
@@ -330,6 +332,7 @@ Outcome<ServerOptions> ParseServerOptions(const std::vector<std::string>& args) 
     if (given("--tls-cert")) o.Api.TlsCertFile = f.TlsCert;
     if (given("--tls-key")) o.Api.TlsKeyFile = f.TlsKey;
     if (given("--operator-token-file")) o.OperatorTokenFile = f.TokenFile;
+    if (given("--web-root")) o.WebRoot = f.WebRoot;
     if (f.PlainHttp) o.Api.AllowPlainHttp = true;
     if (given("--threads")) set(SetInt(o.Api.Threads, "--threads", f.Threads, 2, 256));
     if (given("--io-threads")) set(SetInt(o.Api.IoThreads, "--io-threads", f.IoThreads, 1, 64));

@@ -26,6 +26,7 @@ struct ServerOptions {
     std::string BackupFile;  // Backup: where the copy goes
     std::string ReceiptKeyFile;
     std::string OperatorTokenFile;
+    std::string WebRoot;  // the browser game's site, served at /play/ (empty: none)
     ApiSettings Api;
     BackendSettings Backend;
     std::string LogLevel = "info";

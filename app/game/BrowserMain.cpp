@@ -1,0 +1,82 @@
+// vantorel in the browser: the same screens and services as the window build,
+// with the page's stand-ins. The data folder is the page's database (mounted and
+// read before main by the page's script), copied back after every save; the
+// backend is the page's own server.
+
+#include <emscripten/emscripten.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "app/game/CoachCommands.h"
+#include "app/game/GameScenes.h"
+#include "coach/CoachState.h"
+#include "platform/LocalStorage.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/Persistence.h"
+#include "platform/Services.h"
+#include "platform/sdl/CardArt.h"
+#include "platform/sdl/SdlFrontEnd.h"
+#include "platform/services/BrowserDevice.h"
+#include "platform/services/BrowserShareSheet.h"
+#include "platform/services/DataFolderDevice.h"
+#include "platform/services/FacebookStandIn.h"
+#include "platform/services/FileStorage.h"
+#include "platform/services/RemoteBackend.h"
+#include "platform/services/HttpCloudService.h"
+#include "platform/services/ServerConnection.h"
+#include "platform/services/TestStorePurchasing.h"
+
+using namespace engine;
+
+namespace {
+// Copies the data folder to the page's database; a save asked for while one is
+// under way runs after it (see web/pre.js).
+void SaveDataFolder() {
+    MAIN_THREAD_ASYNC_EM_ASM({ Module.vantorelSave(); });
+}
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void vantorel_flush() {
+    // The page is being hidden or left: what is in memory goes to the data folder now.
+    LocalStorage::Current().Flush();
+}
+
+int main() {
+    Log::AddSink([](LogLevel level, const std::string& text) {
+        std::cerr << "[" << LogLevelName(level) << "] " << text << "\n";
+    });
+    GameScenes::RegisterAll();
+    coach::CoachState::StartTables();
+    Persistence::SetSaver(SaveDataFolder);
+
+    auto* window = new SdlFrontEnd;  // lives as long as the page
+    std::string error;
+    if (!window->Open(error)) {
+        std::cerr << "vantorel: " << error << "\n";
+        return 1;
+    }
+    CoachCommands::UseHistory(Paths::DataFolder() / coach::HistoryDb::kFileName);
+
+    // The backend, remote values and analytics are the page's own server; the
+    // test store gives unsigned receipts and says it is a test store.
+    std::string problem;
+    const char* origin = std::getenv("VANTOREL_SERVER");  // the page's origin (web/pre.js)
+    if (auto connection = ServerConnection::Create(origin ? origin : "", problem)) {
+        Services::SetBackend(std::make_shared<HttpBackendClient>(connection));
+        Services::SetCloud(std::make_shared<HttpCloudService>(connection, Paths::DataFolder() / "analytics-queue.jsonl"));
+    } else {
+        Log::Error("Game server: " + problem);
+    }
+    Services::SetPurchasing(std::make_shared<TestStorePurchasing>());
+    Services::SetDevice(std::make_shared<BrowserDevice>(std::make_shared<DataFolderDevice>()));
+    Services::SetShare(std::make_shared<BrowserShareSheet>([window](const std::string& m) { window->ShowNotice(m); }));
+    Services::SetFacebook(std::make_shared<FacebookStandIn>());
+    Services::SetDecks(window->Cards());
+    LocalStorage::Install(std::make_shared<FileStorage>(FileStorage::DefaultFile()));
+    return window->Run("MainMenu");
+}
