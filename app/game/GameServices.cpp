@@ -5,6 +5,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "platform/FortuneWheel.h"
 #include "platform/Log.h"
@@ -62,6 +63,18 @@ std::string GameServices::ConfiguredServer() {
     return {};
 }
 
+namespace {
+std::vector<std::weak_ptr<ServerConnection>>& Connections() {
+    static std::vector<std::weak_ptr<ServerConnection>> connections;
+    return connections;
+}
+}  // namespace
+
+void GameServices::CancelNetwork() {
+    for (const auto& weak : Connections())
+        if (auto connection = weak.lock()) connection->CancelAll();
+}
+
 std::shared_ptr<ServerConnection> GameServices::ConnectToServer(const std::string& url) {
     std::string error;
     auto connection = ServerConnection::Create(url, error);
@@ -70,6 +83,7 @@ std::shared_ptr<ServerConnection> GameServices::ConnectToServer(const std::strin
         return nullptr;
     }
     Log::Info("Game server: " + connection->Url());
+    Connections().push_back(connection);
     Services::SetBackend(std::make_shared<HttpBackendClient>(connection));
     Services::SetCloud(std::make_shared<HttpCloudService>(connection, Paths::DataFolder() / "analytics-queue.jsonl"));
     return connection;

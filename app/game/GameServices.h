@@ -20,6 +20,9 @@ public:
     // Installs the HTTP backend client and cloud service for that server;
     // nullptr (logged) when the address is not one.
     static std::shared_ptr<engine::ServerConnection> ConnectToServer(const std::string& url);
+    // Quitting: ends every server request in flight and sends no more, so the
+    // process ends at once however stuck a server is.
+    static void CancelNetwork();
     static void InstallHeadless();
     // notice shows a short message in the window.
     static void InstallWindow(std::function<void(const std::string&)> notice);

@@ -89,6 +89,7 @@ int Run(int argc, char** argv) {
         GameServices::InstallHeadless();
         engine::LocalStorage::Install(std::make_shared<engine::MemoryStorage>());
         const int status = RunScript(o, std::move(hooks));
+        GameServices::CancelNetwork();
         LogQuitSignal();
         return status;
     }
@@ -123,6 +124,7 @@ int Run(int argc, char** argv) {
         engine::LocalStorage::Install(std::make_shared<engine::MemoryStorage>());
         window.AttachTo(hooks);
         const int status = RunScript(o, std::move(hooks));
+        GameServices::CancelNetwork();
         LogQuitSignal();
         return status;
     }
@@ -131,6 +133,7 @@ int Run(int argc, char** argv) {
     engine::Services::SetDecks(window.Cards());
     engine::LocalStorage::Install(std::make_shared<engine::FileStorage>(engine::FileStorage::DefaultFile()));
     const int status = window.Run(o.scene, o.frames);
+    GameServices::CancelNetwork();
     LogQuitSignal();
     engine::LocalStorage::Current().Flush();
     return status;

@@ -188,7 +188,14 @@ void SdlPainter::Prepare() {
     };
     const unsigned helpers = std::min<unsigned>(kMaxHelpers, std::max(1U, std::thread::hardware_concurrency()) - 1);
     std::vector<std::thread> pool;
-    for (unsigned i = 0; i < helpers && i + 1 < tasks; ++i) pool.emplace_back(work);
+    for (unsigned i = 0; i < helpers && i + 1 < tasks; ++i) {
+        pool.emplace_back([&work] {
+            work();
+            // SDL keeps an error buffer for every thread that sets an error
+            // (a decoder trying formats); threads it did not start must free it.
+            SDL_TLSCleanup();
+        });
+    }
     work();
     for (auto& t : pool) t.join();
     for (std::size_t i = 0; i < files.size(); ++i) StoreFile(files[i], pictures[i]);

@@ -38,6 +38,8 @@ public:
         return reply;
     }
 
+    void Stop() override { mClient.stop(); }
+
 private:
     httplib::Client mClient;
 };

@@ -79,14 +79,81 @@ bool ServerConnection::HasSession() const {
     return !mTicket.empty();
 }
 
+ServerConnection::~ServerConnection() {
+    {
+        std::lock_guard lock(mFlightMutex);
+        mStopWatch = true;
+    }
+    mFlightWake.notify_all();
+    if (mWatchdog.joinable()) mWatchdog.join();
+}
+
+void ServerConnection::CancelAll(std::chrono::milliseconds grace) {
+    mCancelled = true;
+    {
+        std::lock_guard lock(mFlightMutex);
+        mQuitBy = std::chrono::steady_clock::now() + grace;
+        for (auto& [channel, deadline] : mInFlight) deadline = std::min(deadline, mQuitBy);
+    }
+    mFlightWake.notify_all();
+}
+
+void ServerConnection::Track(HttpChannel* channel, std::chrono::steady_clock::time_point deadline) {
+    std::lock_guard lock(mFlightMutex);
+    mInFlight[channel] = std::min(deadline, mQuitBy);
+    mTimedOut.erase(channel);
+    if (!mWatchdog.joinable()) mWatchdog = std::thread([this] { Watch(); });
+    mFlightWake.notify_all();
+}
+
+// Stops each request at its deadline; sleeps while none is in flight.
+void ServerConnection::Watch() {
+    std::unique_lock lock(mFlightMutex);
+    while (!mStopWatch) {
+        if (mInFlight.empty()) {
+            mFlightWake.wait(lock, [&] { return mStopWatch || !mInFlight.empty(); });
+            continue;
+        }
+        auto next = std::chrono::steady_clock::time_point::max();
+        for (const auto& [channel, deadline] : mInFlight) next = std::min(next, deadline);
+        mFlightWake.wait_until(lock, next);
+        const auto now = std::chrono::steady_clock::now();
+        for (auto& [channel, deadline] : mInFlight) {
+            if (deadline > now || mTimedOut[channel]) continue;
+            mTimedOut[channel] = true;
+            channel->Stop();
+        }
+    }
+}
+
 ServerConnection::Answer ServerConnection::Once(HttpChannel& client, const std::string& method,
                                                 const std::string& path, const std::optional<nlohmann::json>& body,
                                                 const std::string& ticket) {
-    const std::string text = body ? body->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) : "";
-    const HttpChannel::Reply reply = client.Exchange(method, path, ticket.empty() ? "" : "Bearer " + ticket, text);
     Answer answer;
+    bool late = false;
+    {
+        std::lock_guard lock(mFlightMutex);
+        late = std::chrono::steady_clock::now() >= mQuitBy;
+    }
+    if (late) {
+        answer.Problem = "The game is quitting; the request was not sent";
+        answer.Code = server::ErrorCode::Unavailable;
+        return answer;
+    }
+    const std::string text = body ? body->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) : "";
+    Track(&client, std::chrono::steady_clock::now() + TotalTimeout);
+    const HttpChannel::Reply reply = client.Exchange(method, path, ticket.empty() ? "" : "Bearer " + ticket, text);
+    bool timedOut = false;
+    {
+        std::lock_guard lock(mFlightMutex);
+        mInFlight.erase(&client);
+        timedOut = mTimedOut[&client];
+        mTimedOut.erase(&client);
+    }
     if (!reply.Answered) {
-        answer.Problem = reply.Problem;
+        answer.Problem = mCancelled && timedOut ? "The game is quitting; the request was ended"
+                         : timedOut             ? "The game server did not answer in time"
+                                                : reply.Problem;
         answer.Code = server::ErrorCode::Unavailable;
         return answer;
     }

@@ -3,12 +3,16 @@
 // backend client's login opened, shared with the cloud service. Each caller
 // thread makes its own channel with the connection's timeouts. Thread-safe.
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "contract/BackendTypes.h"
 #include "contract/Outcome.h"
@@ -30,6 +34,8 @@ public:
     // authorization: the whole header value, or empty for none.
     virtual Reply Exchange(const std::string& method, const std::string& path, const std::string& authorization,
                            const std::string& jsonBody) = 0;
+    // From another thread: ends the exchange in progress now (it answers unanswered).
+    virtual void Stop() {}
 };
 
 // The build's channel to `url` (scheme://host[:port], or empty for the page's own origin in the browser).
@@ -64,13 +70,34 @@ public:
 
     std::chrono::seconds ConnectTimeout{3};
     std::chrono::seconds ReadTimeout{10};
+    // A request's whole time, however slowly a server trickles its answer.
+    std::chrono::milliseconds TotalTimeout{20000};
+
+    // Quitting: every request in flight, and every later one, ends within
+    // `grace` (time for a healthy server's answer to the last save); after it
+    // nothing more is sent. Any thread.
+    void CancelAll(std::chrono::milliseconds grace = std::chrono::milliseconds(500));
+    bool Cancelled() const { return mCancelled.load(); }
+
+    ~ServerConnection();
 
 private:
     ServerConnection(std::string url) : mUrl(std::move(url)) {}
+    // The watchdog's list of requests in flight, each with its deadline.
+    void Track(HttpChannel* channel, std::chrono::steady_clock::time_point deadline);
+    void Watch();
     Answer Once(HttpChannel& client, const std::string& method, const std::string& path,
                 const std::optional<nlohmann::json>& body, const std::string& ticket);
 
     std::string mUrl;
+    std::atomic<bool> mCancelled{false};
+    std::mutex mFlightMutex;
+    std::condition_variable mFlightWake;
+    std::chrono::steady_clock::time_point mQuitBy = std::chrono::steady_clock::time_point::max();  // mFlightMutex
+    std::map<HttpChannel*, std::chrono::steady_clock::time_point> mInFlight;
+    std::map<HttpChannel*, bool> mTimedOut;
+    std::thread mWatchdog;
+    bool mStopWatch = false;
     mutable std::mutex mMutex;
     std::string mTicket;
     std::optional<server::LoginRequest> mLogin;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <httplib.h>
+
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -291,5 +294,43 @@ TEST(ServerAddress, PlainHttpOnlyToLoopback) {
             EXPECT_NE(error.find("must use https://"), std::string::npos) << c.url << ": " << error;
         }
     }
+}
+}  // namespace
+
+namespace {
+// A server that trickles its answer a byte at a time never holds a request past
+// its total deadline, though every single read arrives in time.
+TEST(ServerDeadline, ATricklingAnswerEndsAtTheTotalDeadline) {
+    httplib::Server trickle;
+    std::atomic<bool> stop{false};
+    trickle.Get("/v1/remote-values", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/json", [&](std::size_t, httplib::DataSink& sink) {
+            for (int i = 0; i < 60 && !stop; ++i) {  // a minute at most
+                sink.write(" ", 1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+            sink.done();
+            return true;
+        });
+    });
+    const int port = trickle.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { trickle.listen_after_bind(); });
+    while (!trickle.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    std::string error;
+    auto connection = ServerConnection::Create("http://127.0.0.1:" + std::to_string(port), error);
+    ASSERT_TRUE(connection) << error;
+    connection->ReadTimeout = std::chrono::seconds(5);
+    connection->TotalTimeout = std::chrono::milliseconds(800);
+    auto client = connection->MakeClient();
+    const auto start = std::chrono::steady_clock::now();
+    const auto answer = connection->Send(*client, "GET", "/v1/remote-values", std::nullopt, false);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(answer.Status, 0);
+    EXPECT_EQ(answer.Problem, "The game server did not answer in time");
+    EXPECT_LT(took, std::chrono::seconds(4));
+    stop = true;
+    trickle.stop();
+    serving.join();
 }
 }  // namespace
