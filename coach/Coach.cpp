@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "analysis/ClassAdvice.h"
+#include "analysis/GameSolver.h"
 #include "analysis/HoldOptions.h"
 
 namespace coach {
@@ -58,6 +60,10 @@ CoachBuilder::CoachBuilder(const analysis::PayTable& pay)
     : mThread([this, pay] {
           mCoach = std::make_unique<Coach>(1, pay);
           mReady.store(true, std::memory_order_release);
+          mReady.notify_all();
+          mReport =
+              analysis::GameSolver::Solve(mCoach->Evaluator(), analysis::ClassAdvice::Shared(mCoach->Advisor()), 1);
+          mReportReady.store(true, std::memory_order_release);
       }) {}
 
 CoachBuilder::~CoachBuilder() {
@@ -67,8 +73,18 @@ CoachBuilder::~CoachBuilder() {
 const Coach* CoachBuilder::Ready() const { return mReady.load(std::memory_order_acquire) ? mCoach.get() : nullptr; }
 
 const Coach& CoachBuilder::Wait() {
-    if (mThread.joinable()) mThread.join();
+    // The coach comes before the report, so the thread need not end for it.
+    mReady.wait(false, std::memory_order_acquire);
     return *mCoach;
+}
+
+const analysis::GameReport* CoachBuilder::Report() const {
+    return mReportReady.load(std::memory_order_acquire) ? &mReport : nullptr;
+}
+
+const analysis::GameReport& CoachBuilder::WaitForReport() {
+    if (mThread.joinable()) mThread.join();
+    return mReport;
 }
 
 }  // namespace coach

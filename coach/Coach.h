@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "analysis/CardCode.h"
+#include "analysis/GameReport.h"
 #include "analysis/HandTables.h"
 #include "analysis/HoldEvaluator.h"
 #include "analysis/PayTable.h"
@@ -68,7 +69,8 @@ private:
     analysis::StrategyAdvisor mAdvisor;
 };
 
-// Builds a Coach on a thread of its own so that no frame waits for it.
+// Builds a Coach on a thread of its own so that no frame waits for it, then the
+// whole game's report for its pay table (the optimal return and the list's).
 class CoachBuilder {
 public:
     explicit CoachBuilder(const analysis::PayTable& pay = {});
@@ -80,10 +82,16 @@ public:
     const Coach* Ready() const;
     // Blocks until built.
     const Coach& Wait();
+    // The game's report once solved, else nullptr; never blocks.
+    const analysis::GameReport* Report() const;
+    // Blocks until the report is solved.
+    const analysis::GameReport& WaitForReport();
 
 private:
     std::unique_ptr<Coach> mCoach;
     std::atomic<bool> mReady{false};
+    analysis::GameReport mReport;
+    std::atomic<bool> mReportReady{false};
     std::thread mThread;
 };
 

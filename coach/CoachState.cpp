@@ -1,18 +1,44 @@
 #include "coach/CoachState.h"
 
 #include "cardlogic/MyExtentions.h"
+#include "cardlogic/PayTables.h"
 
 namespace coach {
 
-void CoachState::StartTables() {
-    if (!sBuilder) sBuilder = std::make_unique<CoachBuilder>();
+CoachBuilder& CoachState::Builder(std::string_view pay) {
+    auto it = sBuilders.find(pay);
+    if (it == sBuilders.end()) {
+        const JacksPayTable& table = PayTables::ByName(pay);
+        analysis::PayTable exact;
+        std::string error;
+        analysis::PayTable::Parse(table.PayText(), exact, error);  // the catalogue's own tables always parse
+        it = sBuilders.emplace(std::string(table.name), std::make_unique<CoachBuilder>(exact)).first;
+    }
+    return *it->second;
 }
 
-const Coach* CoachState::Tables() { return sBuilder ? sBuilder->Ready() : nullptr; }
+void CoachState::StartTables() { Builder(sPay); }
 
-const Coach& CoachState::WaitForTables() {
-    StartTables();
-    return sBuilder->Wait();
+const Coach* CoachState::Tables() { return Tables(sPay); }
+
+const Coach* CoachState::Tables(std::string_view pay) { return Builder(PayTables::ByName(pay).name).Ready(); }
+
+const Coach& CoachState::WaitForTables() { return WaitForTables(sPay); }
+
+const Coach& CoachState::WaitForTables(std::string_view pay) { return Builder(PayTables::ByName(pay).name).Wait(); }
+
+const analysis::GameReport* CoachState::Report(std::string_view pay) {
+    return Builder(PayTables::ByName(pay).name).Report();
+}
+
+const analysis::GameReport& CoachState::WaitForReport(std::string_view pay) {
+    return Builder(PayTables::ByName(pay).name).WaitForReport();
+}
+
+void CoachState::UsePayTable(std::string_view pay) {
+    sPay = std::string(PayTables::ByName(pay).name);
+    Builder(sPay);
+    if (sWaitWhenChoosing) WaitForTables();
 }
 
 void CoachState::UseHistory(const std::filesystem::path& file, HistoryDb::Reporter report,
@@ -100,6 +126,7 @@ void CoachState::ResetForTests() {
     sRunStart = -1;
     sPlan = DealKind::Ordinary;
     sReplay = {};
+    sPay = std::string(kDefaultPay);
 }
 
 }  // namespace coach

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <string_view>
 
 #include "cardlogic/Deck.h"
@@ -26,11 +28,24 @@ public:
     // Reshuffles a drill or tough deal may take before an ordinary deal stands.
     static constexpr int kPickTries = 3000;
 
-    // Starts building the tables if nothing has; never blocks.
+    // Starts building the current pay table's tables if nothing has; never blocks.
     static void StartTables();
-    // The tables once built, else nullptr.
+    // The tables once built, else nullptr: of the current pay table, or of one
+    // by name (which starts building them). Each table is built once, on a
+    // thread of its own.
     static const Coach* Tables();
+    static const Coach* Tables(std::string_view pay);
     static const Coach& WaitForTables();
+    static const Coach& WaitForTables(std::string_view pay);
+    // The whole game's report of a pay table (optimal and list returns), once solved.
+    static const analysis::GameReport* Report(std::string_view pay);
+    static const analysis::GameReport& WaitForReport(std::string_view pay);
+    // The pay table whose exact values the coach gives ("9/6" unless chosen).
+    static void UsePayTable(std::string_view pay);
+    static const std::string& PayTable() { return sPay; }
+    // Scripts: UsePayTable waits until that table's tables are built, so no
+    // value depends on timing.
+    static void WaitWhenChoosing(bool wait) { sWaitWhenChoosing = wait; }
 
     // Where the history lives; the file is opened at the next use. Reports go
     // to the reporter given (the game logs them); a file left unused (it cannot
@@ -62,7 +77,11 @@ public:
     static void ResetForTests();
 
 private:
-    static inline std::unique_ptr<CoachBuilder> sBuilder;
+    static CoachBuilder& Builder(std::string_view pay);
+
+    static inline std::map<std::string, std::unique_ptr<CoachBuilder>, std::less<>> sBuilders;
+    static inline std::string sPay{kDefaultPay};
+    static inline bool sWaitWhenChoosing = false;
     static inline std::unique_ptr<HistoryDb> sHistory;
     static inline std::filesystem::path sHistoryFile{HistoryDb::kMemory};
     static inline HistoryDb::Reporter sReport;

@@ -27,6 +27,9 @@ public:
         // How fast the cards are dealt and drawn: "normal", "fast" or "instant"
         // (missing or unknown: normal).
         static inline const std::string DealSpeed = "DealSpeed";
+        // The pay table practice plays on, by name ("9/6", "8/5", ...; missing
+        // or unknown: 9/6).
+        static inline const std::string PayTable = "PayTable";
         // Coins gained before the first hand, kept apart from the starting credit.
         static inline const std::string CoinsEarnedBeforeFirstHand = "CoinsEarnedBeforeFirstHand";
         // Store transactions already credited, newest last, one a line (bounded).

@@ -35,7 +35,7 @@ void GameState::DealNewHand() {
 
 void GameState::AfterDraw() {
     HandRankAfterDraw = FinalHand.GetHandRankAfterDraw();
-    HandWon = Hand::GetWin(HandRankAfterDraw, Settings->GetBet());
+    HandWon = PayTables::ByName(PayTable).Win(HandRankAfterDraw, Settings->GetBet());
     Settings->AddWinningToCredit(HandWon);
 }
 

@@ -13,6 +13,7 @@
 #include "cardlogic/Deck.h"
 #include "cardlogic/Hand.h"
 #include "cardlogic/HandRank.h"
+#include "cardlogic/PayTables.h"
 #include "player/Consts.h"
 #include "player/DealButtonState.h"
 #include "player/UserSettings.h"
@@ -37,6 +38,9 @@ public:
 
     // Coins won by the last settled hand (before any share bonus).
     static inline double HandWon = 0;
+    // The pay table the table pays on (the game's own 9/6 unless practice
+    // chose another; set when the table starts).
+    static inline std::string PayTable{PayTables::kDefault};
 
     static inline std::unique_ptr<UserSettings> Settings;
     static inline std::unique_ptr<VaultryEngine> mVaultryEngine;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "backend/VaultryEngine.h"
+#include "cardlogic/PayTables.h"
 #include "contract/BackendSettings.h"
 #include "contract/TextRules.h"
 #include "platform/LocalStorage.h"
@@ -182,6 +183,15 @@ std::string UserSettings::DealSpeedName(DealSpeed value) {
         case DealSpeed::Instant: return "Instant";
         default: return "Normal";
     }
+}
+
+std::string UserSettings::GetPayTable() const {
+    const std::string stored = Store().GetString(Keys::PayTable);
+    return PayTables::IsKnown(stored) ? stored : std::string(PayTables::kDefault);
+}
+
+void UserSettings::SetPayTable(const std::string& name) {
+    if (PayTables::IsKnown(name) && name != GetPayTable()) Store().SetString(Keys::PayTable, name);
 }
 
 bool UserSettings::GetCoachPanelShown() const {

@@ -62,6 +62,9 @@ public:
     void SetDealSpeed(DealSpeed value);
     // "Normal", "Fast", "Instant".
     static std::string DealSpeedName(DealSpeed value);
+    // The pay table of practice games, by name; the setter writes only a change.
+    std::string GetPayTable() const;
+    void SetPayTable(const std::string& name);
     bool GetCoachPanelShown() const;
     void SetCoachPanelShown(bool value);
     bool GetDontShowBJBannerAgain() const;

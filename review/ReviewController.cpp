@@ -79,6 +79,23 @@ void ReviewController::Refresh() {
                               (sum.hands > sum.judged
                                    ? ", " + std::to_string(sum.hands - sum.judged) + " after a hint (not judged)"
                                    : std::string()));
+    if (mTablesText) {
+        std::string lines;
+        int tables = 0;
+        bool other = false;
+        for (const std::string& pay : history.PayTables()) {
+            const coach::HistorySummary t = history.Summary(mAll ? 0 : CoachState::RunStartId(), pay);
+            if (t.hands == 0) continue;
+            ++tables;
+            other = other || pay != coach::kDefaultPay;
+            lines += "\n" + pay + ": " + std::to_string(t.hands) + " hands, " +
+                     coach::FixedText(t.Accuracy() * 100, 1) + " % at the best exact value, " +
+                     coach::FixedText(t.givenUp, 2) + " coins given up";
+        }
+        const bool shown = tables > 1 || other;
+        mTablesText->gameObject().SetActive(shown);
+        mTablesText->SetText(shown ? "BY PAY TABLE" + lines : std::string());
+    }
     const bool canDrill = !CoachState::DrillSituations().empty();
     if (mDrillButton) mDrillButton->SetInteractable(canDrill);
     if (mDrillHint)

@@ -45,6 +45,8 @@ public:
     engine::Text* mEmptyText = nullptr;
     engine::Text* mScopeText = nullptr;  // the scope button's label
     engine::Text* mSummaryText = nullptr;
+    // Per pay table, once another than 9/6 was played in the scope.
+    engine::Text* mTablesText = nullptr;
     engine::Text* mChartTitle = nullptr;
     engine::GameObject* mChartArea = nullptr;  // the plot area; dots and ticks go below it
     engine::Button* mDrillButton = nullptr;

@@ -19,18 +19,16 @@ void BuildRow(engine::Layout& ui, ReviewController& review, int index) {
     const bool tall = ui.Portrait();
     const float y = tall ? 132 + 238.0f * static_cast<float>(index) : 150 + 156.0f * static_cast<float>(index);
     const std::string name = "ReviewMistake" + std::to_string(index);
-    engine::Layout row(
-        ui.AddImage(name + "Row", tall ? engine::Rect{20, y, 680, 234} : engine::Rect{24, y, 676, 146},
-                    Color::RGB(10, 60, 42))
-            .gameObject());
+    engine::Layout row(ui.AddImage(name + "Row", tall ? engine::Rect{20, y, 680, 234} : engine::Rect{24, y, 676, 146},
+                                   Color::RGB(10, 60, 42))
+                           .gameObject());
     ReviewController::Row& r = review.mRows[static_cast<std::size_t>(index)];
     r.root = &row.Object();
     const auto& back = CardPictures::All()[CardPictures::kBackIndex];
     for (int p = 0; p < 5; ++p) {
         const float x = 10 + (tall ? kTallFan : kCardW + 4) * static_cast<float>(p);
-        r.cards[static_cast<std::size_t>(p)] =
-            &row.AddImage(name + "Card" + std::to_string(p),
-                          {x, 10, tall ? kTallCardW : kCardW, tall ? kTallCardH : kCardH}, back);
+        r.cards[static_cast<std::size_t>(p)] = &row.AddImage(
+            name + "Card" + std::to_string(p), {x, 10, tall ? kTallCardW : kCardW, tall ? kTallCardH : kCardH}, back);
         r.marks[static_cast<std::size_t>(p)] =
             &row.AddText(name + "Mark" + std::to_string(p),
                          tall ? engine::Rect{x, 178, kTallFan, 56} : engine::Rect{x - 4, 90, kCardW + 8, 20}, "",
@@ -65,9 +63,8 @@ void BuildReviewLayout(engine::GameObject& canvas) {
     ui.AddText("MistakesTitle", ui.Pick({24, 96, 676, 44}, {20, 88, 680, 40}), "BIGGEST MISTAKES",
                Theme::Label(26, Theme::GoldMenu, TextAlign::Left, true));
     for (int i = 0; i < ReviewController::kRows; ++i) BuildRow(ui, review, i);
-    review.mEmptyText =
-        &ui.AddText("ReviewEmpty", ui.Pick({24, 150, 676, 60}, {20, 132, 680, 60}), "",
-                    Theme::Label(tall ? 23 : 22, Theme::Muted, TextAlign::Left));
+    review.mEmptyText = &ui.AddText("ReviewEmpty", ui.Pick({24, 150, 676, 60}, {20, 132, 680, 60}), "",
+                                    Theme::Label(tall ? 23 : 22, Theme::Muted, TextAlign::Left));
 
     review.mChartTitle = &ui.AddText("ReviewChartTitle", ui.Pick({716, 96, 540, 44}, {20, 846, 680, 36}), "",
                                      Theme::Label(26, Theme::GoldMenu, TextAlign::Left, true));
@@ -83,14 +80,15 @@ void BuildReviewLayout(engine::GameObject& canvas) {
     chartBox.AddImage("AxisRight", {plot.x + plot.w, plot.y, 2, plot.h}, axis);
     chartBox.AddImage("AxisBottom", {plot.x - 2, plot.y + plot.h, plot.w + 4, 2}, axis);
     const int small = tall ? 23 : 16;
-    chartBox.AddText("AxisHands",
-                     {plot.x, plot.y + plot.h + (tall ? 32.0f : 26.0f), plot.w, tall ? 26.0f : 20.0f},
+    chartBox.AddText("AxisHands", {plot.x, plot.y + plot.h + (tall ? 32.0f : 26.0f), plot.w, tall ? 26.0f : 20.0f},
                      "hands recorded", Theme::Label(small, Theme::Muted));
     chartBox.AddText("LegendAccuracy", chartBox.Pick({12, 332, 210, 22}, {10, 172, 230, 26}), "\u25CF accuracy (left)",
                      Theme::Label(small, Color::RGB(110, 200, 255), TextAlign::Left, true));
     chartBox.AddText("LegendLost", chartBox.Pick({222, 332, 310, 22}, {244, 172, 430, 26}),
                      "\u25CF given up per 100 hands (right)",
                      Theme::Label(small, Color::RGB(255, 120, 90), TextAlign::Left, true));
+    review.mTablesText = &ui.AddText("ReviewTables", ui.Pick({24, 604, 676, 110}, {20, 760, 680, 84}), "",
+                                     Theme::Label(tall ? 23 : 16, Theme::Muted, TextAlign::Left));
     review.mSummaryText = &ui.AddText("ReviewSummary", ui.Pick({716, 504, 540, 44}, {20, 1088, 680, 56}), "",
                                       Theme::Label(tall ? 23 : 17, Theme::Muted, TextAlign::Left));
 

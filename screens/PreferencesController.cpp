@@ -1,5 +1,6 @@
 #include "screens/PreferencesController.h"
 
+#include "cardlogic/PayTables.h"
 #include "platform/LocalStorage.h"
 #include "player/CardDeckChoice.h"
 #include "player/Consts.h"
@@ -42,7 +43,27 @@ void PreferencesController::Start() {
         if (mDecks[i].id == current) mDeck = i;
     ShowDeck();
     ShowSpeed();
+    ShowPayTable();
 }
+
+void PreferencesController::ShowPayTable() {
+    if (mPayName && GameState::Settings) mPayName->SetText(GameState::Settings->GetPayTable());
+}
+
+void PreferencesController::StepPayTable(int step) {
+    if (!GameState::Settings) return;
+    const auto& all = PayTables::kAll;
+    const auto n = static_cast<int>(all.size());
+    int now = 0;
+    for (int i = 0; i < n; ++i)
+        if (all[static_cast<std::size_t>(i)].name == GameState::Settings->GetPayTable()) now = i;
+    GameState::Settings->SetPayTable(std::string(all[static_cast<std::size_t>(((now + step) % n + n) % n)].name));
+    engine::LocalStorage::Current().RequestFlush();
+    ShowPayTable();
+}
+
+void PreferencesController::NextPayTable() { StepPayTable(1); }
+void PreferencesController::PreviousPayTable() { StepPayTable(-1); }
 
 void PreferencesController::ShowSpeed() {
     if (mSpeedName && GameState::Settings)

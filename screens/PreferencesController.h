@@ -36,11 +36,18 @@ public:
     void NextSpeed();
     void PreviousSpeed();
 
+    // The pay table of practice games: 9/6, 9/5, 8/6, 8/5, 7/5, 6/5, in a ring.
+    engine::Text* mPayName = nullptr;
+    void NextPayTable();
+    void PreviousPayTable();
+
 private:
     void StepDeck(int step);
     void ShowDeck();
     void StepSpeed(int step);
     void ShowSpeed();
+    void StepPayTable(int step);
+    void ShowPayTable();
 
     std::vector<engine::CardDeckInfo> mDecks;
     std::size_t mDeck = 0;

@@ -96,14 +96,14 @@ void BuildPreferencesLayout(engine::GameObject& canvas) {
                 {.fontSize = 44, .color = Theme::GoldMenu, .alignment = engine::TextAlign::Center, .bold = true});
 
     engine::Layout panel =
-        engine::Layout(ui.AddImage("Panel", ui.Pick({240, 92, 800, 580}, {20, 96, 680, 920}),
-                                   Theme::Picture("Panel", tall ? "menu/panel_680x920.png" : "menu/panel_800x580.png",
+        engine::Layout(ui.AddImage("Panel", ui.Pick({240, 92, 800, 580}, {20, 96, 680, 1090}),
+                                   Theme::Picture("Panel", tall ? "menu/panel_680x1090.png" : "menu/panel_800x580.png",
                                                   Color::RGB(22, 96, 70)))
                            .gameObject());
     // Six rows of 84, 94 apart, a divider between two. Upright the switches'
     // rows are 150 apart and the deck's 270.
     auto row = [tall](int i) {
-        constexpr float kTall[] = {20, 170, 320, 470, 750};
+        constexpr float kTall[] = {20, 170, 320, 470, 750, 920};
         return tall ? kTall[i] : 12.0f + 94.0f * static_cast<float>(i);
     };
     auto divider = [&panel, &row, tall](int i) {
@@ -117,15 +117,19 @@ void BuildPreferencesLayout(engine::GameObject& canvas) {
     controller.mShowTipButton =
         &AddSwitch(panel, "ShowTipButton", "Trainer Tips", "Advice when a hold is not the best one", row(1));
     divider(2);
-    controller.mCoachButton =
-        &AddSwitch(panel, "CoachButton", "Coach: exact values", "Tips on: the tip shows for any hold worth less", row(2));
+    controller.mCoachButton = &AddSwitch(panel, "CoachButton", "Coach: exact values",
+                                         "Tips on: the tip shows for any hold worth less", row(2));
     divider(3);
     AddDeckChoice(panel, controller, row(3));
     divider(4);
     controller.mSpeedName = &AddChoice(panel, "Speed", "Speed", "Timed games: normal", row(4),
                                        engine::Bind(&controller, &PreferencesController::PreviousSpeed),
                                        engine::Bind(&controller, &PreferencesController::NextSpeed));
-    ui.AddText("SavedHint", ui.Pick({240, 680, 800, 30}, {20, 1030, 680, 34}), "Changes are saved at once",
+    divider(5);
+    controller.mPayName = &AddChoice(panel, "Pay", "Pay Table", "Practice; timed: 9/6", row(5),
+                                     engine::Bind(&controller, &PreferencesController::PreviousPayTable),
+                                     engine::Bind(&controller, &PreferencesController::NextPayTable));
+    ui.AddText("SavedHint", ui.Pick({240, 680, 800, 30}, {20, 1196, 680, 34}), "Changes are saved at once",
                {.fontSize = tall ? 23 : 18, .color = Theme::Muted, .alignment = engine::TextAlign::Center});
     // In TV mode the screen opens on the first switch.
     if (auto* events = engine::EventSystem::Current())

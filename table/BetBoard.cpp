@@ -52,6 +52,9 @@ void BetBoard::DrawHandNames() {
 }
 
 void BetBoard::DrawBetBoard() {
+    // The pay lines follow the table's pay table, lowest line first.
+    const JacksPayTable& pay = PayTables::ByName(GameState::PayTable);
+    for (std::size_t line = 0; line < mWinMultiply.size(); ++line) mWinMultiply[line] = pay.pays[8 - line];
     if (mNumbersTemplate == nullptr) return;
     for (auto* child : gameObject().Children()) {
         if (child->ActiveSelf() && child->CompareTag(kNumberTag)) engine::Destroy(*child);

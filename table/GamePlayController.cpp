@@ -71,6 +71,14 @@ void GamePlayController::Start() {
     AnalyticsEngine::SetUsername(GameState::Username());
 
     HandLedger::Pump();  // hands an earlier run left waiting belong before this visit
+    // Practice pays on the chosen table; timed games always play 9/6, one contest.
+    GameState::PayTable = GameState::GameMode == Consts::GameMode::Practice && GameState::Settings
+                              ? GameState::Settings->GetPayTable()
+                              : std::string(PayTables::kDefault);
+    coach::CoachState::UsePayTable(GameState::PayTable);
+    if (mPayTableTitle != nullptr)
+        mPayTableTitle->SetText(GameState::PayTable == PayTables::kDefault ? std::string("JACKS OR BETTER")
+                                                                           : "JACKS OR BETTER " + GameState::PayTable);
     coach::CoachState::StartSession();
     if (GameState::GameMode == Consts::GameMode::Practice) {
         // Practice deals come as the coach plans them (ordinary, drill, tough, replay).
@@ -391,6 +399,7 @@ void GamePlayController::RecordHand() {
     r.win = GameState::HandWon;
     r.tipShown = mTipShownThisHand;
     r.hinted = mHintedThisHand;
+    r.pay = GameState::PayTable;
     HandLedger::Settle(std::move(r));
     RefreshCoachPanel();
 }
@@ -399,7 +408,8 @@ void GamePlayController::Draw() {
     mTrainerTipFrame->Hide();
     ClearHintMarks();
     if (IsTimedGame())
-        mTimedRecord.push_back({TrainerTip::MaskOf(GameState::HeldHand), (engine::Clock::Steady() - mGameStart).count()});
+        mTimedRecord.push_back(
+            {TrainerTip::MaskOf(GameState::HeldHand), (engine::Clock::Steady() - mGameStart).count()});
     ++GameState::GameHandPlayed;
     GameState::Settings->SetLifeTimeHandPlayed();
 

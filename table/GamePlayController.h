@@ -18,11 +18,11 @@
 
 #include "cardlogic/Hand.h"
 #include "coach/HandRecord.h"
+#include "platform/BackendClient.h"
 #include "platform/Button.h"
 #include "platform/Clock.h"
 #include "platform/Sprite.h"
 #include "platform/Text.h"
-#include "platform/BackendClient.h"
 #include "screens/SceneController.h"
 
 class AlertBox;
@@ -86,6 +86,8 @@ public:
     engine::GameObject* mKeyHelp = nullptr;
     // Practice: the hint button, and per slot the mark of the coach's best hold.
     engine::Button* mHintButton = nullptr;
+    // The top bar's title, which names a pay table other than 9/6.
+    engine::Text* mPayTableTitle = nullptr;
     std::array<engine::GameObject*, 5> mHintMarks{};
     // Per slot, the frame of a winning card after the draw.
     std::array<engine::GameObject*, 5> mWinMarks{};

@@ -45,13 +45,13 @@ constexpr float kTallBottom = 1080;  // the upright bottom bar's top
 void BuildTopBar(Layout& ui, GamePlayController& table) {
     const bool tall = ui.Portrait();
     Layout bar = ui.AddPanel("TopBar", ui.Pick({0, 0, 1280, 56}, {0, 0, 720, 96}), Theme::FeltDarkTable);
-    table.mBackButton = &bar.AddButton("BackButton", ui.Pick({14, 8, 130, 40}, {12, 10, 160, 48}), "\u25C0 MENU",
-                                       Bind(&table, &GamePlayController::OnBackClicked),
-                                       Theme::FramedGreenButton(tall ? 23 : 20));
+    table.mBackButton =
+        &bar.AddButton("BackButton", ui.Pick({14, 8, 130, 40}, {12, 10, 160, 48}), "\u25C0 MENU",
+                       Bind(&table, &GamePlayController::OnBackClicked), Theme::FramedGreenButton(tall ? 23 : 20));
     table.mGameTypeText = &bar.AddText("GameTypeText", ui.Pick({160, 8, 300, 40}, {14, 54, 400, 40}), "",
                                        Theme::Label(26, Theme::GoldTable, TextAlign::Left, true));
-    bar.AddText("Title", ui.Pick({440, 8, 400, 40}, {180, 10, 528, 48}), "JACKS OR BETTER",
-                Theme::Label(28, Theme::GoldTable, TextAlign::Center, true));
+    table.mPayTableTitle = &bar.AddText("Title", ui.Pick({440, 8, 400, 40}, {180, 10, 528, 48}), "JACKS OR BETTER",
+                                        Theme::Label(28, Theme::GoldTable, TextAlign::Center, true));
     bar.AddText("TimeCaption", ui.Pick({960, 8, 150, 40}, {420, 54, 140, 40}), "TIME",
                 Theme::Label(tall ? 23 : 20, Color::RGB(170, 200, 180), TextAlign::Right));
     table.mTimeText = &bar.AddText("TimeText", ui.Pick({1120, 8, 140, 40}, {568, 52, 140, 44}), "00:00",
@@ -144,19 +144,22 @@ void BuildBottomBar(Layout& ui, GamePlayController& table) {
     // under the right thumb on the second.
     const bool tall = ui.Portrait();
     const int caption = tall ? 23 : 20;
-    Layout bar = ui.AddPanel("BottomBar", ui.Pick({0, 630, 1280, 90}, {0, kTallBottom, 720, 200}), Theme::FeltDarkTable);
+    Layout bar =
+        ui.AddPanel("BottomBar", ui.Pick({0, 630, 1280, 90}, {0, kTallBottom, 720, 200}), Theme::FeltDarkTable);
     bar.AddText("CreditCaption", ui.Pick({30, 6, 240, 24}, {24, 8, 240, 30}), "CREDIT",
                 Theme::Label(caption, Theme::GoldTable, TextAlign::Left, true));
     table.mCreditText = &bar.AddText("CreditText", ui.Pick({30, 30, 250, 50}, {24, 38, 300, 50}), "",
                                      Theme::Label(40, Color::White(), TextAlign::Left, true));
     bar.AddText("BetCaption", ui.Pick({300, 6, 214, 24}, {440, 8, 256, 30}), "BET",
                 Theme::Label(caption, Theme::GoldTable, TextAlign::Center, true));
-    table.mBetMinusButton = &bar.AddButton("BetMinusButton", ui.Pick({300, 32, 50, 48}, {440, 38, 64, 56}), "\u2212",
-                                           Bind(&table, &GamePlayController::ChangeBetLess), Theme::FramedGreenButton(30));
+    table.mBetMinusButton =
+        &bar.AddButton("BetMinusButton", ui.Pick({300, 32, 50, 48}, {440, 38, 64, 56}), "\u2212",
+                       Bind(&table, &GamePlayController::ChangeBetLess), Theme::FramedGreenButton(30));
     table.mBetText = &bar.AddText("BetText", ui.Pick({352, 30, 110, 50}, {506, 38, 126, 56}), "",
                                   Theme::Label(36, Color::White(), TextAlign::Center, true));
-    table.mBetMoreButton = &bar.AddButton("BetMoreButton", ui.Pick({464, 32, 50, 48}, {634, 38, 64, 56}), "+",
-                                          Bind(&table, &GamePlayController::ChangeBetMore), Theme::FramedGreenButton(30));
+    table.mBetMoreButton =
+        &bar.AddButton("BetMoreButton", ui.Pick({464, 32, 50, 48}, {634, 38, 64, 56}), "+",
+                       Bind(&table, &GamePlayController::ChangeBetMore), Theme::FramedGreenButton(30));
     // Opens the table's store panel (built later, so looked up at the click).
     bar.AddButton(
         "ShowStorePanel", ui.Pick({580, 22, 220, 56}, {20, 110, 196, 76}), "\u2605 COIN STORE",
@@ -198,8 +201,7 @@ void BuildTrainerTip(Layout& ui, GamePlayController& table) {
     t.SecondOptionTitle = &tip.AddText("SecondOptionTitle", titleAt(2), "2ND Option:", title);
     t.SecondOptionName = &tip.AddText("SecondOptionName", nameAt(2), "", name);
     for (int r = 0; r < 3; ++r) {
-        auto& templ =
-            tip.AddImage("Card" + std::to_string(r + 1), {cardX, rows[r] + cardsDown, cardW, cardH}, back);
+        auto& templ = tip.AddImage("Card" + std::to_string(r + 1), {cardX, rows[r] + cardsDown, cardW, cardH}, back);
         templ.gameObject().SetActive(false);
         if (r == 0) t.mCard1 = &templ.gameObject();
     }
@@ -217,8 +219,13 @@ void BuildTrainerTip(Layout& ui, GamePlayController& table) {
     t.Hint = &tip.AddText("TipHint", footer, "Press DRAW to go on with your hold, or change it first.",
                           Theme::Label(tall ? 23 : 18, Color::RGB(110, 100, 90), TextAlign::Center))
                   .gameObject();
-    t.ExactNote = &tip.AddText("TipExactNote", footer, "", Theme::Label(tall ? 23 : 18, Theme::Red, TextAlign::Center, true));
+    t.ExactNote =
+        &tip.AddText("TipExactNote", footer, "", Theme::Label(tall ? 23 : 18, Theme::Red, TextAlign::Center, true));
     t.ExactNote->gameObject().SetActive(false);
+    // Left of the caption: the strategy list's rows are those of 9/6.
+    t.PayNote = &tip.AddText("TipPayNote", tall ? engine::Rect{12, 6, 250, 32} : engine::Rect{24, 8, 440, 26}, "",
+                             Theme::Label(tall ? 23 : 18, Theme::Red, TextAlign::Left, true));
+    t.PayNote->gameObject().SetActive(false);
     tip.Object().SetActive(false);
 }
 
@@ -264,8 +271,8 @@ void BuildKeyHelp(Layout& ui, GamePlayController& table) {
                 "Escape, Backspace or pad B: back to the menu\n"
                 "H or F1: show or hide this list",
                 Theme::Label(tall ? 23 : 22, Theme::InkTable, TextAlign::Left));
-    box.AddButton("KeyHelpClose", box.Pick({280, 420, 240, 60}, {220, 430, 240, 60}), "CLOSE", Bind(&table, &GamePlayController::ToggleKeyHelp),
-                  Theme::FramedGoldButton(26));
+    box.AddButton("KeyHelpClose", box.Pick({280, 420, 240, 60}, {220, 430, 240, 60}), "CLOSE",
+                  Bind(&table, &GamePlayController::ToggleKeyHelp), Theme::FramedGoldButton(26));
 }
 
 void BuildExitAlert(Layout& ui, GamePlayController& table) {
@@ -329,7 +336,8 @@ void BuildGamePlayLayout(engine::GameObject& canvas) {
     felt.name = "Felt";
     felt.path = "table/felt.png";
     felt.fill = Theme::FeltTable;
-    ui.AddImage("Background", {0, 0, ui.CanvasSize().x, ui.CanvasSize().y}, std::make_shared<const engine::Sprite>(felt));
+    ui.AddImage("Background", {0, 0, ui.CanvasSize().x, ui.CanvasSize().y},
+                std::make_shared<const engine::Sprite>(felt));
     BuildTopBar(ui, table);
     BuildBetBoard(ui, table);
     BuildBanner(ui, table);

@@ -102,8 +102,8 @@ std::string HandLedger::Line(const HandRecord& r) {
     out.precision(17);
     out << Clean(r.time) << '\t' << Clean(r.mode) << '\t' << Clean(r.deal) << '\t' << r.bet << '\t'
         << coach::CardsText(r.dealt, ' ') << '\t' << int{r.hold} << '\t' << coach::CardsText(r.final, ' ') << '\t'
-        << static_cast<int>(r.finalRank) << '\t' << r.win << '\t' << (r.tipShown ? 1 : 0) << '\t'
-        << (r.hinted ? 1 : 0) << '\t' << Clean(r.pay);
+        << static_cast<int>(r.finalRank) << '\t' << r.win << '\t' << (r.tipShown ? 1 : 0) << '\t' << (r.hinted ? 1 : 0)
+        << '\t' << Clean(r.pay);
     return out.str();
 }
 
@@ -174,8 +174,10 @@ bool HandLedger::Pump(bool wait) {
             return false;
         }
     }
-    const coach::Coach* tables = wait ? &coach::CoachState::WaitForTables() : coach::CoachState::Tables();
-    if (tables == nullptr) return false;
+    // Each hand is judged on its own pay table's values.
+    auto tablesFor = [wait](const HandRecord& r) {
+        return wait ? &coach::CoachState::WaitForTables(r.pay) : coach::CoachState::Tables(r.pay);
+    };
     coach::HistoryDb& history = coach::CoachState::History();
 
     // An earlier run may have written some of its hands before it stopped.
@@ -200,6 +202,9 @@ bool HandLedger::Pump(bool wait) {
                 continue;
             }
         }
+        // In order: a hand whose tables are still being built waits, and the ones after it.
+        const coach::Coach* tables = tablesFor(r);
+        if (tables == nullptr) break;
         try {
             r.judgement = tables->Judge(r.dealt, r.hold);
         } catch (const std::invalid_argument&) {

@@ -46,8 +46,7 @@ std::string TrainerTip::EvText(HandRank rank) {
 bool TrainerTip::Show() {
     mBestHands = GameState::DealtHand.GetBestHandsToHeld();
     if (mBestHands.empty()) return false;  // the advisor always answers for five cards
-    return Decide(
-        Hand::IsWeakHold(mBestHands.front().first, GameState::HeldHandRank, GameState::HeldHand.Count()));
+    return Decide(Hand::IsWeakHold(mBestHands.front().first, GameState::HeldHandRank, GameState::HeldHand.Count()));
 }
 
 bool TrainerTip::ShowByExactValue(bool weak) {
@@ -127,6 +126,12 @@ void TrainerTip::FollowHold() {
 }
 
 void TrainerTip::BuildExactValues() {
+    if (PayNote != nullptr) {
+        // The list's rows and returns are those of the game's own table.
+        const bool other = GameState::PayTable != PayTables::kDefault;
+        PayNote->gameObject().SetActive(other);
+        PayNote->SetText(other ? "List built for 9/6" : "");
+    }
     for (engine::Text* label : {HeldHandExact, FirstOptionExact, SecondOptionExact, ExactNote})
         if (label != nullptr) label->SetText("");
     if (ExactNote != nullptr) ExactNote->gameObject().SetActive(false);

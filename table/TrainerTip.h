@@ -43,6 +43,8 @@ public:
     engine::Text* SecondOptionExact = nullptr;
     engine::Text* ExactNote = nullptr;
     engine::GameObject* Hint = nullptr;
+    // Shown on a pay table other than 9/6: the list is built for 9/6.
+    engine::Text* PayNote = nullptr;
 
     static constexpr const char* kCloneTag = "clonecard";
 

@@ -28,10 +28,10 @@
 #include "platform/services/FileStorage.h"
 #include "table/CardPictures.h"
 #ifdef VANTOREL_HAVE_SDL
+#include <SDL.h>
 #include "platform/Services.h"
 #include "platform/sdl/CardArt.h"
 #include "platform/sdl/SdlFrontEnd.h"
-#include <SDL.h>
 #endif
 
 namespace {
@@ -83,7 +83,10 @@ int Run(int argc, char** argv) {
     };
     hooks.gameCommand = CoachCommands::Run;
     // A script's exact values do not depend on how fast the tables were built.
-    hooks.beforeStart = [] { coach::CoachState::WaitForTables(); };
+    hooks.beforeStart = [] {
+        coach::CoachState::WaitForTables();
+        coach::CoachState::WaitWhenChoosing(true);
+    };
 
     if (o.headless) {
         GameServices::InstallHeadless();
@@ -97,9 +100,8 @@ int Run(int argc, char** argv) {
     // A second copy on the same data folder would undo the first's progress when it quits.
     engine::DataFolderLock::Result locked = engine::DataFolderLock::Result::Taken;
     std::string lockWhy;
-    const auto lock = o.script.empty()
-                          ? engine::DataFolderLock::Take(engine::Paths::DataFolder(), locked, lockWhy)
-                          : nullptr;
+    const auto lock =
+        o.script.empty() ? engine::DataFolderLock::Take(engine::Paths::DataFolder(), locked, lockWhy) : nullptr;
     if (locked == engine::DataFolderLock::Result::HeldByAnother) {
         std::cerr << "vantorel: " << lockWhy << "\n";
         // A person who started it from a menu sees no standard error (no dialog on a display-less driver).

@@ -69,6 +69,43 @@ TEST_F(HistoryCommand, JsonSummaryAndWorstHands) {
     EXPECT_NEAR(worst[0].at("ev").get<double>(), 0.435511, 1e-6);
 }
 
+// Hands of another pay table and hands played after a hint are reported apart.
+TEST_F(HistoryCommand, PerPayTableAndHintedHands) {
+    {
+        coach::HistoryDb db(mFile);
+        coach::HandRecord r;
+        r.time = "2026-12-24T08:00:00";
+        r.mode = "Practice";
+        r.bet = 1.25;
+        r.pay = "8/5";
+        r.hinted = true;
+        r.dealt = Deal("Js Qs Ks 2h 7d");
+        r.hold = 0b00100;
+        r.final = r.dealt;
+        r.judgement = coach::testing::SharedCoach().Judge(r.dealt, r.hold);
+        ASSERT_TRUE(db.Record(r));
+    }
+    const Result json = Analyze({"history", "--json", "--db", mFile.string()});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const auto doc = nlohmann::json::parse(json.out);
+    EXPECT_EQ(doc.at("hands"), 6);
+    EXPECT_EQ(doc.at("hinted"), 1);
+    EXPECT_DOUBLE_EQ(doc.at("accuracy").get<double>(), 0.4);  // the hinted hand is not judged
+    const auto& tables = doc.at("tables");
+    ASSERT_EQ(tables.size(), 2u);
+    EXPECT_EQ(tables[0].at("pay"), "8/5");
+    EXPECT_EQ(tables[0].at("hands"), 1);
+    EXPECT_EQ(tables[0].at("judged"), 0);
+    EXPECT_EQ(tables[1].at("pay"), "9/6");
+    EXPECT_EQ(tables[1].at("hands"), 5);
+    const Result text = Analyze({"history", "--db", mFile.string()});
+    EXPECT_NE(text.out.find("Hints:      1 hands played after a hint"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("By pay table:\n  8/5: 1 hands, 100.00 % at the best exact value, 0.00 coins given up"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("  9/6: 5 hands, 40.00 % at the best exact value"), std::string::npos) << text.out;
+}
+
 TEST_F(HistoryCommand, TextNamesTheWorstSituation) {
     const Result r = Analyze({"history", "--db", mFile.string(), "--limit", "1"});
     ASSERT_EQ(r.status, 0) << r.err;

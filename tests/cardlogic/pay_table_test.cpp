@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cardlogic/Hand.h"
+#include "cardlogic/PayTables.h"
 
 namespace {
 
@@ -97,4 +98,28 @@ TEST(PayTable, ValuesOutsideTheScale) {
         EXPECT_EQ(HandRankName(rank), "None") << v;
     }
     EXPECT_EQ(Hand::GetRankNameText(HandRank::Garbage), Hand::GetRankNameText(HandRank::Garbage));
+}
+
+// The practice tables: 9/6 pays exactly as the game's own GetWin; the others
+// differ in the full house and the flush only; an unknown name is 9/6.
+TEST(PracticePayTables, NamesAndPays) {
+    const JacksPayTable& own = PayTables::ByName("9/6");
+    for (HandRank rank : AllHandRanks)
+        for (double bet : {1.25, 2.5, 1000.0}) EXPECT_EQ(own.Win(rank, bet), Hand::GetWin(rank, bet));
+    const std::pair<const char*, std::pair<int, int>> tables[] = {
+        {"9/5", {9, 5}}, {"8/6", {8, 6}}, {"8/5", {8, 5}}, {"7/5", {7, 5}}, {"6/5", {6, 5}}};
+    for (const auto& [name, pays] : tables) {
+        const JacksPayTable& t = PayTables::ByName(name);
+        EXPECT_EQ(t.name, name);
+        EXPECT_EQ(t.Multiplier(HandRank::FullHouse), pays.first);
+        EXPECT_EQ(t.Multiplier(HandRank::Flush), pays.second);
+        for (HandRank rank : AllHandRanks) {
+            if (rank != HandRank::FullHouse && rank != HandRank::Flush) {
+                EXPECT_EQ(t.Multiplier(rank), own.Multiplier(rank)) << name;
+            }
+        }
+    }
+    EXPECT_EQ(PayTables::ByName("8/5").PayText(), "800,50,25,8,5,4,3,2,1");
+    EXPECT_EQ(PayTables::ByName("10/7").name, "9/6");
+    EXPECT_FALSE(PayTables::IsKnown("10/7"));
 }

@@ -107,6 +107,29 @@ TEST_F(Review, AHeldMadeHandKeepsTheListsNameAndAddsTheMadeHand) {
     EXPECT_EQ(TextOf("ReviewMistake0").substr(0, 57), "Held Kh Kd 5c 5d 9s, EV 2.0000 (Garbage, holds Two Pairs)");
 }
 
+TEST_F(Review, TheFiguresArePerPayTableOnceAnotherIsPlayed) {
+    Record("Js Qs Ks 2h 7d", 0b00111, 1.25);  // right, on 9/6
+    Open();
+    EXPECT_FALSE(IsShown("ReviewTables"));
+    coach::HandRecord r;
+    r.time = "2026-06-01T12:01:00";
+    r.mode = "Practice";
+    r.bet = 1.25;
+    r.pay = "8/5";
+    for (std::size_t i = 0; i < 5; ++i)
+        r.dealt[i] = *analysis::CardCode::FromText(std::string_view("Kh Qh 5c 7d 2s").substr(i * 3, 2));
+    r.hold = 0b00001;
+    r.final = r.dealt;
+    r.judgement = CoachState::WaitForTables("8/5").Judge(r.dealt, r.hold);
+    CoachState::Record(r);
+    Open();
+    ASSERT_TRUE(IsShown("ReviewTables"));
+    EXPECT_EQ(TextOf("ReviewTables"), "BY PAY TABLE\n8/5: 1 hands, 0.0 % at the best exact value, " +
+                                          coach::FixedText(r.Cost(), 2) +
+                                          " coins given up\n9/6: 1 hands, 100.0 % at the best exact value, 0.00 "
+                                          "coins given up");
+}
+
 TEST_F(Review, ReplayAndDrillsOpenThePracticeTable) {
     Record("Kh Qh 5c 7d 2s", 0b00001, 1.25);
     Open();

@@ -146,7 +146,7 @@ TEST_F(DeckPreferencesTest, WithoutDecksTheRowSaysSoAndItsButtonsAreOff) {
 TEST_F(DeckPreferencesTest, EveryChangeIsWrittenThroughAtOnce) {
     StartUp::InitStartUp();
     Open();
-    for (const char* control : {"SoundFXButton", "ShowTipButton", "CoachButton", "CardsNext", "SpeedNext"}) {
+    for (const char* control : {"SoundFXButton", "ShowTipButton", "CoachButton", "CardsNext", "SpeedNext", "PayNext"}) {
         const int flushes = storage->FlushCount();
         ASSERT_TRUE(Click(control)) << control;
         EXPECT_GT(storage->FlushCount(), flushes) << control;
@@ -159,7 +159,8 @@ TEST_F(PreferencesTest, TheDealSpeedStepsThroughItsThreeChoicesAndIsStored) {
     StartUp::InitStartUp();
     Open();
     EXPECT_EQ(TextOf("SpeedName"), "Normal");
-    const std::pair<const char*, const char*> steps[] = {{"Fast", "fast"}, {"Instant", "instant"}, {"Normal", "normal"}};
+    const std::pair<const char*, const char*> steps[] = {
+        {"Fast", "fast"}, {"Instant", "instant"}, {"Normal", "normal"}};
     for (const auto& [shown, stored] : steps) {
         ASSERT_TRUE(Click("SpeedNext"));
         EXPECT_EQ(TextOf("SpeedName"), shown);
@@ -170,4 +171,20 @@ TEST_F(PreferencesTest, TheDealSpeedStepsThroughItsThreeChoicesAndIsStored) {
     storage->SetString("DealSpeed", "warp");  // unknown: normal
     Open();
     EXPECT_EQ(TextOf("SpeedName"), "Normal");
+}
+
+TEST_F(PreferencesTest, ThePayTableStepsThroughTheSixTables) {
+    StartUp::InitStartUp();
+    Open();
+    EXPECT_EQ(TextOf("PayName"), "9/6");
+    for (const char* name : {"9/5", "8/6", "8/5", "7/5", "6/5", "9/6"}) {
+        ASSERT_TRUE(Click("PayNext"));
+        EXPECT_EQ(TextOf("PayName"), name);
+        EXPECT_EQ(GameState::Settings->GetPayTable(), name);
+    }
+    ASSERT_TRUE(Click("PayPrevious"));
+    EXPECT_EQ(storage->GetString("PayTable"), "6/5");
+    storage->SetString("PayTable", "10/7");  // unknown: the game's own
+    Open();
+    EXPECT_EQ(TextOf("PayName"), "9/6");
 }
