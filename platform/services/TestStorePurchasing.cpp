@@ -113,17 +113,19 @@ void TestStorePurchasing::ShowPopup(const Product& product) {
         MakeSprite("TestStoreBox", Color::RGB(245, 245, 250), "", Color::Black(), Color::RGB(40, 90, 200));
     const TextStyle title{
         .fontSize = 30, .color = Color::RGB(20, 40, 110), .alignment = TextAlign::Center, .bold = true};
+    // Upright, a phone's screen: larger small print, on up to three lines.
+    const bool tall = box.Portrait();
     const TextStyle body{
-        .fontSize = 22, .color = Color::RGB(30, 30, 40), .alignment = TextAlign::Center, .bold = false};
+        .fontSize = tall ? 23 : 22, .color = Color::RGB(30, 30, 40), .alignment = TextAlign::Center, .bold = false};
     box.AddText("Title", {0, 18, 500, 40}, "Test store", title);
     box.AddText("Product", {20, 70, 460, 34}, product.definition.id,
                 {.fontSize = 26, .color = Color::Black(), .alignment = TextAlign::Center, .bold = true});
     box.AddText("Price", {20, 108, 460, 34}, product.metadata.localizedPriceString, body);
-    box.AddText("Note", {20, 146, 460, 60},
+    box.AddText("Note", tall ? Rect{10, 140, 480, 86} : Rect{20, 146, 460, 60},
                 std::string(mSigner ? "Google Play receipt signed with the development key."
                                     : "Test purchase: no money is charged.") +
                     "\nConfirm the purchase?",
-                {.fontSize = 18, .color = Color::RGB(90, 90, 100), .alignment = TextAlign::Center, .bold = false});
+                {.fontSize = tall ? 23 : 18, .color = Color::RGB(90, 90, 100), .alignment = TextAlign::Center, .bold = false});
     ButtonStyle confirm;
     confirm.background = Color::RGB(40, 150, 80);
     confirm.label = {.fontSize = 24, .color = Color::White(), .alignment = TextAlign::Center, .bold = true};
