@@ -52,7 +52,7 @@ void BuildMainMenuLayout(engine::GameObject& canvas) {
 
     const bool tall = ui.Portrait();
     ui.AddImage("Background", {0, 0, ui.CanvasSize().x, ui.CanvasSize().y}, Theme::FeltMenu);
-    ui.AddImage("Glow", ui.Pick({190, 90, 900, 520}, {0, 170, 720, 616}),
+    ui.AddImage("Glow", ui.Pick({190, 90, 900, 520}, {0, 170, 720, 580}),
                 Theme::Picture("Glow", "menu/glow_900x520.png", Color::RGB(22, 96, 70)));
 
     // Name and credit (upright, the credit under the name).
