@@ -231,30 +231,6 @@ std::shared_ptr<const CardPixels> CardArt::Take(const std::string& element, int 
     return nullptr;
 }
 
-std::shared_ptr<const CardPixels> CardArt::TakeOrMakeIfIdle(const std::string& element, int w, int h) {
-    bool idle;
-    {
-        std::lock_guard lock(mLock);
-        if (mState != State::Ready) return nullptr;
-        idle = !mBusy && mJobs.empty() && !mReady.count({element, w, h});
-    }
-    if (!idle) return Take(element, w, h);
-    std::unique_lock deckLock(mDeckLock, std::try_to_lock);
-    if (!deckLock.owns_lock()) return Take(element, w, h);
-    std::string error;
-    auto pixels = Draw({element, w, h}, error);
-    deckLock.unlock();
-    std::lock_guard lock(mLock);
-    if (!pixels) {
-        if (mState == State::Ready) Fail(mLoaded, error);
-        return nullptr;
-    }
-    const Key made{element, w, h};
-    NoteSize({w, h}, &made);
-    mWake.notify_all();
-    return pixels;
-}
-
 std::shared_ptr<const CardPixels> CardArt::Make(const std::string& element, int w, int h) {
     {
         std::unique_lock lock(mLock);

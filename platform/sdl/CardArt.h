@@ -59,8 +59,6 @@ public:
     // The same made at once if need be, after a deck being read (captures).
     // Null where the drawn cards are shown.
     std::shared_ptr<const CardPixels> Make(const std::string& element, int w, int h);
-    // Made at once only if the worker is idle now; else as Take.
-    std::shared_ptr<const CardPixels> TakeOrMakeIfIdle(const std::string& element, int w, int h);
 
     // Blocks until nothing is queued (tests, benchmarks).
     void WaitIdle();

@@ -428,9 +428,9 @@ SDL_Texture* SdlPainter::CardTextureFor(const std::string& element, int w, int h
         const bool shownBefore = AnyCardTexture(element) != nullptr;
         // While the window is being resized the pictures at the old size stand in.
         if (shownBefore && SDL_GetTicks64() - mOutputSince < kResizeSettleMs) return nullptr;
-        // A card never shown yet is drawn at once when the worker is idle (the
-        // table's first frame); else it comes with a later frame.
-        pixels = shownBefore ? mCards->Take(element, w, h) : mCards->TakeOrMakeIfIdle(element, w, h);
+        // Never drawn here: the worker draws it and a later frame shows it, so no
+        // frame waits for card art however heavy the deck.
+        pixels = mCards->Take(element, w, h);
     }
     if (!pixels) return nullptr;
     SDL_Texture* t =
@@ -484,12 +484,9 @@ bool SdlPainter::DrawCard(const Sprite& sprite, const Rect& r, Color tint) {
         const int h = std::max(1, static_cast<int>(std::lround(r.h * sy)));
         if (mCards->Current() == CardArt::State::Ready || mWaitForCards) t = CardTextureFor(element, w, h, true);
         if (!t && mCards->Current() != CardArt::State::Drawn) {
-            // A stand-in until the picture comes: the card at another size, else its back.
+            // A stand-in until the picture comes: the card at another size, else the drawn card.
             mDrewStandIn = true;
             t = AnyCardTexture(element);
-            if (!t && element != kDeckBackElement && mCards->Current() == CardArt::State::Ready)
-                t = CardTextureFor(kDeckBackElement, w, h, false);
-            if (!t) return false;
         }
     }
     if (!t) t = DrawnCardTexture(element);

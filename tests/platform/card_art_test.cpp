@@ -1,5 +1,6 @@
 // The card decks of the window: the index reader, drawing one face, the worker
 // and the fall-back to the drawn cards.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,9 +8,12 @@
 #include <string>
 
 #include "platform/CardDecks.h"
+#include "platform/Layout.h"
 #include "platform/Log.h"
+#include "platform/Scene.h"
 #include "platform/sdl/CardArt.h"
 #include "platform/sdl/DeckIndex.h"
+#include "platform/sdl/SdlPainter.h"
 #include "platform/sdl/SvgDeck.h"
 
 using namespace engine;
@@ -230,3 +234,48 @@ INSTANTIATE_TEST_SUITE_P(
             if (ch == ' ') ch = '_';
         return name;
     });
+
+// A frame never waits for card art: a card first shown stands in as the drawn
+// card while the worker draws the deck's picture, which a later frame shows.
+TEST_F(Decks, TheFirstFrameOfACardShowsTheDrawnCardWhileTheWorkerDrawsIt) {
+    // A deck whose faces are all green, a colour no drawn card has.
+    std::string svg = DeckSvg();
+    for (std::size_t at; (at = svg.find("#d01010")) != std::string::npos;) svg.replace(at, 7, "#10c010");
+    for (std::size_t at; (at = svg.find("#101010")) != std::string::npos;) svg.replace(at, 7, "#10c010");
+    WriteDeck(mFolder, "svg-green", "Green", svg);
+    CardArt art(mFolder, kBack);
+    art.Use("svg-green");
+    art.WaitIdle();
+    ASSERT_EQ(art.Current(), CardArt::State::Ready);
+
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr);
+    auto green = [&] {
+        int n = 0;
+        for (int y = 300; y < 500; ++y)
+            for (int x = 500; x < 640; ++x) {
+                const Uint8* p = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * 4;
+                n += p[1] > 150 && p[0] < 60 && p[2] < 60;
+            }
+        return n;
+    };
+    {
+        Scene scene("Table");
+        Sprite card;
+        card.name = "ace of hearts";
+        card.deckElement = "1_heart";
+        card.label = "A";
+        Layout(scene.Root()).AddImage("Card", {500, 300, 140, 196}, std::make_shared<const Sprite>(card));
+        SdlPainter painter(renderer, VANTOREL_ASSETS_DIR);
+        painter.UseCards(&art, false);
+        painter.Paint(scene);
+        EXPECT_EQ(green(), 0) << "the deck's picture was drawn on this thread for the first frame";
+        art.WaitIdle();
+        painter.Paint(scene);
+        EXPECT_GT(green(), 1000) << "the worker's picture did not come";
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+}
