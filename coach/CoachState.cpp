@@ -28,7 +28,9 @@ const Coach& CoachState::WaitForTables() { return WaitForTables(sPay); }
 const Coach& CoachState::WaitForTables(std::string_view pay) { return Builder(PayTables::ByName(pay).name).Wait(); }
 
 const analysis::GameReport* CoachState::Report(std::string_view pay) {
-    return Builder(PayTables::ByName(pay).name).Report();
+    CoachBuilder& builder = Builder(PayTables::ByName(pay).name);
+    // Scripts read the returns as soon as a screen shows them.
+    return sWaitWhenChoosing ? &builder.WaitForReport() : builder.Report();
 }
 
 const analysis::GameReport& CoachState::WaitForReport(std::string_view pay) {

@@ -43,8 +43,8 @@ public:
     // The pay table whose exact values the coach gives ("9/6" unless chosen).
     static void UsePayTable(std::string_view pay);
     static const std::string& PayTable() { return sPay; }
-    // Scripts: UsePayTable waits until that table's tables are built, so no
-    // value depends on timing.
+    // Scripts: UsePayTable waits until that table's tables are built, and Report
+    // until its report is solved, so no value depends on timing.
     static void WaitWhenChoosing(bool wait) { sWaitWhenChoosing = wait; }
 
     // Where the history lives; the file is opened at the next use. Reports go

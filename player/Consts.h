@@ -46,6 +46,7 @@ public:
         static inline const std::string Store = "Store";
         static inline const std::string FreeWheel = "FreeWheel2";
         static inline const std::string Review = "Review";
+        static inline const std::string StrategyChart = "StrategyChart";
     };
 
     struct PlayerStatistics {

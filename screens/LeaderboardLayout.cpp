@@ -36,26 +36,26 @@ void BuildLeaderboardLayout(engine::GameObject& canvas) {
     top.AddText("Title", ui.Pick({340, 0, 600, 84}, {180, 0, 380, 84}), "LEADERBOARD",
                 {.fontSize = 44, .color = Theme::GoldMenu, .alignment = TextAlign::Center, .bold = true});
 
-    board.mPlayerName =
-        &top.AddText("PlayerName", ui.Pick({900, 0, 360, 84}, {20, 92, 680, 40}), "",
-                     {.fontSize = 24,
-                      .color = Color::White(),
-                      .alignment = tall ? TextAlign::Center : TextAlign::Right,
-                      .bold = true});
+    board.mPlayerName = &top.AddText("PlayerName", ui.Pick({900, 0, 360, 84}, {20, 92, 680, 40}), "",
+                                     {.fontSize = 24,
+                                      .color = Color::White(),
+                                      .alignment = tall ? TextAlign::Center : TextAlign::Right,
+                                      .bold = true});
 
     // Board switcher.
     board.mLeftButton =
-        &ui.AddButton("LeftButton", ui.Pick({272, 100, 84, 64}, {40, 144, 84, 64}), "<", Bind(&board, &LeaderboardController::LeftClicked),
-                      Theme::GoldButton("menu/gold_84x64.png", 40));
+        &ui.AddButton("LeftButton", ui.Pick({272, 100, 84, 64}, {40, 144, 84, 64}), "<",
+                      Bind(&board, &LeaderboardController::LeftClicked), Theme::GoldButton("menu/gold_84x64.png", 40));
     board.mBoardName =
         &ui.AddText("BoardName", ui.Pick({372, 100, 536, 64}, {134, 144, 452, 64}), "",
                     {.fontSize = 38, .color = Color::White(), .alignment = TextAlign::Center, .bold = true});
     board.mRightButton =
-        &ui.AddButton("RightButton", ui.Pick({924, 100, 84, 64}, {596, 144, 84, 64}), ">", Bind(&board, &LeaderboardController::RightClicked),
-                      Theme::GoldButton("menu/gold_84x64.png", 40));
+        &ui.AddButton("RightButton", ui.Pick({924, 100, 84, 64}, {596, 144, 84, 64}), ">",
+                      Bind(&board, &LeaderboardController::RightClicked), Theme::GoldButton("menu/gold_84x64.png", 40));
 
     Layout rows = Layout(
-        ui.AddImage("Board", ui.Pick({240, 180, 800, 524}, {20, 224, 680, 700}), Theme::Picture("Board", tall ? "menu/board_680x700.png" : "menu/board_800x524.png", Theme::Cream))
+        ui.AddImage("Board", ui.Pick({240, 180, 800, 524}, {20, 224, 680, 700}),
+                    Theme::Picture("Board", tall ? "menu/board_680x700.png" : "menu/board_800x524.png", Theme::Cream))
             .gameObject());
     // The three best players, with their medals.
     const float rowW = tall ? 652 : 772, topH = tall ? 70 : 54, nameW = tall ? 360 : 470;
@@ -78,10 +78,6 @@ void BuildLeaderboardLayout(engine::GameObject& canvas) {
                           {.fontSize = 30, .color = kRowInk, .alignment = TextAlign::Right, .bold = true});
     }
     rows.AddImage("Divider", rows.Pick({28, 200, 744, 2}, {28, 248, 624, 2}), Color::RGB(200, 184, 140));
-    board.mStatusText =
-        &rows.AddText("BoardStatus", rows.Pick({28, 290, 744, 56}, {28, 324, 624, 56}), "",
-                      {.fontSize = 24, .color = Theme::Red, .alignment = TextAlign::Center, .bold = true});
-    board.mStatusText->gameObject().SetActive(false);
     // The places around the player.
     const float lowH = tall ? 60 : 43, lowTop = tall ? 262 : 210;
     for (int i = 0; i < LeaderboardController::kLowerRows; ++i) {
@@ -96,4 +92,9 @@ void BuildLeaderboardLayout(engine::GameObject& canvas) {
         board.mButtomScores[i] = &rows.AddText("ButtomScores" + n, {scoreX, y, 196, lowH}, "",
                                                {.fontSize = 26, .color = kRowInk, .alignment = TextAlign::Right});
     }
+    // Over the empty rows: why there are none.
+    board.mStatusText =
+        &rows.AddText("BoardStatus", rows.Pick({28, 290, 744, 80}, {28, 324, 624, 110}), "",
+                      {.fontSize = 26, .color = Theme::Red, .alignment = TextAlign::Center, .bold = true});
+    board.mStatusText->gameObject().SetActive(false);
 }

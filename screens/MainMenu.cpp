@@ -21,9 +21,9 @@
 #include "player/GameState.h"
 #include "player/Helpers.h"
 #include "player/MyRemoteConfig.h"
-#include "player/UserSettings.h"
 #include "player/StartUp.h"
 #include "player/TextFormat.h"
+#include "player/UserSettings.h"
 #include "screens/BJBanner.h"
 
 using engine::Log;
@@ -167,6 +167,11 @@ void MainMenu::LoadPrefences() {
 void MainMenu::LoadLeaderboard() {
     AnalyticsEngine::LogEnterScreen(Consts::Scenes::Leaderboard);
     engine::SceneManager::LoadScene(Consts::Scenes::Leaderboard);
+}
+
+void MainMenu::LoadStrategyChart() {
+    AnalyticsEngine::LogEnterScreen(Consts::Scenes::StrategyChart);
+    engine::SceneManager::LoadScene(Consts::Scenes::StrategyChart);
 }
 
 void MainMenu::LoadReview() {

@@ -43,6 +43,7 @@ public:
     void LoadLeaderboard();
     // The coach's review of mistakes and progress.
     void LoadReview();
+    void LoadStrategyChart();
     void LoadStore();
     void LoadFreeWheel();
     void RateUs();

@@ -76,8 +76,8 @@ void BuildMainMenuLayout(engine::GameObject& canvas) {
     const float width = ui.CanvasSize().x;
     const float titleY = tall ? 190 : 104;
     // Offset by 4 to the right; upright it keeps inside the canvas.
-    ui.AddText("TitleShadow", tall ? engine::Rect{8, titleY + 5, width - 8, 92} : engine::Rect{4, titleY + 5, width, 92},
-               "VANTOREL",
+    ui.AddText("TitleShadow",
+               tall ? engine::Rect{8, titleY + 5, width - 8, 92} : engine::Rect{4, titleY + 5, width, 92}, "VANTOREL",
                {.fontSize = 84, .color = Color::RGB(4, 32, 22, 200), .alignment = TextAlign::Center, .bold = true});
     ui.AddText("Title", {0, titleY, width, 92}, "VANTOREL",
                {.fontSize = 84, .color = Theme::GoldMenu, .alignment = TextAlign::Center, .bold = true});
@@ -86,9 +86,7 @@ void BuildMainMenuLayout(engine::GameObject& canvas) {
 
     // The three game modes in the middle and the review of the hands played
     // under them; the first gets focus in TV mode.
-    auto mode = [&](int i) {
-        return ui.Pick({440, Row(i), 400, kRowHeight}, {kModeX, ModeRow(i), kModeW, kModeH});
-    };
+    auto mode = [&](int i) { return ui.Pick({440, Row(i), 400, kRowHeight}, {kModeX, ModeRow(i), kModeW, kModeH}); };
     auto& practice = ui.AddButton("LoadPracticeGame", mode(0), "Practice", Bind(&menu, &MainMenu::LoadPracticeGame),
                                   Theme::GoldButton());
     ui.AddButton("LoadThreeMinutesGame", mode(1), "3 Minutes", Bind(&menu, &MainMenu::LoadThreeMinutesGame),
@@ -106,15 +104,14 @@ void BuildMainMenuLayout(engine::GameObject& canvas) {
 
     // Rewards and the shop on the left.
     const engine::Rect spinAt = ui.Pick({120, Row(0), 260, kRowHeight}, GridCell(0, 0));
-    auto& spin = ui.AddButton("FreeSpinButton", spinAt, "Free Spin",
-                              Bind(&menu, &MainMenu::LoadFreeWheel),
+    auto& spin = ui.AddButton("FreeSpinButton", spinAt, "Free Spin", Bind(&menu, &MainMenu::LoadFreeWheel),
                               Theme::ColouredButton("SpinButton", "menu/crimson_260x72.png", Color::RGB(186, 40, 58)));
     menu.mFreeSpinButton = &spin;
     // Over the button but not part of it, so the countdown stays bright while the
     // button cannot be pressed.
-    menu.mSpinTimeText =
-        &ui.AddText("SpinTimeText", {spinAt.x, spinAt.y + 44, spinAt.w, tall ? 36.0f : 26.0f}, "",
-                    {.fontSize = tall ? 24 : 22, .color = Color::RGB(255, 226, 150), .alignment = TextAlign::Center, .bold = true});
+    menu.mSpinTimeText = &ui.AddText(
+        "SpinTimeText", {spinAt.x, spinAt.y + 44, spinAt.w, tall ? 36.0f : 26.0f}, "",
+        {.fontSize = tall ? 24 : 22, .color = Color::RGB(255, 226, 150), .alignment = TextAlign::Center, .bold = true});
     auto& placer = spin.gameObject().AddComponent<SpinCaptionPlacer>();
     placer.caption = spin.gameObject().Find("Text");
     placer.countdown = menu.mSpinTimeText;
@@ -123,6 +120,10 @@ void BuildMainMenuLayout(engine::GameObject& canvas) {
                  Bind(&menu, &MainMenu::LoadStore), Theme::LightButton());
     ui.AddButton("RateUs", ui.Pick({120, Row(2), 260, kRowHeight}, GridCell(0, 2)), "Rate us",
                  Bind(&menu, &MainMenu::RateUs), Theme::LightButton());
+    // Upright, in the top bar under the name, where the grid has no room left.
+    ui.AddButton("LoadStrategyChart", ui.Pick({120, Row(3), 260, kRowHeight}, {28, 96, 240, 56}), "Strategy chart",
+                 Bind(&menu, &MainMenu::LoadStrategyChart),
+                 tall ? Theme::LightButton("menu/light_240x56.png", 24) : Theme::LightButton());
 
     // Scores and settings on the right.
     ui.AddButton("LoadLeaderboard", ui.Pick({900, Row(0), 260, kRowHeight}, GridCell(1, 0)), "Leaderboard",
@@ -133,12 +134,12 @@ void BuildMainMenuLayout(engine::GameObject& canvas) {
                  Bind(&menu, &MainMenu::ShareApp), Theme::LightButton());
 
     // Facebook and quitting along the bottom.
-    menu.LoginButton =
-        &ui.AddButton("LoginButton", ui.Pick({490, 618, 300, 64}, {50, 1110, 360, 76}), "Login",
-                      Bind(&menu, &MainMenu::FBLogin),
-                      Theme::ColouredButton("FacebookButton", "menu/facebook_300x64.png", Color::RGB(59, 89, 152)));
-    ui.AddText("LoginHint", ui.Pick({120, 618, 360, 64}, {40, 1196, 640, 34}), "Log in with Facebook to use your name",
-               {.fontSize = tall ? 23 : 18, .color = Theme::Muted, .alignment = tall ? TextAlign::Center : TextAlign::Right});
+    menu.LoginButton = &ui.AddButton(
+        "LoginButton", ui.Pick({490, 618, 300, 64}, {50, 1110, 360, 76}), "Login", Bind(&menu, &MainMenu::FBLogin),
+        Theme::ColouredButton("FacebookButton", "menu/facebook_300x64.png", Color::RGB(59, 89, 152)));
+    ui.AddText(
+        "LoginHint", ui.Pick({120, 618, 360, 64}, {40, 1196, 640, 34}), "Log in with Facebook to use your name",
+        {.fontSize = tall ? 23 : 18, .color = Theme::Muted, .alignment = tall ? TextAlign::Center : TextAlign::Right});
     ui.AddButton("QuiteGame", ui.Pick({1060, 626, 180, 56}, {450, 1110, 220, 76}), "Quit",
                  Bind(&menu, &MainMenu::QuiteGame),
                  Theme::ColouredButton("QuitButton", "menu/grey_180x56.png", Color::RGB(80, 80, 80), 24));

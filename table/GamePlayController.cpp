@@ -37,6 +37,7 @@
 #include "table/HandCard.h"
 #include "table/HandResultFrame.h"
 #include "table/SoundManager.h"
+#include "table/StrategyChart.h"
 #include "table/TrainerTip.h"
 
 namespace {
@@ -154,6 +155,10 @@ void GamePlayController::ShowHint() {
         if (mHintMarks[p] != nullptr) mHintMarks[p]->SetActive((best >> p & 1U) != 0);
     if (!mHintedThisHand) engine::Log::Info("Coach: hint shown, best hold " + coach::HeldCardsText(*dealt, best));
     mHintedThisHand = true;
+}
+
+void GamePlayController::ShowStrategyChart() {
+    if (mStrategyChart != nullptr) mStrategyChart->Show();
 }
 
 void GamePlayController::ClearHintMarks() {

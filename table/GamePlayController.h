@@ -37,6 +37,7 @@ class OutOfCoinsPopup;
 class Popup;
 class RateUsController;
 class StoreController;
+class StrategyChart;
 class TrainerTip;
 namespace engine {
 struct FacebookShareResult;
@@ -86,6 +87,9 @@ public:
     engine::GameObject* mKeyHelp = nullptr;
     // Practice: the hint button, and per slot the mark of the coach's best hold.
     engine::Button* mHintButton = nullptr;
+    // The strategy chart over the table (from the tip).
+    StrategyChart* mStrategyChart = nullptr;
+    void ShowStrategyChart();
     // The top bar's title, which names a pay table other than 9/6.
     engine::Text* mPayTableTitle = nullptr;
     std::array<engine::GameObject*, 5> mHintMarks{};

@@ -24,6 +24,7 @@
 #include "table/HandCard.h"
 #include "table/HandResultFrame.h"
 #include "table/SoundManager.h"
+#include "table/StrategyChart.h"
 #include "table/TableSounds.h"
 #include "table/TrainerTip.h"
 
@@ -81,8 +82,7 @@ void BuildBetBoard(Layout& ui, GamePlayController& table) {
 }
 
 void BuildBanner(Layout& ui, GamePlayController& table) {
-    Layout banner =
-        ui.AddPanel("HandResultFrame", ui.Pick({290, 338, 700, 46}, {4, 818, 712, 52}), Color::Clear());
+    Layout banner = ui.AddPanel("HandResultFrame", ui.Pick({290, 338, 700, 46}, {4, 818, 712, 52}), Color::Clear());
     auto& frame = banner.Object().AddComponent<HandResultFrame>();
     table.mHandResultFrame = &frame;
     // The blinking glow is decoration only: whatever state the blink leaves it
@@ -226,6 +226,10 @@ void BuildTrainerTip(Layout& ui, GamePlayController& table) {
     t.PayNote = &tip.AddText("TipPayNote", tall ? engine::Rect{12, 6, 250, 32} : engine::Rect{24, 8, 440, 26}, "",
                              Theme::Label(tall ? 23 : 18, Theme::Red, TextAlign::Left, true));
     t.PayNote->gameObject().SetActive(false);
+    // The strategy chart over the table, with this hand marked.
+    tip.AddButton(
+        "TipChartButton", tall ? engine::Rect{564, 2, 130, 40} : engine::Rect{1060, 4, 130, 40}, "CHART",
+        [&table] { table.ShowStrategyChart(); }, Theme::FramedGreenButton(tall ? 23 : 18));
     tip.Object().SetActive(false);
 }
 
@@ -233,8 +237,7 @@ void BuildTrainerTip(Layout& ui, GamePlayController& table) {
 // accuracy and value given up. HIDE folds it into a small button.
 void BuildCoachPanel(Layout& ui, GamePlayController& table) {
     const bool tall = ui.Portrait();
-    Layout panel =
-        ui.AddPanel("CoachPanel", ui.Pick({12, 392, 206, 232}, {4, 420, 712, 300}), Color::White());
+    Layout panel = ui.AddPanel("CoachPanel", ui.Pick({12, 392, 206, 232}, {4, 420, 712, 300}), Color::White());
     panel.Object().GetComponent<engine::Image>()->sprite =
         Theme::Frame("CoachPanelFrame", Theme::FeltDarkTable, Theme::GoldTable);
     table.mCoachPanel = &panel.Object();
@@ -247,10 +250,10 @@ void BuildCoachPanel(Layout& ui, GamePlayController& table) {
                     Bind(&table, &GamePlayController::HideCoachPanel), Theme::FramedGreenButton(tall ? 23 : 18));
     panel.AddText("CoachPanelKeys", ui.Pick({142, 182, 60, 40}, {212, 238, 200, 50}), "H: keys",
                   Theme::Label(tall ? 23 : 14, Color::RGB(170, 200, 180), tall ? TextAlign::Left : TextAlign::Center));
-    table.mCoachPanelShow = &ui.AddButton("CoachPanelShow", ui.Pick({12, 392, 130, 40}, {4, 420, 180, 50}), "COACH",
-                                          Bind(&table, &GamePlayController::ShowCoachPanel),
-                                          Theme::FramedGreenButton(tall ? 23 : 18))
-                                 .gameObject();
+    table.mCoachPanelShow =
+        &ui.AddButton("CoachPanelShow", ui.Pick({12, 392, 130, 40}, {4, 420, 180, 50}), "COACH",
+                      Bind(&table, &GamePlayController::ShowCoachPanel), Theme::FramedGreenButton(tall ? 23 : 18))
+             .gameObject();
     table.mCoachPanelShow->SetActive(false);
 }
 
@@ -273,6 +276,22 @@ void BuildKeyHelp(Layout& ui, GamePlayController& table) {
                 Theme::Label(tall ? 23 : 22, Theme::InkTable, TextAlign::Left));
     box.AddButton("KeyHelpClose", box.Pick({280, 420, 240, 60}, {220, 430, 240, 60}), "CLOSE",
                   Bind(&table, &GamePlayController::ToggleKeyHelp), Theme::FramedGoldButton(26));
+}
+
+// The strategy chart as a panel over the table, opened from the tip.
+void BuildStrategyChartPanel(Layout& ui, GamePlayController& table) {
+    Layout dim = Theme::PopupDimmer(ui, "StrategyChartPanel");
+    auto& chart = dim.Object().AddComponent<StrategyChart>();
+    chart.mAtTable = true;
+    Layout box =
+        dim.AddPanel("StrategyChart", ui.Pick({20, 40, 1240, 640}, {10, 60, 700, 1200}), Color::RGB(6, 40, 28));
+    box.Object().GetComponent<engine::Image>()->sprite =
+        Theme::Frame("ChartFrame", Color::RGB(6, 40, 28), Theme::GoldTable);
+    BuildStrategyChart(box, chart);
+    box.AddButton("StrategyChartClose", {box.Object().GetRect().w - 146, 6, 130, 40}, "CLOSE",
+                  Bind(&chart, &StrategyChart::Hide), Theme::FramedGreenButton(ui.Portrait() ? 23 : 18));
+    table.mStrategyChart = &chart;
+    dim.Object().SetActive(false);
 }
 
 void BuildExitAlert(Layout& ui, GamePlayController& table) {
@@ -373,6 +392,7 @@ void BuildGamePlayLayout(engine::GameObject& canvas) {
     BuildExitAlert(ui, table);
     BuildGameResult(ui, table);
     BuildKeyHelp(ui, table);
+    BuildStrategyChartPanel(ui, table);
     BuildSounds(ui);
     Theme::UsePictures(canvas);
 

@@ -10,6 +10,7 @@
 #include "store/FreeWheelLayout.h"
 #include "store/StoreLayout.h"
 #include "table/GamePlayLayout.h"
+#include "table/StrategyChart.h"
 
 void GameScenes::RegisterAll() {
     using engine::SceneManager;
@@ -22,4 +23,5 @@ void GameScenes::RegisterAll() {
     SceneManager::Register(Scenes::GamePlay, BuildGamePlayLayout);
     SceneManager::Register(Scenes::Store, BuildStoreLayout);
     SceneManager::Register(Scenes::Review, BuildReviewLayout);
+    SceneManager::Register(Scenes::StrategyChart, BuildStrategyChartLayout);
 }

@@ -130,6 +130,26 @@ TEST_F(Review, TheFiguresArePerPayTableOnceAnotherIsPlayed) {
                                           "coins given up");
 }
 
+TEST_F(Review, HandsPlayedAfterAHintAreCountedApart) {
+    Record("Js Qs Ks 2h 7d", 0b00111, 1.25);
+    coach::HandRecord r;
+    r.time = "2026-06-01T12:01:00";
+    r.mode = "Practice";
+    r.bet = 1.25;
+    r.hinted = true;
+    for (std::size_t i = 0; i < 5; ++i)
+        r.dealt[i] = *analysis::CardCode::FromText(std::string_view("Kh Qh 5c 7d 2s").substr(i * 3, 2));
+    r.hold = 0b00001;  // the lone king after the hint: no mistake
+    r.final = r.dealt;
+    r.judgement = CoachState::WaitForTables().Judge(r.dealt, r.hold);
+    CoachState::Record(r);
+    Open();
+    ASSERT_TRUE(Click("ReviewScope"));
+    EXPECT_FALSE(IsShown("ReviewMistake0Row"));
+    EXPECT_EQ(TextOf("ReviewSummary"), "2 hands recorded, 100.0 % held at the best exact value, 0.00 coins given up, "
+                                       "1 after a hint (not judged)");
+}
+
 TEST_F(Review, ReplayAndDrillsOpenThePracticeTable) {
     Record("Kh Qh 5c 7d 2s", 0b00001, 1.25);
     Open();
