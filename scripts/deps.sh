@@ -17,7 +17,7 @@ PLAY_PACKAGES=(
 # console's browser tests, manuals and the packages' checks.
 REST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  libpq-dev postgresql-15 libsystemd-dev libboost-dev
+  libpq-dev postgresql-15 libsystemd-dev libboost-dev redis-server
   dpkg-dev help2man desktop-file-utils appstream systemd lintian
   chromium
   clang-15 libfuzzer-15-dev

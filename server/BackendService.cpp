@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "contract/RemoteValues.h"
 #include "contract/TextRules.h"
 #include "server/TimedGame.h"
 #include "server/BoardKey.h"
@@ -478,6 +479,26 @@ Outcome<RemoteValuesResponse> BackendService::OperatorPublishRemoteValues(const 
     });
 }
 
+namespace {
+// The events whose value is coins the game granted: the console sums them.
+bool IsCoinEvent(const std::string& name) { return name == "free_refill" || name == "free_wheel_spin"; }
+// The most coins one grant can give: the largest amount the remote values allow.
+std::int64_t MaxCoinAward() {
+    double most = 0;
+    for (const char* key : {"no_ad_free_coins", "ad_watch_free_coins"})
+        if (const auto* spec = FindRemoteValue(key)) most = std::max(most, spec->Max);
+    return static_cast<std::int64_t>(most);
+}
+// A whole number of coins within what the game grants, so that both databases
+// sum the same integers and no day's figure can be pinned at an extreme.
+bool IsCoinAmount(const AnalyticsValue& value) {
+    if (const auto* i = std::get_if<std::int64_t>(&value)) return *i >= 0 && *i <= MaxCoinAward();
+    if (const auto* d = std::get_if<double>(&value))
+        return *d >= 0 && *d <= static_cast<double>(MaxCoinAward()) && std::floor(*d) == *d;
+    return false;
+}
+}  // namespace
+
 Outcome<AnalyticsResponse> BackendService::RecordAnalytics(const std::string& sessionTicket,
                                                            const AnalyticsBatch& batch) {
     return AsPlayer<AnalyticsResponse>(sessionTicket, [&](const SessionOwner& caller) -> Outcome<AnalyticsResponse> {
@@ -515,6 +536,10 @@ Outcome<AnalyticsResponse> BackendService::RecordAnalytics(const std::string& se
                     return Fail(ErrorCode::InvalidRequest, "An analytics report holds a text that is too long");
                 if (auto* d = std::get_if<double>(&*item.Value); d && !std::isfinite(*d))
                     return Fail(ErrorCode::InvalidRequest, "An analytics value is not a finite number");
+                if (item.What == AnalyticsItem::Kind::Event && IsCoinEvent(item.Name) && !IsCoinAmount(*item.Value))
+                    return Fail(ErrorCode::InvalidRequest,
+                                "The coins of \"" + item.Name + "\" must be a whole number from 0 to " +
+                                    std::to_string(MaxCoinAward()));
                 detail["value"] = std::visit([](const auto& v) { return nlohmann::json(v); }, *item.Value);
             }
             switch (item.What) {
@@ -538,6 +563,11 @@ Outcome<AnalyticsResponse> BackendService::RecordAnalytics(const std::string& se
         mStorage->AppendAnalytics(caller.PlayerRow, records);
         return AnalyticsResponse{static_cast<int>(records.size())};
     });
+}
+
+Outcome<std::int64_t> BackendService::PruneAnalytics(std::chrono::system_clock::time_point cutoff, int limit) {
+    return Guarded<std::int64_t>(
+        [&]() -> Outcome<std::int64_t> { return mStorage->DeleteAnalyticsBefore(cutoff, limit); });
 }
 
 Outcome<PlayerLookupResponse> BackendService::OperatorLookupPlayer(const std::string& playerId) {

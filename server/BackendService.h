@@ -95,6 +95,9 @@ public:
     Outcome<RemoteValuesResponse> OperatorGetRemoteValues();
     Outcome<RemoteValuesResponse> OperatorPublishRemoteValues(const PublishRemoteValuesRequest& request);
     Outcome<PlayerLookupResponse> OperatorLookupPlayer(const std::string& playerId);
+    // Retention: deletes up to `limit` of the oldest analytics reports received
+    // before `cutoff` (the console's daily figures stay); answers how many went.
+    Outcome<std::int64_t> PruneAnalytics(std::chrono::system_clock::time_point cutoff, int limit);
     // Ends every session of the player; answers how many ended.
     Outcome<std::int64_t> OperatorRevokeSessions(const std::string& playerId);
     // The refused records of timed games (and posts to their boards), per board and reason.

@@ -175,12 +175,17 @@ public:
         // Each bucket is a range of the board's order keys: an index-only count.
         auto count = mDb.Prepare("SELECT count(*) FROM statistics WHERE name = ? AND sort_key > ? AND sort_key <= ?");
         std::vector<ConsoleScoreBucket> out;
+        // A bucket's edge past the largest score is the board's end, never a
+        // wrapped 32-bit value (bests of 2,000,000,000 and more make such edges).
+        const auto keyAbove = [](std::int64_t value) {
+            return value >= std::numeric_limits<std::int32_t>::max()
+                       ? std::numeric_limits<std::int64_t>::max()
+                       : board::HighestKeyOf(static_cast<std::int32_t>(value));
+        };
         for (int i = 0; i < buckets; ++i) {
             const std::int64_t from = i * width, to = (i + 1) * width - 1;
-            const std::int64_t low = i == 0 ? std::numeric_limits<std::int64_t>::min()
-                                            : board::HighestKeyOf(static_cast<std::int32_t>(from - 1));
-            const std::int64_t high = i == buckets - 1 ? std::numeric_limits<std::int64_t>::max()
-                                                       : board::HighestKeyOf(static_cast<std::int32_t>(to));
+            const std::int64_t low = i == 0 ? std::numeric_limits<std::int64_t>::min() : keyAbove(from - 1);
+            const std::int64_t high = i == buckets - 1 ? std::numeric_limits<std::int64_t>::max() : keyAbove(to);
             count.Reset();
             count.Bind(1, board).Bind(2, low).Bind(3, high);
             count.Step();

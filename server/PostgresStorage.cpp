@@ -710,6 +710,18 @@ void PostgresStorage::AppendAnalytics(std::int64_t playerRow, const std::vector<
     });
 }
 
+std::int64_t PostgresStorage::DeleteAnalyticsBefore(std::chrono::system_clock::time_point cutoff, int limit) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(cutoff.time_since_epoch()).count();
+    return mPool.Transaction(kPgWrite, [&](PgConnection& db) {
+        // The oldest rows by key (ids grow with time), so a batch reads only itself.
+        return db
+            .Run("WITH gone AS (DELETE FROM analytics WHERE id IN (SELECT id FROM analytics ORDER BY id LIMIT $2) "
+                 "AND received_at < to_timestamp($1) RETURNING 1) SELECT count(*) FROM gone",
+                 PgParams().Int(seconds).Int(limit))
+            .Int(0, 0);
+    });
+}
+
 std::int64_t PostgresStorage::AnalyticsCount() {
     return mPool.WithConnection([&](PgConnection& db) { return db.Run("SELECT COUNT(*) FROM analytics").Int(0, 0); });
 }

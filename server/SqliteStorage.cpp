@@ -838,6 +838,23 @@ void SqliteStorage::AppendAnalytics(std::int64_t playerRow, const std::vector<An
     });
 }
 
+std::int64_t SqliteStorage::DeleteAnalyticsBefore(std::chrono::system_clock::time_point cutoff, int limit) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(cutoff);
+    std::tm tm{};
+    gmtime_r(&seconds, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S.000Z", &tm);
+    return Write([&](SqliteDatabase& db) -> std::int64_t {
+        // The oldest rows by key (ids grow with time), so a batch reads only itself.
+        db.Cached("DELETE FROM analytics WHERE id IN (SELECT id FROM analytics ORDER BY id LIMIT ?2) "
+                  "AND received_at < ?1")
+            .Bind(1, std::string_view(text))
+            .Bind(2, static_cast<std::int64_t>(limit))
+            .Run();
+        return db.Changes();
+    });
+}
+
 std::int64_t SqliteStorage::AnalyticsCount() {
     return Read([&](SqliteDatabase& db) { return Scalar(db.Cached("SELECT COUNT(*) FROM analytics")); });
 }

@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <condition_variable>
 #include <filesystem>
 #include <iostream>
 #include <mutex>
@@ -306,7 +306,43 @@ int Run(int argc, char** argv) {
         });
     }
 
+    // Retention: the oldest analytics reports go a small batch at a time, so the
+    // database never holds a long delete; an hour between rounds.
+    std::mutex retentionMutex;
+    std::condition_variable retentionWake;
+    bool retentionStop = false;
+    std::thread retention([&] {
+        if (options.AnalyticsRetentionDays <= 0) return;
+        constexpr int kBatch = 1000;
+        std::unique_lock lock(retentionMutex);
+        for (auto wait = std::chrono::seconds(30); !retentionWake.wait_for(lock, wait, [&] { return retentionStop; });
+             wait = std::chrono::hours(1)) {
+            lock.unlock();
+            const auto cutoff =
+                std::chrono::system_clock::now() - std::chrono::hours(24) * options.AnalyticsRetentionDays;
+            std::int64_t deleted = 0;
+            for (bool more = true; more;) {
+                const auto gone = service->PruneAnalytics(cutoff, kBatch);
+                more = gone && gone.Value() == kBatch;
+                deleted += gone ? gone.Value() : 0;
+                lock.lock();
+                const bool stop = retentionWake.wait_for(lock, std::chrono::milliseconds(more ? 20 : 0),
+                                                         [&] { return retentionStop; });
+                lock.unlock();
+                if (stop) return;
+            }
+            if (deleted > 0)
+                log.Info("analytics_pruned", {{"deleted", deleted}, {"days", options.AnalyticsRetentionDays}});
+            lock.lock();
+        }
+    });
     api->Run();
+    {
+        std::lock_guard lock(retentionMutex);
+        retentionStop = true;
+    }
+    retentionWake.notify_all();
+    retention.join();
     {
         std::lock_guard lock(stateMutex);
         running = nullptr;

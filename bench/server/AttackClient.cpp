@@ -4,7 +4,7 @@
 //
 //   vantorel-attack CASE --port P [--pid PID] [--log FILE] [--token T] [--times check|report]
 //
-// Cases: slow, chunked, headers, framing, logflood, lockout, idle.
+// Cases: slow, chunked, headers, framing, logflood, lockout, analytics, idle.
 // bench/server/attack_suite.sh starts the servers each case needs, on both databases.
 
 #include <arpa/inet.h>
@@ -380,6 +380,33 @@ void Lockout(const Options& o) {
     Check(op && op->status == 200, "the operator's token still works from the locked-out client");
 }
 
+// One player sending batches of 100 analytics reports as fast as it can for
+// 3 s, and coin values the game never grants: the budget stores a burst and a
+// trickle, the rest is refused (429), and impossible coins are refused (400).
+void Analytics(const Options& o) {
+    httplib::Client c("127.0.0.1", o.Port);
+    auto login = c.Post("/v1/login", LoginBody("analytics-flood-0123456789"), "application/json");
+    if (!login || login->status != 200) return Check(false, "log in");
+    const httplib::Headers auth = {{"Authorization", "Bearer " + Json::parse(login->body).value("session_ticket", "")}};
+    Json batch = {{"items", Json::array()}};
+    for (int i = 0; i < 100; ++i)
+        batch["items"].push_back({{"kind", "event"}, {"name", "hand_played"}, {"parameter", "gametype"}, {"value", "Practice"}});
+    const std::string body = batch.dump();
+    long long stored = 0, refused = 0;
+    const auto until = Clock::now() + std::chrono::seconds(3);
+    while (Clock::now() < until) {
+        auto r = c.Post("/v1/analytics", auth, body, "application/json");
+        if (r && r->status == 200) stored += 100;
+        else if (r && r->status == 429) ++refused;
+    }
+    const Json huge = {{"items", {{{"kind", "event"}, {"name", "free_refill"}, {"parameter", "coins"}, {"value", 1e300}}}}};
+    auto bad = c.Post("/v1/analytics", auth, huge.dump(), "application/json");
+    std::printf("analytics: %lld reports stored in 3 s, %lld batches refused\n", stored, refused);
+    Check(stored >= 5000 && stored <= 5000 + 3 * 10 + 100, "a burst of 5,000 and 10 a second stored, no more");
+    Check(refused > 0, "the rest refused with 429");
+    Check(bad && bad->status == 400, "coins of 1e300 refused");
+}
+
 // Idle keep-alive connections, as phones keep them: each sends one request
 // and waits. Reports the server's memory; then each connection is used again.
 void Idle(const Options& o) {
@@ -419,7 +446,7 @@ void Idle(const Options& o) {
 
 [[noreturn]] void Usage() {
     std::fprintf(stderr,
-                 "usage: vantorel-attack slow|chunked|headers|framing|logflood|lockout|idle --port P [--pid PID] "
+                 "usage: vantorel-attack slow|chunked|headers|framing|logflood|lockout|analytics|idle --port P [--pid PID] "
                  "[--log FILE] [--token T] [--connections N] [--times check|report]\n");
     std::exit(2);
 }
@@ -455,6 +482,7 @@ int main(int argc, char** argv) {
     else if (o.Case == "logflood") LogFlood(o);
     else if (o.Case == "lockout") Lockout(o);
     else if (o.Case == "idle") Idle(o);
+    else if (o.Case == "analytics") Analytics(o);
     else Usage();
     return gFailed ? 1 : 0;
 }

@@ -81,6 +81,7 @@ for entry in "${databases[@]}"; do
   run_case "$db" "$name" framing
   run_case "$db" "$name" logflood
   run_case "$db" "$name" lockout -- --trusted-proxy 127.0.0.1 --operator-token-file "$dir/token"
+  run_case "$db" "$name" analytics -- --no-rate-limits
 done
 # One process holding phones' idle connections (the database plays no part).
 run_case "sqlite:$dir/attack.sqlite3" sqlite idle -- --keep-alive-seconds 60

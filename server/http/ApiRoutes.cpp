@@ -43,7 +43,21 @@ Reply Login(ApiServer& server, Call& call) {
     const auto account = CryptoUtil::Sha256Hex(request.Value().CustomId);
     if (account && !server.AccountLogins().Take(*account))
         return ApiServer::Limited(server.AccountLogins(), *account, "Too many logins of this account; wait");
-    auto outcome = server.Service().LoginWithCustomId(request.Value());
+    auto outcome = [&] {
+        if (!request.Value().CreateAccount || server.Settings().AccountCreationsPerMinute <= 0)
+            return server.Service().LoginWithCustomId(request.Value());
+        // A new account costs a token of its address; logging in to one's own does not.
+        LoginRequest existing = request.Value();
+        existing.CreateAccount = false;
+        auto found = server.Service().LoginWithCustomId(existing);
+        if (found || found.Error().Code != ErrorCode::NotFound) return found;
+        if (!server.AccountCreations().Take(call.Address))
+            return Outcome<LoginResponse>(Fail(ErrorCode::QuotaExceeded, "rate_limited"));
+        return server.Service().LoginWithCustomId(request.Value());
+    }();
+    if (!outcome && outcome.Error().Code == ErrorCode::QuotaExceeded && outcome.Error().Message == "rate_limited")
+        return ApiServer::Limited(server.AccountCreations(), call.Address,
+                                  "Too many new accounts from this address; wait");
     if (!outcome) {
         // Only the caller's own mistakes count; a failing database is not one.
         const auto code = outcome.Error().Code;
@@ -166,9 +180,17 @@ void RegisterGameRoutes(ApiServer& server) {
 
     server.Route("GET", "/v1/remote-values", Access::Player,
                  [&s](Call& call) { return ApiServer::Answer(s.GetRemoteValues(call.Ticket)); });
-    server.Route("POST", "/v1/analytics", Access::Player, [&s](Call& call) {
+    server.Route("POST", "/v1/analytics", Access::Player, [&s, &server](Call& call) {
         auto batch = wire::ReadAnalytics(call.Body);
         if (!batch) return ApiServer::Failure(batch.Error());
+        // A budget of reports stored: the game keeps a refused batch and sends it later.
+        const double reports = static_cast<double>(batch.Value().Items.size());
+        if (!server.AnalyticsPlayers().Take(call.Player.PlayerId, reports))
+            return ApiServer::Limited(server.AnalyticsPlayers(), call.Player.PlayerId,
+                                      "Too many analytics reports from this player; send them later");
+        if (!server.AnalyticsAddresses().Take(call.Address, reports))
+            return ApiServer::Limited(server.AnalyticsAddresses(), call.Address,
+                                      "Too many analytics reports from this address; send them later");
         return ApiServer::Answer(s.RecordAnalytics(call.Ticket, batch.Value()));
     });
 

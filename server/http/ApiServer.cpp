@@ -187,6 +187,9 @@ ApiServer::ApiServer(BackendService& service, ApiSettings settings, ServerLog& l
       mAccountLogins(mSettings.AccountLoginsPerMinute / 60.0, mSettings.AccountLoginsBurst),
       mFailedOperator(mSettings.FailedOperatorPerMinute / 60.0, mSettings.FailedOperatorBurst),
       mFailedOperatorInAll(mSettings.FailedOperatorInAllPerMinute / 60.0, mSettings.FailedOperatorInAllBurst),
+      mAnalyticsPlayers(mSettings.AnalyticsPlayerPerMinute / 60.0, mSettings.AnalyticsPlayerBurst),
+      mAccountCreations(mSettings.AccountCreationsPerMinute / 60.0, mSettings.AccountCreationsBurst),
+      mAnalyticsAddresses(mSettings.AnalyticsAddressPerMinute / 60.0, mSettings.AnalyticsAddressBurst),
       mLimitedLines(1.0 / 60.0, 1) {
     if (!mSettings.OperatorToken.empty())
         mOperatorTokenHash = CryptoUtil::Sha256Hex(mSettings.OperatorToken).value_or("");

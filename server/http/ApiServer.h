@@ -44,10 +44,16 @@ struct ApiSettings {
     double PlayerPerSecond = 20, PlayerBurst = 60;
     double FailedLoginsPerMinute = 10, FailedLoginsBurst = 20;    // game logins, per address
     double AccountLoginsPerMinute = 10, AccountLoginsBurst = 20;  // per custom identifier
+    // New accounts per address: fewer than one a second, in bursts; 0 turns it off.
+    double AccountCreationsPerMinute = 30, AccountCreationsBurst = 10;
     // Wrong operator tokens at the operator endpoints: per address, and from all
     // addresses together (so that many addresses cannot try many tokens).
     double FailedOperatorPerMinute = 10, FailedOperatorBurst = 20;
     double FailedOperatorInAllPerMinute = 60, FailedOperatorInAllBurst = 60;
+    // Analytics reports stored, per player and per address (a batch counts its
+    // reports): the game's queue of 5,000 fits in a burst.
+    double AnalyticsPlayerPerMinute = 600, AnalyticsPlayerBurst = 5000;
+    double AnalyticsAddressPerMinute = 3000, AnalyticsAddressBurst = 20000;
     // Reverse proxies (IP addresses) whose X-Forwarded-For names the client: for
     // a request from one of them, the address the proxy appended last is the
     // caller's (limits, logs). Any other request's header is ignored.
@@ -152,6 +158,9 @@ public:
     ServerLog& Log() { return mLog; }
     RateLimiter& FailedLogins() { return mFailedLogins; }
     RateLimiter& AccountLogins() { return mAccountLogins; }
+    RateLimiter& AnalyticsPlayers() { return mAnalyticsPlayers; }
+    RateLimiter& AccountCreations() { return mAccountCreations; }
+    RateLimiter& AnalyticsAddresses() { return mAnalyticsAddresses; }
     bool IsTls() const { return !mSettings.TlsCertFile.empty(); }
     const ApiSettings& Settings() const { return mSettings; }
     int OpenConnections() const;
@@ -181,6 +190,9 @@ private:
     RateLimiter mAccountLogins;
     RateLimiter mFailedOperator;
     RateLimiter mFailedOperatorInAll;
+    RateLimiter mAnalyticsPlayers;
+    RateLimiter mAccountCreations;
+    RateLimiter mAnalyticsAddresses;
     // One log line a minute for each client whose requests are refused by a limit.
     RateLimiter mLimitedLines;
 };

@@ -32,11 +32,11 @@ RateLimiter::Bucket& RateLimiter::Refilled(const std::string& key, Clock::time_p
     return bucket;
 }
 
-bool RateLimiter::Take(const std::string& key) {
+bool RateLimiter::Take(const std::string& key, double cost) {
     std::lock_guard lock(mMutex);
     Bucket& bucket = Refilled(key, mNow());
-    if (bucket.Tokens < 1.0) return false;
-    bucket.Tokens -= 1.0;
+    if (bucket.Tokens < cost) return false;
+    bucket.Tokens -= cost;
     return true;
 }
 

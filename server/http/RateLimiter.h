@@ -18,8 +18,8 @@ public:
     RateLimiter(double perSecond, double burst, std::size_t maxKeys = 100'000,
                 std::function<Clock::time_point()> now = {});
 
-    // Takes one token; false when the key has none left.
-    bool Take(const std::string& key);
+    // Takes `cost` tokens; false (taking none) when the key has fewer left.
+    bool Take(const std::string& key, double cost = 1.0);
     // True when the key has a token (nothing is taken).
     bool HasToken(const std::string& key);
     // Seconds until the key has a token again (0 when it has one).

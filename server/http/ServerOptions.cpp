@@ -72,7 +72,8 @@ constexpr const char* kSettingKeys[] = {
     "listen",     "db",       "db_timeout_ms",        "tls_cert",       "tls_key",
     "allow_plain_http", "operator_token_file", "web_root", "receipt_key", "title_id", "package_name",
     "products",   "statistics", "timed_boards", "trusted_proxies",    "threads",        "io_threads",
-    "max_connections", "max_connections_per_address", "keep_alive_seconds", "server_names", "session_idle_minutes",
+    "max_connections", "max_connections_per_address", "keep_alive_seconds", "server_names",
+    "analytics_retention_days", "session_idle_minutes",
     "max_body_bytes", "sync_every_commit", "rate_limit_address", "rate_limit_player", "log_level",
     "metrics_addresses"};
 
@@ -121,7 +122,8 @@ std::optional<ServiceError> ApplyFile(ServerOptions& o, const std::string& path)
           int_of("threads", o.Api.Threads, 2, 256), int_of("io_threads", o.Api.IoThreads, 1, 64),
           int_of("max_connections", o.Api.MaxConnections, 1, 1000000),
           int_of("max_connections_per_address", o.Api.MaxConnectionsPerAddress, 1, 1000000),
-          int_of("keep_alive_seconds", o.Api.KeepAliveSeconds, 1, 3600), list_of("server_names", o.Api.ServerNames),
+          int_of("keep_alive_seconds", o.Api.KeepAliveSeconds, 1, 3600),
+          int_of("analytics_retention_days", o.AnalyticsRetentionDays, 0, 100000), list_of("server_names", o.Api.ServerNames),
           int_of("session_idle_minutes", idleMinutes, 1, 60 * 24 * 365),
           int_of("max_body_bytes", maxBody, 1024, 16 * 1024 * 1024),
           int_of("db_timeout_ms", o.DatabaseTimeoutMs, 100, 600000)})
@@ -176,7 +178,7 @@ namespace {
 struct Flags {
     std::string Config, Listen, Database, ReceiptKey, TlsCert, TlsKey, TokenFile, Threads, RateAddress, RatePlayer,
         DatabaseTimeout, TitleId, PackageName, BackupFile, LogLevel, IoThreads, MaxConnections, MaxConnectionsPerAddress,
-        KeepAlive, WebRoot;
+        KeepAlive, Retention, WebRoot;
     std::vector<std::string> Proxies, ServerNames, MetricsAddresses;
     bool PlainHttp = false, NoRateLimits = false;
 };
@@ -230,6 +232,9 @@ void DefineFlags(CLI::App& app, Flags& f, CLI::App*& backup, std::vector<std::pa
     add("--max-connections-per-address", f.MaxConnectionsPerAddress, "max_connections_per_address", "N",
         "open connections from one address at most (default 256; trusted proxies\n"
         "are exempt)");
+    add("--analytics-retention-days", f.Retention, "analytics_retention_days", "N",
+        "analytics reports older than N days are deleted (default 90; 0 keeps them);\n"
+        "the console's daily figures stay");
     add("--keep-alive-seconds", f.KeepAlive, "keep_alive_seconds", "N",
         "an idle connection is closed after N seconds (default 5)");
     keys.emplace_back(app.add_option("--server-name", f.ServerNames,
@@ -347,11 +352,14 @@ Outcome<ServerOptions> ParseServerOptions(const std::vector<std::string>& args) 
     if (given("--rate-limit-player"))
         set(SetRate(o.Api.PlayerPerSecond, o.Api.PlayerBurst, kPlayerBurstRatio, "--rate-limit-player", f.RatePlayer));
     if (f.NoRateLimits) {
+        o.Api.AccountCreationsPerMinute = 0;
         o.Api.AddressPerSecond = o.Api.AddressBurst = 0;
         o.Api.PlayerPerSecond = o.Api.PlayerBurst = 0;
         o.Sources["rate_limit_address"] = o.Sources["rate_limit_player"] = "--no-rate-limits";
     }
     for (const auto& proxy : f.Proxies) o.Api.TrustedProxies.push_back(proxy);
+    if (given("--analytics-retention-days"))
+        set(SetInt(o.AnalyticsRetentionDays, "--analytics-retention-days", f.Retention, 0, 100000));
     if (given("--keep-alive-seconds"))
         set(SetInt(o.Api.KeepAliveSeconds, "--keep-alive-seconds", f.KeepAlive, 1, 3600));
     for (const auto& name : f.ServerNames) o.Api.ServerNames.push_back(name);

@@ -23,6 +23,7 @@ struct ServerOptions {
     // PostgreSQL: the longest a statement (or opening a connection) may take
     // before the request answers 503 unavailable.
     int DatabaseTimeoutMs = 5000;
+    int AnalyticsRetentionDays = 90;  // analytics reports older than this are deleted; 0 keeps them
     std::string BackupFile;  // Backup: where the copy goes
     std::string ReceiptKeyFile;
     std::string OperatorTokenFile;

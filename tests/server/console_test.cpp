@@ -516,6 +516,21 @@ TEST_P(ConsoleTest, TheScoreDistributionCountsEachPlayersBestInRoundBuckets) {
     // The first bucket holds the scores below 0 too.
     EXPECT_EQ(top3["players"], json({3, 2, 0, 0, 1, 1, 0, 0, 0, 0}));
     EXPECT_EQ(a["score_distribution"]["Top 10 minutes"]["players"], json({0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+    // Bests near the largest score on one board: buckets of their own size,
+    // every player in a real bucket, the other board's buckets its own.
+    const int huge[] = {2147483647, 2000000000, 5};
+    for (std::size_t i = 0; i < std::size(huge); ++i) {
+        const auto p = Player("device-huge-" + std::to_string(i), "Huge " + std::to_string(i));
+        ASSERT_TRUE(mBackend->UpdatePlayerStatistics(p.SessionTicket, {{{"Top 10 minutes", huge[i]}}}).Ok());
+    }
+    const auto b = Body(Send("GET", "/v1/console/analytics"));
+    const auto& top10 = b["score_distribution"]["Top 10 minutes"];
+    EXPECT_EQ(top10["labels"][0], "0–499999999");
+    EXPECT_EQ(top10["labels"][9], "4500000000–4999999999");
+    EXPECT_EQ(top10["players"], json({1, 0, 0, 0, 2, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(b["score_distribution"]["Top 3 minutes"]["labels"][0], "0–199");
+    EXPECT_EQ(b["score_distribution"]["Top 3 minutes"]["players"], top3["players"]);
 }
 
 TEST_P(ConsoleTest, AnalyticsCountEachDaysEventsStoredBeforeAndAfterTheConsoleStarted) {
@@ -584,6 +599,21 @@ TEST_P(ConsoleTest, AnalyticsCountEachDaysEventsStoredBeforeAndAfterTheConsoleSt
         << csv.Body;
     EXPECT_EQ(Send("GET", "/v1/console/analytics", json(), true, {{"days", "0"}}).Status, 400);
     EXPECT_EQ(Send("GET", "/v1/console/analytics", json(), true, {{"days", "91"}}).Status, 400);
+
+    // Retention deletes the reports a small batch at a time; the days' figures stay.
+    const auto later = std::chrono::system_clock::now() + std::chrono::hours(24);
+    std::vector<std::int64_t> batches;
+    for (int round = 0; round < 20; ++round) {
+        const auto gone = mBackend->PruneAnalytics(later, 4);
+        ASSERT_TRUE(gone.Ok()) << gone.Error().Message;
+        batches.push_back(gone.Value());
+        if (gone.Value() < 4) break;
+    }
+    EXPECT_EQ(batches, (std::vector<std::int64_t>{4, 4, 4, 2}));
+    const json kept = Body(Send("GET", "/v1/console/analytics"));
+    EXPECT_EQ(last(kept["hands_by_mode"]["Practice"]), 2);
+    EXPECT_EQ(last(kept["wheel_spins"]["coins_won"]), 300);
+    EXPECT_EQ(last(kept["store_visits"], 1), 2);
 }
 
 // Several server processes on one PostgreSQL database, each with its storage and

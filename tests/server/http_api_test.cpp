@@ -395,6 +395,23 @@ TEST_F(HttpApiTest, ATrustedProxysForwardedAddressIsTheCallers) {
     EXPECT_NE(mLogText.str().find("\"address\":\"198.51.100.8\""), std::string::npos);
 }
 
+// New accounts from one address: a burst, then 429 with Retry-After; logging
+// in again to an account that exists is not a new one.
+TEST_F(HttpApiTest, NewAccountsFromOneAddressAreLimited) {
+    Start();
+    const auto login = [&](const std::string& id) {
+        return Send("POST", "/v1/login", "",
+                    Json{{"title_id", "vantorel-local"}, {"custom_id", id}, {"create_account", true}});
+    };
+    std::vector<int> statuses;
+    for (int i = 0; i < 12; ++i) statuses.push_back(login("device-new-" + std::to_string(i)).Status);
+    EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 200, 200, 200, 200, 200, 200, 200, 429, 429}));
+    const auto refused = login("device-new-12");
+    EXPECT_EQ(refused.Code(), "rate_limited");
+    EXPECT_TRUE(refused.Headers.count("Retry-After"));
+    EXPECT_EQ(login("device-new-0").Status, 200);
+}
+
 TEST_F(HttpApiTest, ARateOfZeroTurnsThatLimitOff) {
     ApiSettings api;
     api.AddressPerSecond = api.AddressBurst = 0;
@@ -486,6 +503,39 @@ TEST_F(HttpApiTest, AHostHeaderThatIsNotOneOfTheServersNamesIsRefused) {
         const auto answer = RawExchange(mPort, "GET /v1/health HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n");
         EXPECT_EQ(Statuses(answer), std::vector<int>{status}) << host;
     }
+}
+
+// Analytics have a budget of reports per player and per address, and the coin
+// fields are whole numbers within what the game grants.
+TEST_F(HttpApiTest, AnalyticsHaveABudgetAndCoinsWithinTheGamesAmounts) {
+    ApiSettings api;
+    api.AnalyticsPlayerPerMinute = api.AnalyticsAddressPerMinute = 0.01;
+    api.AnalyticsPlayerBurst = 150;
+    api.AnalyticsAddressBurst = 250;
+    Start(api);
+    const auto coins = [](const char* name, const Json& value) {
+        return Json{{"items", {{{"kind", "event"}, {"name", name}, {"parameter", "coins"}, {"value", value}}}}};
+    };
+    const auto ann = Login("device-ann-coins");
+    const std::pair<Json, int> cases[] = {
+        {coins("free_refill", 50), 200},          {coins("free_refill", 50.0), 200},
+        {coins("free_wheel_spin", 250), 200},     {coins("free_refill", 1e300), 400},
+        {coins("free_refill", -5), 400},          {coins("free_refill", 50.5), 400},
+        {coins("free_wheel_spin", 2000000), 400}, {coins("free_refill", "fifty"), 400},
+        {coins("hand_played", 1e300), 200},  // not coins: any finite number
+    };
+    for (const auto& [batch, status] : cases) EXPECT_EQ(Send("POST", "/v1/analytics", ann, batch).Status, status) << batch;
+
+    Json hundred = Json{{"items", Json::array()}};
+    for (int i = 0; i < 100; ++i) hundred["items"].push_back({{"kind", "event"}, {"name", "hand_played"}});
+    const auto bea = Login("device-bea-budget");
+    EXPECT_EQ(Send("POST", "/v1/analytics", bea, hundred).Status, 200);
+    auto over = Send("POST", "/v1/analytics", bea, hundred);  // 200 of the player's 150
+    EXPECT_EQ(over.Status, 429);
+    EXPECT_TRUE(over.Headers.count("Retry-After"));
+    const auto cid = Login("device-cid-budget");
+    EXPECT_EQ(Send("POST", "/v1/analytics", cid, hundred).Status, 200);
+    EXPECT_EQ(Send("POST", "/v1/analytics", Login("device-dee-budget"), hundred).Status, 429);  // the address's 250
 }
 
 TEST_F(HttpApiTest, PlainHttpIsOnlyServedOnLoopbackUnlessAllowed) {
