@@ -1,10 +1,12 @@
 #include "backend/VaultryEngine.h"
 
 #include <random>
+#include <type_traits>
 #include <utility>
 
 #include "platform/BackendClient.h"
 #include "platform/Log.h"
+#include "platform/Notices.h"
 #include "platform/Services.h"
 
 namespace {
@@ -24,11 +26,27 @@ int Draw(int lo, int hi) { return VaultryEngine::RandomDraw ? VaultryEngine::Ran
 
 engine::BackendClient* Client() { return engine::Services::HasBackend() ? &engine::Services::Backend() : nullptr; }
 
+constexpr const char* kBusyTopic = "game server";
+
+// Whatever the call: a server that refuses for too many requests is told to the
+// player until a call goes through again.
+template <class Arg>
+void ActOnAnswer(const Arg& arg) {
+    if constexpr (std::is_same_v<Arg, engine::BackendError>) {
+        if (arg.Code == server::ErrorCode::RateLimited)
+            engine::Notices::Raise(kBusyTopic, "The game server is busy; the game tries again later.");
+    } else if (engine::Notices::IsRaised(kBusyTopic)) {
+        engine::Notices::Clear(kBusyTopic);
+    }
+}
+
 // Wraps a handler so that it runs only while the engine that made the call lives.
 template <class Arg, class F>
 std::function<void(const Arg&)> Guard(const std::shared_ptr<bool>& alive, F f) {
     return [weak = std::weak_ptr<bool>(alive), f = std::move(f)](const Arg& arg) {
-        if (weak.lock()) f(arg);
+        if (!weak.lock()) return;
+        ActOnAnswer(arg);
+        f(arg);
     };
 }
 
@@ -50,7 +68,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
 }
 
 LeaderboardItem ToItem(const engine::LeaderboardEntry& entry) {
-    return LeaderboardItem{entry.DisplayName, entry.Value, entry.Position};
+    return LeaderboardItem{entry.DisplayName, entry.Value, entry.Position, entry.PlayerId};
 }
 }  // namespace
 
@@ -89,8 +107,11 @@ void VaultryEngine::LoginWithDeviceID(const std::string& deviceID) {
         }
         LoadUserDataFromVaultry();
     });
-    auto onError = Guard<engine::BackendError>(mAlive, [this](const engine::BackendError& error) {
+    auto onError = Guard<engine::BackendError>(mAlive, [this, deviceID](const engine::BackendError& error) {
         Log::Warning("PLIM: Vaultry LOGIN error: " + error.ErrorMessage);
+        // A server that is down or busy for now is asked again later.
+        if (error.Code == server::ErrorCode::Unavailable || error.Code == server::ErrorCode::RateLimited)
+            mLoginRetry = deviceID;
         if (LoginFailed.ListenerCount() > 0) LoginFailed.Raise(this, VaultryEventArgs{});
     });
     if (auto* client = Client()) {
@@ -98,6 +119,12 @@ void VaultryEngine::LoginWithDeviceID(const std::string& deviceID) {
     } else {
         onError(engine::BackendError{"No game backend is configured"});
     }
+}
+
+void VaultryEngine::RetryLoginIfItFailedForNow() {
+    if (gIsLoggedIn || !mLoginRetry) return;
+    const std::string deviceID = *std::exchange(mLoginRetry, std::nullopt);
+    LoginWithDeviceID(deviceID);
 }
 
 void VaultryEngine::GetUsername() {
@@ -197,9 +224,9 @@ void VaultryEngine::UpdateStatisticValue(const std::string& statisticName, std::
     }
     client->UpdatePlayerStatistics(
         engine::UpdatePlayerStatisticsRequest{{engine::StatisticValue{statisticName, value}}},
-        Guard<engine::EmptyResult>(
-            mAlive,
-            [this, statisticName, value](const engine::EmptyResult&) { StatisticRead.Raise(statisticName, value); }),
+        // The backend keeps the highest value ever sent, so the one sent is not
+        // the best: only a read (GetStatisticValue) tells it.
+        Guard<engine::EmptyResult>(mAlive, [](const engine::EmptyResult&) {}),
         Guard<engine::BackendError>(mAlive, [](const engine::BackendError& error) {
             Log::Warning("Vaultry UPDATE PLAYER STATISTIC error: " + error.ErrorMessage);
         }));

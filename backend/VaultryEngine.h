@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,13 +46,16 @@ public:
     engine::Event<> UserDataLoaded;
     // Raised with the display name the backend holds or has just accepted.
     engine::Event<const std::string&> NameChanged;
-    // Raised with a statistic's value once it is known: read back, or written.
+    // Raised with a statistic's stored value once it is read back.
     engine::Event<const std::string& /*statisticName*/, std::int32_t /*value*/> StatisticRead;
 
     std::map<std::string, std::vector<LeaderboardItem>> mLeaderboards;
     std::map<std::string, std::string> mUserSettings;
 
     void LoginWithDeviceID(const std::string& deviceID);
+    // Logs in again when the last login failed because the server was down or
+    // busy (Unavailable, RateLimited); does nothing otherwise.
+    void RetryLoginIfItFailedForNow();
     void UpdateUsername(const std::string& username);
     void GenerateNewRandomUsername();
 
@@ -79,6 +83,7 @@ private:
 
     std::string mTitleId;
     std::vector<std::string> mUserDataKeys;
+    std::optional<std::string> mLoginRetry;  // the device identifier of a login to try again
     // Handlers still queued when the engine goes away do nothing.
     std::shared_ptr<bool> mAlive;
 };

@@ -33,6 +33,8 @@ void StartUp::InitStartUp() {
         VaultryLogin();
         InitilizeCloudmere();
         if (engine::Services::HasFacebook()) engine::Services::Facebook().Init(&StartUp::FBInitCallback);
+    } else {
+        Vaultry().RetryLoginIfItFailedForNow();
     }
     ++mInitStartUpCounter;
 }

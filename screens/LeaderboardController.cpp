@@ -97,10 +97,11 @@ void LeaderboardController::ClearRows() {
     }
 }
 
-void LeaderboardController::ShowName(engine::Text* label, const std::string& name, const std::string& player) {
+void LeaderboardController::ShowName(engine::Text* label, const LeaderboardItem& row, const std::string& player) {
     if (!label) return;
-    label->SetText(name);
-    if (name == player) label->color = kPlayerColor;
+    label->SetText(row.Username);
+    // By id: names are made up and not unique.
+    if (!player.empty() && row.PlayerId == player) label->color = kPlayerColor;
 }
 
 void LeaderboardController::OnLeaderboardUpdated() {
@@ -114,14 +115,14 @@ void LeaderboardController::OnLeaderboardUpdated() {
     Show(mBoardName, mCurrentLeaderboard);
     const int count = static_cast<int>(entries.size());
     Log::Info("PLIM: Leaderboard " + mCurrentLeaderboard + " has " + std::to_string(count) + " results.");
-    const std::string player = GameState::Username();
+    const std::string& player = VaultryEngine::vaultryID();
     for (int i = 0; i < kTopRows && i < count; ++i) {
-        ShowName(mTopNames[i], entries[i].Username, player);
+        ShowName(mTopNames[i], entries[i], player);
         Show(mTopScores[i], std::to_string(entries[i].Score));
     }
     for (int i = kTopRows; i < kTopRows + kLowerRows && i < count; ++i) {
         const int row = i - kTopRows;
-        ShowName(mButtomNames[row], entries[i].Username, player);
+        ShowName(mButtomNames[row], entries[i], player);
         Show(mButtomScores[row], std::to_string(entries[i].Score));
         Show(mButtomPositions[row], std::to_string(entries[i].Position + 1));
     }

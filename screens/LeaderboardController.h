@@ -53,7 +53,7 @@ private:
     // Offline, no board answers: say so rather than leave the screen blank.
     void ShowOfflineIfNeeded();
     void OnLeaderboardUpdated();
-    void ShowName(engine::Text* label, const std::string& name, const std::string& player);
+    void ShowName(engine::Text* label, const LeaderboardItem& row, const std::string& player);
 
     // Listening ends with the screen, so a later visit is not served by this one.
     VaultryEngine::SenderEvent::Id mListener = 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "contract/Wire.h"
+
 namespace engine {
 namespace {
 std::string Spaces(std::string s) {
@@ -34,12 +36,13 @@ std::vector<LeaderboardEntry> FakeBackendClient::ParseEntries(const std::string&
         const size_t a = item.find(':');
         const size_t b = a == std::string::npos ? a : item.find(':', a + 1);
         if (b == std::string::npos)
-            throw std::invalid_argument("a leaderboard row is POSITION:SCORE:NAME, not \"" + item + "\"");
+            throw std::invalid_argument("a leaderboard row is POSITION:SCORE:NAME[:ID], not \"" + item + "\"");
+        const size_t c = item.find(':', b + 1);
         LeaderboardEntry e;
         e.Position = ParseScriptInt("position", item.substr(0, a));
         e.Value = ParseScriptInt("score", item.substr(a + 1, b - a - 1));
-        e.DisplayName = item.substr(b + 1);
-        e.PlayerId = "P" + std::to_string(e.Position);
+        e.DisplayName = item.substr(b + 1, c == std::string::npos ? std::string::npos : c - b - 1);
+        e.PlayerId = c == std::string::npos ? "P" + std::to_string(e.Position) : item.substr(c + 1);
         entries.push_back(e);
     }
     return entries;
@@ -54,7 +57,17 @@ void FakeBackendClient::Configure(const std::string& key, const std::string& val
         return !rest.empty();
     };
     std::string name;
-    if (key == "player_id") {
+    if (key.size() > 5 && key.ends_with(".code")) {
+        const std::string op = key.substr(0, key.size() - 5);
+        const auto& ops = mScript.Operations();
+        if (std::find(ops.begin(), ops.end(), op) == ops.end())
+            throw std::invalid_argument("the backend service has no operation \"" + op + "\"");
+        const server::ErrorCode code = server::wire::CodeFromName(value);
+        if (code == server::ErrorCode::Internal && value != "internal")
+            throw std::invalid_argument(key + " takes an error code such as unavailable or rate_limited, not \"" +
+                                        value + "\"");
+        mFailureCodes[op] = code;
+    } else if (key == "player_id") {
         PlayerId = value;
     } else if (key == "newly_created") {
         if (value != "auto" && value != "true" && value != "false")
@@ -86,7 +99,8 @@ void FakeBackendClient::Configure(const std::string& key, const std::string& val
         throw std::invalid_argument(
             "the backend service has no setting \"" + key +
             "\" (known: OP=ok|fail[:MESSAGE], OP.delay=N|hold, release=OP|all, player_id, newly_created, "
-            "profile_name, name_result, data.KEY, nodata, stat.NAME, nostat, stat_rule, board.NAME, around.NAME)");
+            "OP.code=CODE, profile_name, name_result, data.KEY, nodata, stat.NAME, nostat, stat_rule, board.NAME, "
+            "around.NAME)");
     }
 }
 
@@ -94,7 +108,7 @@ template <class T, class Make>
 void FakeBackendClient::Answer(const std::string& op, BackendCallback<T> onResult, BackendErrorCallback onError,
                                Make make) {
     if (mScript.Outcome(op) != ScriptedOutcome::Ok) {
-        mScript.Deliver(op, [onError, error = BackendError{mScript.FailureMessage(op)}] {
+        mScript.Deliver(op, [onError, error = BackendError{mScript.FailureMessage(op), FailureCode(op)}] {
             if (onError) onError(error);
         });
         return;

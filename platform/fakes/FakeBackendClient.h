@@ -14,8 +14,9 @@
 //   data.KEY=TEXT             a user-data entry; nodata=KEY removes one; clear=data removes all
 //   stat.NAME=N               a statistic value; nostat=NAME removes one
 //   stat_rule=max|last        how updates combine (default max, as the title is configured)
-//   board.NAME=P:S:N;P:S:N…   the top rows (position, score, display name) of a board
+//   board.NAME=P:S:N;P:S:N…   the top rows (position, score, display name[, :player id]) of a board
 //   around.NAME=P:S:N;…       what "around the player" answers for a board (as given)
+//   OP.code=CODE              the backend's code of OP's failures (default internal), e.g. unavailable
 // In NAME and KEY an underscore stands for a space ("stat.Top_3_minutes=40").
 
 #include <map>
@@ -80,7 +81,13 @@ private:
     template <class T, class Make>
     void Answer(const std::string& op, BackendCallback<T> onResult, BackendErrorCallback onError, Make make);
 
+    server::ErrorCode FailureCode(const std::string& op) const {
+        auto it = mFailureCodes.find(op);
+        return it == mFailureCodes.end() ? server::ErrorCode::Internal : it->second;
+    }
+
     ScriptedCalls mScript;
+    std::map<std::string, server::ErrorCode> mFailureCodes;
     std::set<std::string> mKnownIds;
     bool mLoggedIn = false;
 };

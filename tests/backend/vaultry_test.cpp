@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/Notices.h"
 #include "tests/player/PlayerTestWorld.h"
 
 namespace {
@@ -124,6 +125,45 @@ TEST_F(VaultryTest, FailedLoginStaysLoggedOutAndRaisesOnce) {
     EXPECT_EQ(backend->Script().CallCount("get_data"), 0);
 }
 
+// The game acts on the backend's code: a server that is down or busy is asked
+// again at the next visit to the menu, and a busy one is told to the player until
+// a call goes through.
+TEST_F(VaultryTest, ALoginRefusedForNowIsTriedAgainAndABusyServerIsTold) {
+    struct Case {
+        const char* code;
+        bool triedAgain;
+        bool told;
+    } cases[] = {
+        {"unavailable", true, false},
+        {"rate_limited", true, true},
+        {"internal", false, false},
+        {"invalid_request", false, false},
+    };
+    StartUp::InitStartUp();  // the first visit, which logs in at once
+    Settle();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        VaultryEngine::ResetForTests();
+        engine::Notices::ResetForTests();
+        backend->Script().ClearCalls();
+        backend->Configure("login", "fail:No");
+        backend->Configure("login.code", c.code);
+        Engine().LoginWithDeviceID("device-1");
+        Settle();
+        EXPECT_EQ(engine::Notices::IsRaised("game server"), c.told);
+        backend->Configure("login", "ok");
+        StartUp::InitStartUp();  // a later visit to the menu
+        Settle();
+        EXPECT_EQ(backend->Script().CallCount("login"), c.triedAgain ? 2 : 1);
+        EXPECT_EQ(VaultryEngine::IsLoggedIn(), c.triedAgain);
+        EXPECT_FALSE(engine::Notices::IsRaised("game server"));
+        Engine().RetryLoginIfItFailedForNow();  // once only
+        Settle();
+        EXPECT_EQ(backend->Script().CallCount("login"), c.triedAgain ? 2 : 1);
+    }
+    EXPECT_THROW(backend->Configure("login.code", "no_such_code"), std::invalid_argument);
+}
+
 TEST_F(VaultryTest, LoggedOutCallsLogTheirSkipLines) {
     Engine().SaveUserDataToVaultry("Credit", "5");
     Engine().LoadUserDataFromVaultry();
@@ -167,7 +207,7 @@ TEST_F(VaultryTest, LeaderboardListRules) {
         EXPECT_EQ(raised, 1);
     }
     const auto& first = Engine().mLeaderboards["Top 3 minutes"].front();
-    EXPECT_EQ(first, (LeaderboardItem{"P0", 1000, 0}));
+    EXPECT_EQ(first, (LeaderboardItem{"P0", 1000, 0, "P0"}));
     const auto* top = backend->Script().LastCall("leaderboard");
     EXPECT_EQ(top->Field("StartPosition"), "0");
     EXPECT_EQ(top->Field("MaxResultsCount"), "3");
@@ -208,6 +248,18 @@ TEST_F(VaultryTest, StatisticsPair) {
     Engine().GetStatisticValue("Top 10 minutes");
     Settle();
     EXPECT_EQ(GameState::PlayerStatistics.at("Top 10 minutes"), 0);
+
+    // A score below the best, posted: until the read answers, the best known stays.
+    backend->Configure("get_stats.delay", "hold");
+    Engine().UpdateStatisticValue("Top 3 minutes", 40);
+    Engine().GetStatisticValue("Top 3 minutes");
+    Settle();
+    EXPECT_EQ(backend->Script().CallCount("update_stats"), 2);
+    EXPECT_EQ(GameState::PlayerStatistics.at("Top 3 minutes"), 70);
+    backend->Configure("release", "get_stats");
+    Settle();
+    EXPECT_EQ(GameState::PlayerStatistics.at("Top 3 minutes"), 70);
+    backend->Configure("get_stats.delay", "0");
 
     backend->Configure("update_stats", "fail:nope");
     backend->Configure("get_stats", "fail:nope");

@@ -70,6 +70,7 @@ TEST_F(EmbeddedLeaderboardTest, ShowsTheTopThreeAndThePlayersPlaceInBlue) {
     ASSERT_TRUE(FramesUntil([] { return VaultryEngine::IsLoggedIn() && !GameState::Username().empty(); }));
     // The player's best three-minute game: 9 rivals scored more.
     GameState::mVaultryEngine->UpdateStatisticValue("Top 3 minutes", 57);
+    GameState::mVaultryEngine->GetStatisticValue("Top 3 minutes");
     ASSERT_TRUE(FramesUntil([] { return GameState::PlayerStatistics["Top 3 minutes"] == 57; }));
 
     ASSERT_TRUE(Click("LoadLeaderboard"));

@@ -82,23 +82,27 @@ TEST_F(LeaderboardTest, ElevenEntriesFillEveryRowAndTheLastIsNotShown) {
     EXPECT_EQ(Column("ButtomScores", 7), (Strings{"988", "987", "986", "985", "984", "983", "982"}));
 }
 
-TEST_F(LeaderboardTest, ThePlayersNameIsPureBlueWhereverItIs) {
+TEST_F(LeaderboardTest, ThePlayersRowIsPureBlueWhereverItIsAndANamesakesIsNot) {
     ReturningPlayer("P1");
     SetBoard("Top 3 minutes", Entries(0, 2), Entries(0, 9));
-    backend->Around["Top 3 minutes"][5].DisplayName = "P1";  // a namesake further down
+    backend->Boards["Top 3 minutes"][1].PlayerId = backend->PlayerId;
+    backend->Around["Top 3 minutes"][5].PlayerId = backend->PlayerId;  // the player, further down
+    backend->Around["Top 3 minutes"][6].DisplayName = "P1";            // a namesake
     Open();
     const engine::Color blue = LeaderboardController::kPlayerColor;
     EXPECT_EQ(blue, engine::Color::RGB(0, 0, 255, 255));
     EXPECT_EQ(Label("TopNames1").color, blue);
     EXPECT_NE(Label("TopNames0").color, blue);
-    EXPECT_EQ(TextOf("ButtomNames2"), "P1");
     EXPECT_EQ(Label("ButtomNames2").color, blue);
     EXPECT_NE(Label("ButtomNames1").color, blue);
+    EXPECT_EQ(TextOf("ButtomNames3"), "P1");
+    EXPECT_NE(Label("ButtomNames3").color, blue);
 }
 
 TEST_F(LeaderboardTest, SwitchingToASmallerBoardLeavesOnlyItsRows) {
     SetBoard("Top 3 minutes", Entries(0, 2), Entries(0, 9));
     SetBoard("Top 10 minutes", Entries(0, 2, "T"), Entries(0, 3, "T"));
+    backend->Around["Top 3 minutes"][3].PlayerId = backend->PlayerId;
     ReturningPlayer("P3");
     Open();
     EXPECT_EQ(Column("ButtomNames", 7), (Strings{"P3", "P4", "P5", "P6", "P7", "P8", "P9"}));
