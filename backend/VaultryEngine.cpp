@@ -302,3 +302,34 @@ void VaultryEngine::ValidatePurchase(const std::string& currencyCode, std::uint3
             Log::Info("ERROR Validate Purchase! " + error.ErrorMessage);
         }));
 }
+
+void VaultryEngine::StartTimedGame(const std::string& board, TimedStartDone done) {
+    auto* client = Client();
+    if (!gIsLoggedIn || !client) {
+        Log::Info("Vaultry: Skipping starting a timed game because user not logedin to vaultry");
+        done(std::nullopt, {"Not logged in to the game server", server::ErrorCode::NotAuthenticated});
+        return;
+    }
+    client->StartTimedGame(
+        engine::StartTimedGameRequest{board},
+        Guard<engine::TimedGameStart>(mAlive, [done](const engine::TimedGameStart& start) { done(start, {}); }),
+        Guard<engine::BackendError>(mAlive, [done](const engine::BackendError& error) {
+            Log::Warning("Vaultry START TIMED GAME error: " + error.ErrorMessage);
+            done(std::nullopt, error);
+        }));
+}
+
+void VaultryEngine::SendTimedGameRecord(const engine::TimedGameRecord& record, TimedRecordDone done) {
+    auto* client = Client();
+    if (!gIsLoggedIn || !client) {
+        Log::Info("Vaultry: Skipping sending a timed game because user not logedin to vaultry");
+        done(std::nullopt, {"Not logged in to the game server", server::ErrorCode::NotAuthenticated});
+        return;
+    }
+    client->SendTimedGameRecord(
+        record, Guard<engine::TimedGameResult>(mAlive, [done](const engine::TimedGameResult& r) { done(r, {}); }),
+        Guard<engine::BackendError>(mAlive, [done](const engine::BackendError& error) {
+            Log::Warning("Vaultry SEND TIMED GAME error: " + error.ErrorMessage);
+            done(std::nullopt, error);
+        }));
+}

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "backend/LeaderboardItem.h"
+#include "platform/BackendClient.h"
 #include "platform/Event.h"
 
 struct VaultryEventArgs {};
@@ -67,6 +68,15 @@ public:
     void UpdateLoaderboard(const std::string& statisticName);
     void ValidatePurchase(const std::string& currencyCode, std::uint32_t purchasedPrice, const std::string& receipt,
                           const std::string& signature);
+
+    // Timed games at the backend. Each answer comes once: the start (or the
+    // result) when the backend gave one, else nullopt and why (not logged in,
+    // unreachable, refused); the error's code tells a refusal from an outage.
+    using TimedStartDone = std::function<void(const std::optional<engine::TimedGameStart>&, const engine::BackendError&)>;
+    using TimedRecordDone =
+        std::function<void(const std::optional<engine::TimedGameResult>&, const engine::BackendError&)>;
+    void StartTimedGame(const std::string& board, TimedStartDone done);
+    void SendTimedGameRecord(const engine::TimedGameRecord& record, TimedRecordDone done);
 
     // The random draws of GenerateFakeName: a whole number from lo to hi, both
     // included. Tests replace it; empty means the engine's own generator.

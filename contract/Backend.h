@@ -33,6 +33,10 @@ public:
                                                                     const LeaderboardAroundPlayerRequest& request) = 0;
     virtual Outcome<Empty> ValidateGooglePlayPurchase(const std::string& sessionTicket,
                                                       const GooglePlayPurchaseRequest& request) = 0;
+    virtual Outcome<TimedGameStart> StartTimedGame(const std::string& sessionTicket,
+                                                   const StartTimedGameRequest& request) = 0;
+    virtual Outcome<TimedGameResult> SendTimedGameRecord(const std::string& sessionTicket,
+                                                         const TimedGameRecord& record) = 0;
     virtual Outcome<RemoteValuesResponse> GetRemoteValues(const std::string& sessionTicket) = 0;
     virtual Outcome<AnalyticsResponse> RecordAnalytics(const std::string& sessionTicket,
                                                        const AnalyticsBatch& batch) = 0;

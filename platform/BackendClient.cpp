@@ -55,4 +55,14 @@ void OfflineBackendClient::ValidateGooglePlayPurchase(const ValidateGooglePlayPu
     Fail(std::move(onError));
 }
 
+void OfflineBackendClient::StartTimedGame(const StartTimedGameRequest&, BackendCallback<TimedGameStart>,
+                                          BackendErrorCallback onError) {
+    Fail(std::move(onError));
+}
+
+void OfflineBackendClient::SendTimedGameRecord(const TimedGameRecord&, BackendCallback<TimedGameResult>,
+                                               BackendErrorCallback onError) {
+    Fail(std::move(onError));
+}
+
 }  // namespace engine

@@ -46,6 +46,10 @@ using GetLeaderboardResult = server::LeaderboardResponse;
 using ValidateGooglePlayPurchaseRequest = server::GooglePlayPurchaseRequest;
 using EmptyResult = server::Empty;
 using TimedGameHand = server::TimedHand;
+using StartTimedGameRequest = server::StartTimedGameRequest;
+using TimedGameStart = server::TimedGameStart;
+using TimedGameRecord = server::TimedGameRecord;
+using TimedGameResult = server::TimedGameResult;
 
 template <class T>
 using BackendCallback = std::function<void(const T&)>;
@@ -77,6 +81,12 @@ public:
                                             BackendErrorCallback onError) = 0;
     virtual void ValidateGooglePlayPurchase(const ValidateGooglePlayPurchaseRequest& request,
                                             BackendCallback<EmptyResult> onResult, BackendErrorCallback onError) = 0;
+    // A timed game started at the backend (its id, seconds and seed), and its
+    // record at the end, which the backend replays into the board's score.
+    virtual void StartTimedGame(const StartTimedGameRequest& request, BackendCallback<TimedGameStart> onResult,
+                                BackendErrorCallback onError) = 0;
+    virtual void SendTimedGameRecord(const TimedGameRecord& record, BackendCallback<TimedGameResult> onResult,
+                                     BackendErrorCallback onError) = 0;
 };
 
 // Answers every call with an error: the window build's client while no backend is
@@ -105,6 +115,10 @@ public:
                                     BackendErrorCallback onError) override;
     void ValidateGooglePlayPurchase(const ValidateGooglePlayPurchaseRequest&, BackendCallback<EmptyResult>,
                                     BackendErrorCallback onError) override;
+    void StartTimedGame(const StartTimedGameRequest&, BackendCallback<TimedGameStart>,
+                        BackendErrorCallback onError) override;
+    void SendTimedGameRecord(const TimedGameRecord&, BackendCallback<TimedGameResult>,
+                             BackendErrorCallback onError) override;
 
 private:
     void Fail(BackendErrorCallback onError) const;

@@ -1,5 +1,7 @@
 #include "player/StartUp.h"
 
+#include "player/TimedRecords.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -104,6 +106,8 @@ VaultryEngine& StartUp::Vaultry() {
             BuildSettings::VaultryTitleId,
             std::vector<std::string>{Keys::LastFreeSpin, Keys::HandPlayed, Keys::Credit});
         engine->UserDataLoaded.AddListener([] { UserSettings::OverrideFromVaultryIfNeeded(); });
+        // Logged in again: the records of timed games that could not be sent go now.
+        engine->UserDataLoaded.AddListener([] { TimedRecords::SendKept(); });
         engine->NameChanged.AddListener([](const std::string& name) { GameState::SetUsername(name); });
         engine->StatisticRead.AddListener(
             [](const std::string& name, std::int32_t value) { GameState::PlayerStatistics[name] = value; });

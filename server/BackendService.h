@@ -73,8 +73,10 @@ public:
     // refuses one that the table could not have played in the backend's time
     // window; the board takes the replayed score. Every refusal is counted per
     // board and reason for the operator.
-    Outcome<TimedGameStart> StartTimedGame(const std::string& sessionTicket, const StartTimedGameRequest& request);
-    Outcome<TimedGameResult> SendTimedGameRecord(const std::string& sessionTicket, const TimedGameRecord& record);
+    Outcome<TimedGameStart> StartTimedGame(const std::string& sessionTicket,
+                                           const StartTimedGameRequest& request) override;
+    Outcome<TimedGameResult> SendTimedGameRecord(const std::string& sessionTicket,
+                                                 const TimedGameRecord& record) override;
 
     Outcome<LeaderboardResponse> GetLeaderboard(const std::string& sessionTicket, const LeaderboardRequest& request) override;
     // A window of the board with the caller inside it (shifted to stay within the

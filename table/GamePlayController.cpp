@@ -89,6 +89,7 @@ void GamePlayController::Start() {
         // Every hand of a timed game comes from its seed, so the backend can replay it.
         mTimedSeed = MyExtentions::ThreadSafeRandom::ThisThreadsRandom().NextUInt32();
         GameState::ShuffleDeck = [this](Deck& deck) { deck.ShuffleForHand(mTimedSeed, GameState::GameHandPlayed); };
+        StartTimedGame();
     }
     if (GameState::Settings && !GameState::Settings->GetCoachPanelShown())
         HideCoachPanel();
@@ -259,6 +260,14 @@ void GamePlayController::OnDealClicked() {
 }
 
 void GamePlayController::DealNewHand() {
+    if (mTimedStarting) {
+        // The deals come from the backend's seed: wait for it, a little.
+        if (engine::Clock::Steady() - mTimedAskedAt < kTimedStartWait) {
+            engine::Log::Info("PLIM: Waiting for the timed game's start");
+            return;
+        }
+        TimedGameUnranked("the game server did not answer in time");
+    }
     auto& settings = *GameState::Settings;
     if (settings.GetBet() > settings.GetCredit()) {
         mOutOfCoinsPopup->Show();
@@ -315,6 +324,52 @@ float GamePlayController::RevealDelay() const {
     }
 }
 
+void GamePlayController::StartTimedGame() {
+    mTimedStarting = true;
+    mTimedAskedAt = engine::Clock::Steady();
+    if (!GameState::mVaultryEngine) {
+        TimedGameUnranked("the game server cannot be reached");
+        return;
+    }
+    std::weak_ptr<bool> alive = mAlive;
+    GameState::mVaultryEngine->StartTimedGame(
+        GameResult::StatisticOfMode(GameState::GameMode),
+        [this, alive](const std::optional<engine::TimedGameStart>& start, const engine::BackendError& error) {
+            if (!alive.expired()) OnTimedGameStart(start, error);
+        });
+}
+
+void GamePlayController::OnTimedGameStart(const std::optional<engine::TimedGameStart>& start,
+                                          const engine::BackendError& error) {
+    if (!mTimedStarting) return;  // too late: the game went on unranked
+    if (!start) {
+        using server::ErrorCode;
+        // A backend without checked games takes the score as a plain post.
+        mPostTimedScore = error.Code == ErrorCode::InvalidRequest || error.Code == ErrorCode::NotConfigured;
+        if (mPostTimedScore) {
+            mTimedStarting = false;
+            return;
+        }
+        TimedGameUnranked("the game server could not be reached when this game started");
+        return;
+    }
+    mTimedStarting = false;
+    mTimedGameId = start->GameId;
+    mTimedSeed = start->Seed;
+    // The game's time runs from the backend's start, which came after the screen's.
+    mGameStart = engine::Clock::Steady();
+    mElapedTime = std::chrono::milliseconds{0};
+    engine::Log::Info("PLIM: Timed game started at the server: " + mTimedGameId);
+}
+
+void GamePlayController::TimedGameUnranked(const std::string& reason) {
+    mTimedStarting = false;
+    mUnrankedReason = reason;
+    engine::Log::Warning("PLIM: This timed game will not be ranked: " + reason);
+    // Said at once and beside the mode for the whole game, without a popup in the way.
+    mGameTypeText->SetText(GameState::GameMode + " (not ranked)");
+}
+
 bool GamePlayController::IsTimedGame() const {
     return GameState::GameMode == Consts::GameMode::ThreeMinutes || GameState::GameMode == Consts::GameMode::TenMinutes;
 }
@@ -337,6 +392,10 @@ void GamePlayController::WaitingForUserToDeal() {
         ++mNumberOfShareSuggestions;
         if (mNumberOfShareSuggestions % 6 == 5) mShowRateUsNextTime = true;
     } else if (TimedGameIsOver() && !mGameResult->IsVisible()) {
+        mGameResult->mRecord.reset();
+        if (!mTimedGameId.empty()) mGameResult->mRecord = engine::TimedGameRecord{mTimedGameId, mTimedRecord};
+        mGameResult->mUnrankedReason = mUnrankedReason;
+        mGameResult->mPostScore = mPostTimedScore;
         mGameResult->Show();
     } else if (!GameState::Settings->GetDontShowRateUsBannerAgain() && mShowRateUsNextTime &&
                GameState::GameMode == Consts::GameMode::Practice) {

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,11 @@ public:
     // moment of each draw) for the backend's check.
     std::uint32_t mTimedSeed = 0;
     std::vector<engine::TimedGameHand> mTimedRecord;
+    std::string mTimedGameId;      // empty: not ranked (yet)
+    bool mTimedStarting = false;   // asked the backend for the game, no answer yet
+    std::string mUnrankedReason;
+    bool mPostTimedScore = false;  // the backend keeps no checked games: the score is posted as it is
+    static constexpr std::chrono::seconds kTimedStartWait{5};
 
     // The coach's session panel and the key help (layout).
     engine::GameObject* mCoachPanel = nullptr;
@@ -157,6 +163,10 @@ private:
     HandCard* SlotCard(int index) const;
     bool TimedGameIsOver() const;
     bool IsTimedGame() const;
+    void StartTimedGame();
+    void OnTimedGameStart(const std::optional<engine::TimedGameStart>& start, const engine::BackendError& error);
+    void TimedGameUnranked(const std::string& reason);
+    std::chrono::milliseconds mTimedAskedAt{0};
     // The reveal's delay between cards for the chosen speed (negative: all at once).
     float RevealDelay() const;
     // The settled hand into the coach's history (judged now, or once the exact

@@ -12,6 +12,7 @@
 #include "platform/Paths.h"
 #include "platform/Services.h"
 #include "platform/fakes/FakeBackendClient.h"
+#include "server/TimedGame.h"
 #include "platform/fakes/FakeCardDecks.h"
 #include "platform/fakes/FakeCloudService.h"
 #include "platform/fakes/FakeDevice.h"
@@ -45,7 +46,15 @@ struct Fakes {
     std::shared_ptr<FakePurchasingModule> purchasing = std::make_shared<FakePurchasingModule>();
 };
 Fakes& TheFakes() {
-    static Fakes fakes;
+    static Fakes fakes = [] {
+        Fakes made;
+        // The fake backend judges a timed game's record as a real one does.
+        made.backend->ReplayTimed = [](std::uint32_t seed, const std::vector<TimedGameHand>& hands) {
+            const server::TimedReplay r = server::ReplayTimedGame(seed, hands);
+            return TimedGameResult{r.Hands, r.Mistakes, r.Score, r.Score};
+        };
+        return made;
+    }();
     return fakes;
 }
 std::string FortuneWheelForce(int sector) {

@@ -21,7 +21,7 @@ std::string Join(const std::vector<std::string>& items) {
 
 FakeBackendClient::FakeBackendClient()
     : mScript({"login", "profile", "update_name", "update_data", "get_data", "get_stats", "update_stats", "leaderboard",
-               "around", "validate"},
+               "around", "validate", "timed_start", "timed_record"},
               "backend") {}
 
 std::vector<LeaderboardEntry> FakeBackendClient::ParseEntries(const std::string& text) {
@@ -247,6 +247,44 @@ void FakeBackendClient::ValidateGooglePlayPurchase(const ValidateGooglePlayPurch
                                 {"ReceiptLength", std::to_string(request.ReceiptJson.size())},
                                 {"SignatureLength", std::to_string(request.Signature.size())}});
     Answer<EmptyResult>("validate", onResult, onError, [] { return EmptyResult{}; });
+}
+
+void FakeBackendClient::StartTimedGame(const StartTimedGameRequest& request, BackendCallback<TimedGameStart> onResult,
+                                       BackendErrorCallback onError) {
+    mScript.Record("timed_start", {{"Board", request.Board}});
+    const std::string id = "FAKEGAME" + std::to_string(mTimedGames.size() + 1);
+    const std::uint32_t seed = TimedSeed++;
+    if (mScript.Outcome("timed_start") == ScriptedOutcome::Ok) mTimedGames[id] = {request.Board, seed, false};
+    const int seconds = request.Board == "Top 10 minutes" ? 600 : 180;
+    Answer<TimedGameStart>("timed_start", onResult, onError, [id, seconds, seed] {
+        return TimedGameStart{id, seconds, seed};
+    });
+}
+
+void FakeBackendClient::SendTimedGameRecord(const TimedGameRecord& record, BackendCallback<TimedGameResult> onResult,
+                                            BackendErrorCallback onError) {
+    mScript.Record("timed_record", {{"GameId", record.GameId}, {"Hands", std::to_string(record.Hands.size())}});
+    const auto game = mTimedGames.find(record.GameId);
+    if (mScript.Outcome("timed_record") == ScriptedOutcome::Ok && (game == mTimedGames.end() || game->second.Taken)) {
+        const BackendError error{game == mTimedGames.end() ? "No timed game has this identifier"
+                                                           : "This game's record was taken already",
+                                 game == mTimedGames.end() ? server::ErrorCode::NotFound
+                                                           : server::ErrorCode::AlreadyRecorded};
+        mScript.Deliver("timed_record", [onError, error] {
+            if (onError) onError(error);
+        });
+        return;
+    }
+    TimedGameResult result;
+    if (mScript.Outcome("timed_record") == ScriptedOutcome::Ok) {
+        game->second.Taken = true;
+        const auto hands = static_cast<int>(record.Hands.size());
+        result = ReplayTimed ? ReplayTimed(game->second.Seed, record.Hands) : TimedGameResult{hands, 0, hands, 0};
+        auto [it, added] = Statistics.try_emplace(game->second.Board, result.Score);
+        if (!added) it->second = std::max(it->second, result.Score);
+        result.Best = it->second;
+    }
+    Answer<TimedGameResult>("timed_record", onResult, onError, [result] { return result; });
 }
 
 }  // namespace engine

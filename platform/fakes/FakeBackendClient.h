@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include <functional>
+
 #include "platform/BackendClient.h"
 #include "platform/script/ScriptedCalls.h"
 
@@ -75,6 +77,16 @@ public:
                                     BackendErrorCallback onError) override;
     void ValidateGooglePlayPurchase(const ValidateGooglePlayPurchaseRequest& request,
                                     BackendCallback<EmptyResult> onResult, BackendErrorCallback onError) override;
+    // Timed games: started with the next seed (TimedSeed, then one more each
+    // game), replayed by the backend's own replay into Statistics, taken once.
+    void StartTimedGame(const StartTimedGameRequest& request, BackendCallback<TimedGameStart> onResult,
+                        BackendErrorCallback onError) override;
+    void SendTimedGameRecord(const TimedGameRecord& record, BackendCallback<TimedGameResult> onResult,
+                             BackendErrorCallback onError) override;
+    std::uint32_t TimedSeed = 7;
+    // How the fake judges a record (tests hand it the backend's replay); empty:
+    // every hand counts, no mistakes.
+    std::function<TimedGameResult(std::uint32_t seed, const std::vector<TimedGameHand>& hands)> ReplayTimed;
 
 private:
     // Delivers the result `make()` (computed at delivery time) or the scripted error.
@@ -90,6 +102,12 @@ private:
     std::map<std::string, server::ErrorCode> mFailureCodes;
     std::set<std::string> mKnownIds;
     bool mLoggedIn = false;
+    struct FakeTimedGame {
+        std::string Board;
+        std::uint32_t Seed = 0;
+        bool Taken = false;
+    };
+    std::map<std::string, FakeTimedGame> mTimedGames;
 };
 
 }  // namespace engine

@@ -118,4 +118,14 @@ void AsyncBackendClient::ValidateGooglePlayPurchase(const ValidateGooglePlayPurc
     AsPlayer(&server::Backend::ValidateGooglePlayPurchase, request, std::move(onResult), std::move(onError));
 }
 
+void AsyncBackendClient::StartTimedGame(const StartTimedGameRequest& request, BackendCallback<TimedGameStart> onResult,
+                                        BackendErrorCallback onError) {
+    AsPlayer(&server::Backend::StartTimedGame, request, std::move(onResult), std::move(onError));
+}
+
+void AsyncBackendClient::SendTimedGameRecord(const TimedGameRecord& record, BackendCallback<TimedGameResult> onResult,
+                                             BackendErrorCallback onError) {
+    AsPlayer(&server::Backend::SendTimedGameRecord, record, std::move(onResult), std::move(onError));
+}
+
 }  // namespace engine

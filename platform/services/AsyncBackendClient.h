@@ -52,6 +52,10 @@ public:
                                     BackendErrorCallback onError) override;
     void ValidateGooglePlayPurchase(const ValidateGooglePlayPurchaseRequest& request,
                                     BackendCallback<EmptyResult> onResult, BackendErrorCallback onError) override;
+    void StartTimedGame(const StartTimedGameRequest& request, BackendCallback<TimedGameStart> onResult,
+                        BackendErrorCallback onError) override;
+    void SendTimedGameRecord(const TimedGameRecord& record, BackendCallback<TimedGameResult> onResult,
+                             BackendErrorCallback onError) override;
 
 private:
     // Runs `call` on the worker with the open backend, then posts its answer or its error.

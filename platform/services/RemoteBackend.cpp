@@ -75,6 +75,17 @@ Outcome<server::GetStatisticsResponse> RemoteBackend::GetPlayerStatistics(const 
     return Exchange("GET", "/v1/me/statistics" + Query("name", request.Names), std::nullopt, wire::ReadStatistics);
 }
 
+Outcome<server::TimedGameStart> RemoteBackend::StartTimedGame(const std::string&,
+                                                              const server::StartTimedGameRequest& request) {
+    return Exchange("POST", "/v1/timed-games", wire::ToJson(request), wire::ReadTimedGameStart);
+}
+
+Outcome<server::TimedGameResult> RemoteBackend::SendTimedGameRecord(const std::string&,
+                                                                    const server::TimedGameRecord& record) {
+    return Exchange("POST", "/v1/timed-games/" + UrlEncode(record.GameId) + "/record", wire::ToJson(record),
+                    wire::ReadTimedGameResult);
+}
+
 Outcome<server::LeaderboardResponse> RemoteBackend::GetLeaderboard(const std::string&,
                                                                    const server::LeaderboardRequest& request) {
     const std::string path = "/v1/leaderboards/" + UrlEncode(request.StatisticName) +

@@ -39,6 +39,10 @@ public:
         const std::string& sessionTicket, const server::LeaderboardAroundPlayerRequest& request) override;
     server::Outcome<server::Empty> ValidateGooglePlayPurchase(
         const std::string& sessionTicket, const server::GooglePlayPurchaseRequest& request) override;
+    server::Outcome<server::TimedGameStart> StartTimedGame(const std::string& sessionTicket,
+                                                           const server::StartTimedGameRequest& request) override;
+    server::Outcome<server::TimedGameResult> SendTimedGameRecord(const std::string& sessionTicket,
+                                                                 const server::TimedGameRecord& record) override;
     server::Outcome<server::RemoteValuesResponse> GetRemoteValues(const std::string& sessionTicket) override;
     server::Outcome<server::AnalyticsResponse> RecordAnalytics(const std::string& sessionTicket,
                                                                const server::AnalyticsBatch& batch) override;

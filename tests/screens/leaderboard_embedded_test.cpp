@@ -64,7 +64,10 @@ protected:
 
 TEST_F(EmbeddedLeaderboardTest, ShowsTheTopThreeAndThePlayersPlaceInBlue) {
     SeedRivals(20);
-    engine::Services::SetBackend(std::make_shared<engine::EmbeddedBackendClient>());
+    // Boards that take plain posts: the score below is posted, not played.
+    auto settings = engine::EmbeddedBackendClient::DefaultSettings();
+    settings.TimedBoards.clear();
+    engine::Services::SetBackend(std::make_shared<engine::EmbeddedBackendClient>(settings));
     storage->SetString("DontShowBJBannerAgain", "True");
     Launch("MainMenu", 1);
     ASSERT_TRUE(FramesUntil([] { return VaultryEngine::IsLoggedIn() && !GameState::Username().empty(); }));

@@ -50,7 +50,9 @@ protected:
 };
 
 TEST_F(EmbeddedBackendClientTest, AnswersArriveOnTheMainThreadAtALaterDrainInCallOrder) {
-    EmbeddedBackendClient client;
+    auto settings = EmbeddedBackendClient::DefaultSettings();
+    settings.TimedBoards.clear();  // a plain board, posted to directly
+    EmbeddedBackendClient client(settings);
     const auto mainThread = std::this_thread::get_id();
     std::vector<std::string> order;
     auto fail = [&](const BackendError& e) { order.push_back("error: " + e.ErrorMessage); };

@@ -24,6 +24,7 @@
 #include "table/GamePlayController.h"
 #include "table/GamePlayLayout.h"
 #include "table/HandCard.h"
+#include "server/TimedGame.h"
 #include "table/HandLedger.h"
 
 namespace tabletest {
@@ -106,6 +107,11 @@ void TableFixture::DealChosen(const std::vector<CardRef>& cards) {
 
 void TableFixture::Hold(std::initializer_list<int> slots) {
     for (int s : slots) ASSERT_TRUE(Click("HandCardsButtons" + std::to_string(s)));
+}
+
+engine::TimedGameResult ServerReplay(std::uint32_t seed, const std::vector<engine::TimedGameHand>& hands) {
+    const server::TimedReplay r = server::ReplayTimedGame(seed, hands);
+    return {r.Hands, r.Mistakes, r.Score, r.Score};
 }
 
 CardRef C(const std::string& text) {

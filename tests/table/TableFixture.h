@@ -11,6 +11,7 @@
 
 #include "cardlogic/Hand.h"
 #include "platform/Application.h"
+#include "platform/BackendClient.h"
 #include "platform/Button.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
@@ -44,6 +45,9 @@ protected:
     std::shared_ptr<engine::FakeFacebookClient> facebook;
     std::shared_ptr<engine::FakePurchasingModule> store;
 };
+
+// The backend's own replay, for the fake backend to judge records with.
+engine::TimedGameResult ServerReplay(std::uint32_t seed, const std::vector<engine::TimedGameHand>& hands);
 
 // "AS" -> the ace of spades.
 CardRef C(const std::string& text);

@@ -164,7 +164,10 @@ TEST_F(Results, ThreeMinuteGameEndsAtTheFirstHandSettledAfter180Seconds) {
     ASSERT_TRUE(IsShown("GameResult"));
     EXPECT_EQ(TextOf("HandPlayed"), "3");
     EXPECT_EQ(TextOf("Score"), "1");  // holding all five of nothing is a mistake, twice
-    EXPECT_TRUE(log->Contains("Vaultry: Skipping updating statistic from vaultry because user not logedin to vaultry"));
+    // Started while logged out: the game was not ranked, and says so.
+    EXPECT_TRUE(log->Contains("Vaultry: Skipping starting a timed game because user not logedin to vaultry"));
+    EXPECT_EQ(TextOf("GameTypeText"), "3 Minutes (not ranked)");
+    EXPECT_EQ(TextOf("RankLine"), "Not ranked: the game server could not be reached when this game started");
     Frames(1);
     EXPECT_EQ(TextOf("TopScore"), "0");
     EXPECT_FALSE(ButtonOf("DealButton").Interactable());  // locked every frame

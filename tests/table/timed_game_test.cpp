@@ -12,7 +12,11 @@
 #include "platform/Time.h"
 #include "platform/Services.h"
 #include "platform/fakes/FakeBackendClient.h"
+#include "platform/script/ScriptedCalls.h"
 #include "player/GameState.h"
+#include "player/TimedRecords.h"
+#include "table/DoubleWinByPost.h"
+#include "table/GameResult.h"
 #include "table/GamePlayController.h"
 
 using namespace tabletest;
@@ -31,49 +35,112 @@ protected:
     }
 };
 
-struct KnownHold {
-    std::vector<const char*> dealt;
-    std::initializer_list<int> holds;
-    bool weak;
-};
+// Holds whose verdict is known without the replay: the advisor's best hold is
+// right; holding nothing is a mistake unless the best is to draw five.
+enum class Policy { Best, Nothing };
 
 TEST_F(TimedGame, ScoreIsHandsLessWeakHoldsOnTheTablePopupAndBoard) {
     auto backend = std::make_shared<engine::FakeBackendClient>();
+    backend->ReplayTimed = ServerReplay;
     engine::Services::SetBackend(backend);
     StartTable("3 Minutes", 1000, 1.25);
     Frames(3);  // the login answers
     ASSERT_TRUE(VaultryEngine::IsLoggedIn());
+    StartTable("3 Minutes", 1000, 1.25);  // logged in: the game starts at the backend
+    Frames(2);
+    ASSERT_FALSE(Table().mTimedGameId.empty());
 
-    const std::vector<KnownHold> hands = {
-        {{"JS", "JH", "4C", "7D", "9S"}, {0, 1}, false},         // the high pair
-        {{"JS", "JH", "4C", "7D", "9S"}, {}, true},              // the pair thrown away
-        {{"JS", "JH", "4C", "7D", "9S"}, {0, 1, 2}, true},       // a kicker kept
-        {{"10S", "JS", "QS", "KS", "2D"}, {0, 1, 2, 3}, false},   // four to the royal
-        {{"10S", "JS", "QS", "KS", "2D"}, {0, 1, 2, 3, 4}, true}, // all five of nothing
-        {{"2C", "7D", "9H", "3S", "5C"}, {}, false},             // nothing worth keeping: draw five
-        {{"2C", "7D", "9H", "3S", "5C"}, {3}, true},             // one low card kept
-        {{"KS", "KH", "7C", "7D", "2S"}, {0, 1, 2, 3}, false},   // two pairs
-    };
+    const std::vector<Policy> policies = {Policy::Best,    Policy::Nothing, Policy::Nothing, Policy::Best,
+                                          Policy::Nothing, Policy::Best,    Policy::Nothing, Policy::Nothing};
     int weak = 0;
-    for (const KnownHold& h : hands) {
-        std::vector<CardRef> cards;
-        for (const char* c : h.dealt) cards.push_back(C(c));
-        PlayChosen(cards, h.holds);
-        weak += h.weak ? 1 : 0;
-        ASSERT_EQ(GameState::GameErrorCount, weak) << "after " << h.dealt[0] << h.dealt[1] << h.dealt[2];
-        ASSERT_FALSE(IsShown("GameResult"));
+    int played = 0;
+    for (int round = 0; !IsShown("GameResult"); ++round) {
+        ASSERT_LT(round, 40);
+        if (round == 12) Frames(180 * 4, 0.25);  // past the three minutes: the next hand ends the game
+        ASSERT_TRUE(Click("DealButton"));
+        FinishReveal();
+        const auto best = GameState::DealtHand.GetBestHandsToHeld().front();
+        const Policy policy = policies[static_cast<std::size_t>(round) % policies.size()];
+        if (policy == Policy::Best) {
+            for (int p = 0; p < 5; ++p) {
+                for (const auto& c : best.second) {
+                    if (c == GameState::DealtHand.At(p)) {
+                        ASSERT_TRUE(Click("HandCardsButtons" + std::to_string(p)));
+                    }
+                }
+            }
+        } else if (best.first != HandRank::Garbage) {
+            ++weak;
+        }
+        ASSERT_TRUE(Click("DealButton"));
+        EXPECT_FALSE(IsShown("TrainerTipFrame"));
+        FinishReveal();
+        Frames(1);
+        ++played;
+        ASSERT_EQ(GameState::GameErrorCount, weak) << "after hand " << played;
+        if (IsShown("DoubleYourWinsByPost")) Table().mDoubleYourWinsByPost->Hide();
     }
-    Frames(180 * 4, 0.25);  // past the three minutes
-    PlayChosen(Cards({"QS", "QH", "4C", "7D", "9S"}), {0, 1});
-    ASSERT_TRUE(IsShown("GameResult"));
-    const int played = static_cast<int>(hands.size()) + 1;
+    ASSERT_GT(weak, 0);
     const int score = played - weak;
     EXPECT_EQ(GameState::GameHandPlayed, played);
     EXPECT_EQ(TextOf("HandPlayed"), std::to_string(played));
     EXPECT_EQ(TextOf("Score"), std::to_string(score));
     Frames(3);
     EXPECT_EQ(backend->Statistics["Top 3 minutes"], score);
+    EXPECT_EQ(TextOf("Score"), std::to_string(score));
     EXPECT_EQ(TextOf("TopScore"), std::to_string(score));
+    EXPECT_EQ(TextOf("RankLine"), "Your score is on the board");
+    EXPECT_FALSE(log->Contains("differs from the table's"));
+}
+
+TEST_F(TimedGame, AGameEndedOfflineIsKeptAndReachesTheBoardOnceWhenTheServerAnswersAgain) {
+    auto backend = std::make_shared<engine::FakeBackendClient>();
+    backend->ReplayTimed = ServerReplay;
+    engine::Services::SetBackend(backend);
+    StartTable("3 Minutes", 1000, 1.25);
+    Frames(3);
+    StartTable("3 Minutes", 1000, 1.25);
+    Frames(2);
+    ASSERT_FALSE(Table().mTimedGameId.empty());
+    for (int hand = 0; hand < 4; ++hand) {
+        if (hand == 3) {
+            Frames(180 * 4, 0.25);
+            // The server goes away before the game's end.
+            backend->Script().SetOutcome("timed_record", engine::ScriptedOutcome::Fail, "The server cannot be reached");
+        }
+        ASSERT_TRUE(Click("DealButton"));
+        FinishReveal();
+        ASSERT_TRUE(Click("DealButton"));
+        FinishReveal();
+        Frames(1);
+        if (IsShown("DoubleYourWinsByPost")) Table().mDoubleYourWinsByPost->Hide();
+    }
+    ASSERT_TRUE(IsShown("GameResult"));
+    const int score = GameState::GameHandPlayed - GameState::GameErrorCount;
+    Frames(3);
+    EXPECT_EQ(TextOf("RankLine"), GameResult::kOfflineText);
+    EXPECT_EQ(TimedRecords::All().size(), 1u);  // on disk
+    EXPECT_FALSE(backend->Statistics.contains("Top 3 minutes"));
+
+    Frames(60 * 12);  // still away: tried again, still kept
+    EXPECT_EQ(TextOf("RankLine"), GameResult::kOfflineText);
+    EXPECT_EQ(TimedRecords::All().size(), 1u);
+
+    backend->Script().SetOutcome("timed_record", engine::ScriptedOutcome::Ok);
+    Frames(60 * 6);
+    EXPECT_EQ(TextOf("RankLine"), "Back online: your score " + std::to_string(score) + " was sent to the board");
+    EXPECT_EQ(backend->Statistics["Top 3 minutes"], score);
+    EXPECT_TRUE(TimedRecords::All().empty());
+    Frames(60 * 12);
+    int taken = 0;
+    for (const auto& call : backend->Calls())
+        if (call.Operation == "timed_record") ++taken;
+    const auto before = taken;
+    Frames(60 * 12);
+    taken = 0;
+    for (const auto& call : backend->Calls())
+        if (call.Operation == "timed_record") ++taken;
+    EXPECT_EQ(taken, before);  // sent, so never again
 }
 
 TEST_F(TimedGame, PracticeStillCountsOnlyTheTipsShown) {
