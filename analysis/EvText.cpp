@@ -9,8 +9,10 @@ namespace analysis {
 void AppendEvText(std::string& out, std::int64_t total, int decimals) {
     std::int64_t scale = 1;
     for (int i = 0; i < decimals; ++i) scale *= 10;
-    // Up to 6 decimals, total * 2 * scale stays in 64 bits for any pay table.
-    const std::int64_t scaled = (total * 2 * scale + HoldOptions::kCommonDraws) / (2 * HoldOptions::kCommonDraws);
+    // Whole draws and the rest apart, so that any total (one read from a
+    // hand-edited history, say) is shown without overflow.
+    constexpr std::int64_t kDraws = HoldOptions::kCommonDraws;
+    const std::int64_t scaled = total / kDraws * scale + (total % kDraws * 2 * scale + kDraws) / (2 * kDraws);
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, scaled / scale).ptr;
     out.append(digits, end);

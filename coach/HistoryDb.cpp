@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <ctime>
+#include <limits>
 #include <sstream>
 #include <system_error>
 
@@ -115,7 +116,11 @@ HandRank RankOf(std::int64_t value) {
     return IsHandRank(static_cast<int>(value)) ? static_cast<HandRank>(value) : HandRank::Garbage;
 }
 
-// A row in kColumns order; false when its cards cannot be read.
+// No hold of any pay table is worth more per coin than this many times the draws;
+// a row beyond it (hand-edited) is unreadable, as its differences could overflow.
+constexpr std::int64_t kMaxValue = std::int64_t{1000000} * analysis::HoldOptions::kCommonDraws;
+
+// A row in kColumns order; false when its cards or values cannot be read.
 bool ReadRecord(const SqliteStatement& s, HandRecord& r) {
     r.id = s.Int(0);
     r.time = s.Text(1);
@@ -131,6 +136,8 @@ bool ReadRecord(const SqliteStatement& s, HandRecord& r) {
     r.judgement.bestRank = RankOf(s.Int(11));
     r.judgement.holdValue = s.Int(12);
     r.judgement.bestValue = s.Int(13);
+    for (const std::int64_t value : {r.judgement.holdValue, r.judgement.bestValue})
+        if (value < 0 || value > kMaxValue) return false;
     r.judgement.bestHold = static_cast<std::uint8_t>(s.Int(14) & 31);
     r.tipShown = s.Int(15) != 0;
     r.hinted = s.Int(16) != 0;
@@ -437,10 +444,15 @@ HistorySummary HistoryDb::Summary(std::int64_t afterId, std::string_view pay) co
         days.Bind(1, std::string(pay));
         days.Step();
         if (days.Int(0) > 0) {
-            sum.hands += days.Int(1);
-            sum.judged += days.Int(2);
-            sum.optimal += days.Int(3);
-            sum.lost += days.Int(4);
+            // Saturating: a hand-edited day of huge counts must not overflow them.
+            auto add = [](std::int64_t& to, std::int64_t more) {
+                if (__builtin_add_overflow(to, more, &to))
+                    to = more < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+            };
+            add(sum.hands, days.Int(1));
+            add(sum.judged, days.Int(2));
+            add(sum.optimal, days.Int(3));
+            add(sum.lost, days.Int(4));
             sum.givenUp += days.Real(5);
             sum.bet += days.Real(6);
             sum.win += days.Real(7);

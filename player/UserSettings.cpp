@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -122,7 +123,11 @@ void UserSettings::SetLifeTimeHandPlayed(std::int32_t value) {
     Store().RequestFlush();
 }
 
-void UserSettings::SetLifeTimeHandPlayed() { SetLifeTimeHandPlayed(mLifeTimeHandPlayed + 1); }
+void UserSettings::SetLifeTimeHandPlayed() {
+    // A count at the top of its range (hand-edited) stays there rather than wrapping.
+    if (mLifeTimeHandPlayed < std::numeric_limits<std::int32_t>::max())
+        SetLifeTimeHandPlayed(mLifeTimeHandPlayed + 1);
+}
 
 engine::LocalTime UserSettings::GetLastFreeSpin() const { return mLastFreeSpin; }
 

@@ -124,6 +124,6 @@ void LeaderboardController::OnLeaderboardUpdated() {
         const int row = i - kTopRows;
         ShowName(mButtomNames[row], entries[i], player);
         Show(mButtomScores[row], std::to_string(entries[i].Score));
-        Show(mButtomPositions[row], std::to_string(entries[i].Position + 1));
+        Show(mButtomPositions[row], std::to_string(static_cast<long long>(entries[i].Position) + 1));
     }
 }

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <limits>
+#include <utility>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 
 #include "../coach/CoachFixture.h"
 #include "AnalyzeRun.h"
+#include "analysis/EvText.h"
 #include "coach/HistoryDb.h"
 
 namespace {
@@ -159,5 +162,36 @@ TEST(HistoryCommandHugeBet, PrintsEveryDigitTheSameEachRun) {
     const std::size_t start = first.out.find_last_not_of("0123456789.", coins - 1) + 1;
     EXPECT_GT(coins - start, 300u) << first.out.substr(start, coins - start);
     for (const char c : first.out) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7f)) << static_cast<int>(c);
+    for (const char* extra : {"", "-wal", "-shm"}) fs::remove(file.string() + extra);
+}
+
+// Values no hold can have (a hand-edited history) leave the row unread and never
+// overflow a text: kept as found by the sanitizer build.
+TEST(HistoryHostileValues, RowsBeyondAnyHoldsValueAreSkippedAndTotalsPrintWhole) {
+    EXPECT_EQ(analysis::EvText(std::numeric_limits<std::int64_t>::max(), 4), "1202573510009.8212");
+    const fs::path file = fs::temp_directory_path() / ("vantorel-hostile-values-" + std::to_string(::getpid()) + ".sqlite");
+    for (const char* extra : {"", "-wal", "-shm"}) fs::remove(file.string() + extra);
+    {
+        coach::HistoryDb db(file);
+        for (const auto& [hold, best] : {std::pair{std::numeric_limits<std::int64_t>::min(),
+                                                   std::numeric_limits<std::int64_t>::max()},
+                                         std::pair{std::int64_t{1}, std::int64_t{2}}}) {
+            coach::HandRecord r;
+            r.time = "2026-12-24T07:20:00";
+            r.mode = "Practice";
+            r.bet = 1;
+            r.dealt = Deal("Js Qs Ks 2h 7d");
+            r.final = r.dealt;
+            r.judgement.holdValue = hold;
+            r.judgement.bestValue = best;
+            ASSERT_TRUE(db.Record(r));
+        }
+        const auto hands = db.Last(10);
+        ASSERT_EQ(hands.size(), 1u);
+        EXPECT_EQ(hands[0].judgement.bestValue, 2);
+        EXPECT_EQ(db.WorstHands(10).size(), 1u);
+    }
+    const Result r = Analyze({"history", "--db", file.string()});
+    EXPECT_TRUE(r.status == 0 || r.err.find("History: cannot read") != std::string::npos) << r.err;
     for (const char* extra : {"", "-wal", "-shm"}) fs::remove(file.string() + extra);
 }

@@ -334,3 +334,13 @@ TEST_F(UserSettingsTest, DisplayNamesAreCheckedOnArrival) {
     EXPECT_FALSE(storage->HasKey(Keys::Username));
     EXPECT_TRUE(log->Contains("LocalStorage: dropped the entry \"Username\": not a player's name"));
 }
+
+// A hand count at the top of its range (hand-edited) stays there rather than wrapping
+// (found by the sanitizer build).
+TEST_F(UserSettingsTest, AHandCountAtTheTopOfItsRangeStaysThere) {
+    storage->SetInt(Keys::HandPlayed, std::numeric_limits<std::int32_t>::max());
+    UserSettings& s = Launch();
+    s.SetLifeTimeHandPlayed();
+    EXPECT_EQ(s.GetLifeTimeHandPlayed(), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(storage->GetInt(Keys::HandPlayed), std::numeric_limits<std::int32_t>::max());
+}
