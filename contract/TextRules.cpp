@@ -56,6 +56,24 @@ bool IsInvisible(std::uint32_t cp) {
            cp == 0xFEFF || cp == 0xFFA0 || (cp >= 0xE0000 && cp <= 0xE007F) || (cp >= 0xE0100 && cp <= 0xE01EF);
 }
 
+// What can hide in a name that looks like another: zero-width spaces and word
+// joiners (the joiners of emoji sequences stay allowed), tags, the braille
+// blank, the Hangul fillers, and noncharacters.
+bool IsHiding(std::uint32_t cp) {
+    return cp == 0x034F || cp == 0x115F || cp == 0x1160 || cp == 0x180E || cp == 0x200B ||
+           (cp >= 0x2060 && cp <= 0x2064) || cp == 0x2800 || cp == 0x3164 || cp == 0xFFA0 ||
+           (cp >= 0xE0000 && cp <= 0xE007F) || (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE;
+}
+
+// Combining marks (the blocks of marks that stack on a letter).
+bool IsCombiningMark(std::uint32_t cp) {
+    return (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x0483 && cp <= 0x0489) || (cp >= 0x0591 && cp <= 0x05BD) ||
+           (cp >= 0x0610 && cp <= 0x061A) || (cp >= 0x064B && cp <= 0x065F) || (cp >= 0x1AB0 && cp <= 0x1AFF) ||
+           (cp >= 0x1DC0 && cp <= 0x1DFF) || (cp >= 0x20D0 && cp <= 0x20FF) || (cp >= 0xFE20 && cp <= 0xFE2F);
+}
+
+constexpr int kMostStackedMarks = 2;
+
 }  // namespace
 
 std::string_view TrimSpace(std::string_view text) {
@@ -76,6 +94,8 @@ NameCheck CheckName(std::string_view text, int maxCharacters) {
     int count = 0;
     bool visible = false;
     bool direction = false;
+    bool hiding = false;
+    int marks = 0;
     const std::string_view name = check.Name;
     for (std::size_t i = 0; i < name.size();) {
         const auto cp = NextCodePoint(name, i);
@@ -84,13 +104,18 @@ NameCheck CheckName(std::string_view text, int maxCharacters) {
             return check;
         }
         if (IsDirectionControl(*cp)) direction = true;
-        if (!IsInvisible(*cp)) visible = true;
+        if (IsHiding(*cp)) hiding = true;
+        marks = IsCombiningMark(*cp) ? marks + 1 : 0;
+        if (marks > kMostStackedMarks) hiding = true;
+        if (!IsInvisible(*cp) && *cp != 0x2800) visible = true;
         ++count;
     }
     if (direction)
         check.Problem = NameProblem::DirectionControl;
     else if (!visible)
         check.Problem = NameProblem::Invisible;
+    else if (hiding)
+        check.Problem = NameProblem::Hidden;
     else if (count > maxCharacters)
         check.Problem = NameProblem::TooLong;
     return check;

@@ -1,7 +1,8 @@
 #pragma once
 // What the backend accepts as a name that other players see (display names,
 // statistic and board names): well-formed UTF-8, no control or bidi-control
-// characters, no byte-order mark, and at least one visible character.
+// characters, no byte-order mark, no characters that hide inside visible text,
+// and at least one visible character.
 
 #include <string>
 #include <string_view>
@@ -14,6 +15,8 @@ enum class NameProblem {
     NotText,           // not UTF-8, or holds a control character, a line separator or a byte-order mark
     DirectionControl,  // a bidi override, embedding, isolate or mark, which can reverse what others see
     Invisible,         // only spaces or zero-width characters
+    Hidden,            // a zero-width space or word joiner, a tag, a blank or filler that draws nothing
+                       // beside visible text, a noncharacter, or more than two marks stacked on one letter
     TooLong,
 };
 

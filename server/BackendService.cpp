@@ -34,6 +34,10 @@ std::optional<ServiceError> NameError(const NameCheck& check, const std::string&
         case NameProblem::DirectionControl:
             return Fail(ErrorCode::InvalidRequest, what + " holds characters that change the text direction");
         case NameProblem::Invisible: return Fail(ErrorCode::InvalidRequest, what + " has no visible character");
+        case NameProblem::Hidden:
+            return Fail(ErrorCode::InvalidRequest,
+                        what + " holds characters that hide in the text (zero-width, tags, blanks, "
+                               "noncharacters or stacked marks)");
         case NameProblem::TooLong:
             return Fail(ErrorCode::InvalidRequest,
                         what + " is longer than " + std::to_string(maxLength) + " characters");

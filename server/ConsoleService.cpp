@@ -102,15 +102,11 @@ std::string IsoTime(Clock::time_point t) { return Utc(t, "%Y-%m-%dT%H:%M:%SZ"); 
 
 // Trimmed, 1-40 characters, no control characters: the name the operator gives at
 // sign-in, stored with each change.
+// Under the rules of the names players see (it shows in the console's log), and at most 40 bytes.
 std::optional<std::string> OperatorName(const std::string& raw) {
-    const auto first = raw.find_first_not_of(" \t");
-    if (first == std::string::npos) return std::nullopt;
-    const auto last = raw.find_last_not_of(" \t");
-    std::string name = raw.substr(first, last - first + 1);
-    if (name.size() > 40) return std::nullopt;
-    for (unsigned char c : name)
-        if (c < 0x20 || c == 0x7F) return std::nullopt;
-    return name;
+    NameCheck check = CheckName(raw, 40);
+    if (check.Problem != NameProblem::None || check.Name.size() > 40) return std::nullopt;
+    return std::move(check.Name);
 }
 
 // A CSV field: quoted, and a text a spreadsheet would take for a formula is
@@ -700,6 +696,9 @@ struct ConsoleService::Impl {
             case NameProblem::DirectionControl:
                 return {{}, "A display name cannot hold characters that change the text direction."};
             case NameProblem::Invisible: return {{}, "A display name needs a visible character."};
+            case NameProblem::Hidden:
+                return {{}, "A display name cannot hold characters that hide in the text (zero-width, tags, "
+                            "blanks, noncharacters or stacked marks)."};
             case NameProblem::TooLong: return {{}, "A display name needs 1 to " + most + " characters."};
         }
         return {{}, "That display name is refused."};

@@ -251,6 +251,13 @@ TEST_P(ConsoleTest, FailedSignInsFromAllAddressesTogetherAreCapped) {
     EXPECT_EQ(signIn(200, kToken), 200);
 }
 
+// Operator names follow the rules of the names players see.
+TEST_P(ConsoleTest, OperatorNamesThatHideTextAreRefused) {
+    for (const char* hidden : {"Ann\xE2\x80\x8B", "Ann\xE2\x80\xAE", "\xE2\xA0\x80", "Ann\xCC\x81\xCC\x82\xCC\x83"})
+        EXPECT_EQ(Send("POST", "/v1/console/session", {{"operator", hidden}, {"token", kToken}}).Status, 400) << hidden;
+    EXPECT_EQ(Send("POST", "/v1/console/session", {{"operator", "Ann"}, {"token", kToken}}).Status, 200);
+}
+
 TEST_P(ConsoleTest, SignInRefusesFormPostsAndOtherSites) {
     ConsoleRequest form;
     form.Method = "POST";
