@@ -7,9 +7,9 @@
 #                                 backend's service worker, the HTTP client and cloud service,
 #                                 the card art worker, the server's request and storage
 #                                 threads), in build-tsan/
-# Tests labelled no_sanitizer are left out (each label says why; none is today). No
-# report is suppressed; a suppressions file, if one is ever needed, names third-party
-# libraries only. Extra arguments go to ctest. Jobs: $SANITIZE_JOBS (default: the
+# Tests labelled no_sanitizer are left out (each label says why; none is today).
+# scripts/tsan.supp suppresses reports inside third-party libraries only, each with
+# its reason. Extra arguments go to ctest. Jobs: $SANITIZE_JOBS (default: the
 # number of cores).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -43,6 +43,6 @@ tests=(platform_core_tests embedded_backend_tests http_backend_tests server_core
 configure build-tsan thread
 grep -q '^VANTOREL_SDL:BOOL=ON' "$root/build-tsan/CMakeCache.txt" && tests+=(platform_card_art_tests)
 cmake --build "$root/build-tsan" -j "$jobs" --target "${tests[@]}"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp"
 cd "$root/build-tsan"
 exec ctest -j "$jobs" --timeout 900 --output-on-failure -L threads -LE no_sanitizer "$@"

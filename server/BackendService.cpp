@@ -600,6 +600,13 @@ Outcome<std::int64_t> BackendService::OperatorRevokeSessions(const std::string& 
     });
 }
 
+Outcome<Empty> BackendService::Ping() {
+    return Guarded<Empty>([&]() -> Outcome<Empty> {
+        mStorage->Ping();
+        return Empty{};
+    });
+}
+
 Outcome<Empty> BackendService::Backup(const std::filesystem::path& file) {
     return Guarded<Empty>([&]() -> Outcome<Empty> {
         if (!mStorage->BackupTo(file)) return Fail(ErrorCode::NotConfigured, "This storage makes no backup file");

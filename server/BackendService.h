@@ -105,6 +105,9 @@ public:
     // The refused records of timed games (and posts to their boards), per board and reason.
     Outcome<std::vector<RefusalCount>> OperatorTimedRefusals();
 
+    // Whether the database answers now (readiness; liveness needs no database).
+    Outcome<Empty> Ping();
+
     // A consistent copy of the data into a new file (SQLite storage only).
     Outcome<Empty> Backup(const std::filesystem::path& file);
 

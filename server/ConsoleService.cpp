@@ -195,8 +195,10 @@ struct ConsoleService::Impl {
             return Error(415, "json_required", "Send the sign-in as JSON.");
         if (!SameOrigin(r)) return Error(403, "cross_site", "The sign-in came from another site.");
         const auto now = Settings.Now();
+        std::string operatorToken;  // a reload may change it
         {
             std::lock_guard lock(Mutex);
+            operatorToken = Settings.OperatorToken;
             auto& list = Failures[r.RemoteAddress];
             while (!list.empty() && now - list.front() > std::chrono::minutes(1)) list.pop_front();
             while (!AllFailures.empty() && now - AllFailures.front() > std::chrono::minutes(1))
@@ -205,7 +207,7 @@ struct ConsoleService::Impl {
                 static_cast<int>(AllFailures.size()) >= Settings.FailedSignInsPerMinuteInAll)
                 return Error(429, "too_many_attempts", "Too many failed sign-ins; wait a minute.");
         }
-        if (Settings.OperatorToken.empty())
+        if (operatorToken.empty())
             return Error(503, "not_configured", "The server has no operator token; start it with one.");
         const json body = json::parse(r.Body, nullptr, false);
         if (!body.is_object() || !body.contains("token") || !body["token"].is_string() || !body.contains("operator") ||
@@ -213,7 +215,7 @@ struct ConsoleService::Impl {
             return Error(400, "bad_request", "The sign-in needs an operator name and a token.");
         const auto name = OperatorName(body["operator"].get<std::string>());
         if (!name) return Error(400, "bad_operator", "Your name must be 1 to 40 characters.");
-        if (!SameSecret(body["token"].get<std::string>(), Settings.OperatorToken)) {
+        if (!SameSecret(body["token"].get<std::string>(), operatorToken)) {
             std::lock_guard lock(Mutex);
             // Addresses whose failures are all over a minute old are forgotten.
             if (Failures.size() > 1000)
@@ -707,6 +709,11 @@ ConsoleService::ConsoleService(ConsoleSettings settings, BackendService& backend
     : mImpl(std::make_unique<Impl>(backend)) {
     mImpl->Settings = std::move(settings);
     mImpl->Store = std::move(store);
+}
+
+void ConsoleService::SetOperatorToken(std::string token) {
+    std::lock_guard lock(mImpl->Mutex);
+    mImpl->Settings.OperatorToken = std::move(token);
 }
 
 ConsoleService::~ConsoleService() = default;

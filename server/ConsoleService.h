@@ -57,6 +57,8 @@ public:
     ~ConsoleService();
     ConsoleService(const ConsoleService&) = delete;
     ConsoleService& operator=(const ConsoleService&) = delete;
+    // A new operator token (a reload); signed-in operators stay signed in.
+    void SetOperatorToken(std::string token);
 
     // True for the paths the console answers (/console, /console/..., /v1/console/...).
     static bool Owns(const std::string& path);

@@ -14,10 +14,18 @@ PgPool::Lease::Lease(PgPool& pool) : mPool(pool) {
     std::unique_lock lock(mPool.mMutex);
     const auto free = [&] { return !mPool.mIdle.empty() || mPool.mOpen < mPool.mOptions.Connections; };
     const auto limit = mPool.mOptions.Timeout;
-    if (limit.count() <= 0)
-        mPool.mFree.wait(lock, free);
-    else if (!mPool.mFree.wait_for(lock, limit, free))
-        throw StorageError("no PostgreSQL connection came free within " + std::to_string(limit.count()) + " ms", true);
+    if (!free()) {
+        const auto started = std::chrono::steady_clock::now();
+        ++mPool.mStats.Waits;
+        const bool came = limit.count() <= 0 ? (mPool.mFree.wait(lock, free), true)
+                                             : mPool.mFree.wait_for(lock, limit, free);
+        mPool.mStats.WaitSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (!came) {
+            ++mPool.mStats.Timeouts;
+            throw StorageError("no PostgreSQL connection came free within " + std::to_string(limit.count()) + " ms",
+                               true);
+        }
+    }
     if (!mPool.mIdle.empty()) {
         mConn = std::move(mPool.mIdle.back());
         mPool.mIdle.pop_back();
@@ -35,6 +43,14 @@ PgPool::Lease::Lease(PgPool& pool) : mPool(pool) {
 }
 
 PgPool::Lease::~Lease() { Release(); }
+
+PgPool::Stats PgPool::Figures() {
+    std::lock_guard lock(mMutex);
+    Stats stats = mStats;
+    stats.Open = mOpen;
+    stats.Idle = static_cast<int>(mIdle.size());
+    return stats;
+}
 
 void PgPool::Lease::Release() {
     {

@@ -81,9 +81,21 @@ public:
         }
     }
 
+    // For the metrics: leases that had to wait for a connection, the time they
+    // waited, those that gave up, and the connections open now.
+    struct Stats {
+        std::uint64_t Waits = 0;
+        double WaitSeconds = 0;
+        std::uint64_t Timeouts = 0;
+        int Open = 0;
+        int Idle = 0;
+    };
+    Stats Figures();
+
 private:
     PostgresOptions mOptions;
     std::mutex mMutex;
+    Stats mStats;  // guarded by mMutex
     std::condition_variable mFree;
     std::vector<std::unique_ptr<PgConnection>> mIdle;
     int mOpen = 0;  // connections made, idle or leased

@@ -726,6 +726,10 @@ std::int64_t PostgresStorage::AnalyticsCount() {
     return mPool.WithConnection([&](PgConnection& db) { return db.Run("SELECT COUNT(*) FROM analytics").Int(0, 0); });
 }
 
+void PostgresStorage::Ping() {
+    mPool.WithConnection([&](PgConnection& db) { return db.Run("SELECT 1").Int(0, 0); });
+}
+
 std::optional<PlayerSummary> PostgresStorage::Summarise(const std::string& playerId) {
     if (!Storable(playerId)) return std::nullopt;
     return mPool.Transaction(kPgSnapshot, [&](PgConnection& db) -> std::optional<PlayerSummary> {

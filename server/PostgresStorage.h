@@ -63,6 +63,7 @@ public:
 
     void AppendAnalytics(std::int64_t playerRow, const std::vector<AnalyticsRecord>& records) override;
     std::int64_t AnalyticsCount() override;
+    void Ping() override;
     std::int64_t DeleteAnalyticsBefore(std::chrono::system_clock::time_point cutoff, int limit) override;
 
     std::optional<PlayerSummary> Summarise(const std::string& playerId) override;

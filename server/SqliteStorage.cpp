@@ -859,6 +859,10 @@ std::int64_t SqliteStorage::AnalyticsCount() {
     return Read([&](SqliteDatabase& db) { return Scalar(db.Cached("SELECT COUNT(*) FROM analytics")); });
 }
 
+void SqliteStorage::Ping() {
+    Read([&](SqliteDatabase& db) { return Scalar(db.Cached("SELECT 1")); });
+}
+
 std::optional<PlayerSummary> SqliteStorage::Summarise(const std::string& playerId) {
     return Read([&](SqliteDatabase& db) -> std::optional<PlayerSummary> {
         auto& find =

@@ -160,6 +160,8 @@ public:
 
     virtual void AppendAnalytics(std::int64_t playerRow, const std::vector<AnalyticsRecord>& records) = 0;
     virtual std::int64_t AnalyticsCount() = 0;
+    // The cheapest round trip to the database; throws StorageError when it does not answer.
+    virtual void Ping() = 0;
     // Deletes up to `limit` of the oldest reports received before `cutoff`;
     // answers how many went (fewer than `limit`: none older are left).
     virtual std::int64_t DeleteAnalyticsBefore(std::chrono::system_clock::time_point cutoff, int limit) = 0;

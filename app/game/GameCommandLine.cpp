@@ -7,8 +7,8 @@ void DefineGameCommandLine(CLI::App& app, GameOptions& o) {
         "with --script it runs a scenario script, in the window or, with --headless, without one.");
     cmdline::Style(app);
     auto* script = app.add_option("--script", o.script,
-                                  "run a scenario script (- reads standard input); see SCRIPTING.md in "
-                                  "/usr/share/doc/vantorel/")
+                                  "run a scenario script (- reads standard input); see "
+                                  "/usr/share/doc/vantorel/docs/SCRIPTING.md")
                        ->type_name("FILE");
     app.add_flag("--headless", o.headless,
                  "no window (needs --script); storage in memory unless the script says otherwise")

@@ -11,6 +11,7 @@
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Services.h"
+#include "platform/TextLimits.h"
 #include "platform/fakes/FakeBackendClient.h"
 #include "server/TimedGame.h"
 #include "platform/fakes/FakeCardDecks.h"
@@ -65,9 +66,17 @@ std::string FortuneWheelForce(int sector) {
 
 std::string GameServices::ConfiguredServer() {
     if (const char* env = std::getenv("VANTOREL_SERVER"); env != nullptr && *env != '\0') return env;
-    std::ifstream in(Paths::DataFolder() / "settings.json");
+    std::ifstream in(Paths::DataFolder() / "settings.json", std::ios::binary);
     if (!in) return {};
-    const auto doc = nlohmann::json::parse(in, nullptr, false);
+    std::string text(64 * 1024 + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    // A line or two of settings: anything far larger or deeper is refused, logged.
+    if (const std::string beyond = JsonBeyondLimits(text, 64 * 1024, 8); !beyond.empty()) {
+        Log::Error("Game server: settings.json is " + beyond + "; no server is configured from it");
+        return {};
+    }
+    const auto doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_object() && doc.contains("server") && doc["server"].is_string()) return doc["server"].get<std::string>();
     return {};
 }

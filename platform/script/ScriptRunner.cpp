@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/Device.h"
 #include "platform/FortuneWheel.h"
+#include "platform/InFlight.h"
 #include "platform/Input.h"
 #include "platform/LocalStorage.h"
 #include "platform/Notices.h"
@@ -375,6 +376,27 @@ std::span<const ScriptCommands::Entry> ScriptCommands::All() {
              const double frames = std::ceil(seconds / dt - 1e-9);
              if (frames > static_cast<double>(kMaxFrames)) return std::string("wait: too many frames");
              return r.RunFrames(static_cast<long long>(frames), dt);
+         }},
+        {"settle", "settle [SECONDS] (0 to 60, default 10)", true,
+         [](ScriptRunner& r, Words w) -> Result {
+             // Real time until every request of a real service has been answered, a frame every 10 ms.
+             double seconds = 10;
+             if (w.size() > 2 || (w.size() == 2 && (!ScriptServices::ParseDouble(w[1], seconds) || seconds < 0 ||
+                                                    seconds > 60)))
+                 return std::nullopt;
+             const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+             // At least one frame, so that a screen that a click opened has made its requests.
+             for (;;) {
+                 if (auto e = r.RunFrames(1, kDefaultDt); !e.empty()) return e;
+                 const auto waiting = InFlight::Names();
+                 if (waiting.empty()) return std::string{};
+                 if (std::chrono::steady_clock::now() >= until) {
+                     std::string names;
+                     for (const auto& n : waiting) names += (names.empty() ? "" : ", ") + n;
+                     return "settle: no answer after " + decimal::Shortest(seconds) + " s to " + names;
+                 }
+                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
+             }
          }},
         {"sleep", "sleep SECONDS (0 to 60)", true,
          [](ScriptRunner& r, Words w) -> Result {

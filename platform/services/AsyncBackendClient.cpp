@@ -2,14 +2,17 @@
 
 #include <exception>
 
+#include "platform/InFlight.h"
 #include "platform/MainThread.h"
 
 namespace engine {
 namespace {
 
-void PostError(const BackendErrorCallback& onError, const server::ServiceError& error) {
-    if (!onError) return;
-    MainThread::Post([onError, e = BackendError{error.Message, error.Code}] { onError(e); });
+void PostError(const BackendErrorCallback& onError, const server::ServiceError& error, std::uint64_t request) {
+    MainThread::Post([onError, e = BackendError{error.Message, error.Code}, request] {
+        InFlight::End(request);
+        if (onError) onError(e);
+    });
 }
 
 }  // namespace
@@ -35,32 +38,39 @@ server::Backend* AsyncBackendClient::Open() {
 }
 
 template <class Result, class Call>
-void AsyncBackendClient::Enqueue(Call call, BackendCallback<Result> onResult, BackendErrorCallback onError) {
-    mWorker->Post([this, call = std::move(call), onResult = std::move(onResult), onError = std::move(onError)]() {
-        try {
-            server::Backend* backend = Open();
-            if (!backend) return PostError(onError, *mOpenError);
-            auto outcome = call(*backend);
-            if (!outcome.Ok()) return PostError(onError, outcome.Error());
-            if (onResult) MainThread::Post([onResult, result = std::move(outcome.Value())] { onResult(result); });
-        } catch (const std::exception& e) {
-            PostError(onError, {server::ErrorCode::Internal, mFailure + ": " + e.what()});
-        }
-    });
+void AsyncBackendClient::Enqueue(const char* name, Call call, BackendCallback<Result> onResult,
+                                 BackendErrorCallback onError) {
+    const std::uint64_t request = InFlight::Begin(std::string("backend ") + name);
+    mWorker->Post(
+        [this, request, call = std::move(call), onResult = std::move(onResult), onError = std::move(onError)]() {
+            try {
+                server::Backend* backend = Open();
+                if (!backend) return PostError(onError, *mOpenError, request);
+                auto outcome = call(*backend);
+                if (!outcome.Ok()) return PostError(onError, outcome.Error(), request);
+                MainThread::Post([onResult, request, result = std::move(outcome.Value())] {
+                    InFlight::End(request);
+                    if (onResult) onResult(result);
+                });
+            } catch (const std::exception& e) {
+                PostError(onError, {server::ErrorCode::Internal, mFailure + ": " + e.what()}, request);
+            }
+        });
 }
 
 template <class Result, class Request>
-void AsyncBackendClient::AsPlayer(server::Outcome<Result> (server::Backend::*method)(const std::string&,
-                                                                                     const Request&),
-                                  const Request& request, BackendCallback<Result> onResult,
-                                  BackendErrorCallback onError) {
-    Enqueue<Result>([this, method, request](server::Backend& b) { return (b.*method)(mSessionTicket, request); },
-                    std::move(onResult), std::move(onError));
+void AsyncBackendClient::AsPlayer(
+    const char* name, server::Outcome<Result> (server::Backend::*method)(const std::string&, const Request&),
+    const Request& request, BackendCallback<Result> onResult, BackendErrorCallback onError) {
+    Enqueue<Result>(
+        name, [this, method, request](server::Backend& b) { return (b.*method)(mSessionTicket, request); },
+        std::move(onResult), std::move(onError));
 }
 
 void AsyncBackendClient::LoginWithCustomId(const LoginWithCustomIdRequest& request,
                                            BackendCallback<LoginResult> onResult, BackendErrorCallback onError) {
     Enqueue<LoginResult>(
+        "login",
         [this, request](server::Backend& b) {
             auto out = b.LoginWithCustomId(request);
             if (out.Ok()) mSessionTicket = out.Value().SessionTicket;
@@ -71,61 +81,63 @@ void AsyncBackendClient::LoginWithCustomId(const LoginWithCustomIdRequest& reque
 
 void AsyncBackendClient::GetPlayerProfile(const GetPlayerProfileRequest& request,
                                           BackendCallback<PlayerProfile> onResult, BackendErrorCallback onError) {
-    AsPlayer(&server::Backend::GetPlayerProfile, request, std::move(onResult), std::move(onError));
+    AsPlayer("profile", &server::Backend::GetPlayerProfile, request, std::move(onResult), std::move(onError));
 }
 
 void AsyncBackendClient::UpdateUserTitleDisplayName(const UpdateDisplayNameRequest& request,
                                                     BackendCallback<UpdateDisplayNameResult> onResult,
                                                     BackendErrorCallback onError) {
-    AsPlayer(&server::Backend::UpdateDisplayName, request, std::move(onResult), std::move(onError));
+    AsPlayer("update_name", &server::Backend::UpdateDisplayName, request, std::move(onResult), std::move(onError));
 }
 
 void AsyncBackendClient::UpdateUserData(const UpdateUserDataRequest& request, BackendCallback<EmptyResult> onResult,
                                         BackendErrorCallback onError) {
-    AsPlayer(&server::Backend::UpdateUserData, request, std::move(onResult), std::move(onError));
+    AsPlayer("update_data", &server::Backend::UpdateUserData, request, std::move(onResult), std::move(onError));
 }
 
 void AsyncBackendClient::GetUserData(const GetUserDataRequest& request, BackendCallback<GetUserDataResult> onResult,
                                      BackendErrorCallback onError) {
-    AsPlayer(&server::Backend::GetUserData, request, std::move(onResult), std::move(onError));
+    AsPlayer("get_data", &server::Backend::GetUserData, request, std::move(onResult), std::move(onError));
 }
 
 void AsyncBackendClient::GetPlayerStatistics(const GetPlayerStatisticsRequest& request,
                                              BackendCallback<GetPlayerStatisticsResult> onResult,
                                              BackendErrorCallback onError) {
-    AsPlayer(&server::Backend::GetPlayerStatistics, request, std::move(onResult), std::move(onError));
+    AsPlayer("get_stats", &server::Backend::GetPlayerStatistics, request, std::move(onResult), std::move(onError));
 }
 
 void AsyncBackendClient::UpdatePlayerStatistics(const UpdatePlayerStatisticsRequest& request,
                                                 BackendCallback<EmptyResult> onResult, BackendErrorCallback onError) {
-    AsPlayer(&server::Backend::UpdatePlayerStatistics, request, std::move(onResult), std::move(onError));
+    AsPlayer("update_stats", &server::Backend::UpdatePlayerStatistics, request, std::move(onResult),
+             std::move(onError));
 }
 
 void AsyncBackendClient::GetLeaderboard(const GetLeaderboardRequest& request,
                                         BackendCallback<GetLeaderboardResult> onResult, BackendErrorCallback onError) {
-    AsPlayer(&server::Backend::GetLeaderboard, request, std::move(onResult), std::move(onError));
+    AsPlayer("leaderboard", &server::Backend::GetLeaderboard, request, std::move(onResult), std::move(onError));
 }
 
 void AsyncBackendClient::GetLeaderboardAroundPlayer(const GetLeaderboardAroundPlayerRequest& request,
                                                     BackendCallback<GetLeaderboardResult> onResult,
                                                     BackendErrorCallback onError) {
-    AsPlayer(&server::Backend::GetLeaderboardAroundPlayer, request, std::move(onResult), std::move(onError));
+    AsPlayer("around", &server::Backend::GetLeaderboardAroundPlayer, request, std::move(onResult), std::move(onError));
 }
 
 void AsyncBackendClient::ValidateGooglePlayPurchase(const ValidateGooglePlayPurchaseRequest& request,
                                                     BackendCallback<EmptyResult> onResult,
                                                     BackendErrorCallback onError) {
-    AsPlayer(&server::Backend::ValidateGooglePlayPurchase, request, std::move(onResult), std::move(onError));
+    AsPlayer("validate", &server::Backend::ValidateGooglePlayPurchase, request, std::move(onResult),
+             std::move(onError));
 }
 
 void AsyncBackendClient::StartTimedGame(const StartTimedGameRequest& request, BackendCallback<TimedGameStart> onResult,
                                         BackendErrorCallback onError) {
-    AsPlayer(&server::Backend::StartTimedGame, request, std::move(onResult), std::move(onError));
+    AsPlayer("timed_start", &server::Backend::StartTimedGame, request, std::move(onResult), std::move(onError));
 }
 
 void AsyncBackendClient::SendTimedGameRecord(const TimedGameRecord& record, BackendCallback<TimedGameResult> onResult,
                                              BackendErrorCallback onError) {
-    AsPlayer(&server::Backend::SendTimedGameRecord, record, std::move(onResult), std::move(onError));
+    AsPlayer("timed_record", &server::Backend::SendTimedGameRecord, record, std::move(onResult), std::move(onError));
 }
 
 }  // namespace engine

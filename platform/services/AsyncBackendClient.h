@@ -59,11 +59,13 @@ public:
 
 private:
     // Runs `call` on the worker with the open backend, then posts its answer or its error.
+    // `name` is how the request shows while in flight (InFlight).
     template <class Result, class Call>
-    void Enqueue(Call call, BackendCallback<Result> onResult, BackendErrorCallback onError);
+    void Enqueue(const char* name, Call call, BackendCallback<Result> onResult, BackendErrorCallback onError);
     // A call after the login, with its session.
     template <class Result, class Request>
-    void AsPlayer(server::Outcome<Result> (server::Backend::*method)(const std::string&, const Request&),
+    void AsPlayer(const char* name,
+                  server::Outcome<Result> (server::Backend::*method)(const std::string&, const Request&),
                   const Request& request, BackendCallback<Result> onResult, BackendErrorCallback onError);
     server::Backend* Open();
 

@@ -1,5 +1,7 @@
 #include "platform/services/FileCloudService.h"
 
+#include "platform/TextLimits.h"
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -39,6 +41,9 @@ void FileCloudService::CheckDependencies(std::function<void(DependencyStatus)> o
 
 std::map<std::string, ConfigValue> FileCloudService::ParseRemoteValues(const std::string& text) {
     std::map<std::string, ConfigValue> values;
+    // A few dozen keys: a megabyte or a deep nest is no file of remote values.
+    if (const std::string beyond = JsonBeyondLimits(text, 1u << 20, 8); !beyond.empty())
+        throw std::runtime_error("the file is " + beyond);
     const json doc = json::parse(text);
     if (!doc.is_object()) throw std::runtime_error("the file does not hold a JSON object");
     for (const auto& [key, v] : doc.items()) {

@@ -19,6 +19,7 @@
 #include "platform/Log.h"
 #include "platform/Notices.h"
 #include "platform/Paths.h"
+#include "platform/TextLimits.h"
 #include "platform/Persistence.h"
 
 namespace engine {
@@ -189,40 +190,10 @@ void FileStorage::RemoveStaleTemporaries() {
     }
 }
 
-namespace {
-// Deepest nesting of arrays and objects, counted before parsing so that a hostile
-// file cannot make the parser or the value's destructor recurse without end.
-int NestingDepth(const std::string& text) {
-    int depth = 0;
-    int deepest = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
-    }
-    return deepest;
-}
-}  // namespace
-
 FileStorage::Contents FileStorage::Parse(const std::string& text) {
     Contents out;
-    if (text.size() > kMaxFileBytes) {
-        out.unusable = "larger than any storage file";
-        return out;
-    }
-    if (NestingDepth(text) > kMaxDepth) {
-        out.unusable = "nested too deep";
+    if (const std::string beyond = JsonBeyondLimits(text, kMaxFileBytes, kMaxDepth); !beyond.empty()) {
+        out.unusable = beyond;
         return out;
     }
     try {

@@ -6,6 +6,7 @@
 #include "contract/BackendSettings.h"
 #include "contract/Wire.h"
 #include "platform/Clock.h"
+#include "platform/InFlight.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 
@@ -55,7 +56,8 @@ void HttpCloudService::CheckDependencies(std::function<void(DependencyStatus)> o
 }
 
 void HttpCloudService::FetchAsync(std::function<void(const FetchTask&)> onDone) {
-    mFetcher->Post([this, onDone = std::move(onDone)] {
+    const std::uint64_t request = InFlight::Begin("cloud fetch");
+    mFetcher->Post([this, request, onDone = std::move(onDone)] {
         FetchTask task;
         auto client = mConnection->MakeClient();
         auto answer = mConnection->Send(*client, "GET", "/v1/remote-values", std::nullopt);
@@ -74,7 +76,8 @@ void HttpCloudService::FetchAsync(std::function<void(const FetchTask&)> onDone) 
                 mLastFetchStatus = "Failure";
             }
         }
-        MainThread::Post([onDone, task] {
+        MainThread::Post([onDone, task, request] {
+            InFlight::End(request);
             if (onDone) onDone(task);
         });
     });

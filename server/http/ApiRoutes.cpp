@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 
 #include "server/CryptoUtil.h"
@@ -68,12 +69,49 @@ Reply Login(ApiServer& server, Call& call) {
 
 }  // namespace
 
+void RegisterMetrics(ApiServer& server, Metrics& metrics, std::function<std::vector<Metrics::Sample>()> samples) {
+    server.Observe(
+        [&metrics](const ApiServer::Answered& a) { metrics.Observe(a.Method, a.Route, a.Status, a.Ms / 1000); });
+    server.RouteRaw("GET", "/metrics", [&server, &metrics, samples](const HttpRequest& request, const std::string&) {
+        HttpResponse response;
+        // The direct peer decides, never a forwarded address.
+        const auto& allowed = server.Settings().MetricsAddresses;
+        if (std::find(allowed.begin(), allowed.end(), request.Peer) == allowed.end()) {
+            response.Status = 404;
+            response.Body = R"({"error":{"code":"not_found","message":"No such endpoint"}})";
+            return response;
+        }
+        std::vector<Metrics::Sample> figures = samples ? samples() : std::vector<Metrics::Sample>{};
+        figures.push_back({"vantorel_http_open_connections", "gauge", "Connections open now.",
+                           static_cast<double>(server.OpenConnections())});
+        figures.push_back({"vantorel_http_queued_requests", "gauge", "Whole requests waiting for a worker thread.",
+                           static_cast<double>(server.QueuedRequests())});
+        figures.push_back(
+            {"process_resident_memory_bytes", "gauge", "Resident memory size in bytes.", Metrics::ResidentBytes()});
+        response.ContentType = "text/plain; version=0.0.4; charset=utf-8";
+        response.Body = metrics.Text(figures);
+        return response;
+    });
+    server.Probe("GET", "/metrics");
+}
+
 void RegisterGameRoutes(ApiServer& server) {
     BackendService& s = server.Service();
 
+    // Liveness: the process serves (no database). Readiness: the database answers too.
     server.Route("GET", "/v1/health", Access::Public, [&server](Call&) {
         return Reply{200, {{"status", "ok"}, {"version", server.Settings().Version}, {"tls", server.IsTls()}}};
     });
+    server.Route("GET", "/v1/ready", Access::Public, [&s](Call&) {
+        if (auto ping = s.Ping(); !ping) {
+            Reply reply{503, {{"status", "not_ready"}, {"reason", "the database does not answer"}}};
+            reply.RetryAfter = 2;
+            return reply;
+        }
+        return Reply{200, {{"status", "ready"}}};
+    });
+    server.Probe("GET", "/v1/health");
+    server.Probe("GET", "/v1/ready");
     server.Route("POST", "/v1/login", Access::Public, [&server](Call& call) { return Login(server, call); });
     server.Route("POST", "/v1/logout", Access::Player, [&s](Call& call) {
         s.Logout(call.Ticket);

@@ -19,6 +19,7 @@ struct ApiServer::RouteEntry {
     Access Kind = Access::Public;
     Handler Typed;
     RawHandler Raw;
+    bool Probe = false;  // a health, readiness or metrics call: no rate limit, logged at debug
 };
 
 // What the log line of the request being served adds.
@@ -41,7 +42,10 @@ HttpResponse ToHttp(const ApiServer::Reply& reply, std::string& code) {
         code = reply.Body["error"].value("code", "");
     // A database outage passes: clients and proxies may try again shortly.
     if (code == "unavailable") response.Headers.emplace_back("Retry-After", "2");
-    if (reply.Status == 429) response.Headers.emplace_back("Retry-After", std::to_string(std::max(1, reply.RetryAfter)));
+    if (reply.Status == 429)
+        response.Headers.emplace_back("Retry-After", std::to_string(std::max(1, reply.RetryAfter)));
+    else if (reply.RetryAfter > 0 && code != "unavailable")
+        response.Headers.emplace_back("Retry-After", std::to_string(reply.RetryAfter));
     response.Body = !reply.Text.empty() ? reply.Text
                                         : reply.Body.dump(-1, ' ', false, Json::error_handler_t::replace);
     return response;
@@ -264,7 +268,7 @@ HttpResponse ApiServer::Serve(HttpRequest& request) {
         if (!HostAllowed(request)) {
             response = ToHttp(Failure(421, "unknown_host", "This server does not answer for that host name"),
                               note.Code);
-        } else if ((!route || route->Raw) && mSettings.AddressPerSecond > 0 && !mAddresses.Take(address)) {
+        } else if ((!route || (route->Raw && !route->Probe)) && mAddresses.Enabled() && !mAddresses.Take(address)) {
             response =
                 ToHttp(Limited(mAddresses, address, "Too many requests from this address; slow down"), note.Code);
         } else if (!route) {
@@ -312,7 +316,8 @@ void ApiServer::Finish(const HttpRequest& request, const std::string& address, c
         constexpr std::size_t kLoggedPath = 256;
         const std::string_view path = std::string_view(request.Path).substr(0, kLoggedPath);
         const std::string_view method = std::string_view(request.Method).substr(0, 16);
-        mLog.Request({method, path, response.Status, rounded, address, note.Player, note.Code});
+        mLog.Request({method, path, response.Status, rounded, address, note.Player, note.Code},
+                     route && route->Probe);
     }
     if (mObservers.empty()) return;
     const Answered answered{request.Method, route ? std::string_view(route->Pattern) : std::string_view(),
@@ -322,7 +327,7 @@ void ApiServer::Finish(const HttpRequest& request, const std::string& address, c
 
 ApiServer::Reply ApiServer::Dispatch(const HttpRequest& request, const RouteEntry& route, Call& call, Note& note) {
     const std::string& address = call.Address;
-    if (mSettings.AddressPerSecond > 0 && !mAddresses.Take(address))
+    if (!route.Probe && mAddresses.Enabled() && !mAddresses.Take(address))
         return Limited(mAddresses, address, "Too many requests from this address; slow down");
     const Access access = route.Kind;
     const Handler& handler = route.Typed;
@@ -338,12 +343,13 @@ ApiServer::Reply ApiServer::Dispatch(const HttpRequest& request, const RouteEntr
         if (!owner) return Failure(owner.Error());
         call.Player = owner.Value();
         note.Player = call.Player.PlayerId;
-        if (mSettings.PlayerPerSecond > 0 && !mPlayers.Take(call.Player.PlayerId))
+        if (mPlayers.Enabled() && !mPlayers.Take(call.Player.PlayerId))
             return Limited(mPlayers, call.Player.PlayerId, "Too many requests from this player; slow down");
         BackendService::CheckedTicket checked(mService, call.Ticket, call.Player);
         return handler(call);
     } else if (access == Access::Operator) {
-        if (mOperatorTokenHash.empty())
+        const std::string operatorHash = OperatorTokenHash();
+        if (operatorHash.empty())
             return Failure(503, "not_configured", "No operator token is configured on this server");
         // Its own limits: failed game logins never lock the operator out.
         if (!mFailedOperator.HasToken(address))
@@ -351,7 +357,7 @@ ApiServer::Reply ApiServer::Dispatch(const HttpRequest& request, const RouteEntr
         if (!mFailedOperatorInAll.HasToken(""))
             return Limited(mFailedOperatorInAll, "", "Too many failed operator attempts; wait");
         const auto given = CryptoUtil::Sha256Hex(BearerToken(request));
-        if (!given || !CryptoUtil::ConstantTimeEquals(*given, mOperatorTokenHash)) {
+        if (!given || !CryptoUtil::ConstantTimeEquals(*given, operatorHash)) {
             mFailedOperator.Take(address);
             mFailedOperatorInAll.Take("");
             return Failure(403, "forbidden", "The operator token is missing or wrong");
@@ -376,6 +382,41 @@ void ApiServer::Route(const std::string& method, const std::string& pattern, Acc
     entry->Kind = access;
     entry->Typed = std::move(handler);
     mRoutes.push_back(std::move(entry));
+}
+
+std::string ApiServer::OperatorTokenHash() const {
+    std::lock_guard lock(mReloadMutex);
+    return mOperatorTokenHash;
+}
+
+std::vector<std::string> ApiServer::Reload(const ApiSettings& fresh, std::vector<std::string>& failed) {
+    std::vector<std::string> applied;
+    const ApiSettings& now = mSettings;
+    if (fresh.TlsCertFile != now.TlsCertFile || fresh.TlsKeyFile != now.TlsKeyFile || IsTls()) {
+        // The files are read again even under the same names (a renewed certificate).
+        if (!IsTls() || fresh.TlsCertFile.empty() || fresh.TlsKeyFile.empty()) {
+            failed.push_back("tls: switching between HTTP and HTTPS needs a restart");
+        } else if (auto reloaded = mEngine->ReloadTls(fresh.TlsCertFile, fresh.TlsKeyFile); !reloaded) {
+            failed.push_back("tls: " + reloaded.Error().Message + "; the previous certificate stays");
+        } else {
+            applied.push_back("tls");
+        }
+    }
+    mAddresses.SetRate(fresh.AddressPerSecond, fresh.AddressBurst);
+    mPlayers.SetRate(fresh.PlayerPerSecond, fresh.PlayerBurst);
+    applied.push_back("rate_limits");
+    {
+        std::lock_guard lock(mReloadMutex);
+        mOperatorTokenHash =
+            fresh.OperatorToken.empty() ? "" : CryptoUtil::Sha256Hex(fresh.OperatorToken).value_or("");
+    }
+    applied.push_back("operator_token");
+    return applied;
+}
+
+void ApiServer::Probe(const std::string& method, const std::string& pattern) {
+    for (auto& route : mRoutes)
+        if (route->Method == method && route->Pattern == pattern) route->Probe = true;
 }
 
 void ApiServer::RouteRaw(const std::string& method, const std::string& pattern, RawHandler handler) {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "server/BackendService.h"
 #include "server/SessionRegistry.h"
 #include "server/http/HttpEngine.h"
+#include "server/http/Metrics.h"
 #include "server/http/RateLimiter.h"
 #include "server/http/ServerLog.h"
 
@@ -61,6 +63,8 @@ struct ApiSettings {
     // name. A page whose name was rebound to the server's address sends its own
     // name and is refused.
     std::vector<std::string> ServerNames;
+    // The peers (IP addresses) that may read GET /metrics; any other gets 404.
+    std::vector<std::string> MetricsAddresses = {"127.0.0.1", "::1"};
 };
 
 class ApiServer {
@@ -112,6 +116,9 @@ public:
     // expression of the whole path, e.g. "/v1/players/([0-9A-F]{16})".
     void Route(const std::string& method, const std::string& pattern, Access access, Handler handler);
     void RouteRaw(const std::string& method, const std::string& pattern, RawHandler handler);
+    // Marks a registered route as a probe (health, readiness, metrics): never
+    // rate limited, and its log lines are at debug level.
+    void Probe(const std::string& method, const std::string& pattern);
     // Called after every answer, on the thread that served it (must be cheap).
     void Observe(Observer observer) { mObservers.push_back(std::move(observer)); }
 
@@ -142,6 +149,11 @@ public:
         return Reply(wire::LeaderboardText(outcome.Value()));
     }
 
+    // SIGHUP: the TLS certificate and key (files read again), the rate limits and
+    // the operator token from `fresh`; sessions and open connections stay.
+    // Answers what was applied; what could not be is added to `failed`.
+    std::vector<std::string> Reload(const ApiSettings& fresh, std::vector<std::string>& failed);
+
     BackendService& Service() { return mService; }
     ServerLog& Log() { return mLog; }
     RateLimiter& FailedLogins() { return mFailedLogins; }
@@ -152,6 +164,7 @@ public:
     bool IsTls() const { return !mSettings.TlsCertFile.empty(); }
     const ApiSettings& Settings() const { return mSettings; }
     int OpenConnections() const;
+    std::size_t QueuedRequests() const { return mEngine->QueuedRequests(); }
 
 private:
     struct RouteEntry;
@@ -168,6 +181,8 @@ private:
     std::vector<std::unique_ptr<RouteEntry>> mRoutes;
     std::vector<Observer> mObservers;
     std::unique_ptr<HttpEngine> mEngine;
+    std::string OperatorTokenHash() const;
+    mutable std::mutex mReloadMutex;  // guards the token's hash
     std::string mOperatorTokenHash;
     RateLimiter mAddresses;
     RateLimiter mPlayers;
@@ -191,5 +206,9 @@ bool IsIpAddress(const std::string& text);
 
 // The game's endpoints and the operator's (docs/SERVER.md).
 void RegisterGameRoutes(ApiServer& server);
+
+// GET /metrics for the settings' MetricsAddresses: every answered request is
+// counted in `metrics`; `samples` adds the program's figures at each scrape.
+void RegisterMetrics(ApiServer& server, Metrics& metrics, std::function<std::vector<Metrics::Sample>()> samples);
 
 }  // namespace server::http

@@ -98,6 +98,10 @@ public:
         mReady.notify_all();
         for (auto& t : mThreads) t.join();
     }
+    std::size_t Queued() {
+        std::lock_guard lock(mMutex);
+        return mTasks.size();
+    }
     void Post(std::function<void()> task) {
         {
             std::lock_guard lock(mMutex);
@@ -174,7 +178,11 @@ struct HttpEngine::Impl {
     net::io_context Io;
     tcp::acceptor Acceptor;
     net::steady_timer AcceptPause;
-    std::unique_ptr<ssl::context> Tls;
+    // The TLS context new connections take. A reload swaps it; the ones before
+    // are kept (their connections' SSL objects hold them anyway).
+    std::shared_ptr<ssl::context> Tls;
+    std::vector<std::shared_ptr<ssl::context>> OldTls;
+    std::mutex TlsMutex;
     std::unique_ptr<WorkerPool> Workers;
     std::atomic<bool> Stopping{false};
     std::atomic<int> Open{0};
@@ -252,6 +260,7 @@ private:
 
     void ReadHead() {
         mState = State::Reading;
+        mStarted = std::chrono::steady_clock::now();
         mParser.emplace();
         mParser->header_limit(static_cast<std::uint32_t>(mEngine.Settings.MaxHeadBytes));
         mParser->body_limit(mEngine.Settings.MaxBodyBytes);
@@ -350,7 +359,9 @@ private:
     }
 
     void Refuse(int status) {
-        const HttpRequest partial = Head();
+        HttpRequest partial = Head();
+        // A refused request's time runs from its first byte, as any request's log shows it.
+        partial.Received = mStarted;
         mParser.reset();
         mKeepAlive = false;
         mVersion = 11;
@@ -423,6 +434,7 @@ private:
     std::optional<bhttp::request_parser<bhttp::string_body>> mParser;
     bhttp::response<bhttp::string_body> mResponse;
     std::string mPeer;
+    std::chrono::steady_clock::time_point mStarted = std::chrono::steady_clock::now();
     State mState = State::Reading;
     bool mKeepAlive = true;
     bool mHeadOnly = false;
@@ -459,8 +471,13 @@ void HttpEngine::Impl::OnAccept(const error_code& ec, tcp::socket socket) {
         return Accept();
     }
     socket.set_option(tcp::no_delay(true), e);
-    if (Tls)
-        std::make_shared<Session<TlsStream>>(*this, TlsStream(std::move(socket), *Tls), peer)->Start();
+    std::shared_ptr<ssl::context> tls;
+    {
+        std::lock_guard lock(TlsMutex);
+        tls = Tls;
+    }
+    if (tls)
+        std::make_shared<Session<TlsStream>>(*this, TlsStream(std::move(socket), *tls), peer)->Start();
     else
         std::make_shared<Session<PlainStream>>(*this, PlainStream(std::move(socket)), peer)->Start();
     Accept();
@@ -504,25 +521,44 @@ HttpEngine::~HttpEngine() {
     mImpl->Workers.reset();
 }
 
+namespace {
+
+Outcome<std::shared_ptr<ssl::context>> MakeTlsContext(const std::string& certFile, const std::string& keyFile) {
+    try {
+        auto context = std::make_shared<ssl::context>(ssl::context::tls_server);
+        context->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
+                             ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
+        SSL_CTX_set_min_proto_version(context->native_handle(), TLS1_2_VERSION);
+        if (SSL_CTX_set_cipher_list(context->native_handle(), kTls12Ciphers) != 1)
+            return Fail(ErrorCode::NotConfigured, "The TLS ciphers cannot be set");
+        // An idle connection keeps no TLS buffers.
+        SSL_CTX_set_mode(context->native_handle(), SSL_MODE_RELEASE_BUFFERS);
+        context->use_certificate_chain_file(certFile);
+        context->use_private_key_file(keyFile, ssl::context::pem);
+        return context;
+    } catch (const std::exception&) {
+        return Fail(ErrorCode::NotConfigured, "The TLS certificate or key cannot be used");
+    }
+}
+
+}  // namespace
+
+Outcome<Empty> HttpEngine::ReloadTls(const std::string& certFile, const std::string& keyFile) {
+    if (!mImpl->Tls) return Fail(ErrorCode::NotConfigured, "This server serves plain HTTP; TLS needs a restart");
+    auto context = MakeTlsContext(certFile, keyFile);
+    if (!context) return context.Error();
+    std::lock_guard lock(mImpl->TlsMutex);
+    mImpl->OldTls.push_back(std::move(mImpl->Tls));
+    mImpl->Tls = std::move(context.Value());
+    return Empty{};
+}
+
 Outcome<int> HttpEngine::Bind() {
     auto& s = mImpl->Settings;
     if (!s.TlsCertFile.empty()) {
-        try {
-            auto context = std::make_unique<ssl::context>(ssl::context::tls_server);
-            context->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
-                                 ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 |
-                                 ssl::context::single_dh_use);
-            SSL_CTX_set_min_proto_version(context->native_handle(), TLS1_2_VERSION);
-            if (SSL_CTX_set_cipher_list(context->native_handle(), kTls12Ciphers) != 1)
-                return Fail(ErrorCode::NotConfigured, "The TLS ciphers cannot be set");
-            // An idle connection keeps no TLS buffers.
-            SSL_CTX_set_mode(context->native_handle(), SSL_MODE_RELEASE_BUFFERS);
-            context->use_certificate_chain_file(s.TlsCertFile);
-            context->use_private_key_file(s.TlsKeyFile, ssl::context::pem);
-            mImpl->Tls = std::move(context);
-        } catch (const std::exception&) {
-            return Fail(ErrorCode::NotConfigured, "The TLS certificate or key cannot be used");
-        }
+        auto context = MakeTlsContext(s.TlsCertFile, s.TlsKeyFile);
+        if (!context) return context.Error();
+        mImpl->Tls = std::move(context.Value());
     }
     error_code ec;
     auto address = net::ip::make_address(s.Host == "localhost" ? "127.0.0.1" : s.Host, ec);
@@ -573,6 +609,8 @@ void HttpEngine::Stop() {
         for (auto& s : live) s->StopIdle();
     });
 }
+
+std::size_t HttpEngine::QueuedRequests() const { return mImpl->Workers ? mImpl->Workers->Queued() : 0; }
 
 int HttpEngine::OpenConnections() const { return mImpl->Open; }
 

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "contract/BackendTypes.h"
 #include "contract/Outcome.h"
 
 namespace server::http {
@@ -94,6 +95,9 @@ public:
 
     // Loads the certificate and binds; answers the port.
     Outcome<int> Bind();
+    // New connections use this certificate and key from now on; open ones keep
+    // theirs. Fails (and keeps the old pair) when they cannot be used.
+    Outcome<Empty> ReloadTls(const std::string& certFile, const std::string& keyFile);
     // Serves on the I/O threads (the caller's is one of them) until Stop() and
     // until the requests in flight are answered.
     void Run();
@@ -101,6 +105,8 @@ public:
     // finish; safe from any thread, also before Run().
     void Stop();
     int OpenConnections() const;
+    // Whole requests waiting for a worker thread.
+    std::size_t QueuedRequests() const;
 
     struct Impl;  // the engine's state, shared with its connections (HttpEngine.cpp)
 

@@ -6,7 +6,8 @@
 namespace server::http {
 
 RateLimiter::RateLimiter(double perSecond, double burst, std::size_t maxKeys, std::function<Clock::time_point()> now)
-    : mPerSecond(std::max(perSecond, 1e-6)),
+    : mEnabled(perSecond > 0),
+      mPerSecond(std::max(perSecond, 1e-6)),
       mBurst(std::max(burst, 1.0)),
       mMaxKeys(std::max<std::size_t>(maxKeys, 16)),
       mNow(now ? std::move(now) : [] { return Clock::now(); }) {}
@@ -49,6 +50,13 @@ int RateLimiter::SecondsUntilToken(const std::string& key) {
     const Bucket& bucket = Refilled(key, mNow());
     if (bucket.Tokens >= 1.0) return 0;
     return static_cast<int>(std::ceil((1.0 - bucket.Tokens) / mPerSecond));
+}
+
+void RateLimiter::SetRate(double perSecond, double burst) {
+    std::lock_guard lock(mMutex);
+    mEnabled = perSecond > 0;
+    mPerSecond = std::max(perSecond, 1e-6);
+    mBurst = std::max(burst, 1.0);
 }
 
 }  // namespace server::http

@@ -3,6 +3,7 @@
 // `burst` tokens and gains `perSecond` a second. Bounded memory: when the table
 // is full, the keys whose buckets have refilled (idle ones) are dropped.
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -23,6 +24,9 @@ public:
     bool HasToken(const std::string& key);
     // Seconds until the key has a token again (0 when it has one).
     int SecondsUntilToken(const std::string& key);
+    // New rates (a reload); a rate of 0 or less turns the limit off (Enabled()).
+    void SetRate(double perSecond, double burst);
+    bool Enabled() const { return mEnabled; }
 
 private:
     struct Bucket {
@@ -31,6 +35,7 @@ private:
     };
     Bucket& Refilled(const std::string& key, Clock::time_point now);
 
+    std::atomic<bool> mEnabled;
     double mPerSecond;
     double mBurst;
     std::size_t mMaxKeys;

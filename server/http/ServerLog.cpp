@@ -22,20 +22,41 @@ std::string UtcNow() {
 }
 }  // namespace
 
-ServerLog::ServerLog(std::ostream& out) : mOut(out) {}
+constexpr const char* kLevelNames[] = {"debug", "info", "warning", "error"};
+// syslog's priorities: debug 7, info 6, warning 4, error 3.
+constexpr const char* kJournalPrefixes[] = {"<7>", "<6>", "<4>", "<3>"};
 
-void ServerLog::Info(const std::string& event, nlohmann::json fields) { Write("info", event, std::move(fields)); }
-void ServerLog::Warning(const std::string& event, nlohmann::json fields) { Write("warning", event, std::move(fields)); }
-void ServerLog::Error(const std::string& event, nlohmann::json fields) { Write("error", event, std::move(fields)); }
-
-void ServerLog::Write(const char* level, const std::string& event, nlohmann::json fields) {
-    nlohmann::json line = {{"time", UtcNow()}, {"level", level}, {"event", event}};
-    if (fields.is_object())
-        for (auto& [key, value] : fields.items()) line[key] = std::move(value);
-    WriteLine(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+std::optional<LogLevel> LogLevelNamed(std::string_view name) {
+    for (int i = 0; i < 4; ++i)
+        if (name == kLevelNames[i]) return static_cast<LogLevel>(i);
+    return std::nullopt;
 }
 
-void ServerLog::Request(const RequestLine& r) {
+ServerLog::ServerLog(std::ostream& out) : mOut(out) {}
+
+void ServerLog::Debug(const std::string& event, nlohmann::json fields) {
+    Write(LogLevel::Debug, event, std::move(fields));
+}
+void ServerLog::Info(const std::string& event, nlohmann::json fields) { Write(LogLevel::Info, event, std::move(fields)); }
+void ServerLog::Warning(const std::string& event, nlohmann::json fields) {
+    Write(LogLevel::Warning, event, std::move(fields));
+}
+void ServerLog::Error(const std::string& event, nlohmann::json fields) {
+    Write(LogLevel::Error, event, std::move(fields));
+}
+
+void ServerLog::Write(LogLevel level, const std::string& event, nlohmann::json fields) {
+    if (level < mLevel.load(std::memory_order_relaxed)) return;
+    nlohmann::json line = {
+        {"time", UtcNow()}, {"level", kLevelNames[static_cast<int>(level)]}, {"event", event}};
+    if (fields.is_object())
+        for (auto& [key, value] : fields.items()) line[key] = std::move(value);
+    WriteLine(level, line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+void ServerLog::Request(const RequestLine& r, bool probe) {
+    const LogLevel level = r.Status >= 500 ? LogLevel::Error : probe ? LogLevel::Debug : LogLevel::Info;
+    if (level < mLevel.load(std::memory_order_relaxed)) return;
     // The keys in the order the Json writer puts them, as every other line.
     std::string text = "{\"address\":";
     wire::AppendString(text, r.Address);
@@ -43,8 +64,9 @@ void ServerLog::Request(const RequestLine& r) {
         text += ",\"code\":";
         wire::AppendString(text, r.Code);
     }
-    text += r.Status >= 500 ? ",\"event\":\"request\",\"level\":\"error\",\"method\":"
-                            : ",\"event\":\"request\",\"level\":\"info\",\"method\":";
+    text += ",\"event\":\"request\",\"level\":\"";
+    text += kLevelNames[static_cast<int>(level)];
+    text += "\",\"method\":";
     wire::AppendString(text, r.Method);
     char ms[32];
     const int n = std::snprintf(ms, sizeof ms, "%.2f", r.Ms);
@@ -64,11 +86,12 @@ void ServerLog::Request(const RequestLine& r) {
     text += ",\"time\":\"";
     text += UtcNow();
     text += "\"}";
-    WriteLine(text);
+    WriteLine(level, text);
 }
 
-void ServerLog::WriteLine(const std::string& text) {
+void ServerLog::WriteLine(LogLevel level, const std::string& text) {
     std::lock_guard lock(mMutex);
+    if (mJournal.load(std::memory_order_relaxed)) mOut << kJournalPrefixes[static_cast<int>(level)];
     mOut << text << '\n' << std::flush;
 }
 

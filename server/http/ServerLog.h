@@ -3,8 +3,10 @@
 // the event's fields) on a stream, written whole under a lock. Callers put no
 // tickets, receipts, tokens, custom identifiers or request bodies in it.
 
+#include <atomic>
 #include <iosfwd>
 #include <mutex>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -22,21 +24,35 @@ struct RequestLine {
     std::string_view Code;
 };
 
+enum class LogLevel { Debug, Info, Warning, Error };
+// "debug", "info", "warning" or "error"; nullopt for anything else.
+std::optional<LogLevel> LogLevelNamed(std::string_view name);
+
 class ServerLog {
 public:
     explicit ServerLog(std::ostream& out);
+    // Lines below the level are left out (default info); safe from any thread.
+    void SetLevel(LogLevel level) { mLevel = level; }
+    LogLevel Level() const { return mLevel; }
+    // Each line starts with its syslog priority ("<6>" info), as the journal
+    // reads a service's standard error.
+    void UseJournalPrefixes(bool on) { mJournal = on; }
+    void Debug(const std::string& event, nlohmann::json fields = nlohmann::json::object());
     void Info(const std::string& event, nlohmann::json fields = nlohmann::json::object());
     void Warning(const std::string& event, nlohmann::json fields = nlohmann::json::object());
     void Error(const std::string& event, nlohmann::json fields = nlohmann::json::object());
-    // The line of one answered request (level error from status 500), written
-    // straight: it is the line of every request.
-    void Request(const RequestLine& line);
+    // The line of one answered request (level error from status 500, debug for
+    // health and metrics calls when `probe`), written straight: it is the line
+    // of every request.
+    void Request(const RequestLine& line, bool probe = false);
 
 private:
-    void Write(const char* level, const std::string& event, nlohmann::json fields);
-    void WriteLine(const std::string& text);
+    void Write(LogLevel level, const std::string& event, nlohmann::json fields);
+    void WriteLine(LogLevel level, const std::string& text);
     std::mutex mMutex;
     std::ostream& mOut;
+    std::atomic<LogLevel> mLevel{LogLevel::Info};
+    std::atomic<bool> mJournal{false};
 };
 
 }  // namespace server::http

@@ -74,7 +74,8 @@ constexpr const char* kSettingKeys[] = {
     "products",   "statistics", "timed_boards", "trusted_proxies",    "threads",        "io_threads",
     "max_connections", "max_connections_per_address", "keep_alive_seconds", "server_names",
     "analytics_retention_days", "session_idle_minutes",
-    "max_body_bytes", "sync_every_commit", "rate_limit_address", "rate_limit_player"};
+    "max_body_bytes", "sync_every_commit", "rate_limit_address", "rate_limit_player", "log_level",
+    "metrics_addresses"};
 
 std::optional<ServiceError> ApplyFile(ServerOptions& o, const std::string& path) {
     const auto text = ReadWholeFile(path);
@@ -114,9 +115,10 @@ std::optional<ServiceError> ApplyFile(ServerOptions& o, const std::string& path)
          {text_of("listen", listen), text_of("db", o.Database), text_of("receipt_key", o.ReceiptKeyFile),
           text_of("tls_cert", o.Api.TlsCertFile), text_of("tls_key", o.Api.TlsKeyFile),
           text_of("operator_token_file", o.OperatorTokenFile), text_of("web_root", o.WebRoot),
-          text_of("title_id", o.Backend.TitleId),
+          text_of("title_id", o.Backend.TitleId), text_of("log_level", o.LogLevel),
           text_of("package_name", o.Backend.PackageName), list_of("products", o.Backend.ProductIds),
           list_of("statistics", o.Backend.Statistics), list_of("trusted_proxies", o.Api.TrustedProxies),
+          list_of("metrics_addresses", o.Api.MetricsAddresses),
           int_of("threads", o.Api.Threads, 2, 256), int_of("io_threads", o.Api.IoThreads, 1, 64),
           int_of("max_connections", o.Api.MaxConnections, 1, 1000000),
           int_of("max_connections_per_address", o.Api.MaxConnectionsPerAddress, 1, 1000000),
@@ -175,9 +177,9 @@ namespace {
 // What the command line gives, before the settings file is read.
 struct Flags {
     std::string Config, Listen, Database, ReceiptKey, TlsCert, TlsKey, TokenFile, Threads, RateAddress, RatePlayer,
-        DatabaseTimeout, TitleId, PackageName, BackupFile, IoThreads, MaxConnections, MaxConnectionsPerAddress,
+        DatabaseTimeout, TitleId, PackageName, BackupFile, LogLevel, IoThreads, MaxConnections, MaxConnectionsPerAddress,
         KeepAlive, Retention, WebRoot;
-    std::vector<std::string> Proxies, ServerNames;
+    std::vector<std::string> Proxies, ServerNames, MetricsAddresses;
     bool PlainHttp = false, NoRateLimits = false;
 };
 
@@ -249,6 +251,14 @@ void DefineFlags(CLI::App& app, Flags& f, CLI::App*& backup, std::vector<std::pa
     add("--rate-limit-player", f.RatePlayer, "rate_limit_player", "N",
         "requests a second from one player (default 20, bursts of 3 seconds' worth);\n"
         "0 turns the limit off");
+    keys.emplace_back(app.add_option("--metrics-address", f.MetricsAddresses,
+                                     "a peer (IP address; may be repeated) that may read GET /metrics, in\n"
+                                     "place of the default 127.0.0.1 and ::1")
+                          ->type_name("ADDR"),
+                      "metrics_addresses");
+    add("--log-level", f.LogLevel, "log_level", "LEVEL",
+        "debug, info (the default), warning or error; health, readiness and metrics\n"
+        "calls are logged at debug");
     app.add_flag("--no-rate-limits", f.NoRateLimits,
                  "both limits off, for load tests on one machine (failed logins and logins per\n"
                  "account stay limited)");
@@ -355,6 +365,8 @@ Outcome<ServerOptions> ParseServerOptions(const std::vector<std::string>& args) 
     for (const auto& name : f.ServerNames) o.Api.ServerNames.push_back(name);
     if (given("--db-timeout-ms")) set(SetInt(o.DatabaseTimeoutMs, "--db-timeout-ms", f.DatabaseTimeout, 100, 600000));
     if (given("--title-id")) o.Backend.TitleId = f.TitleId;
+    if (given("--log-level")) o.LogLevel = f.LogLevel;
+    if (given("--metrics-address")) o.Api.MetricsAddresses = f.MetricsAddresses;
     if (given("--package-name")) o.Backend.PackageName = f.PackageName;
     if (problem) return *problem;
     for (const auto& [option, key] : keys) {
@@ -373,6 +385,9 @@ Outcome<ServerOptions> ParseServerOptions(const std::vector<std::string>& args) 
         if (!path) return Bad("--db takes sqlite:PATH or postgresql://USER@HOST:PORT/DATABASE");
         o.Backend.DatabasePath = *path;
     }
+    if (!LogLevelNamed(o.LogLevel)) return Bad("--log-level takes debug, info, warning or error");
+    for (const auto& peer : o.Api.MetricsAddresses)
+        if (!IsIpAddress(peer)) return Bad("A metrics address must be an IP address, not \"" + peer + "\"");
     for (const auto& proxy : o.Api.TrustedProxies)
         if (!IsIpAddress(proxy)) return Bad("A trusted proxy must be an IP address, not \"" + proxy + "\"");
     if (o.What == ServerOptions::Command::Backup) return o;
@@ -427,6 +442,32 @@ std::vector<std::pair<std::string, std::string>> SettingSources(const ServerOpti
         sources.emplace_back(key, found == options.Sources.end() ? "default" : found->second);
     }
     return sources;
+}
+
+std::vector<std::string> SettingsNeedingRestart(const ServerOptions& a, const ServerOptions& b) {
+    std::vector<std::string> keys;
+    const auto differ = [&](const char* key, const auto& x, const auto& y) {
+        if (!(x == y)) keys.push_back(key);
+    };
+    differ("listen", std::tie(a.Api.Host, a.Api.Port), std::tie(b.Api.Host, b.Api.Port));
+    differ("db", a.Database, b.Database);
+    differ("db_timeout_ms", a.DatabaseTimeoutMs, b.DatabaseTimeoutMs);
+    differ("allow_plain_http", a.Api.AllowPlainHttp, b.Api.AllowPlainHttp);
+    differ("receipt_key", a.Backend.GooglePlayPublicKey, b.Backend.GooglePlayPublicKey);
+    differ("title_id", a.Backend.TitleId, b.Backend.TitleId);
+    differ("package_name", a.Backend.PackageName, b.Backend.PackageName);
+    differ("products", a.Backend.ProductIds, b.Backend.ProductIds);
+    differ("statistics", a.Backend.Statistics, b.Backend.Statistics);
+    differ("trusted_proxies", a.Api.TrustedProxies, b.Api.TrustedProxies);
+    differ("metrics_addresses", a.Api.MetricsAddresses, b.Api.MetricsAddresses);
+    differ("threads", a.Api.Threads, b.Api.Threads);
+    differ("io_threads", a.Api.IoThreads, b.Api.IoThreads);
+    differ("max_connections", a.Api.MaxConnections, b.Api.MaxConnections);
+    differ("max_connections_per_address", a.Api.MaxConnectionsPerAddress, b.Api.MaxConnectionsPerAddress);
+    differ("session_idle_minutes", a.Backend.SessionIdleTimeout, b.Backend.SessionIdleTimeout);
+    differ("max_body_bytes", a.Api.MaxBodyBytes, b.Api.MaxBodyBytes);
+    differ("sync_every_commit", a.Backend.SyncEveryCommit, b.Backend.SyncEveryCommit);
+    return keys;
 }
 
 }  // namespace server::http

@@ -30,6 +30,7 @@ struct ServerOptions {
     std::string WebRoot;  // the browser game's site, served at /play/ (empty: none)
     ApiSettings Api;
     BackendSettings Backend;
+    std::string LogLevel = "info";
     std::string ConfigFile;  // the --config file, if any
     std::string HelpText;    // Help: what to print
     // Settings-file key -> what set it: a flag ("--listen"), the settings file's
@@ -41,6 +42,9 @@ struct ServerOptions {
 // Parses argv (argv[0] is skipped). Files are read: the settings file, the
 // receipt key and the operator token.
 Outcome<ServerOptions> ParseServerOptions(const std::vector<std::string>& args);
+
+// The settings a reload cannot change that differ between a and b (their keys).
+std::vector<std::string> SettingsNeedingRestart(const ServerOptions& a, const ServerOptions& b);
 
 // Every setting's key with its source, in a fixed order (the start-up log).
 std::vector<std::pair<std::string, std::string>> SettingSources(const ServerOptions& options);

@@ -37,6 +37,23 @@ for name in "${expected[@]}"; do
   dpkg-deb -x "$deb" "$root"
   ok "package $name: $(dpkg-deb -f "$deb" Depends)"
 done
+# Debian's checks: no error or warning from lintian on any package.
+if command -v lintian >/dev/null; then
+  debs=()
+  for name in "${expected[@]}"; do debs+=("$scratch/debs/${name}_${version}"_*.deb); done
+  lintian --allow-root --fail-on error,warning "${debs[@]}" \
+    >"$scratch/lintian.log" 2>&1 || fail "lintian: $(cat "$scratch/lintian.log")"
+  grep -E '^(E|W):' "$scratch/lintian.log" && fail "lintian reports"
+  ok "lintian: no errors or warnings"
+else
+  fail "lintian is not installed (scripts/deps.sh)"
+fi
+# Debug symbols in their own packages; the programs are stripped.
+for name in "${expected[@]}"; do
+  ls "$scratch/debs/${name}-dbgsym_${version}"_*.ddeb >/dev/null 2>&1 || fail "no ${name}-dbgsym package"
+done
+file "$root/usr/bin/vantorel-analyze" | grep -q ', stripped' || fail "vantorel-analyze is not stripped"
+
 deps=$(dpkg-deb -f "$scratch/debs/vantorel_${version}"_*.deb Depends)
 for lib in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 fonts-dejavu-core; do
   [[ $deps == *"$lib"* ]] || fail "vantorel does not depend on $lib"
@@ -46,7 +63,9 @@ done
 for path in usr/games/vantorel usr/bin/vantorel-analyze usr/share/games/vantorel/names.txt \
   usr/share/applications/org.vantorel.Vantorel.desktop usr/share/metainfo/org.vantorel.Vantorel.metainfo.xml \
   usr/share/icons/hicolor/48x48/apps/vantorel.png usr/share/icons/hicolor/512x512/apps/vantorel.png \
-  usr/share/man/man6/vantorel.6.gz usr/share/man/man1/vantorel-analyze.1.gz; do
+  usr/share/man/man6/vantorel.6.gz usr/share/man/man1/vantorel-analyze.1.gz \
+  usr/share/doc/vantorel/docs/SCRIPTING.md usr/share/doc/vantorel/README.md \
+  usr/share/doc/vantorel/copyright usr/share/doc/vantorel-analyze/copyright; do
   [ -e "$root/$path" ] || fail "missing /$path"
 done
 
@@ -67,6 +86,16 @@ else
 fi
 "$root/usr/games/vantorel" --version | grep -Eq "^vantorel $version( |$)" || fail "vantorel --version"
 "$root/usr/games/vantorel" --help | grep -q -- "--version" || fail "vantorel --help"
+# --help points to the installed documentation.
+"$root/usr/games/vantorel" --help | grep -q "/usr/share/doc/vantorel/docs/SCRIPTING.md" ||
+  fail "vantorel --help does not point to the installed SCRIPTING.md"
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+  "$root/usr/share/doc/vantorel/copyright" || fail "the copyright file is not machine-readable"
+# AppStream: what the game does with coins, and where to read about it.
+for want in 'id="money-gambling">moderate' 'id="money-purchasing">intense' '<project_license>MIT' \
+  '<url type="homepage">' '<screenshot type="default">' '<developer_name>'; do
+  grep -qF "$want" "$root/usr/share/metainfo/org.vantorel.Vantorel.metainfo.xml" || fail "metainfo lacks $want"
+done
 
 # The analysis tool.
 "$root/usr/bin/vantorel-analyze" --version | grep -Eq "^vantorel-analyze $version( |$)" ||
@@ -129,6 +158,18 @@ if [ "$with_server" = 1 ]; then
   "$root/usr/bin/vantorel-server" --version | grep -Eq "^vantorel-server $version( |$)" || fail "vantorel-server --version"
   "$root/usr/bin/vantorel-server" --help >/dev/null || fail "vantorel-server --help"
   [ -e "$root/usr/share/man/man1/vantorel-server.1.gz" ] || fail "no manual for vantorel-server"
+  # Its settings are a conffile that the unit reads; the example's keys are all known.
+  server_deb=$(ls "$scratch/debs/vantorel-server_${version}"_*.deb)
+  dpkg-deb --ctrl-tarfile "$server_deb" | tar -xO ./conffiles 2>/dev/null | grep -qx /etc/vantorel-server/server.json ||
+    fail "/etc/vantorel-server/server.json is no conffile"
+  grep -q '"db": "sqlite:/var/lib/vantorel-server/vantorel.db"' "$root/etc/vantorel-server/server.json" ||
+    fail "the shipped settings lack the database"
+  grep -q -- '--config /etc/vantorel-server/server.json' "$root/usr/lib/systemd/system/vantorel-server.service" ||
+    fail "the unit does not read /etc/vantorel-server/server.json"
+  out=$("$root/usr/bin/vantorel-server" --config "$root/usr/share/doc/vantorel-server/examples/server.json" 2>&1) || true
+  [[ $out == *"Cannot read the receipt key file"* ]] || fail "the example settings: $out"
+  dpkg-deb -f "$server_deb" Description | grep -q "Purging the package leaves" ||
+    fail "the server's description does not say what purging leaves"
   check_server_runs
 else
   echo "skip: this build has no vantorel-server; its unit is checked against a stand-in"
@@ -136,7 +177,9 @@ else
   printf '#!/bin/sh\nexit 0\n' >"$unitroot/usr/bin/vantorel-server"
   chmod +x "$unitroot/usr/bin/vantorel-server"
 fi
-# The targets and slices the unit refers to, copied from this machine.
+# The reload command, the targets and slices the unit refers to, copied from this machine.
+mkdir -p "$unitroot/bin"
+cp /bin/kill "$unitroot/bin/kill"
 cp /usr/lib/systemd/system/*.target /usr/lib/systemd/system/*.slice "$unitroot/usr/lib/systemd/system/"
 # verify exits 0 on keys it ignores, so any message counts as a failure.
 if ! systemd-analyze verify --man=no --root="$unitroot" vantorel-server.service >"$scratch/verify.log" 2>&1 ||
@@ -149,6 +192,22 @@ fi
 # The sandboxing stays tight: an exposure of at most 2.0 of 10 (1.1 when written).
 systemd-analyze security --offline=yes --threshold=20 --root="$unitroot" vantorel-server.service \
   >"$scratch/security.log" 2>&1 || fail "the unit's exposure grew: $(grep Overall "$scratch/security.log")"
+
+# The multi-host unit of docs/SERVER.md, verified and scored the same way.
+docunit=$unitroot/usr/lib/systemd/system/vantorel-doc.service
+awk '/^A systemd unit \(one per host\)/ {found = 1} found && /^```ini/ {inside = 1; next}
+     inside && /^```/ {exit} inside {print}' "$packaging/../docs/SERVER.md" >"$docunit"
+if [ ! -s "$docunit" ]; then
+  fail "no unit found in docs/SERVER.md"
+elif ! systemd-analyze verify --man=no --root="$unitroot" vantorel-doc.service >"$scratch/verify-doc.log" 2>&1 ||
+  [ -s "$scratch/verify-doc.log" ]; then
+  fail "systemd-analyze verify of the documented unit: $(cat "$scratch/verify-doc.log")"
+elif ! systemd-analyze security --offline=yes --threshold=20 --root="$unitroot" vantorel-doc.service \
+  >"$scratch/security-doc.log" 2>&1; then
+  fail "the documented unit's exposure: $(grep Overall "$scratch/security-doc.log")"
+else
+  ok "documented unit verified: $(grep Overall "$scratch/security-doc.log")"
+fi
 
 [ "$failures" -eq 0 ] || { echo "$failures failures" >&2; exit 1; }
 echo "all package checks passed"

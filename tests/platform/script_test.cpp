@@ -7,10 +7,12 @@
 
 #include "platform/Application.h"
 #include "platform/Clock.h"
+#include "platform/InFlight.h"
 #include "platform/Input.h"
 #include "platform/Layout.h"
 #include "platform/LocalStorage.h"
 #include "platform/Log.h"
+#include "platform/MainThread.h"
 #include "platform/Scene.h"
 #include "platform/SceneManager.h"
 #include "platform/Services.h"
@@ -177,6 +179,20 @@ TEST_F(ScriptTest, TheGameAddsItsOwnCommands) {
 TEST_F(ScriptTest, TryReportsTheErrorAndGoesOn) {
     EXPECT_EQ(Run("start\ntry click Off\nclick Add\nexpect CreditText \"1\"\n"), 0);
     EXPECT_EQ(out.str(), "error: button \"Off\" is not interactable\n");
+}
+
+// settle waits in real time for the answers of real services, and names what
+// is still waiting when its time runs out.
+TEST_F(ScriptTest, SettleWaitsForRequestsInFlightAndNamesThoseLeft) {
+    InFlight::ResetForTests();
+    const auto login = InFlight::Begin("backend login");
+    EXPECT_EQ(Run("start\ntry settle 0.05\n"), 0) << err.str();
+    EXPECT_EQ(out.str(), "error: settle: no answer after 0.05 s to backend login\n");
+    // An answer that arrives on a later frame ends the wait.
+    MainThread::Post([login] { InFlight::End(login); });
+    EXPECT_EQ(Run("start\nsettle 5\n"), 0) << err.str();
+    EXPECT_TRUE(InFlight::Names().empty());
+    EXPECT_EQ(Run("settle 61\n"), 1);
 }
 
 TEST_F(ScriptTest, TapTouchesThroughWhateverCoversTheSpot) {

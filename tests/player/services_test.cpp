@@ -198,3 +198,21 @@ TEST_F(ServicesTest, DeviceOpensLinksThroughItsOpener) {
     device.Quit();
     EXPECT_TRUE(device.QuitRequested());
 }
+
+// A remote values file far larger or deeper than any real one is refused before
+// it is parsed, as a broken file is.
+TEST(FileCloudLimits, HugeOrDeepFilesAreRefusedBeforeParsing) {
+    const std::string cases[] = {
+        "{\"starting_coins\": \"" + std::string(2u << 20, 'x') + "\"}",
+        "{\"a\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
+    };
+    for (const std::string& text : cases) {
+        try {
+            engine::FileCloudService::ParseRemoteValues(text);
+            ADD_FAILURE() << "parsed " << text.size() << " bytes";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("the file is ", 0), 0u) << e.what();
+        }
+    }
+    EXPECT_EQ(engine::FileCloudService::ParseRemoteValues("{\"starting_coins\": 5}").size(), 1u);
+}

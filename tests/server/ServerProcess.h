@@ -103,6 +103,8 @@ public:
         }
         return false;
     }
+    // Sends a signal the server goes on after (SIGHUP); answers kill's result.
+    int Send(int signal) { return kill(mPid, signal); }
     // Sends the signal and waits; answers the exit status (or -signal).
     int Signal(int signal) {
         kill(mPid, signal);

@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <sys/socket.h>
@@ -286,9 +287,13 @@ TEST_F(HttpApiTest, FloodsAndFailedLoginsAreLimited) {
     EXPECT_EQ(blocked.Status, 429);
     EXPECT_EQ(blocked.Code(), "rate_limited");
 
-    // At last the address itself runs dry.
-    for (int i = 0; i < 40; ++i) last = Send("GET", "/v1/health");
+    // At last the address itself runs dry; the health and readiness probes are never limited.
+    for (int i = 0; i < 40; ++i) last = Send("GET", "/v1/no-such-route");
     EXPECT_EQ(last.Status, 429);
+    for (const char* probe : {"/v1/health", "/v1/ready"}) {
+        SCOPED_TRACE(probe);
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(Send("GET", probe).Status, 200);
+    }
 }
 
 // Each limit stands alone: failed game logins do not lock the operator out,
@@ -357,10 +362,12 @@ TEST_F(HttpApiTest, TheConsoleBehindAProxyCountsTheForwardedClientAndKeepsItsSch
 // X-Forwarded-For a client wrote itself is never believed, and a header from an
 // untrusted peer is ignored.
 TEST_F(HttpApiTest, ATrustedProxysForwardedAddressIsTheCallers) {
+    // An unknown route counts against the address as every route does (the
+    // health check is not limited): 404 while the address has requests left.
     auto health = [&](const std::string& forwarded) {
         httplib::Client client("127.0.0.1", mPort);
-        auto r = client.Get("/v1/health", {{"X-Forwarded-For", forwarded}});
-        return r ? r->status : 0;
+        auto r = client.Get("/v1/no-such-route", {{"X-Forwarded-For", forwarded}});
+        return r ? (r->status == 404 ? 200 : r->status) : 0;
     };
     for (const bool trusted : {true, false}) {
         SCOPED_TRACE(trusted ? "trusted" : "not trusted");
@@ -369,7 +376,12 @@ TEST_F(HttpApiTest, ATrustedProxysForwardedAddressIsTheCallers) {
         api.AddressBurst = 3;
         if (trusted) api.TrustedProxies = {"10.9.9.9", "127.0.0.1"};
         Start(api);
-        // Start's own health checks used up one of the loopback address's requests.
+        // One request of the proxy's own (loopback) address first.
+        {
+            httplib::Client client("127.0.0.1", mPort);
+            auto r = client.Get("/v1/no-such-route");
+            EXPECT_TRUE(r && r->status == 404);
+        }
         EXPECT_EQ(health("198.51.100.7"), 200);
         EXPECT_EQ(health("198.51.100.7"), 200);
         const int third = health("203.0.113.1, 198.51.100.7");  // a spoofed first entry
@@ -564,6 +576,95 @@ void WriteSelfSigned(const std::filesystem::path& cert, const std::filesystem::p
     std::fclose(k);
     X509_free(x509);
     EVP_PKEY_free(pkey);
+}
+
+std::string FileText(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The certificate the server shows to a new TLS connection, as PEM.
+std::string PeerCertificate(int port) {
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    SSL* ssl = SSL_new(context);
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string pem;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        SSL_set_fd(ssl, fd);
+        if (SSL_connect(ssl) == 1)
+            if (X509* peer = SSL_get1_peer_certificate(ssl)) {
+                BIO* bio = BIO_new(BIO_s_mem());
+                PEM_write_bio_X509(bio, peer);
+                char* data = nullptr;
+                const long n = BIO_get_mem_data(bio, &data);
+                pem.assign(data, static_cast<std::size_t>(n));
+                BIO_free(bio);
+                X509_free(peer);
+            }
+    }
+    SSL_free(ssl);
+    SSL_CTX_free(context);
+    close(fd);
+    return pem;
+}
+
+// A reload (SIGHUP) with a renewed certificate: new connections get the new one,
+// a client on its kept-alive connection and its login go on; a pair that cannot
+// be used is refused and the old one stays.
+TEST_F(HttpApiTest, AReloadTakesANewCertificateWhileAClientKeepsItsSession) {
+    const auto cert = mTemp.Folder() / "cert.pem";
+    const auto key = mTemp.Folder() / "key.pem";
+    WriteSelfSigned(cert, key);
+    BackendSettings backend;
+    backend.DatabasePath = mTemp.File();
+    auto service = BackendService::Open(backend);
+    ASSERT_TRUE(service.Ok());
+    ApiSettings api;
+    api.Port = 0;
+    api.TlsCertFile = cert.string();
+    api.TlsKeyFile = key.string();
+    ApiServer tls(*service.Value(), api, mServerLog);
+    RegisterGameRoutes(tls);
+    auto port = tls.Bind();
+    ASSERT_TRUE(port.Ok()) << port.Error().Message;
+    std::thread serving([&] { tls.Run(); });
+    const std::string first = PeerCertificate(port.Value());
+    ASSERT_EQ(first, FileText(cert));
+
+    httplib::SSLClient client("127.0.0.1", port.Value());
+    client.enable_server_certificate_verification(false);
+    client.set_keep_alive(true);
+    auto login = client.Post("/v1/login", Json{{"title_id", "vantorel-local"}, {"custom_id", "device-tls"},
+                                               {"create_account", true}}.dump(),
+                             "application/json");
+    ASSERT_TRUE(login && login->status == 200);
+    const std::string ticket = Json::parse(login->body)["session_ticket"];
+    const httplib::Headers bearer = {{"Authorization", "Bearer " + ticket}};
+
+    WriteSelfSigned(cert, key);  // renewed in place, as certificate tools do
+    ASSERT_NE(FileText(cert), first);
+    std::vector<std::string> failed;
+    const auto applied = tls.Reload(api, failed);
+    EXPECT_TRUE(failed.empty()) << failed.front();
+    EXPECT_NE(std::find(applied.begin(), applied.end(), "tls"), applied.end());
+    EXPECT_EQ(PeerCertificate(port.Value()), FileText(cert));
+    auto profile = client.Get("/v1/me/profile", bearer);
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->status, 200);
+
+    const std::string renewed = FileText(cert);
+    std::ofstream(key) << "not a key";
+    failed.clear();
+    tls.Reload(api, failed);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_NE(failed[0].find("the previous certificate stays"), std::string::npos) << failed[0];
+    EXPECT_EQ(PeerCertificate(port.Value()), renewed);
+    tls.Stop();
+    serving.join();
 }
 
 TEST_F(HttpApiTest, TlsServesTheSameApi) {

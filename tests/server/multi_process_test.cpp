@@ -350,7 +350,11 @@ TEST(DatabaseOutageTest, AnswersUnavailablePromptlyWhileDownAndRecoversWithoutAR
             EXPECT_EQ(answers[i].Code(), "unavailable") << phase << " " << i;
             EXPECT_LT(took[i], limitSeconds) << phase << " " << i;
         }
+        // Alive, but not ready: a balancer takes the host out until the database answers.
         EXPECT_EQ(Call(port, "GET", "/v1/health").Status, 200) << phase;
+        const auto ready = Call(port, "GET", "/v1/ready", "", {}, 30);
+        EXPECT_EQ(ready.Status, 503) << phase;
+        EXPECT_EQ(ready.Body.value("status", ""), "not_ready") << phase;
     };
 
     ASSERT_TRUE(cluster.Down());
@@ -364,6 +368,7 @@ TEST(DatabaseOutageTest, AnswersUnavailablePromptlyWhileDownAndRecoversWithoutAR
         EXPECT_EQ(login.Code(), "unavailable") << i;
     }
     ASSERT_TRUE(cluster.Up());
+    EXPECT_EQ(Call(port, "GET", "/v1/ready").Status, 200);
     // The next call after the database is back opens new connections.
     auto again = post(0, 200);
     EXPECT_EQ(again.Status, 200) << again.Body.dump();

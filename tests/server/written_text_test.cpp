@@ -90,5 +90,57 @@ TEST(WrittenText, ARequestLineIsTheJsonWritersLine) {
     }
 }
 
+// Which lines each level keeps (a probe's request line is debug, a 500 always
+// an error), and the journal's priority prefix on every line when asked for.
+TEST(WrittenText, TheLogLevelKeepsTheLinesAtOrAboveIt) {
+    struct Case {
+        const char* level;
+        bool debug, info, warning, error, probe, failed;  // which lines are written
+    };
+    const Case cases[] = {
+        {"debug", true, true, true, true, true, true},
+        {"info", false, true, true, true, false, true},
+        {"warning", false, false, true, true, false, true},
+        {"error", false, false, false, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        const auto level = http::LogLevelNamed(c.level);
+        ASSERT_TRUE(level);
+        for (const bool journal : {false, true}) {
+            std::ostringstream out;
+            http::ServerLog log(out);
+            log.SetLevel(*level);
+            log.UseJournalPrefixes(journal);
+            log.Debug("d");
+            log.Info("i");
+            log.Warning("w");
+            log.Error("e");
+            log.Request({"GET", "/v1/health", 200, 0.1, "127.0.0.1", "", ""}, true);
+            log.Request({"GET", "/v1/me/data", 500, 0.1, "127.0.0.1", "", "internal"}, false);
+            const std::string text = out.str();
+            const auto has = [&](const std::string& piece) { return text.find(piece) != std::string::npos; };
+            EXPECT_EQ(has(R"("event":"d")"), c.debug);
+            EXPECT_EQ(has(R"("event":"i")"), c.info);
+            EXPECT_EQ(has(R"("event":"w")"), c.warning);
+            EXPECT_EQ(has(R"("event":"e")"), c.error);
+            EXPECT_EQ(has(R"("path":"/v1/health")"), c.probe);
+            EXPECT_EQ(has(R"("path":"/v1/me/data")"), c.failed);
+            std::istringstream lines(text);
+            for (std::string line; std::getline(lines, line);) {
+                const std::regex prefix("^<[3467]>\\{");
+                EXPECT_EQ(std::regex_search(line, prefix), journal) << line;
+                if (journal && line.find(R"("level":"debug")") != std::string::npos) {
+                    EXPECT_EQ(line.rfind("<7>", 0), 0u) << line;
+                }
+                if (journal && line.find(R"("level":"error")") != std::string::npos) {
+                    EXPECT_EQ(line.rfind("<3>", 0), 0u) << line;
+                }
+            }
+        }
+    }
+    EXPECT_FALSE(http::LogLevelNamed("verbose"));
+}
+
 }  // namespace
 }  // namespace server
