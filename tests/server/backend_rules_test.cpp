@@ -14,6 +14,7 @@
 #include "StorageKinds.h"
 #include "TempDatabase.h"
 #include "server/BackendService.h"
+#include "server/NameLikeness.h"
 #include "server/SessionRegistry.h"
 
 using namespace server;
@@ -33,6 +34,7 @@ protected:
         BackendSettings settings;
         settings.SessionIdleTimeout = std::chrono::seconds(0);
         settings.ReportInternalError = [this](const std::string& detail) { mReported.push_back(detail); };
+        if (mCompareNames) settings.NameSkeleton = NameSkeleton;
         auto opened = BackendService::Open(settings, MakeStorage(GetParam(), mTemp));
         ASSERT_TRUE(opened.Ok()) << opened.Error().Message;
         mService = std::move(opened.Value());
@@ -44,6 +46,7 @@ protected:
     }
 
     TempDatabase mTemp;
+    bool mCompareNames = true;
     std::vector<std::string> mReported;
     std::unique_ptr<BackendService> mService;
 };
@@ -145,6 +148,58 @@ TEST_P(BackendRulesTest, DisplayNamesThatHideOrReverseTextAreRefused) {
             EXPECT_EQ(out.Error().Code, ErrorCode::InvalidRequest) << c.what;
         }
     }
+}
+
+TEST_P(BackendRulesTest, NamesThatLookLikeAnotherPlayersAreRefused) {
+    const auto ann = Login("ann-device-0000001");
+    const auto bill = Login("bill-device-000001");
+    const auto other = Login("other-device-00001");
+    ASSERT_TRUE(mService->UpdateDisplayName(ann.SessionTicket, {"Ann Lee"}).Ok());
+    ASSERT_TRUE(mService->UpdateDisplayName(bill.SessionTicket, {"Billy"}).Ok());
+    struct Case {
+        const char* what;
+        std::string name;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"the same name", "Ann Lee", false},
+        {"a Cyrillic A", "\xD0\x90nn Lee", false},
+        {"a Greek Alpha", "\xCE\x91nn Lee", false},
+        {"capital I for l", "BiIIy", false},
+        {"a one for l", "Bi1ly", false},
+        {"another name", "Ann Lea", true},
+        {"the other back to its own", "Ann Lea", true},
+    };
+    for (const auto& c : cases) {
+        auto out = mService->UpdateDisplayName(other.SessionTicket, {c.name});
+        EXPECT_EQ(out.Ok(), c.accepted) << c.what;
+        if (!out.Ok()) {
+            EXPECT_EQ(out.Error().Code, ErrorCode::Conflict) << c.what;
+        }
+    }
+    // A player may write its own name another way; the first name stays taken.
+    EXPECT_TRUE(mService->UpdateDisplayName(ann.SessionTicket, {"\xD0\x90nn Lee"}).Ok());
+    EXPECT_FALSE(mService->UpdateDisplayName(other.SessionTicket, {"Ann Lee"}).Ok());
+    EXPECT_EQ(mService->GetPlayerProfile(other.SessionTicket, {}).Value().DisplayName, "Ann Lea");
+}
+
+// Names stored before names were compared get their forms at the next start.
+TEST_P(BackendRulesTest, NamesStoredBeforeTheCheckAreComparedAfterTheNextStart) {
+    mCompareNames = false;
+    Reopen();
+    const auto ann = Login("ann-device-0000001");
+    const auto twin = Login("twin-device-000001");
+    ASSERT_TRUE(mService->UpdateDisplayName(ann.SessionTicket, {"Ann Lee"}).Ok());
+    ASSERT_TRUE(mService->UpdateDisplayName(twin.SessionTicket, {"Ann Lee"}).Ok());
+    mCompareNames = true;
+    Reopen();
+    const auto late = Login("late-device-000001");
+    auto out = mService->UpdateDisplayName(late.SessionTicket, {"\xD0\x90nn Lee"});
+    ASSERT_FALSE(out.Ok());
+    EXPECT_EQ(out.Error().Code, ErrorCode::Conflict);
+    // The two that were alike before keep their names.
+    const auto again = Login("twin-device-000001");
+    EXPECT_EQ(mService->GetPlayerProfile(again.SessionTicket, {}).Value().DisplayName, "Ann Lee");
 }
 
 // The board as a plain sorted list: the order every storage must agree with.
