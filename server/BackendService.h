@@ -32,7 +32,6 @@ struct SessionOwner;
 
 class BackendService : public Backend {
 public:
-    const BackendSettings& Settings() const { return mSettings; }
     // Opens (creating when absent) the SQLite file of settings.DatabasePath.
     static Outcome<std::unique_ptr<BackendService>> Open(BackendSettings settings);
     // On a storage made elsewhere.

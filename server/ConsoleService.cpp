@@ -224,7 +224,7 @@ struct ConsoleService::Impl {
             return Error(401, "bad_token", "That is not the operator token.");
         }
         // Only a caller holding the token learns which names the log holds.
-        if (const auto& skeletonOf = Backend.Settings().NameSkeleton) {
+        if (const auto& skeletonOf = Settings.NameSkeleton) {
             const std::string skeleton = skeletonOf(*name);
             for (const auto& other : Store->OperatorNames())
                 if (other != *name && !skeleton.empty() && skeletonOf(other) == skeleton)
@@ -679,7 +679,7 @@ struct ConsoleService::Impl {
                 return Error(422, "invalid_display_name", checked.second, json{{"display_name", checked.second}});
             name = checked.first;
         }
-        const auto& skeletonOf = Backend.Settings().NameSkeleton;
+        const auto& skeletonOf = Settings.NameSkeleton;
         const std::string skeleton = name && skeletonOf ? skeletonOf(*name) : std::string();
         switch (Store->SetDisplayName(id, name, skeleton, s.Operator)) {
             case ConsoleStore::Rename::Done: break;

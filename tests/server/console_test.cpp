@@ -107,6 +107,7 @@ protected:
         mBackend = std::move(opened.Value());
         ConsoleSettings settings;
         settings.OperatorToken = kToken;
+        settings.NameSkeleton = NameSkeleton;
         settings.Now = [this] { return mNow; };
         mConsole = std::make_unique<ConsoleService>(settings, OpenStore(GetParam(), mTemp, mPostgres));
     }
