@@ -243,10 +243,8 @@ struct Pattern {
 };
 using H = HandAnalysis;
 using R = HandRank;
-constexpr Pattern kOneCard[] = {{&H::IsJackOnly, R::JOnly},
-                                {&H::IsQueenOnly, R::QOnly},
-                                {&H::IsKingOnly, R::KOnly},
-                                {&H::IsAceOnly, R::AOnly}};
+constexpr Pattern kOneCard[] = {
+    {&H::IsJackOnly, R::JOnly}, {&H::IsQueenOnly, R::QOnly}, {&H::IsKingOnly, R::KOnly}, {&H::IsAceOnly, R::AOnly}};
 constexpr Pattern kTwoCards[] = {{&H::IsHighPair, R::HighPair},
                                  {&H::IsLowPair, R::LowPair},
                                  {&H::IsSuitedQJ, R::SuitedQJ},
@@ -264,16 +262,15 @@ constexpr Pattern kThreeCards[] = {{&H::Is3OfAKind, R::ThreeOfAKind},
                                    {&H::IsThreeToStraightFlushType2, R::ThreeToStraightFlushType2},
                                    {&H::IsUnsuitedJQK, R::UnsuitedJQK},
                                    {&H::IsThreeToStraightFlushType3, R::ThreeToStraightFlushType3}};
-constexpr Pattern kFourCards[] = {
-    {&H::IsFourOfAKind, R::FourOfAKind},
-    {&H::Is4ToRoyalStraightFlash, R::FourToRoyalStraightFlush},
-    {&H::Is4ToStraightFlush, R::FourToStraightFlush},
-    {&H::IsTwoPairs, R::TwoPairs},
-    {&H::IsFourToFlush, R::FourToFlush},
-    {&H::IsUnsuitedTJQK, R::UnSuitedTJQK},
-    {&H::IsFourToOutsideStrait0to2HighCards, R::FourToOutsideStraight0to2HighCards},
-    {&H::IsFourToInsideStraitFourHighCards, R::FourToInsideStraight4HighCards},
-    {&H::IsFourToInsideStraightThreeHighCard, R::FourToInsideStraight3HighCards}};
+constexpr Pattern kFourCards[] = {{&H::IsFourOfAKind, R::FourOfAKind},
+                                  {&H::Is4ToRoyalStraightFlash, R::FourToRoyalStraightFlush},
+                                  {&H::Is4ToStraightFlush, R::FourToStraightFlush},
+                                  {&H::IsTwoPairs, R::TwoPairs},
+                                  {&H::IsFourToFlush, R::FourToFlush},
+                                  {&H::IsUnsuitedTJQK, R::UnSuitedTJQK},
+                                  {&H::IsFourToOutsideStrait0to2HighCards, R::FourToOutsideStraight0to2HighCards},
+                                  {&H::IsFourToInsideStraitFourHighCards, R::FourToInsideStraight4HighCards},
+                                  {&H::IsFourToInsideStraightThreeHighCard, R::FourToInsideStraight3HighCards}};
 constexpr Pattern kFiveCards[] = {{&H::IsRoyalStraightFlash, R::RoyalStraightFlush},
                                   {&H::IsStraightFlash, R::StraightFlush},
                                   {&H::IsFourOfAKind, R::FourOfAKind},
@@ -293,9 +290,8 @@ HandRank FirstOf(const HandAnalysis& hold) {
     return FirstOf<kList>(hold, std::make_index_sequence<std::size(kList)>{});
 }
 // By card count: every pattern is tied to one count.
-constexpr HandRank (*kByCount[])(const HandAnalysis&) = {nullptr, FirstOf<kOneCard>, FirstOf<kTwoCards>,
-                                                          FirstOf<kThreeCards>, FirstOf<kFourCards>,
-                                                          FirstOf<kFiveCards>};
+constexpr HandRank (*kByCount[])(const HandAnalysis&) = {
+    nullptr, FirstOf<kOneCard>, FirstOf<kTwoCards>, FirstOf<kThreeCards>, FirstOf<kFourCards>, FirstOf<kFiveCards>};
 }  // namespace
 
 // The strategy list, best first, split by card count; within a count the order is the list's.

@@ -68,8 +68,7 @@ public:
         engine::Button& back;
     };
     static MenuBar MenuFrame(engine::Layout& ui, const std::string& titleName, const std::string& title,
-                             std::function<void()> onBack,
-                             const engine::Rect& portraitTitle = {180, 0, 380, 84});
+                             std::function<void()> onBack, const engine::Rect& portraitTitle = {180, 0, 380, 84});
 
     // Gives the framed buttons and boxes under `root` their drawn pictures, one
     // file per look and size ("table/gold_250x68.png"). The picture names stay;
