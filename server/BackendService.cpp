@@ -456,7 +456,8 @@ Outcome<RemoteValuesResponse> BackendService::OperatorGetRemoteValues() {
         [&]() -> Outcome<RemoteValuesResponse> { return ToResponse(mStorage->ActiveRemoteValues()); });
 }
 
-Outcome<RemoteValuesResponse> BackendService::OperatorPublishRemoteValues(const PublishRemoteValuesRequest& request) {
+Outcome<std::map<std::string, RemoteScalar>> BackendService::CheckRemoteValues(
+    const PublishRemoteValuesRequest& request) {
     if (request.Values.size() > static_cast<std::size_t>(BackendLimits::MaxRemoteValues))
         return Fail(ErrorCode::InvalidRequest,
                     "At most " + std::to_string(BackendLimits::MaxRemoteValues) + " remote values can be set");
@@ -474,7 +475,14 @@ Outcome<RemoteValuesResponse> BackendService::OperatorPublishRemoteValues(const 
                                                        std::to_string(BackendLimits::MaxRemoteTextBytes) + " bytes");
         values.emplace(key, std::visit([](auto v) { return RemoteScalar(std::move(v)); }, value));
     }
+    return values;
+}
+
+Outcome<RemoteValuesResponse> BackendService::OperatorPublishRemoteValues(const PublishRemoteValuesRequest& request) {
+    auto checked = CheckRemoteValues(request);
+    if (!checked) return checked.Error();
     return Guarded<RemoteValuesResponse>([&]() -> Outcome<RemoteValuesResponse> {
+        auto& values = checked.Value();
         const auto version = mStorage->PublishRemoteValues(values, request.BaseVersion);
         if (!version)
             return Fail(ErrorCode::Conflict, "A newer version of the remote values was published meanwhile");

@@ -96,14 +96,20 @@ public:
         });
     }
 
-    void RecordVersionDetails(const ConsoleValuesVersion& v) override {
-        mPool.WithConnection([&](PgConnection& db) {
+    std::optional<std::int64_t> SaveRemoteValues(const std::map<std::string, RemoteScalar>& values, std::int64_t base,
+                                                 const ConsoleValuesVersion& details) override {
+        return mPool.Transaction(kPgWrite, [&](PgConnection& db) -> std::optional<std::int64_t> {
+            const auto version = InsertRemoteValueSet(db, values, base);
+            if (!version) return std::nullopt;
+            ConsoleValuesVersion v = details;
+            v.Version = *version;
             db.Run(
                 "INSERT INTO console_value_versions (version, author, comment, restored_from) VALUES ($1, $2, $3, $4) "
                 "ON CONFLICT (version) DO UPDATE SET author = excluded.author, comment = excluded.comment, "
                 "restored_from = excluded.restored_from",
                 PgParams().Int(v.Version).Text(v.Author).Text(v.Comment).Int(v.RestoredFrom));
-            return true;
+            Insert(db, v.Author, SaveAction(v), std::nullopt, SaveDetail(v));
+            return version;
         });
     }
 

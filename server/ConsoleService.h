@@ -15,7 +15,6 @@
 
 namespace server {
 
-class BackendService;
 class ConsoleStore;
 
 struct ConsoleRequest {
@@ -51,9 +50,8 @@ struct ConsoleSettings {
 
 class ConsoleService {
 public:
-    // Remote values are published through `backend`; everything else of the
-    // console is in `store`.
-    ConsoleService(ConsoleSettings settings, BackendService& backend, std::unique_ptr<ConsoleStore> store);
+    // Everything of the console, the published remote values too, is in `store`.
+    ConsoleService(ConsoleSettings settings, std::unique_ptr<ConsoleStore> store);
     ~ConsoleService();
     ConsoleService(const ConsoleService&) = delete;
     ConsoleService& operator=(const ConsoleService&) = delete;

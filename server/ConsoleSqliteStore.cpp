@@ -10,6 +10,7 @@
 #include "contract/TextRules.h"
 #include "server/BoardKey.h"
 #include "server/ConsoleStore.h"
+#include "server/SqliteStorage.h"
 #include "sqlite/SqliteDatabase.h"
 #include "sqlite/SqliteStatement.h"
 
@@ -129,13 +130,22 @@ public:
         return ReadVersion(st);
     }
 
-    void RecordVersionDetails(const ConsoleValuesVersion& v) override {
+    std::optional<std::int64_t> SaveRemoteValues(const std::map<std::string, RemoteScalar>& values, std::int64_t base,
+                                                 const ConsoleValuesVersion& details) override {
         std::lock_guard lock(mMutex);
+        SqliteDatabase::Transaction tx(mDb);
+        const auto version = InsertRemoteValueSet(mDb, values, base);
+        if (!version) return std::nullopt;
+        ConsoleValuesVersion v = details;
+        v.Version = *version;
         auto st = mDb.Prepare(
             "INSERT OR REPLACE INTO console_value_versions (version, author, comment, restored_from) "
             "VALUES (?, ?, ?, ?)");
         st.Bind(1, v.Version).Bind(2, v.Author).Bind(3, v.Comment).Bind(4, v.RestoredFrom);
         st.Run();
+        Insert(v.Author, SaveAction(v), std::nullopt, SaveDetail(v));
+        tx.Commit();
+        return version;
     }
 
     ConsoleAnalytics Analytics(const std::string& fromDay) override {

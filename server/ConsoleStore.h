@@ -7,10 +7,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "server/Storage.h"
 
 namespace server {
 
@@ -101,6 +104,14 @@ struct ConsolePlayerDetail {
     std::vector<ConsoleNameChange> NameChanges;
 };
 
+// The log entry of a save (`details.Version` the saved version).
+inline std::string SaveAction(const ConsoleValuesVersion& details) {
+    return details.RestoredFrom ? "restore_values" : "save_values";
+}
+inline std::string SaveDetail(const ConsoleValuesVersion& details) {
+    return nlohmann::json{{"version", details.Version}, {"restored_from", details.RestoredFrom}}.dump();
+}
+
 class ConsoleStore {
 public:
     virtual ~ConsoleStore() = default;
@@ -108,8 +119,12 @@ public:
     virtual std::optional<ConsoleValuesVersion> LiveRemoteValues() = 0;
     virtual std::vector<ConsoleValuesVersion> RecentRemoteValues(int limit) = 0;
     virtual std::optional<ConsoleValuesVersion> RemoteValues(std::int64_t version) = 0;
-    // Who saved a published version, why, and which one it restores.
-    virtual void RecordVersionDetails(const ConsoleValuesVersion& version) = 0;
+    // Publishes `values` as the next version with who saves it, why and what it
+    // restores (`details`), and logs the save, in one transaction: a stop on the
+    // way leaves all of it or nothing. The new version; nullopt when `base` is no
+    // longer the newest version.
+    virtual std::optional<std::int64_t> SaveRemoteValues(const std::map<std::string, RemoteScalar>& values,
+                                                         std::int64_t base, const ConsoleValuesVersion& details) = 0;
 
     // Figures of the days from `fromDay` (YYYY-MM-DD) on.
     virtual ConsoleAnalytics Analytics(const std::string& fromDay) = 0;

@@ -672,21 +672,22 @@ RemoteValueSet PostgresStorage::ActiveRemoteValues() {
     });
 }
 
+std::optional<std::int64_t> InsertRemoteValueSet(PgConnection& db, const std::map<std::string, RemoteScalar>& values,
+                                                 std::optional<std::int64_t> base) {
+    if (base) {
+        // Publishes wait for each other (readers do not), so the newest
+        // version cannot change between the check and the insert.
+        db.Exec("LOCK TABLE remote_value_sets IN EXCLUSIVE MODE");
+        if (db.Run("SELECT COALESCE(MAX(version), 0) FROM remote_value_sets").Int(0, 0) != *base) return std::nullopt;
+    }
+    auto r = db.Run("INSERT INTO remote_value_sets (published_at, body) VALUES (now(), $1) RETURNING version",
+                    PgParams().Text(RemoteValuesText(values)));
+    return r.Int(0, 0);
+}
+
 std::optional<std::int64_t> PostgresStorage::PublishRemoteValues(const std::map<std::string, RemoteScalar>& values,
                                                                  std::optional<std::int64_t> base) {
-    const std::string text = RemoteValuesText(values);
-    return mPool.Transaction(kPgWrite, [&](PgConnection& db) -> std::optional<std::int64_t> {
-        if (base) {
-            // Publishes wait for each other (readers do not), so the newest
-            // version cannot change between the check and the insert.
-            db.Exec("LOCK TABLE remote_value_sets IN EXCLUSIVE MODE");
-            if (db.Run("SELECT COALESCE(MAX(version), 0) FROM remote_value_sets").Int(0, 0) != *base)
-                return std::nullopt;
-        }
-        auto r = db.Run("INSERT INTO remote_value_sets (published_at, body) VALUES (now(), $1) RETURNING version",
-                        PgParams().Text(text));
-        return r.Int(0, 0);
-    });
+    return mPool.Transaction(kPgWrite, [&](PgConnection& db) { return InsertRemoteValueSet(db, values, base); });
 }
 
 void PostgresStorage::AppendAnalytics(std::int64_t playerRow, const std::vector<AnalyticsRecord>& records) {

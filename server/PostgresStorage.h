@@ -92,6 +92,12 @@ private:
     PgPool mPool;
 };
 
+// Adds a published set in the write transaction open on `db`: the new version,
+// or nullopt when `base` is set and the newest version is another. The
+// storage's publish and the console's save share it.
+std::optional<std::int64_t> InsertRemoteValueSet(PgConnection& db, const std::map<std::string, RemoteScalar>& values,
+                                                 std::optional<std::int64_t> base);
+
 // The conninfo with any password replaced by "***", for logs.
 std::string RedactConninfo(const std::string& conninfo);
 // True when the conninfo itself carries a password (it belongs in PGPASSWORD or

@@ -806,18 +806,20 @@ RemoteValueSet SqliteStorage::ActiveRemoteValues() {
     });
 }
 
+std::optional<std::int64_t> InsertRemoteValueSet(SqliteDatabase& db, const std::map<std::string, RemoteScalar>& values,
+                                                 std::optional<std::int64_t> base) {
+    // The write lock is held here, so no other process publishes in between.
+    if (base && Scalar(db.Cached("SELECT COALESCE(MAX(version), 0) FROM remote_value_sets")) != *base)
+        return std::nullopt;
+    db.Cached("INSERT INTO remote_value_sets (published_at, body) VALUES (" VANTOREL_NOW ", ?1)")
+        .Bind(1, RemoteValuesText(values))
+        .Run();
+    return db.LastInsertRowId();
+}
+
 std::optional<std::int64_t> SqliteStorage::PublishRemoteValues(const std::map<std::string, RemoteScalar>& values,
                                                                std::optional<std::int64_t> base) {
-    const std::string text = RemoteValuesText(values);
-    return Write([&](SqliteDatabase& db) -> std::optional<std::int64_t> {
-        // The write lock is held here, so no other process publishes in between.
-        if (base && Scalar(db.Cached("SELECT COALESCE(MAX(version), 0) FROM remote_value_sets")) != *base)
-            return std::nullopt;
-        db.Cached("INSERT INTO remote_value_sets (published_at, body) VALUES (" VANTOREL_NOW ", ?1)")
-            .Bind(1, text)
-            .Run();
-        return db.LastInsertRowId();
-    });
+    return Write([&](SqliteDatabase& db) { return InsertRemoteValueSet(db, values, base); });
 }
 
 void SqliteStorage::AppendAnalytics(std::int64_t playerRow, const std::vector<AnalyticsRecord>& records) {

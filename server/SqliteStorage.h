@@ -26,6 +26,12 @@ namespace server {
 
 class SqliteDatabase;
 
+// Adds a published set in the write transaction open on `db`: the new version,
+// or nullopt when `base` is set and the newest version is another. The
+// storage's publish and the console's save share it.
+std::optional<std::int64_t> InsertRemoteValueSet(SqliteDatabase& db, const std::map<std::string, RemoteScalar>& values,
+                                                 std::optional<std::int64_t> base);
+
 struct SqliteOptions {
     std::filesystem::path File;
     int ReadConnections = 4;

@@ -247,7 +247,7 @@ int Run(int argc, char** argv) {
     std::unique_ptr<ConsoleService> console;
     try {
         console = std::make_unique<ConsoleService>(
-            consoleSettings, *service,
+            consoleSettings,
             pgStorage ? OpenConsolePostgresStore(*pgStorage) : OpenConsoleSqliteStore(options.Backend.DatabasePath));
     } catch (const std::exception& e) {
         log.Error("console_unavailable", {{"detail", e.what()}});

@@ -103,7 +103,7 @@ protected:
         ConsoleSettings settings;
         settings.OperatorToken = kToken;
         settings.Now = [this] { return mNow; };
-        mConsole = std::make_unique<ConsoleService>(settings, *mBackend, OpenStore(GetParam(), mTemp, mPostgres));
+        mConsole = std::make_unique<ConsoleService>(settings, OpenStore(GetParam(), mTemp, mPostgres));
     }
 
     void Close() {
@@ -664,12 +664,11 @@ TEST_F(ConsolePostgresTest, TwoProcessesSeeEachOthersConsoleRecords) {
     auto two = Start();
     ASSERT_TRUE(one.Console && two.Console);
 
-    PublishRemoteValuesRequest values;
-    values.Values["starting_coins"] = 300.0;
-    const auto published = one.Backend->OperatorPublishRemoteValues(values);
-    ASSERT_TRUE(published.Ok());
-    const auto version = published.Value().Version;
-    one.Console->RecordVersionDetails({version, "alice", "", "weekend", 0, json()});
+    const auto live = two.Console->LiveRemoteValues();
+    const auto saved = one.Console->SaveRemoteValues({{"starting_coins", 300.0}}, live ? live->Version : 0,
+                                                     {0, "alice", "", "weekend", 0, json()});
+    ASSERT_TRUE(saved);
+    const auto version = *saved;
     const auto seen = two.Console->RemoteValues(version);
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->Author, "alice");

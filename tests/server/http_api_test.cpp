@@ -334,7 +334,7 @@ TEST_F(HttpApiTest, TheConsoleBehindAProxyCountsTheForwardedClientAndKeepsItsSch
     mMount = [&](ApiServer& server) {
         ConsoleSettings settings;
         settings.OperatorToken = token;
-        console = std::make_unique<ConsoleService>(settings, server.Service(), OpenConsoleSqliteStore(mTemp.File()));
+        console = std::make_unique<ConsoleService>(settings, OpenConsoleSqliteStore(mTemp.File()));
         MountConsole(server, *console);
     };
     ApiSettings api;
