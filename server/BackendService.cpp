@@ -100,6 +100,18 @@ Outcome<std::unique_ptr<BackendService>> BackendService::Open(BackendSettings se
                                      BackendLimits::MaxStatisticNameLength);
             problem || name != TrimSpace(name))
             return Fail(ErrorCode::NotConfigured, "The configured statistic name \"" + name + "\" is not usable");
+    if (settings.NameSkeleton) {
+        // Names stored before names were compared get their look-alike forms, a batch at a time.
+        try {
+            for (auto names = storage->NamesWithoutSkeleton(500); !names.empty();
+                 names = storage->NamesWithoutSkeleton(500)) {
+                for (auto& [row, name] : names) name = settings.NameSkeleton(name);
+                storage->SetNameSkeletons(names);
+            }
+        } catch (const std::exception& e) {
+            return Fail(ErrorCode::Internal, std::string("Backend database error: ") + e.what());
+        }
+    }
     return std::unique_ptr<BackendService>(new BackendService(std::move(settings), std::move(storage)));
 }
 
@@ -211,7 +223,9 @@ Outcome<DisplayNameResponse> BackendService::UpdateDisplayName(const std::string
             auto check = CheckName(request.DisplayName, BackendLimits::MaxDisplayNameLength);
             if (auto problem = NameError(check, "The display name", BackendLimits::MaxDisplayNameLength))
                 return *problem;
-            mStorage->SetDisplayName(caller.PlayerRow, check.Name);
+            const std::string skeleton = mSettings.NameSkeleton ? mSettings.NameSkeleton(check.Name) : std::string();
+            if (mStorage->SetDisplayName(caller.PlayerRow, check.Name, skeleton) == NameOutcome::LooksLikeAnother)
+                return Fail(ErrorCode::Conflict, "The display name looks like another player's name");
             return DisplayNameResponse{check.Name};
         });
 }
