@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "LoginId.h"
+
 namespace {
 
 inline int FreePort() {
@@ -151,7 +153,7 @@ inline Answer Call(int port, const std::string& method, const std::string& path,
 inline std::string LoginTicket(int port, const std::string& customId, std::string* playerId = nullptr) {
     const auto a =
         Call(port, "POST", "/v1/login", "",
-             nlohmann::json{{"title_id", "vantorel-local"}, {"custom_id", customId}, {"create_account", true}});
+             nlohmann::json{{"title_id", "vantorel-local"}, {"custom_id", LoginId(customId)}, {"create_account", true}});
     if (a.Status != 200) return {};
     if (playerId) *playerId = a.Body.value("player_id", "");
     return a.Body.value("session_ticket", "");
