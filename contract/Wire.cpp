@@ -342,7 +342,6 @@ Outcome<AnalyticsBatch> ReadAnalytics(const Json& body) {
     return Done(f, std::move(batch));
 }
 
-Json ToJson(const PublishRemoteValuesRequest& r) { return {{"values", RemoteToJson(r.Values)}}; }
 Outcome<PublishRemoteValuesRequest> ReadRemoteValuesPublish(const Json& body) {
     Fields f(body, "The remote value set");
     PublishRemoteValuesRequest r{RemoteFromJson(f, f.Object("values"))};

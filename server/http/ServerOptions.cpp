@@ -268,7 +268,7 @@ void DefineFlags(CLI::App& app, Flags& f, CLI::App*& backup, std::vector<std::pa
         "file or the default) set each setting.");
 }
 
-// The command line with its flags defined, for the parser, the help and the list of options.
+// The command line with its flags defined, for the parser and the list of options.
 struct CommandLine {
     CommandLine() { DefineFlags(app, f, backup, keys); }
     CLI::App app;
@@ -278,8 +278,6 @@ struct CommandLine {
 };
 
 }  // namespace
-
-std::string ServerUsage() { return CommandLine().app.help(); }
 
 std::vector<std::string> ServerLongOptions() { return cmdline::LongOptions(CommandLine().app); }
 
