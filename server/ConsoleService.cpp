@@ -223,6 +223,13 @@ struct ConsoleService::Impl {
             AllFailures.push_back(now);
             return Error(401, "bad_token", "That is not the operator token.");
         }
+        // Only a caller holding the token learns which names the log holds.
+        if (const auto& skeletonOf = Settings.NameSkeleton) {
+            const std::string skeleton = skeletonOf(*name);
+            for (const auto& other : Store->OperatorNames())
+                if (other != *name && !skeleton.empty() && skeletonOf(other) == skeleton)
+                    return Error(400, "bad_operator", "That name looks like another operator's name; use your own.");
+        }
         const std::string id = CryptoUtil::RandomHex(32);
         const std::string csrf = CryptoUtil::RandomHex(32);
         if (id.empty() || csrf.empty() || Digest(id).empty())
@@ -672,7 +679,16 @@ struct ConsoleService::Impl {
                 return Error(422, "invalid_display_name", checked.second, json{{"display_name", checked.second}});
             name = checked.first;
         }
-        if (!Store->SetDisplayName(id, name, s.Operator)) return Error(404, "not_found", "No such player.");
+        const auto& skeletonOf = Settings.NameSkeleton;
+        const std::string skeleton = name && skeletonOf ? skeletonOf(*name) : std::string();
+        switch (Store->SetDisplayName(id, name, skeleton, s.Operator)) {
+            case ConsoleStore::Rename::Done: break;
+            case ConsoleStore::Rename::NoPlayer: return Error(404, "not_found", "No such player.");
+            case ConsoleStore::Rename::LooksLikeAnother: {
+                const std::string why = "That name looks like another player's name.";
+                return Error(422, "invalid_display_name", why, json{{"display_name", why}});
+            }
+        }
         return Json(200, {{"player_id", id}, {"display_name", name ? json(*name) : json(nullptr)}});
     }
 

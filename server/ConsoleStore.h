@@ -138,9 +138,13 @@ public:
     virtual std::vector<ConsolePlayerRow> FindPlayers(const std::string& query, int limit) = 0;
     virtual std::optional<ConsolePlayerDetail> Player(const std::string& playerId) = 0;
     // Sets (or with nullopt removes) a display name as an operator, logged with who
-    // did it; answers false when the player does not exist.
-    virtual bool SetDisplayName(const std::string& playerId, const std::optional<std::string>& name,
-                                const std::string& operatorName) = 0;
+    // did it. skeleton: the name's look-alike form (empty: not compared), as the
+    // game's renames keep it.
+    enum class Rename { Done, NoPlayer, LooksLikeAnother };
+    virtual Rename SetDisplayName(const std::string& playerId, const std::optional<std::string>& name,
+                                  const std::string& skeleton, const std::string& operatorName) = 0;
+    // Every operator name in the log.
+    virtual std::vector<std::string> OperatorNames() = 0;
 
     // The operator's other actions (sign-in, saves, restores), for the record.
     virtual void Record(const std::string& operatorName, const std::string& action, const std::string& detail) = 0;

@@ -244,6 +244,7 @@ int Run(int argc, char** argv) {
     // The operator console (its pages and its API) on the same server and database.
     ConsoleSettings consoleSettings;
     consoleSettings.OperatorToken = options.Api.OperatorToken;
+    consoleSettings.NameSkeleton = options.Backend.NameSkeleton;
     std::unique_ptr<ConsoleService> console;
     try {
         console = std::make_unique<ConsoleService>(

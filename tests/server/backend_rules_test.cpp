@@ -12,6 +12,7 @@
 
 #include "BackendFixture.h"
 #include "MigratedV1.h"
+#include "server/NameLikeness.h"
 #include "server/SessionRegistry.h"
 
 using namespace server;
@@ -24,6 +25,8 @@ class BackendRulesTest : public BackendTest {
 protected:
     BackendRulesTest() {
         mSettings.ReportInternalError = [this](const std::string& detail) { mReported.push_back(detail); };
+        // As the server program sets it up: look-alike names compared.
+        mSettings.NameSkeleton = NameSkeleton;
     }
 
     std::vector<std::string> mReported;
@@ -126,6 +129,58 @@ TEST_P(BackendRulesTest, DisplayNamesThatHideOrReverseTextAreRefused) {
             EXPECT_EQ(out.Error().Code, ErrorCode::InvalidRequest) << c.what;
         }
     }
+}
+
+TEST_P(BackendRulesTest, NamesThatLookLikeAnotherPlayersAreRefused) {
+    const auto ann = Login("ann-device-0000001");
+    const auto bill = Login("bill-device-000001");
+    const auto other = Login("other-device-00001");
+    ASSERT_TRUE(mService->UpdateDisplayName(ann.SessionTicket, {"Ann Lee"}).Ok());
+    ASSERT_TRUE(mService->UpdateDisplayName(bill.SessionTicket, {"Billy"}).Ok());
+    struct Case {
+        const char* what;
+        std::string name;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"the same name", "Ann Lee", false},
+        {"a Cyrillic A", "\xD0\x90nn Lee", false},
+        {"a Greek Alpha", "\xCE\x91nn Lee", false},
+        {"capital I for l", "BiIIy", false},
+        {"a one for l", "Bi1ly", false},
+        {"another name", "Ann Lea", true},
+        {"the other back to its own", "Ann Lea", true},
+    };
+    for (const auto& c : cases) {
+        auto out = mService->UpdateDisplayName(other.SessionTicket, {c.name});
+        EXPECT_EQ(out.Ok(), c.accepted) << c.what;
+        if (!out.Ok()) {
+            EXPECT_EQ(out.Error().Code, ErrorCode::Conflict) << c.what;
+        }
+    }
+    // A player may write its own name another way; the first name stays taken.
+    EXPECT_TRUE(mService->UpdateDisplayName(ann.SessionTicket, {"\xD0\x90nn Lee"}).Ok());
+    EXPECT_FALSE(mService->UpdateDisplayName(other.SessionTicket, {"Ann Lee"}).Ok());
+    EXPECT_EQ(mService->GetPlayerProfile(other.SessionTicket, {}).Value().DisplayName, "Ann Lea");
+}
+
+// Names stored before names were compared get their forms at the next start.
+TEST_P(BackendRulesTest, NamesStoredBeforeTheCheckAreComparedAfterTheNextStart) {
+    mSettings.NameSkeleton = nullptr;
+    Reopen();
+    const auto ann = Login("ann-device-0000001");
+    const auto twin = Login("twin-device-000001");
+    ASSERT_TRUE(mService->UpdateDisplayName(ann.SessionTicket, {"Ann Lee"}).Ok());
+    ASSERT_TRUE(mService->UpdateDisplayName(twin.SessionTicket, {"Ann Lee"}).Ok());
+    mSettings.NameSkeleton = NameSkeleton;
+    Reopen();
+    const auto late = Login("late-device-000001");
+    auto out = mService->UpdateDisplayName(late.SessionTicket, {"\xD0\x90nn Lee"});
+    ASSERT_FALSE(out.Ok());
+    EXPECT_EQ(out.Error().Code, ErrorCode::Conflict);
+    // The two that were alike before keep their names.
+    const auto again = Login("twin-device-000001");
+    EXPECT_EQ(mService->GetPlayerProfile(again.SessionTicket, {}).Value().DisplayName, "Ann Lee");
 }
 
 // The board as a plain sorted list: the order every storage must agree with.
@@ -380,7 +435,7 @@ TEST_P(SqliteRulesTest, ABackupIsACompleteDatabaseOfItsOwn) {
     settings.DatabasePath = copy;
     auto restored = BackendService::Open(settings);
     ASSERT_TRUE(restored.Ok());
-    auto again = restored.Value()->LoginWithCustomId({BackendSettings::DefaultTitleId, false, "a"});
+    auto again = restored.Value()->LoginWithCustomId({BackendSettings::DefaultTitleId, false, LoginId("a")});
     ASSERT_TRUE(again.Ok());
     EXPECT_EQ(again.Value().PlayerId, a.PlayerId);
     auto rows = restored.Value()->GetLeaderboard(again.Value().SessionTicket, {kBoard, 0, 3});
@@ -407,7 +462,7 @@ TEST(SqliteMigrationTest, AFirstVersionFileKeepsItsPlayersOrderAndData) {
         CREATE TABLE purchases (receipt_hash TEXT PRIMARY KEY, player INTEGER NOT NULL REFERENCES players(id),
             product_id TEXT NOT NULL, currency TEXT NOT NULL, price INTEGER NOT NULL,
             validated_at TEXT NOT NULL) WITHOUT ROWID;
-        INSERT INTO players VALUES (1, 'AAAA', 'h1', 'Ann', 't', 't'), (2, 'BBBB', 'h2', 'Bea', 't', 't'),
+        INSERT INTO players VALUES (1, 'AAAA', 'AD266F7A1C872F83DE658FEAB0791E3562846E5D5B7E9B34388BFF50D7CFF360', 'Ann', 't', 't'), (2, 'BBBB', 'h2', 'Bea', 't', 't'),
                                    (3, 'CCCC', 'h3', NULL, 't', 't');
         INSERT INTO user_data VALUES (1, 'Credit', '100', 't'), (1, 'HandPlayed', '5', 't');
         INSERT INTO statistics VALUES (1, 'Top 3 minutes', 50, 3, 't'), (2, 'Top 3 minutes', 50, 2, 't'),
