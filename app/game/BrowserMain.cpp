@@ -5,6 +5,8 @@
 
 #include <emscripten/emscripten.h>
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -45,6 +47,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void vantorel_flush() {
     // The page is being hidden or left: what is in memory goes to the data folder now.
     LocalStorage::Current().Flush();
 }
+
+// The bytes the game holds on its heap (read by bench/web/frame_time.mjs).
+extern "C" EMSCRIPTEN_KEEPALIVE size_t vantorel_heap_in_use() { return mallinfo().uordblks; }
 
 int main() {
     Log::AddSink([](LogLevel level, const std::string& text) {

@@ -186,7 +186,12 @@ bool SdlFrontEnd::Open(std::string& error) {
     mCards->Hold(true);
     mPainter->UseCards(mCards.get(), false);
     if (!mPainter->HasFont()) Log::Warning("Window: DejaVu Sans not found (install fonts-dejavu-core); no labels");
+    return true;
+}
 
+// Sound starts once the first frame is shown: the menu needs none to appear, and
+// opening the device (in the browser, its audio context) took a tenth of the wait.
+void SdlFrontEnd::OpenAudio() {
     mAudio = std::make_unique<SdlAudio>(AssetsFolder());
     std::string audioError;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || !mAudio->Open(audioError)) {
@@ -194,7 +199,6 @@ bool SdlFrontEnd::Open(std::string& error) {
     }
     SdlAudio* audio = mAudio.get();
     Audio::SetOutput([audio](const AudioClip& clip, float volume) { audio->Play(clip, volume); });
-    return true;
 }
 
 void SdlFrontEnd::HandleEvent(const SDL_Event& e, Application& app) {
@@ -319,6 +323,7 @@ void SdlFrontEnd::Present() {
     if (++mPresented == 1) {
         Log::Info("Window: first frame shown");
         mCards->Hold(false);
+        OpenAudio();
     }
 }
 
