@@ -72,6 +72,8 @@ void FakeBackendClient::Configure(const std::string& key, const std::string& val
         ProfileName = value;
     } else if (key == "name_result") {
         NameResult = value;
+    } else if (key == "new_custom_id") {
+        NewCustomId = value;
     } else if (prefixed("data.", name)) {
         UserData[name] = value;
     } else if (key == "nodata") {
@@ -94,8 +96,8 @@ void FakeBackendClient::Configure(const std::string& key, const std::string& val
         throw std::invalid_argument(
             "the backend service has no setting \"" + key +
             "\" (known: OP=ok|fail[:MESSAGE], OP.delay=N|hold, release=OP|all, player_id, newly_created, "
-            "OP.code=CODE, profile_name, name_result, data.KEY, nodata, stat.NAME, nostat, stat_rule, board.NAME, "
-            "around.NAME)");
+            "OP.code=CODE, profile_name, name_result, new_custom_id, data.KEY, nodata, stat.NAME, nostat, stat_rule, "
+            "board.NAME, around.NAME)");
     }
 }
 
@@ -121,7 +123,7 @@ public:
         if (f.NewlyCreated != "auto") created = f.NewlyCreated == "true";
         f.mKnownIds.insert(request.CustomId);
         f.mLoggedIn = true;
-        return LoginResult{f.PlayerId, created, {}};
+        return LoginResult{f.PlayerId, created, {}, f.NewCustomId};
     }
 
     server::Outcome<PlayerProfile> GetPlayerProfile(const std::string&, const GetPlayerProfileRequest& request) override {
