@@ -204,10 +204,10 @@ void Slow(const Options& o) {
                     if (kind == 0)
                         return client.Post(
                             "/v1/me/statistics", auth,
-                            Json{{"statistics", {{{"name", "Top 3 minutes"}, {"value", 1000 + step}}}}}.dump(),
+                            Json{{"statistics", {{{"name", "Top scores"}, {"value", 1000 + step}}}}}.dump(),
                             "application/json");
-                    if (kind == 1) return client.Get("/v1/leaderboards/Top%203%20minutes/around-me?count=10", auth);
-                    return client.Get("/v1/leaderboards/Top%203%20minutes?start=0&count=10", auth);
+                    if (kind == 1) return client.Get("/v1/leaderboards/Top%20scores/around-me?count=10", auth);
+                    return client.Get("/v1/leaderboards/Top%20scores?start=0&count=10", auth);
                 };
                 const auto r = call();
                 mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());

@@ -45,7 +45,7 @@ constexpr const char* kUsage = R"(Usage:
   vantorel-load check --db sqlite:PATH|postgresql://... --record FILE
 
 seed   writes N players (custom ids "load-player-1".."load-player-N"), each with a score
-       on "Top 3 minutes", into a new SQLite file or an empty PostgreSQL database
+       on "Top scores", into a new SQLite file or an empty PostgreSQL database
        (the password from PGPASSWORD or PGPASSFILE).
 run    logs in a sample of the players, then keeps --connections keep-alive
        connections busy for --seconds, spread over the servers, each connection
@@ -265,9 +265,9 @@ public:
                 case Login: status = DoLogin(player); break;
                 case Post: std::tie(status, posted) = DoPost(player); break;
                 case Around:
-                    status = Get("/v1/leaderboards/Top%203%20minutes/around-me?count=10", player.Ticket);
+                    status = Get("/v1/leaderboards/Top%20scores/around-me?count=10", player.Ticket);
                     break;
-                case Top: status = Get("/v1/leaderboards/Top%203%20minutes?start=0&count=10", player.Ticket); break;
+                case Top: status = Get("/v1/leaderboards/Top%20scores?start=0&count=10", player.Ticket); break;
                 default: break;
             }
             const auto done = Clock::now();

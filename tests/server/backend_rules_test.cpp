@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "MigratedV1.h"
+#include "PlainBoard.h"
 #include "StorageKinds.h"
 #include "TempDatabase.h"
 #include "server/BackendService.h"
@@ -20,7 +21,7 @@ using namespace server;
 
 namespace {
 
-constexpr const char* kBoard = "Top 3 minutes";
+constexpr const char* kBoard = kPlainBoard;
 
 class BackendRulesTest : public ::testing::TestWithParam<std::string> {
 protected:
@@ -30,7 +31,7 @@ protected:
     }
     void Reopen() {
         mService.reset();
-        BackendSettings settings;
+        BackendSettings settings = WithPlainBoard();
         settings.SessionIdleTimeout = std::chrono::seconds(0);
         settings.ReportInternalError = [this](const std::string& detail) { mReported.push_back(detail); };
         auto opened = BackendService::Open(settings, MakeStorage(GetParam(), mTemp));
@@ -96,7 +97,7 @@ TEST_P(BackendRulesTest, OnlyTheGamesStatisticsAreTaken) {
     EXPECT_NE(out.Error().Message.find("text direction"), std::string::npos) << out.Error().Message;
     // A refused request stores none of its statistics.
     EXPECT_TRUE(mService->GetPlayerStatistics(a.SessionTicket, {}).Value().Statistics.empty());
-    EXPECT_TRUE(mService->UpdatePlayerStatistics(a.SessionTicket, {{{kBoard, 5}, {"Top 10 minutes", 7}}}).Ok());
+    EXPECT_TRUE(mService->UpdatePlayerStatistics(a.SessionTicket, {{{kBoard, 5}, {kSecondPlainBoard, 7}}}).Ok());
     EXPECT_EQ(mService->GetPlayerStatistics(a.SessionTicket, {}).Value().Statistics.size(), 2u);
 }
 
@@ -428,15 +429,15 @@ TEST(SqliteMigrationTest, AFirstVersionFileKeepsItsPlayersOrderAndData) {
         INSERT INTO players VALUES (1, 'AAAA', 'h1', 'Ann', 't', 't'), (2, 'BBBB', 'h2', 'Bea', 't', 't'),
                                    (3, 'CCCC', 'h3', NULL, 't', 't');
         INSERT INTO user_data VALUES (1, 'Credit', '100', 't'), (1, 'HandPlayed', '5', 't');
-        INSERT INTO statistics VALUES (1, 'Top 3 minutes', 50, 3, 't'), (2, 'Top 3 minutes', 50, 2, 't'),
-                                      (3, 'Top 3 minutes', -7, 1, 't');
+        INSERT INTO statistics VALUES (1, 'Top scores', 50, 3, 't'), (2, 'Top scores', 50, 2, 't'),
+                                      (3, 'Top scores', -7, 1, 't');
         INSERT INTO counters VALUES ('achievement', 3);
         PRAGMA user_version = 1;
     )sql";
     ASSERT_EQ(sqlite3_exec(db, v1, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
 
-    BackendSettings settings;
+    BackendSettings settings = WithPlainBoard();
     settings.DatabasePath = temp.File();
     auto opened = BackendService::Open(settings);
     ASSERT_TRUE(opened.Ok()) << opened.Error().Message;

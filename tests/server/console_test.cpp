@@ -97,7 +97,11 @@ protected:
         auto storage = MakeStorage(GetParam(), mTemp);
         ASSERT_TRUE(storage);
         mPostgres = dynamic_cast<PostgresStorage*>(storage.get());
-        auto opened = BackendService::Open(BackendSettings{}, std::move(storage));
+        // The boards are fed by plain posts (timed_boards off), so that the console
+        // shows values and crowds no played game reaches in a test's time.
+        BackendSettings backend;
+        backend.TimedBoards.clear();
+        auto opened = BackendService::Open(backend, std::move(storage));
         ASSERT_TRUE(opened.Ok()) << opened.Error().Message;
         mBackend = std::move(opened.Value());
         ConsoleSettings settings;

@@ -13,6 +13,7 @@
 #include <regex>
 
 #include "HttpFixture.h"
+#include "PlainBoard.h"
 #include "ReceiptKeys.h"
 #include "server/ConsoleHttp.h"
 #include "server/ConsoleService.h"
@@ -24,7 +25,8 @@ using Json = nlohmann::json;
 
 namespace {
 
-constexpr const char* kBoard = "/v1/leaderboards/Top 3 minutes";
+// A plain board: the game's own take checked records of timed games only.
+constexpr const char* kBoard = "/v1/leaderboards/Top scores";
 
 class HttpApiTest : public HttpFixture {};
 
@@ -66,14 +68,14 @@ std::vector<int> Statuses(const std::string& answers) {
 }
 
 TEST_F(HttpApiTest, TwoPlayersOnOneBoardSeeEachOther) {
-    Start();
+    Start({}, WithPlainBoard());
     std::string annId, beaId;
     const auto ann = Login("device-ann", &annId);
     const auto bea = Login("device-bea", &beaId);
     ASSERT_EQ(Send("PUT", "/v1/me/display-name", ann, Json{{"display_name", "Ann"}}).Status, 200);
     ASSERT_EQ(Send("PUT", "/v1/me/display-name", bea, Json{{"display_name", " Bea "}}).Body["display_name"], "Bea");
-    const Json annScore = {{"statistics", {{{"name", "Top 3 minutes"}, {"value", 120}}}}};
-    const Json beaScore = {{"statistics", {{{"name", "Top 3 minutes"}, {"value", 300}}}}};
+    const Json annScore = {{"statistics", {{{"name", kPlainBoard}, {"value", 120}}}}};
+    const Json beaScore = {{"statistics", {{{"name", kPlainBoard}, {"value", 300}}}}};
     ASSERT_EQ(Send("POST", "/v1/me/statistics", ann, annScore).Status, 200);
     ASSERT_EQ(Send("POST", "/v1/me/statistics", bea, beaScore).Status, 200);
 
@@ -90,7 +92,7 @@ TEST_F(HttpApiTest, TwoPlayersOnOneBoardSeeEachOther) {
     ASSERT_EQ(around.Body["rows"].size(), 2u);
     EXPECT_EQ(around.Body["rows"][1]["player_id"], annId);
 
-    auto stats = Send("GET", "/v1/me/statistics?name=Top 3 minutes", ann);
+    auto stats = Send("GET", std::string("/v1/me/statistics?name=") + kPlainBoard, ann);
     ASSERT_EQ(stats.Status, 200);
     EXPECT_EQ(stats.Body["statistics"][0]["value"], 120);
     auto profile = Send("GET", "/v1/players/" + beaId + "/profile", ann);

@@ -24,8 +24,8 @@ using Json = nlohmann::json;
 namespace {
 
 constexpr const char* kToken = "operator-token-for-the-tests-0123456789";
-const std::string kBoard = "Top 3 minutes";
-const std::string kBoardPath = "/v1/leaderboards/Top%203%20minutes";
+const std::string kBoard = kPlainBoard;
+const std::string kBoardPath = "/v1/leaderboards/Top%20scores";
 
 void WriteSecret(const std::filesystem::path& file, const std::string& text) {
     std::ofstream(file) << text << "\n";
@@ -55,12 +55,13 @@ protected:
         });
         WriteSecret(mTemp.Folder() / "operator-token", kToken);
         WriteSecret(mTemp.Folder() / "receipt-key", PublicKeyBase64(sKey));
-        const std::vector<std::string> flags = {"--operator-token-file",
-                                                (mTemp.Folder() / "operator-token").string(),
-                                                "--receipt-key",
-                                                (mTemp.Folder() / "receipt-key").string(),
-                                                "--threads",
-                                                "8"};
+        std::vector<std::string> flags = {"--operator-token-file",
+                                          (mTemp.Folder() / "operator-token").string(),
+                                          "--receipt-key",
+                                          (mTemp.Folder() / "receipt-key").string(),
+                                          "--threads",
+                                          "8"};
+        for (const auto& flag : PlainBoardFlags(mTemp.Folder())) flags.push_back(flag);
         const std::vector<std::pair<std::string, std::string>> env = {{"PGOPTIONS", "-csearch_path=" + mTemp.Schema()}};
         const int portA = FreePort();
         int portB = FreePort();
@@ -311,8 +312,10 @@ TEST(DatabaseOutageTest, AnswersUnavailablePromptlyWhileDownAndRecoversWithoutAR
     PrivateCluster cluster;
     ASSERT_TRUE(cluster.Ok()) << "the private test cluster did not start";
     TempDatabase temp;
-    ServerProcess server(FreePort(), cluster.Url(), temp.Folder() / "server.log",
-                         {"--db-timeout-ms", "1000", "--threads", "6"}, {{"PGPASSFILE", cluster.Passfile()}});
+    auto flags = PlainBoardFlags(temp.Folder());
+    for (const char* flag : {"--db-timeout-ms", "1000", "--threads", "6"}) flags.push_back(flag);
+    ServerProcess server(FreePort(), cluster.Url(), temp.Folder() / "server.log", flags,
+                         {{"PGPASSFILE", cluster.Passfile()}});
     ASSERT_TRUE(server.WaitReady()) << ReadText(temp.Folder() / "server.log");
     const int port = server.Port();
     constexpr int kPlayers = 4;
