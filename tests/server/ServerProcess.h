@@ -24,6 +24,9 @@
 #include <vector>
 
 #include "PlainBoard.h"
+#include "contract/Routes.h"
+
+namespace route = server::route;
 
 namespace {
 
@@ -104,7 +107,7 @@ public:
     bool WaitReady() {
         httplib::Client client("127.0.0.1", mPort);
         for (int i = 0; i < 1000; ++i) {
-            if (auto r = client.Get("/v1/health"); r && r->status == 200) return true;
+            if (auto r = client.Get(route::Health); r && r->status == 200) return true;
             if (mPid > 0 && waitpid(mPid, nullptr, WNOHANG) == mPid) {
                 mPid = -1;  // it ended on its own (its log says why)
                 return false;
@@ -160,7 +163,7 @@ inline Answer Call(int port, const std::string& method, const std::string& path,
 // Logs in, creating the player; answers the ticket (empty on failure).
 inline std::string LoginTicket(int port, const std::string& customId, std::string* playerId = nullptr) {
     const auto a =
-        Call(port, "POST", "/v1/login", "",
+        Call(port, "POST", route::Login, "",
              nlohmann::json{{"title_id", "vantorel-local"}, {"custom_id", customId}, {"create_account", true}});
     if (a.Status != 200) return {};
     if (playerId) *playerId = a.Body.value("player_id", "");

@@ -13,6 +13,9 @@
 
 #include "ServerProcess.h"
 #include "TempDatabase.h"
+#include "contract/Routes.h"
+
+namespace route = server::route;
 
 using Json = nlohmann::json;
 
@@ -45,7 +48,7 @@ TEST(ServerProcessTest, EveryAnsweredScorePostSurvivesAKillDuringTheLoad) {
                 const httplib::Headers auth = {{"Authorization", "Bearer " + players[p].Ticket}};
                 for (int value = 1;; ++value) {
                     const Json post = {{"statistics", {{{"name", kPlainBoard}, {"value", value}}}}};
-                    auto r = client.Post("/v1/me/statistics", auth, post.dump(), "application/json");
+                    auto r = client.Post(route::MyStatistics, auth, post.dump(), "application/json");
                     if (!r) return;  // the server is gone
                     if (r->status != 200) return ADD_FAILURE() << "status " << r->status << " " << r->body;
                     players[p].Acknowledged = value;
@@ -65,7 +68,7 @@ TEST(ServerProcessTest, EveryAnsweredScorePostSurvivesAKillDuringTheLoad) {
     for (int p = 0; p < kPlayers; ++p) {
         const std::string ticket = LoginTicket(port, "device-" + std::to_string(p));
         ASSERT_FALSE(ticket.empty());
-        auto r = client.Get(std::string("/v1/me/statistics?name=") + kPlainBoard, {{"Authorization", "Bearer " + ticket}});
+        auto r = client.Get(route::MyStatistics + "?name=" + route::Encode(kPlainBoard), {{"Authorization", "Bearer " + ticket}});
         ASSERT_TRUE(r);
         const Json body = Json::parse(r->body);
         ASSERT_EQ(body["statistics"].size(), 1u) << r->body;
@@ -90,7 +93,7 @@ TEST(ServerProcessTest, SigtermLetsTheRequestInFlightFinish) {
     std::atomic<int> status{0};
     std::thread inFlight([&] {
         httplib::Client c("127.0.0.1", port);
-        auto r = c.Post("/v1/analytics", {{"Authorization", "Bearer " + ticket}}, Json{{"items", items}}.dump(),
+        auto r = c.Post(route::Analytics, {{"Authorization", "Bearer " + ticket}}, Json{{"items", items}}.dump(),
                         "application/json");
         status = r ? r->status : -1;
     });
@@ -138,7 +141,7 @@ TEST(ServerProcessTest, AWalFileRemovedUnderTheServerStopsItsWrites) {
     const std::string ticket = LoginTicket(port, "device-wal-0123456789");
     httplib::Client client("127.0.0.1", port);
     auto post = [&](int value) {
-        auto r = client.Post("/v1/me/statistics", {{"Authorization", "Bearer " + ticket}},
+        auto r = client.Post(route::MyStatistics, {{"Authorization", "Bearer " + ticket}},
                              Json{{"statistics", {{{"name", kPlainBoard}, {"value", value}}}}}.dump(),
                              "application/json");
         return r ? r->status : 0;
