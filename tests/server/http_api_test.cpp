@@ -288,7 +288,7 @@ TEST_F(HttpApiTest, FloodsAndFailedLoginsAreLimited) {
     const Json wrongTitle = {{"title_id", "other"}, {"custom_id", "x"}, {"create_account", true}};
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Send("POST", route::Login, "", wrongTitle).Status, 400);
     auto blocked = Send("POST", route::Login, "",
-                        Json{{"title_id", "vantorel-local"}, {"custom_id", "device-bea"}, {"create_account", true}});
+                        Json{{"title_id", "vantorel-local"}, {"custom_id", LoginId("device-bea")}, {"create_account", true}});
     EXPECT_EQ(blocked.Status, 429);
     EXPECT_EQ(blocked.Code(), "rate_limited");
 
@@ -406,7 +406,7 @@ TEST_F(HttpApiTest, NewAccountsFromOneAddressAreLimited) {
     Start();
     const auto login = [&](const std::string& id) {
         return Send("POST", route::Login, "",
-                    Json{{"title_id", "vantorel-local"}, {"custom_id", id}, {"create_account", true}});
+                    Json{{"title_id", "vantorel-local"}, {"custom_id", LoginId(id)}, {"create_account", true}});
     };
     std::vector<int> statuses;
     for (int i = 0; i < 12; ++i) statuses.push_back(login("device-new-" + std::to_string(i)).Status);
@@ -643,7 +643,7 @@ TEST_F(HttpApiTest, AReloadTakesANewCertificateWhileAClientKeepsItsSession) {
     httplib::SSLClient client("127.0.0.1", port.Value());
     client.enable_server_certificate_verification(false);
     client.set_keep_alive(true);
-    auto login = client.Post(route::Login, Json{{"title_id", "vantorel-local"}, {"custom_id", "device-tls"},
+    auto login = client.Post(route::Login, Json{{"title_id", "vantorel-local"}, {"custom_id", LoginId("device-tls")},
                                                {"create_account", true}}.dump(),
                              "application/json");
     ASSERT_TRUE(login && login->status == 200);
