@@ -29,7 +29,7 @@ token="attack-operator-token-0123456789"
 printf '%s\n' "$token" >"$dir/token"
 chmod 600 "$dir/token"
 # The players' board is a plain one: the game's timed boards take checked records only.
-printf '{"statistics": ["Top 3 minutes", "Top 10 minutes", "Top scores"]}\n' >"$dir/server.json"
+plain_boards "$dir/server.json"
 
 # start_server DB LOG FLAGS...: sets pid and port.
 start_server() {

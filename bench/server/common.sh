@@ -28,3 +28,10 @@ wait_for_port() {
   cat "$log" >&2
   return 1
 }
+
+# plain_boards FILE: a settings file whose boards take any score: the load and
+# attack tools post to the game's timed boards directly, which by default take
+# checked records only.
+plain_boards() {
+  printf '{"statistics": ["Top 3 minutes", "Top 10 minutes", "Top scores"]}\n' >"$1"
+}

@@ -34,8 +34,7 @@ pin_load=()
 [ -n "$load_cpus" ] && pin_load=(taskset -c "$load_cpus")
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/vantorel-faults.XXXXXX")"
-# The seeded board is a plain one: the game's timed boards take checked records only.
-printf '{"statistics": ["Top 3 minutes", "Top 10 minutes", "Top scores"]}\n' >"$work/server.json"
+plain_boards "$work/server.json"
 declare -A pids ports
 failures=0
 cleanup() {

@@ -28,8 +28,7 @@ pin_load=()
 [ -n "$load_cpus" ] && pin_load=(taskset -c "$load_cpus")
 
 bench_work figures
-# The seeded board is a plain one: the game's timed boards take checked records only.
-printf '{"statistics": ["Top 3 minutes", "Top 10 minutes", "Top scores"]}\n' >"$work/server.json"
+plain_boards "$work/server.json"
 
 servers=""
 for n in $(seq 1 "$processes"); do

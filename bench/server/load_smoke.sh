@@ -14,8 +14,7 @@ cleanup() {
 }
 trap cleanup EXIT
 db="sqlite:$dir/board.sqlite3"
-# The seeded board is a plain one: the game's timed boards take checked records only.
-printf '{"statistics": ["Top 3 minutes", "Top 10 minutes", "Top scores"]}\n' >"$dir/server.json"
+plain_boards "$dir/server.json"
 "$load" seed --db "$db" --players 300
 "$server" --config "$dir/server.json" --listen 127.0.0.1:0 --db "$db" --no-rate-limits 2>"$dir/server.log" &
 pid=$!

@@ -27,7 +27,9 @@ for _ in $(seq 1 100); do redis-cli -p "$redis_port" ping >/dev/null 2>&1 && bre
 taskset -c "$load_cpus" "$build/bench/server/vantorel-redis-load" seed --port "$redis_port" --players "$players"
 
 log="$work/server.log"
-taskset -c "$server_cpus" "$build/app/vantorel-server" --listen 127.0.0.1:0 --db "$db" --no-rate-limits \
+plain_boards "$work/server.json"
+taskset -c "$server_cpus" "$build/app/vantorel-server" --config "$work/server.json" --listen 127.0.0.1:0 --db "$db" \
+  --no-rate-limits \
   ${SERVER_ARGS:-} 2>"$log" &
 pids+=($!)
 wait_for_port "$log" "$!" 30
