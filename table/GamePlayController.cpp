@@ -368,6 +368,8 @@ void GamePlayController::TimedGameUnranked(const std::string& reason) {
     engine::Log::Warning("PLIM: This timed game will not be ranked: " + reason);
     // Said at once and beside the mode for the whole game, without a popup in the way.
     mGameTypeText->SetText(GameState::GameMode + " (not ranked)");
+    if (GameState::GameHandPlayed == 0 && GameState::DealButtonState == DealButtonState::Deal)
+        mHandResultFrame->ShowNote(kNeedsServerText);
 }
 
 bool GamePlayController::IsTimedGame() const {

@@ -146,6 +146,11 @@ void SdlPainter::Prepare() {
     // labels) is decoded and laid out on a few threads at once; the textures
     // are then made here, as the renderer belongs to this thread. Each font is
     // used by one thread only.
+#ifdef __EMSCRIPTEN__
+    // A page's main thread must never wait for a worker, and a finished worker
+    // returns to the page's pool only between frames: each is made on first use.
+    return;
+#endif
     std::vector<std::string> files;
     std::map<std::pair<int, bool>, std::vector<TextKey>> texts;
     std::size_t jobs = 0;
