@@ -148,10 +148,12 @@ void VaultryEngine::GetUsername() {
 
 void VaultryEngine::GenerateNewRandomUsername() {
     Log::Info("PLIM: Vaultry UPDATE DISPLAY NAME with a random name");
-    UpdateUsername(GenerateFakeName());
+    UpdateUsername(GenerateFakeName(), 3);
 }
 
-void VaultryEngine::UpdateUsername(const std::string& username) {
+void VaultryEngine::UpdateUsername(const std::string& username) { UpdateUsername(username, 0); }
+
+void VaultryEngine::UpdateUsername(const std::string& username, int redrawsLeft) {
     auto* client = Client();
     if (!client) {
         Log::Warning("PLIM: Vaultry UPDATE DISPLAY NAME error: No game backend is configured");
@@ -164,8 +166,10 @@ void VaultryEngine::UpdateUsername(const std::string& username) {
                                                    Log::Info("PLIM: Vaultry UPDATE DISPLAY NAME success");
                                                    NameChanged.Raise(result.DisplayName);
                                                }),
-        Guard<engine::BackendError>(mAlive, [](const engine::BackendError& error) {
+        Guard<engine::BackendError>(mAlive, [this, redrawsLeft](const engine::BackendError& error) {
             Log::Warning("PLIM: Vaultry UPDATE DISPLAY NAME error: " + error.ErrorMessage);
+            if (error.Code == server::ErrorCode::Conflict && redrawsLeft > 0)
+                UpdateUsername(GenerateFakeName(), redrawsLeft - 1);
         }));
 }
 

@@ -87,6 +87,8 @@ public:
     static void ResetForTests();
 
 private:
+    // A drawn name that looks like another player's is drawn again, a few times.
+    void UpdateUsername(const std::string& username, int redrawsLeft);
     friend class VaultryEngineTestAccess;
     void GetUsername();
     std::string GenerateFakeName() const;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace server {
@@ -48,6 +49,11 @@ struct BackendSettings {
     std::chrono::seconds SessionLifetime = std::chrono::hours(24 * 30);
     std::size_t SessionsPerPlayer = 8;
     std::size_t MaxSessions = 1'000'000;
+
+    // A display name's look-alike form (server/NameLikeness.h): a name whose form
+    // another player's name has is refused. Empty: names are not compared (the
+    // game's own backend, one player on one machine).
+    std::function<std::string(std::string_view)> NameSkeleton;
 
     // Tests move time forward; empty means the steady clock.
     std::function<std::chrono::steady_clock::time_point()> Now;

@@ -8,10 +8,8 @@
 #include <random>
 #include <thread>
 
+#include "BackendFixture.h"
 #include "MigratedV1.h"
-#include "StorageKinds.h"
-#include "TempDatabase.h"
-#include "server/BackendService.h"
 #include "server/PgConnection.h"
 #include "server/PostgresStorage.h"
 
@@ -32,14 +30,10 @@ protected:
         BackendSettings settings;
         settings.SessionIdleTimeout = idle;
         settings.ReportInternalError = [this](const std::string& detail) { mReported.push_back(detail); };
-        auto opened = BackendService::Open(settings, MakeStorage("postgresql", mTemp));
-        EXPECT_TRUE(opened.Ok()) << opened.Error().Message;
-        return opened.Ok() ? std::move(opened.Value()) : nullptr;
+        return OpenBackend(settings, "postgresql", mTemp);
     }
     static LoginResponse Login(BackendService& service, const std::string& customId) {
-        auto out = service.LoginWithCustomId({BackendSettings::DefaultTitleId, true, customId});
-        EXPECT_TRUE(out.Ok()) << out.Error().Message;
-        return out.Ok() ? out.Value() : LoginResponse{};
+        return LoginAs(service, customId);
     }
     PgConnection Direct() { return PgConnection(*TestPostgres(), mTemp.Schema()); }
 
