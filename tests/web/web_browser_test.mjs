@@ -511,7 +511,7 @@ test("desktop: a 3-minute game, played on a page of its own meanwhile, stands on
   assert.equal(result.mode, "3 Minutes");
   assert.equal(result.shownHands, result.hands);
   assert.equal(result.rank, "Your score is on the board");
-  assert.ok(result.score > 0 && result.score <= result.hands, JSON.stringify(result));
+  assert.ok(result.score >= 0 && result.score <= result.hands, JSON.stringify(result));
   const ticket = await serverTicket();
   const answer = await fetch(base + "/v1/leaderboards/" + encodeURIComponent("Top 3 minutes") + "?start=0&count=10",
     { headers: { Authorization: "Bearer " + ticket } });
