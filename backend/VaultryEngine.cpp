@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/BackendClient.h"
+#include "platform/LocalStorage.h"
 #include "platform/Log.h"
 #include "platform/Notices.h"
 #include "platform/Services.h"
@@ -96,6 +97,12 @@ void VaultryEngine::LoginWithDeviceID(const std::string& deviceID) {
     engine::LoginWithCustomIdRequest request{mTitleId, true, deviceID};
     auto onResult = Guard<engine::LoginResult>(mAlive, [this](const engine::LoginResult& result) {
         Log::Info("PLIM: Vaultry LOGIN success");
+        if (!result.NewCustomId.empty()) {
+            engine::LocalStorage& store = engine::LocalStorage::Current();
+            store.SetString(LoginIdKey, result.NewCustomId);
+            store.Flush();
+            Log::Info("PLIM: Vaultry gave a new login identifier; it is kept for the next login");
+        }
         gVaultryId = result.PlayerId;
         gIsLoggedIn = true;
         if (result.NewlyCreated) {

@@ -65,6 +65,9 @@ struct BackendSettings {
 // What the backend accepts; longer or larger values are refused with an error.
 struct BackendLimits {
     static constexpr int MaxDisplayNameLength = 25;  // characters, after trimming
+    // A login identifier works as the player's password: new accounts need this
+    // many bytes; an older, shorter one still logs in and is given a new one.
+    static constexpr int MinCustomIdLength = 16;
     static constexpr int MaxCustomIdLength = 100;
     static constexpr int MaxUserDataKeyLength = 128;
     static constexpr int MaxUserDataValueBytes = 10000;

@@ -180,6 +180,11 @@ Outcome<LoginResponse> BackendService::LoginWithCustomId(const LoginRequest& req
     if (request.TitleId != mSettings.TitleId)
         return Fail(ErrorCode::InvalidRequest, "The title identifier does not match this backend");
     if (request.CustomId.empty()) return Fail(ErrorCode::InvalidRequest, "A custom identifier is required");
+    const bool tooShort = request.CustomId.size() < static_cast<std::size_t>(BackendLimits::MinCustomIdLength);
+    const auto tooShortError = [] {
+        return Fail(ErrorCode::InvalidRequest, "The custom identifier is shorter than " +
+                                                   std::to_string(BackendLimits::MinCustomIdLength) + " bytes");
+    };
     if (request.CustomId.size() > static_cast<std::size_t>(BackendLimits::MaxCustomIdLength))
         return Fail(ErrorCode::InvalidRequest,
                     Limit("The custom identifier", BackendLimits::MaxCustomIdLength, "characters"));
@@ -189,6 +194,7 @@ Outcome<LoginResponse> BackendService::LoginWithCustomId(const LoginRequest& req
     return Guarded<LoginResponse>([&]() -> Outcome<LoginResponse> {
         bool created = false;
         auto player = mStorage->LoginPlayer(*idHash);
+        if (!player && tooShort) return tooShortError();
         if (!player) {
             if (!request.CreateAccount)
                 return Fail(ErrorCode::NotFound, "No account has this custom identifier (create-account is off)");
@@ -200,9 +206,18 @@ Outcome<LoginResponse> BackendService::LoginWithCustomId(const LoginRequest& req
             }
             if (!player) return Fail(ErrorCode::Internal, "Could not make a new player identifier");
         }
+        // An account made before identifiers had a least length keeps working and
+        // is offered a strong identifier; its own works until the new one is used.
+        std::string newId;
+        if (tooShort) {
+            newId = CryptoUtil::RandomHex(16);
+            const auto newHash = newId.empty() ? std::nullopt : CryptoUtil::Sha256Hex(newId);
+            if (!newHash) return Fail(ErrorCode::Internal, "Could not make a new custom identifier");
+            mStorage->OfferCustomId(player->Row, *newHash);
+        }
         std::string ticket = mSessions->Open({player->Row, player->PlayerId});
         if (ticket.empty()) return Fail(ErrorCode::Internal, "Could not make a session ticket");
-        return LoginResponse{player->PlayerId, created, std::move(ticket)};
+        return LoginResponse{player->PlayerId, created, std::move(ticket), std::move(newId)};
     });
 }
 

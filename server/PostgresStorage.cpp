@@ -229,6 +229,12 @@ ALTER TABLE players ADD COLUMN name_skeleton TEXT;
 CREATE INDEX players_name_skeleton ON players (name_skeleton) WHERE name_skeleton IS NOT NULL;
 )sql";
 
+// As the SQLite form's fifth version: the identifier a player with a short one was given.
+constexpr const char* kSchemaV7 = R"sql(
+ALTER TABLE players ADD COLUMN next_custom_id_hash TEXT;
+CREATE UNIQUE INDEX players_next_custom_id ON players (next_custom_id_hash) WHERE next_custom_id_hash IS NOT NULL;
+)sql";
+
 constexpr const char* kCountBoards = R"sql(
 DELETE FROM boards;
 DELETE FROM board_nodes;
@@ -296,6 +302,7 @@ void PostgresStorage::Migrate() {
         if (version < 4) db.Exec(kSchemaV4);
         if (version < 5) db.Exec(kSchemaV5);
         if (version < 6) db.Exec(kSchemaV6);
+        if (version < 7) db.Exec(kSchemaV7);
         // Later versions add their steps here.
         if (version < SchemaVersion) {
             db.Exec("DELETE FROM schema_version");
@@ -324,8 +331,19 @@ std::optional<PlayerRecord> PostgresStorage::LoginPlayer(const std::string& cust
         auto r = db.Run(
             "UPDATE players SET last_login_at = now() WHERE custom_id_hash = $1 RETURNING " VANTOREL_PLAYER_COLUMNS,
             PgParams().Text(customIdHash));
-        if (r.Rows() == 0) return std::nullopt;
-        return ReadPlayer(r);
+        if (r.Rows() > 0) return ReadPlayer(r);
+        auto adopted = db.Run("UPDATE players SET last_login_at = now(), custom_id_hash = $1, next_custom_id_hash = NULL "
+                              "WHERE next_custom_id_hash = $1 RETURNING " VANTOREL_PLAYER_COLUMNS,
+                              PgParams().Text(customIdHash));
+        if (adopted.Rows() == 0) return std::nullopt;
+        return ReadPlayer(adopted);
+    });
+}
+
+void PostgresStorage::OfferCustomId(std::int64_t playerRow, const std::string& customIdHash) {
+    mPool.WithConnection([&](PgConnection& db) {
+        db.Run("UPDATE players SET next_custom_id_hash = $1 WHERE id = $2", PgParams().Text(customIdHash).Int(playerRow));
+        return true;
     });
 }
 

@@ -22,13 +22,14 @@ class PostgresStorage : public Storage {
 public:
     // The first versions match SqliteStorage's; 3 adds the shared sessions, 4
     // the operator console's records, 5 the timed games (SQLite's 3).
-    static constexpr int SchemaVersion = 6;
+    static constexpr int SchemaVersion = 7;
 
     // Throws StorageError when the database cannot be reached or migrated.
     explicit PostgresStorage(PostgresOptions options);
     ~PostgresStorage() override;
 
     std::optional<PlayerRecord> LoginPlayer(const std::string& customIdHash) override;
+    void OfferCustomId(std::int64_t playerRow, const std::string& customIdHash) override;
     std::optional<PlayerRecord> CreatePlayer(const std::string& customIdHash, const std::string& playerId) override;
     std::optional<PlayerRecord> FindPlayer(const std::string& playerId) override;
     NameOutcome SetDisplayName(std::int64_t playerRow, const std::string& name, const std::string& skeleton) override;

@@ -134,6 +134,12 @@ ALTER TABLE players ADD COLUMN name_skeleton TEXT;
 CREATE INDEX players_name_skeleton ON players (name_skeleton) WHERE name_skeleton IS NOT NULL;
 )sql";
 
+// The identifier a player with a short one was given, until it is first used.
+constexpr const char* kSchemaV5 = R"sql(
+ALTER TABLE players ADD COLUMN next_custom_id_hash TEXT;
+CREATE UNIQUE INDEX players_next_custom_id ON players (next_custom_id_hash) WHERE next_custom_id_hash IS NOT NULL;
+)sql";
+
 PlayerRecord ReadPlayer(const SqliteStatement& row) {
     return {row.Int(0), row.Text(1), row.Text(2), row.Text(3), row.Text(4)};
 }
@@ -465,6 +471,7 @@ void SqliteStorage::Migrate() {
     }
     if (version < 3) mWriter->Exec(kSchemaV3);
     if (version < 4) mWriter->Exec(kSchemaV4);
+    if (version < 5) mWriter->Exec(kSchemaV5);
     // Later versions add their steps here.
     // Written at every start, also when nothing changes: a file or folder the
     // server cannot write stops the start here rather than failing every write later.
@@ -497,10 +504,30 @@ std::optional<PlayerRecord> SqliteStorage::LoginPlayer(const std::string& custom
         auto& login = db.Cached("UPDATE players SET last_login_at = " VANTOREL_NOW
                                 " WHERE custom_id_hash = ?1 RETURNING " VANTOREL_PLAYER_COLUMNS);
         login.Bind(1, customIdHash);
-        if (!login.Step()) return std::nullopt;
-        PlayerRecord player = ReadPlayer(login);
+        if (login.Step()) {
+            PlayerRecord player = ReadPlayer(login);
+            login.Reset();
+            return player;
+        }
         login.Reset();
+        auto& adopt = db.Cached("UPDATE players SET last_login_at = " VANTOREL_NOW
+                                ", custom_id_hash = ?1, next_custom_id_hash = NULL"
+                                " WHERE next_custom_id_hash = ?1 RETURNING " VANTOREL_PLAYER_COLUMNS);
+        adopt.Bind(1, customIdHash);
+        if (!adopt.Step()) return std::nullopt;
+        PlayerRecord player = ReadPlayer(adopt);
+        adopt.Reset();
         return player;
+    });
+}
+
+void SqliteStorage::OfferCustomId(std::int64_t playerRow, const std::string& customIdHash) {
+    Write([&](SqliteDatabase& db) {
+        db.Cached("UPDATE players SET next_custom_id_hash = ?1 WHERE id = ?2")
+            .Bind(1, customIdHash)
+            .Bind(2, playerRow)
+            .Run();
+        return true;
     });
 }
 

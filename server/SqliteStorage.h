@@ -42,13 +42,14 @@ struct SqliteOptions {
 
 class SqliteStorage : public Storage {
 public:
-    static constexpr int SchemaVersion = 4;
+    static constexpr int SchemaVersion = 5;
 
     // Throws StorageError when the file cannot be opened or migrated.
     explicit SqliteStorage(SqliteOptions options);
     ~SqliteStorage() override;
 
     std::optional<PlayerRecord> LoginPlayer(const std::string& customIdHash) override;
+    void OfferCustomId(std::int64_t playerRow, const std::string& customIdHash) override;
     std::optional<PlayerRecord> CreatePlayer(const std::string& customIdHash, const std::string& playerId) override;
     std::optional<PlayerRecord> FindPlayer(const std::string& playerId) override;
     NameOutcome SetDisplayName(std::int64_t playerRow, const std::string& name, const std::string& skeleton) override;

@@ -106,8 +106,12 @@ class Storage {
 public:
     virtual ~Storage() = default;
 
-    // Players. LoginPlayer finds the player of an identifier digest and stamps the login time.
+    // Players. LoginPlayer finds the player of an identifier digest and stamps the
+    // login time; the digest of an offered identifier (OfferCustomId) becomes the
+    // player's own at its first login, and the old one stops working.
     virtual std::optional<PlayerRecord> LoginPlayer(const std::string& customIdHash) = 0;
+    // The identifier the player may log in with next, besides its own (replacing an earlier offer).
+    virtual void OfferCustomId(std::int64_t playerRow, const std::string& customIdHash) = 0;
     // nullopt when the player id is taken (the caller draws another); a digest
     // that another call created meanwhile answers that player.
     virtual std::optional<PlayerRecord> CreatePlayer(const std::string& customIdHash, const std::string& playerId) = 0;

@@ -47,7 +47,7 @@ constexpr const char* kUsage = R"(Usage:
   vantorel-load run --server URL[,URL...] --players N [options]
   vantorel-load check --db sqlite:PATH|postgresql://... --record FILE
 
-seed   writes N players (custom ids "load-player-1".."load-player-N"), each with a score
+seed   writes N players (custom ids "load-player-00000001" onwards), each with a score
        on "Top 3 minutes", into a new SQLite file or an empty PostgreSQL database
        (the password from PGPASSWORD or PGPASSFILE).
 run    logs in a sample of the players, then keeps --connections keep-alive

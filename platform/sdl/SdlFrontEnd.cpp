@@ -222,7 +222,6 @@ void SdlFrontEnd::HandleEvent(const SDL_Event& e, Application& app) {
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
             // With a logical size, SDL already gives canvas coordinates.
-            Input::SetMousePosition({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
             app.QueuePointerMove({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
             break;
         case SDL_MOUSEBUTTONDOWN:

@@ -41,7 +41,7 @@ public:
             res.set_content(body.dump(), "application/json");
         };
         mServer.Post(route::Login, [json](const httplib::Request&, httplib::Response& res) {
-            json(res, server::wire::ToJson(server::LoginResponse{"p1", false, "ticket"}));
+            json(res, server::wire::ToJson(server::LoginResponse{"p1", false, "ticket", ""}));
         });
         mServer.Get(R"(/v1/(me|players/[^/]+)/profile)", [this, json](const httplib::Request&, httplib::Response& res) {
             json(res, server::wire::ToJson(server::ProfileResponse{"p1", mName}));

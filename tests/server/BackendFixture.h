@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "LoginId.h"
 #include "StorageKinds.h"
 #include "TempDatabase.h"
 #include "server/BackendService.h"
@@ -25,8 +26,9 @@ inline std::unique_ptr<server::BackendService> OpenBackend(const server::Backend
     return std::move(opened.Value());
 }
 
+// customId: a test's name for the player (LoginId).
 inline server::LoginResponse LoginAs(server::BackendService& service, const std::string& customId) {
-    auto out = service.LoginWithCustomId({server::BackendSettings::DefaultTitleId, true, customId});
+    auto out = service.LoginWithCustomId({server::BackendSettings::DefaultTitleId, true, LoginId(customId)});
     EXPECT_TRUE(out.Ok()) << out.Error().Message;
     return out.Ok() ? out.Value() : server::LoginResponse{};
 }

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "LoginId.h"
 #include "TempDatabase.h"
 #include "contract/Routes.h"
 #include "server/BackendService.h"
@@ -87,7 +88,7 @@ protected:
     std::string Login(const std::string& customId, std::string* playerId = nullptr) {
         auto answer =
             Send("POST", route::Login, "",
-                 nlohmann::json{{"title_id", "vantorel-local"}, {"custom_id", customId}, {"create_account", true}});
+                 nlohmann::json{{"title_id", "vantorel-local"}, {"custom_id", LoginId(customId)}, {"create_account", true}});
         EXPECT_EQ(answer.Status, 200) << answer.Body.dump();
         if (playerId) *playerId = answer.Body.value("player_id", "");
         return answer.Body.value("session_ticket", "");

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "LoginId.h"
 #include "contract/Routes.h"
 
 namespace route = server::route;
@@ -155,7 +156,7 @@ inline Answer Call(int port, const std::string& method, const std::string& path,
 inline std::string LoginTicket(int port, const std::string& customId, std::string* playerId = nullptr) {
     const auto a =
         Call(port, "POST", route::Login, "",
-             nlohmann::json{{"title_id", "vantorel-local"}, {"custom_id", customId}, {"create_account", true}});
+             nlohmann::json{{"title_id", "vantorel-local"}, {"custom_id", LoginId(customId)}, {"create_account", true}});
     if (a.Status != 200) return {};
     if (playerId) *playerId = a.Body.value("player_id", "");
     return a.Body.value("session_ticket", "");

@@ -435,7 +435,7 @@ TEST_P(SqliteRulesTest, ABackupIsACompleteDatabaseOfItsOwn) {
     settings.DatabasePath = copy;
     auto restored = BackendService::Open(settings);
     ASSERT_TRUE(restored.Ok());
-    auto again = restored.Value()->LoginWithCustomId({BackendSettings::DefaultTitleId, false, "a"});
+    auto again = restored.Value()->LoginWithCustomId({BackendSettings::DefaultTitleId, false, LoginId("a")});
     ASSERT_TRUE(again.Ok());
     EXPECT_EQ(again.Value().PlayerId, a.PlayerId);
     auto rows = restored.Value()->GetLeaderboard(again.Value().SessionTicket, {kBoard, 0, 3});
@@ -462,7 +462,7 @@ TEST(SqliteMigrationTest, AFirstVersionFileKeepsItsPlayersOrderAndData) {
         CREATE TABLE purchases (receipt_hash TEXT PRIMARY KEY, player INTEGER NOT NULL REFERENCES players(id),
             product_id TEXT NOT NULL, currency TEXT NOT NULL, price INTEGER NOT NULL,
             validated_at TEXT NOT NULL) WITHOUT ROWID;
-        INSERT INTO players VALUES (1, 'AAAA', 'h1', 'Ann', 't', 't'), (2, 'BBBB', 'h2', 'Bea', 't', 't'),
+        INSERT INTO players VALUES (1, 'AAAA', 'AD266F7A1C872F83DE658FEAB0791E3562846E5D5B7E9B34388BFF50D7CFF360', 'Ann', 't', 't'), (2, 'BBBB', 'h2', 'Bea', 't', 't'),
                                    (3, 'CCCC', 'h3', NULL, 't', 't');
         INSERT INTO user_data VALUES (1, 'Credit', '100', 't'), (1, 'HandPlayed', '5', 't');
         INSERT INTO statistics VALUES (1, 'Top 3 minutes', 50, 3, 't'), (2, 'Top 3 minutes', 50, 2, 't'),

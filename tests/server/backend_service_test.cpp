@@ -63,11 +63,14 @@ TEST_P(BackendServiceTest, LoginRefusals) {
         ErrorCode code;
     };
     const Case cases[] = {
-        {{"vantorel-local", false, "unknown"}, ErrorCode::NotFound},
-        {{"other-title", true, "known"}, ErrorCode::InvalidRequest},
-        {{"", true, "known"}, ErrorCode::InvalidRequest},
+        {{"vantorel-local", false, LoginId("unknown")}, ErrorCode::NotFound},
+        {{"other-title", true, LoginId("known")}, ErrorCode::InvalidRequest},
+        {{"", true, LoginId("known")}, ErrorCode::InvalidRequest},
         {{"vantorel-local", true, ""}, ErrorCode::InvalidRequest},
         {{"vantorel-local", true, std::string(101, 'x')}, ErrorCode::InvalidRequest},
+        // A new account needs 16 bytes: a short identifier is easy to guess.
+        {{"vantorel-local", true, std::string(15, 'x')}, ErrorCode::InvalidRequest},
+        {{"vantorel-local", false, std::string(15, 'x')}, ErrorCode::InvalidRequest},
     };
     for (const auto& c : cases) {
         auto out = mService->LoginWithCustomId(c.request);
@@ -76,7 +79,8 @@ TEST_P(BackendServiceTest, LoginRefusals) {
         EXPECT_FALSE(out.Error().Message.empty());
     }
     // An existing account logs in without create-account.
-    EXPECT_TRUE(mService->LoginWithCustomId({"vantorel-local", false, "known"}).Ok());
+    EXPECT_TRUE(mService->LoginWithCustomId({"vantorel-local", false, LoginId("known")}).Ok());
+    EXPECT_TRUE(mService->LoginWithCustomId({"vantorel-local", true, std::string(16, 'x')}).Ok());
 }
 
 TEST_P(SqliteBackendTest, TheCustomIdentifierIsNotStoredInTheClear) {

@@ -12,6 +12,7 @@
 #include "server/BackendService.h"
 #include "server/ConsoleRemoteValues.h"
 #include "server/ConsoleService.h"
+#include "LoginId.h"
 #include "server/ConsoleStore.h"
 #include "server/NameLikeness.h"
 #include "server/PgConnection.h"
@@ -46,7 +47,7 @@ void ForgetTheConsole(const std::string& kind, TempDatabase& temp) {
         DROP TABLE console_value_versions, console_log, console_daily, console_rollup;
         DROP INDEX purchases_player, purchases_validated, players_name_prefix;
         DROP TABLE timed_games, timed_refusals;
-        ALTER TABLE players DROP COLUMN name_skeleton;
+        ALTER TABLE players DROP COLUMN name_skeleton, DROP COLUMN next_custom_id_hash;
         UPDATE schema_version SET version = 3;
     )sql");
 }
@@ -154,7 +155,7 @@ protected:
     json InitialValues() { return ConsoleRemoteValues::InitialSet(); }
 
     LoginResponse Player(const std::string& customId, const std::string& name) {
-        auto login = mBackend->LoginWithCustomId({BackendSettings::DefaultTitleId, true, customId});
+        auto login = mBackend->LoginWithCustomId({BackendSettings::DefaultTitleId, true, LoginId(customId)});
         EXPECT_TRUE(login.Ok());
         EXPECT_TRUE(mBackend->UpdateDisplayName(login.Value().SessionTicket, {name}).Ok());
         return login.Value();
@@ -674,7 +675,7 @@ protected:
         return p;
     }
     static LoginResponse Login(BackendService& backend, const std::string& customId) {
-        auto login = backend.LoginWithCustomId({BackendSettings::DefaultTitleId, true, customId});
+        auto login = backend.LoginWithCustomId({BackendSettings::DefaultTitleId, true, LoginId(customId)});
         EXPECT_TRUE(login.Ok());
         return login.Ok() ? login.Value() : LoginResponse{};
     }

@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -286,7 +287,7 @@ TEST_F(HttpApiTest, FloodsAndFailedLoginsAreLimited) {
     const Json wrongTitle = {{"title_id", "other"}, {"custom_id", "x"}, {"create_account", true}};
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Send("POST", route::Login, "", wrongTitle).Status, 400);
     auto blocked = Send("POST", route::Login, "",
-                        Json{{"title_id", "vantorel-local"}, {"custom_id", "device-bea"}, {"create_account", true}});
+                        Json{{"title_id", "vantorel-local"}, {"custom_id", LoginId("device-bea")}, {"create_account", true}});
     EXPECT_EQ(blocked.Status, 429);
     EXPECT_EQ(blocked.Code(), "rate_limited");
 
@@ -404,7 +405,7 @@ TEST_F(HttpApiTest, NewAccountsFromOneAddressAreLimited) {
     Start();
     const auto login = [&](const std::string& id) {
         return Send("POST", route::Login, "",
-                    Json{{"title_id", "vantorel-local"}, {"custom_id", id}, {"create_account", true}});
+                    Json{{"title_id", "vantorel-local"}, {"custom_id", LoginId(id)}, {"create_account", true}});
     };
     std::vector<int> statuses;
     for (int i = 0; i < 12; ++i) statuses.push_back(login("device-new-" + std::to_string(i)).Status);
@@ -641,7 +642,7 @@ TEST_F(HttpApiTest, AReloadTakesANewCertificateWhileAClientKeepsItsSession) {
     httplib::SSLClient client("127.0.0.1", port.Value());
     client.enable_server_certificate_verification(false);
     client.set_keep_alive(true);
-    auto login = client.Post(route::Login, Json{{"title_id", "vantorel-local"}, {"custom_id", "device-tls"},
+    auto login = client.Post(route::Login, Json{{"title_id", "vantorel-local"}, {"custom_id", LoginId("device-tls")},
                                                {"create_account", true}}.dump(),
                              "application/json");
     ASSERT_TRUE(login && login->status == 200);
@@ -736,6 +737,75 @@ TEST_F(HttpApiTest, TlsServesTheSameApi) {
     plain.set_read_timeout(2, 0);
     auto none = plain.Get(route::Health);
     EXPECT_TRUE(!none || none->status != 200);
+    tls.Stop();
+    serving.join();
+}
+
+// Handshakes that stall (nothing sent, or a ClientHello's record header and no
+// more) hold no thread: others are served meanwhile, and the head's deadline
+// closes them.
+TEST_F(HttpApiTest, StalledTlsHandshakesAreClosedAtTheDeadlineWhileOthersAreServed) {
+    const auto cert = mTemp.Folder() / "cert.pem";
+    const auto key = mTemp.Folder() / "key.pem";
+    WriteSelfSigned(cert, key);
+    BackendSettings backend;
+    backend.DatabasePath = mTemp.File();
+    auto service = BackendService::Open(backend);
+    ASSERT_TRUE(service.Ok());
+    ApiSettings api;
+    api.Port = 0;
+    api.TlsCertFile = cert.string();
+    api.TlsKeyFile = key.string();
+    api.TimeoutSeconds = 1;
+    ApiServer tls(*service.Value(), api, mServerLog);
+    RegisterGameRoutes(tls);
+    auto port = tls.Bind();
+    ASSERT_TRUE(port.Ok()) << port.Error().Message;
+    std::thread serving([&] { tls.Run(); });
+
+    // More stalled handshakes than the server has I/O and worker threads together.
+    constexpr int kStalled = 40;
+    std::vector<int> stalled;
+    for (int i = 0; i < kStalled; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port.Value()));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        // A handshake record of 512 bytes announced, 5 sent; or nothing at all.
+        if (i % 2 == 0) {
+            ASSERT_EQ(send(fd, "\x16\x03\x01\x02\x00", 5, 0), 5);
+        }
+        stalled.push_back(fd);
+    }
+    const auto stalledAt = std::chrono::steady_clock::now();
+    httplib::SSLClient client("127.0.0.1", port.Value());
+    client.enable_server_certificate_verification(false);
+    const auto health = client.Get(route::Health);
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 200);
+    // The stalled ones were still open while it was served (before their deadline),
+    // and each is closed by the server afterwards; the test waits 10 s at most.
+    const bool servedBeforeTheDeadline = std::chrono::steady_clock::now() - stalledAt < std::chrono::milliseconds(900);
+    const auto waitUntil = stalledAt + std::chrono::seconds(10);
+    int closed = 0;
+    for (const int fd : stalled) {
+        pollfd watch{fd, POLLIN, 0};
+        if (servedBeforeTheDeadline && fd == stalled.front()) {
+            EXPECT_EQ(poll(&watch, 1, 0), 0) << "closed before its deadline";
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(waitUntil - std::chrono::steady_clock::now());
+        if (poll(&watch, 1, static_cast<int>(std::max<std::int64_t>(0, left.count()))) == 1) {
+            char byte = 0;
+            if (recv(fd, &byte, 1, 0) <= 0) ++closed;
+        }
+        close(fd);
+    }
+    EXPECT_EQ(closed, kStalled);
+    const auto after = client.Get(route::Health);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->status, 200);
     tls.Stop();
     serving.join();
 }

@@ -342,7 +342,7 @@ TEST(DatabaseOutageTest, AnswersUnavailablePromptlyWhileDownAndRecoversWithoutAR
                              : i % 2      ? Call(port, "GET", kBoardPath + "/around-me?count=5", tickets[p], {}, 30)
                                           : Call(port, "POST", route::Login, "",
                                                  Json{{"title_id", "vantorel-local"},
-                                                 {"custom_id", "outage-" + std::to_string(p)},
+                                                 {"custom_id", LoginId("outage-" + std::to_string(p))},
                                                  {"create_account", true}},
                                                  30);
                 took[i] = SecondsSince(start);
@@ -366,7 +366,7 @@ TEST(DatabaseOutageTest, AnswersUnavailablePromptlyWhileDownAndRecoversWithoutAR
     for (int i = 0; i < 25; ++i) {
         const auto login = Call(port, "POST", route::Login, "",
                                 Json{{"title_id", "vantorel-local"},
-                                     {"custom_id", "while-down-" + std::to_string(i)},
+                                     {"custom_id", LoginId("while-down-" + std::to_string(i))},
                                      {"create_account", true}});
         EXPECT_EQ(login.Code(), "unavailable") << i;
     }

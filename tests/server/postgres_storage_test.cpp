@@ -186,7 +186,7 @@ TEST(PostgresMigrationTest, AFirstVersionDatabaseKeepsItsPlayersOrderAndData) {
             CREATE TABLE purchases (receipt_hash TEXT PRIMARY KEY, player BIGINT NOT NULL REFERENCES players(id),
                 product_id TEXT NOT NULL, currency TEXT NOT NULL, price BIGINT NOT NULL,
                 validated_at TIMESTAMPTZ NOT NULL);
-            INSERT INTO players VALUES (1, 'AAAA', 'h1', 'Ann', now(), now()), (2, 'BBBB', 'h2', 'Bea', now(), now()),
+            INSERT INTO players VALUES (1, 'AAAA', 'AD266F7A1C872F83DE658FEAB0791E3562846E5D5B7E9B34388BFF50D7CFF360', 'Ann', now(), now()), (2, 'BBBB', 'h2', 'Bea', now(), now()),
                                        (3, 'CCCC', 'h3', NULL, now(), now());
             SELECT setval(pg_get_serial_sequence('players', 'id'), 3);
             INSERT INTO user_data VALUES (1, 'Credit', '100', now()), (1, 'HandPlayed', '5', now());

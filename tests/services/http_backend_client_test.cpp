@@ -21,6 +21,7 @@
 #include "player/Helpers.h"
 #include "player/MyRemoteConfig.h"
 #include "tests/support/DocExample.h"
+#include "tests/server/LoginId.h"
 
 namespace route = server::route;
 
@@ -84,8 +85,8 @@ TEST_F(HttpBackendClientTest, TwoPlayersOnOneBoardSeeEachOtherThroughTheGamesCli
     Player ann(mPort), bea(mPort);
     int annSeen = 0, beaSeen = 0;
     LoginResult annLogin, beaLogin;
-    ann.client->LoginWithCustomId({kTitle, true, "device-ann"}, ann.Keep(annLogin), ann.Fail());
-    bea.client->LoginWithCustomId({kTitle, true, "device-bea"}, bea.Keep(beaLogin), bea.Fail());
+    ann.client->LoginWithCustomId({kTitle, true, LoginId("device-ann")}, ann.Keep(annLogin), ann.Fail());
+    bea.client->LoginWithCustomId({kTitle, true, LoginId("device-bea")}, bea.Keep(beaLogin), bea.Fail());
     ASSERT_TRUE(ann.Wait(annSeen, 1) && bea.Wait(beaSeen, 1));
     ASSERT_TRUE(ann.errors.empty()) << ann.errors[0];
     EXPECT_TRUE(annLogin.NewlyCreated);
@@ -137,7 +138,7 @@ TEST_F(HttpBackendClientTest, RefusalsReachTheErrorHandlerWithTheServersWords) {
     int seen = 0;
     LoginResult login;
     EmptyResult done;
-    ann.client->LoginWithCustomId({kTitle, true, "device-ann"}, ann.Keep(login), ann.Fail());
+    ann.client->LoginWithCustomId({kTitle, true, LoginId("device-ann")}, ann.Keep(login), ann.Fail());
     ASSERT_TRUE(ann.Wait(seen, 1));
 
     const std::string receipt =
@@ -185,7 +186,7 @@ TEST_F(HttpBackendClientTest, ADownServerEndsCallsInTheirErrorsAndTheGameCatches
     int seen = 0;
     LoginResult login;
     EmptyResult done;
-    ann.client->LoginWithCustomId({kTitle, true, "device-ann"}, ann.Keep(login), ann.Fail());
+    ann.client->LoginWithCustomId({kTitle, true, LoginId("device-ann")}, ann.Keep(login), ann.Fail());
     ASSERT_TRUE(ann.Wait(seen, 1));
 
     // The server goes away.
@@ -253,7 +254,7 @@ TEST_F(HttpBackendClientTest, TheServerGuidesPublishedSetReachesTheGame) {
     Player ann(mPort);
     int seen = 0;
     LoginResult login;
-    ann.client->LoginWithCustomId({kTitle, true, "device-ann"}, ann.Keep(login), ann.Fail());
+    ann.client->LoginWithCustomId({kTitle, true, LoginId("device-ann")}, ann.Keep(login), ann.Fail());
     ASSERT_TRUE(ann.Wait(seen, 1));
     MyRemoteConfig::ResetForTests();
     Services::SetCloud(std::make_shared<HttpCloudService>(ann.connection, mTemp.Folder() / "queue.jsonl", 50));
