@@ -228,8 +228,9 @@ void GamePlayController::Update() {
 
 void GamePlayController::OnDestroy() {
     mAlive.reset();
-    // Hands settled before the tables were built are judged now rather than left for the next run.
-    if (HandLedger::Waiting() > 0) HandLedger::Pump(true);
+    // Hands settled before the tables were built are judged once they are,
+    // frames later, rather than left for the next run; nothing waits here.
+    HandLedger::PumpLater();
     GameState::ShuffleDeck = nullptr;
     coach::CoachState::Plan(coach::CoachState::DealKind::Ordinary);
 }
