@@ -92,10 +92,6 @@ Hand::Hand(const std::vector<CardRef>& cards) {
     for (const auto& c : cards) Add(c);
 }
 
-Hand::Hand(std::span<const CardRef> cards) {
-    for (const auto& c : cards) Add(c);
-}
-
 void Hand::RemoveAt(int index) {
     if (index < 0) throw std::out_of_range("index out of range");
     mCards.erase_at(static_cast<std::size_t>(index));

@@ -30,7 +30,6 @@ Json ToJson(const GooglePlayPurchaseRequest& request);
 Outcome<GooglePlayPurchaseRequest> ReadPurchase(const Json& body);
 Json ToJson(const AnalyticsBatch& batch);
 Outcome<AnalyticsBatch> ReadAnalytics(const Json& body);
-Json ToJson(const PublishRemoteValuesRequest& request);
 Outcome<PublishRemoteValuesRequest> ReadRemoteValuesPublish(const Json& body);
 Json ToJson(const StartTimedGameRequest& request);
 Outcome<StartTimedGameRequest> ReadTimedGameStartRequest(const Json& body);

@@ -725,10 +725,6 @@ void ConsoleService::SetOperatorToken(std::string token) {
 
 ConsoleService::~ConsoleService() = default;
 
-bool ConsoleService::Owns(const std::string& path) {
-    return path == "/console" || StartsWith(path, "/console/") || StartsWith(path, kApi);
-}
-
 ConsoleResponse ConsoleService::Handle(const ConsoleRequest& request) {
     ConsoleResponse response = StartsWith(request.Path, kApi) ? mImpl->Api(request) : mImpl->File(request);
     // Only this server's own files and calls, never framed, never cached.

@@ -9,6 +9,7 @@
 #include "cardlogic/MadeHand.h"
 #include "cardlogic/MyExtentions.h"
 #include "coach/CoachState.h"
+#include "contract/BackendTypes.h"
 #include "platform/EventSystem.h"
 #include "platform/FacebookClient.h"
 #include "platform/Input.h"
@@ -41,7 +42,7 @@
 #include "table/TrainerTip.h"
 
 namespace {
-constexpr float kRevealDelay = 0.14f;
+constexpr float kRevealDelay = std::chrono::duration<float>(server::kRevealStep).count();
 constexpr float kFastRevealDelay = 0.05f;
 constexpr float kInstantReveal = -1.0f;
 constexpr bool IsPaying(HandRank rank) { return static_cast<int>(rank) <= static_cast<int>(HandRank::HighPair); }

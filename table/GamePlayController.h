@@ -151,7 +151,6 @@ public:
     // exact value once the tables are built, by the list before). The hand is
     // then recorded as hinted: neither a mistake nor accurate.
     void ShowHint();
-    bool HintShown() const { return mHintedThisHand; }
     void RefreshCoachPanel();
     // "Hands 12  Mistakes 3 ..." of this visit.
     static std::string SessionText();

@@ -27,13 +27,15 @@ trap cleanup EXIT
 token="attack-operator-token-0123456789"
 printf '%s\n' "$token" >"$dir/token"
 chmod 600 "$dir/token"
+# The players' board is a plain one: the game's timed boards take checked records only.
+printf '{"statistics": ["Top 3 minutes", "Top 10 minutes", "Top scores"]}\n' >"$dir/server.json"
 
 # start_server DB LOG FLAGS...: sets pid and port.
 start_server() {
   local db="$1" log="$2"
   shift 2
   : >"$log"
-  "$server" --listen 127.0.0.1:0 --db "$db" "$@" 2>"$log" &
+  "$server" --config "$dir/server.json" --listen 127.0.0.1:0 --db "$db" "$@" 2>"$log" &
   pid=$!
   port=""
   for _ in $(seq 1 200); do

@@ -33,6 +33,8 @@ pin_load=()
 [ -n "$load_cpus" ] && pin_load=(taskset -c "$load_cpus")
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/vantorel-faults.XXXXXX")"
+# The seeded board is a plain one: the game's timed boards take checked records only.
+printf '{"statistics": ["Top 3 minutes", "Top 10 minutes", "Top scores"]}\n' >"$work/server.json"
 declare -A pids ports
 failures=0
 cleanup() {
@@ -52,7 +54,7 @@ verdict() {  # verdict OK|FAIL TEXT
 
 start_server() {  # start_server NAME
   local log="$work/server-$1.log" port=""
-  "${pin_server[@]}" "$server" --listen 127.0.0.1:0 --db "$db" --no-rate-limits 2>"$log" &
+  "${pin_server[@]}" "$server" --config "$work/server.json" --listen 127.0.0.1:0 --db "$db" --no-rate-limits 2>"$log" &
   pids[$1]=$!
   for _ in $(seq 1 100); do
     port="$(grep -o '"port":[0-9]*' "$log" | head -1 | cut -d: -f2 || true)"

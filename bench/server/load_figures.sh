@@ -27,6 +27,8 @@ pin_load=()
 [ -n "$load_cpus" ] && pin_load=(taskset -c "$load_cpus")
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/vantorel-figures.XXXXXX")"
+# The seeded board is a plain one: the game's timed boards take checked records only.
+printf '{"statistics": ["Top 3 minutes", "Top 10 minutes", "Top scores"]}\n' >"$work/server.json"
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -38,7 +40,7 @@ trap cleanup EXIT
 servers=""
 for n in $(seq 1 "$processes"); do
   log="$work/server-$n.log"
-  "${pin_server[@]}" "$build/app/vantorel-server" --listen 127.0.0.1:0 --db "$db" --no-rate-limits --threads 16 ${SERVER_ARGS:-} \
+  "${pin_server[@]}" "$build/app/vantorel-server" --config "$work/server.json" --listen 127.0.0.1:0 --db "$db" --no-rate-limits --threads 16 ${SERVER_ARGS:-} \
     2>"$log" &
   pids+=($!)
   port=""

@@ -13,8 +13,10 @@ cleanup() {
 }
 trap cleanup EXIT
 db="sqlite:$dir/board.sqlite3"
+# The seeded board is a plain one: the game's timed boards take checked records only.
+printf '{"statistics": ["Top 3 minutes", "Top 10 minutes", "Top scores"]}\n' >"$dir/server.json"
 "$load" seed --db "$db" --players 300
-"$server" --listen 127.0.0.1:0 --db "$db" --no-rate-limits 2>"$dir/server.log" &
+"$server" --config "$dir/server.json" --listen 127.0.0.1:0 --db "$db" --no-rate-limits 2>"$dir/server.log" &
 pid=$!
 port=""
 for _ in $(seq 1 100); do

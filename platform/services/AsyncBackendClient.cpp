@@ -8,17 +8,19 @@
 namespace engine {
 namespace {
 
-void PostError(const BackendErrorCallback& onError, const server::ServiceError& error, std::uint64_t request) {
-    MainThread::Post([onError, e = BackendError{error.Message, error.Code}, request] {
-        InFlight::End(request);
+std::function<void()> ErrorAnswer(const BackendErrorCallback& onError, const server::ServiceError& error) {
+    return [onError, e = BackendError{error.Message, error.Code}] {
         if (onError) onError(e);
-    });
+    };
 }
 
 }  // namespace
 
 AsyncBackendClient::AsyncBackendClient(Opener open, std::string failure)
     : mOpen(std::move(open)), mFailure(std::move(failure)), mWorker(std::make_unique<ServiceWorker>()) {}
+
+AsyncBackendClient::AsyncBackendClient(Opener open, std::string failure, Delivery deliver)
+    : mOpen(std::move(open)), mFailure(std::move(failure)), mDeliver(std::move(deliver)) {}
 
 AsyncBackendClient::~AsyncBackendClient() {
     mWorker.reset();  // runs every queued call first
@@ -37,25 +39,36 @@ server::Backend* AsyncBackendClient::Open() {
     return mBackend.get();
 }
 
+void AsyncBackendClient::Deliver(const char* name, std::uint64_t request, std::function<void()> answer) {
+    if (mDeliver) return mDeliver(name, std::move(answer));
+    MainThread::Post([request, answer = std::move(answer)] {
+        InFlight::End(request);
+        answer();
+    });
+}
+
 template <class Result, class Call>
 void AsyncBackendClient::Enqueue(const char* name, Call call, BackendCallback<Result> onResult,
                                  BackendErrorCallback onError) {
-    const std::uint64_t request = InFlight::Begin(std::string("backend ") + name);
-    mWorker->Post(
-        [this, request, call = std::move(call), onResult = std::move(onResult), onError = std::move(onError)]() {
-            try {
-                server::Backend* backend = Open();
-                if (!backend) return PostError(onError, *mOpenError, request);
-                auto outcome = call(*backend);
-                if (!outcome.Ok()) return PostError(onError, outcome.Error(), request);
-                MainThread::Post([onResult, request, result = std::move(outcome.Value())] {
-                    InFlight::End(request);
-                    if (onResult) onResult(result);
-                });
-            } catch (const std::exception& e) {
-                PostError(onError, {server::ErrorCode::Internal, mFailure + ": " + e.what()}, request);
-            }
-        });
+    const std::uint64_t request = mDeliver ? 0 : InFlight::Begin(std::string("backend ") + name);
+    auto job = [this, name, request, call = std::move(call), onResult = std::move(onResult),
+                onError = std::move(onError)]() {
+        try {
+            server::Backend* backend = Open();
+            if (!backend) return Deliver(name, request, ErrorAnswer(onError, *mOpenError));
+            auto outcome = call(*backend);
+            if (!outcome.Ok()) return Deliver(name, request, ErrorAnswer(onError, outcome.Error()));
+            Deliver(name, request, [onResult, result = std::move(outcome.Value())] {
+                if (onResult) onResult(result);
+            });
+        } catch (const std::exception& e) {
+            Deliver(name, request, ErrorAnswer(onError, {server::ErrorCode::Internal, mFailure + ": " + e.what()}));
+        }
+    };
+    if (mWorker)
+        mWorker->Post(std::move(job));
+    else
+        job();
 }
 
 template <class Result, class Request>

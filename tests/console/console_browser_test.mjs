@@ -90,7 +90,7 @@ test("the analytics page charts a scripted session", async () => {
     { kind: "event", name: "free_wheel_spin", parameter: "win", value: 250 },
     { kind: "event", name: "free_refill", parameter: "coins", value: 50.0 },
   ]);
-  await game.postScore("Top 3 minutes", 420);
+  await game.playTimed("Top 3 minutes", 12);
   const page = await newPage();
   await page.goto(server.base + "/console/analytics.html", { waitUntil: "networkidle0" });
   await page.waitForSelector('body[data-loaded="true"]');
@@ -122,8 +122,9 @@ test("the analytics page charts a scripted session", async () => {
 test("a name renamed on the board is what the players see", async () => {
   const rude = await player(server.base, "browser-rude", "Rude Name");
   const other = await player(server.base, "browser-other", "Fair Player");
-  await rude.postScore("Top 10 minutes", 900);
-  await other.postScore("Top 10 minutes", 500);
+  // Rude first: at worst a tie with the other's empty game, which it reached first.
+  const played = await rude.playTimed("Top 10 minutes", 30);
+  await other.playTimed("Top 10 minutes", 0);
   const page = await newPage();
   await page.goto(server.base + "/console/leaderboards.html", { waitUntil: "networkidle0" });
   await page.waitForSelector('body[data-loaded="true"]');
@@ -139,7 +140,7 @@ test("a name renamed on the board is what the players see", async () => {
   await page.waitForFunction(() => /is now shown as/.test(document.getElementById("page-message").textContent));
   const board = await other.board("Top 10 minutes");
   assert.equal(board.rows[0].display_name, "Renamed Player");
-  assert.equal(board.rows[0].value, 900);
+  assert.equal(board.rows[0].value, played.score);
   noProblems(page);
   await page.close();
 });

@@ -100,9 +100,12 @@ protected:
         auto storage = MakeStorage(GetParam(), mTemp);
         ASSERT_TRUE(storage);
         mPostgres = dynamic_cast<PostgresStorage*>(storage.get());
-        // As the server program sets it up: look-alike names compared.
+        // As the server program sets it up: look-alike names compared. The boards
+        // are fed by plain posts (timed_boards off), so that the console shows
+        // values and crowds no played game reaches in a test's time.
         BackendSettings backend;
         backend.NameSkeleton = NameSkeleton;
+        backend.TimedBoards.clear();
         auto opened = BackendService::Open(backend, std::move(storage));
         ASSERT_TRUE(opened.Ok()) << opened.Error().Message;
         mBackend = std::move(opened.Value());

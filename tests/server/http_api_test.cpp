@@ -14,6 +14,7 @@
 #include <regex>
 
 #include "HttpFixture.h"
+#include "PlainBoard.h"
 #include "ReceiptKeys.h"
 #include "contract/Routes.h"
 #include "server/ConsoleHttp.h"
@@ -28,7 +29,8 @@ using Json = nlohmann::json;
 
 namespace {
 
-const std::string kBoard = route::Leaderboard.With("Top 3 minutes");
+// A plain board: the game's own take checked records of timed games only.
+const std::string kBoard = route::Leaderboard.With(kPlainBoard);
 
 class HttpApiTest : public HttpFixture {};
 
@@ -70,14 +72,14 @@ std::vector<int> Statuses(const std::string& answers) {
 }
 
 TEST_F(HttpApiTest, TwoPlayersOnOneBoardSeeEachOther) {
-    Start();
+    Start({}, WithPlainBoard());
     std::string annId, beaId;
     const auto ann = Login("device-ann", &annId);
     const auto bea = Login("device-bea", &beaId);
     ASSERT_EQ(Send("PUT", route::MyDisplayName, ann, Json{{"display_name", "Ann"}}).Status, 200);
     ASSERT_EQ(Send("PUT", route::MyDisplayName, bea, Json{{"display_name", " Bea "}}).Body["display_name"], "Bea");
-    const Json annScore = {{"statistics", {{{"name", "Top 3 minutes"}, {"value", 120}}}}};
-    const Json beaScore = {{"statistics", {{{"name", "Top 3 minutes"}, {"value", 300}}}}};
+    const Json annScore = {{"statistics", {{{"name", kPlainBoard}, {"value", 120}}}}};
+    const Json beaScore = {{"statistics", {{{"name", kPlainBoard}, {"value", 300}}}}};
     ASSERT_EQ(Send("POST", route::MyStatistics, ann, annScore).Status, 200);
     ASSERT_EQ(Send("POST", route::MyStatistics, bea, beaScore).Status, 200);
 
@@ -94,7 +96,7 @@ TEST_F(HttpApiTest, TwoPlayersOnOneBoardSeeEachOther) {
     ASSERT_EQ(around.Body["rows"].size(), 2u);
     EXPECT_EQ(around.Body["rows"][1]["player_id"], annId);
 
-    auto stats = Send("GET", route::MyStatistics + "?name=" + route::Encode("Top 3 minutes"), ann);
+    auto stats = Send("GET", route::MyStatistics + "?name=" + route::Encode(kPlainBoard), ann);
     ASSERT_EQ(stats.Status, 200);
     EXPECT_EQ(stats.Body["statistics"][0]["value"], 120);
     auto profile = Send("GET", route::PlayerProfile.With(beaId), ann);

@@ -211,15 +211,79 @@ test("phone: touch plays in portrait and after turning to landscape, each with i
   await page.browserContext().close();
 });
 
-test("TV: a remote's Up key draws, in the landscape layout at 1920x1080", { skip }, async () => {
+// A game pad as the browser's Gamepad API shows one ("standard" mapping: 0 A,
+// 1 B, 12-15 the D-pad; axes 0/1 the left stick). Installed before the page's
+// scripts run; it is plugged in later, as a browser shows a pad only once it is used.
+function installPad(page) {
+  return page.evaluateOnNewDocument(() => {
+    const pad = {
+      id: "Test pad (STANDARD GAMEPAD)", index: 0, connected: true, mapping: "standard", timestamp: 0,
+      axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })),
+    };
+    let plugged = false;
+    Object.defineProperty(Navigator.prototype, "getGamepads", { configurable: true, value: () => [plugged ? pad : null, null, null, null] });
+    const changed = () => { pad.timestamp = performance.now(); };
+    window.testPad = {
+      plug() {
+        plugged = true;
+        changed();
+        const e = new Event("gamepadconnected");
+        e.gamepad = pad;
+        window.dispatchEvent(e);
+      },
+      button(i, down) { pad.buttons[i] = { pressed: down, touched: down, value: down ? 1 : 0 }; changed(); },
+      axis(i, value) { pad.axes[i] = value; changed(); },
+    };
+  });
+}
+
+const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+// A press held over a few frames, as a hand would.
+const padButton = (page, i) => async () => {
+  await page.evaluate((i) => window.testPad.button(i, true), i);
+  await pause(120);
+  await page.evaluate((i) => window.testPad.button(i, false), i);
+  await pause(400);
+};
+const padStick = async (page, x, y) => {
+  await page.evaluate((x, y) => { window.testPad.axis(0, x); window.testPad.axis(1, y); }, x, y);
+  await pause(120);
+  await page.evaluate(() => { window.testPad.axis(0, 0); window.testPad.axis(1, 0); });
+  await pause(400);
+};
+const keyPress = (page, name) => async () => { await page.keyboard.press(name); await pause(400); };
+
+// TV mode, as on the desktop: the menu's first directional input turns it on and
+// focuses the banner shown at start (its DOWNLOAD); Right moves to CLOSE, a
+// submit closes it and focuses Practice, another opens the table with DEAL focused.
+// Without TV mode no control is focused and a submit would press nothing.
+async function tvToTable(page, { down, right, submit }) {
+  await down();
+  await right();
+  await submit();
+  await submit();
+  await pause(600);  // the table's screen loads; its first deal (playHand) shows that it did
+}
+
+test("TV: a remote's keys enter TV mode and play (Enter deals, Up draws) at 1920x1080", { skip }, async () => {
   const page = await open({ width: 1920, height: 1080 });
   await start(page);
-  await toTable(page);
-  // Dealt with a tap; a remote's Up draws.
-  const click = () => tap(page, ...deal(page));
-  const key = (name) => async () => { await page.keyboard.press(name); await new Promise((r) => setTimeout(r, 400)); };
-  await playHand(page, click, key("ArrowUp"), click);
-  await playHand(page, click, key("ArrowUp"), click);
+  const enter = keyPress(page, "Enter");
+  await tvToTable(page, { down: keyPress(page, "ArrowDown"), right: keyPress(page, "ArrowRight"), submit: enter });
+  for (let hand = 0; hand < 2; hand++) await playHand(page, enter, keyPress(page, "ArrowUp"), enter);
   assert.ok((await blackShare(page, 0, 0, 1920, 1080)) < 0.5);
+  await page.browserContext().close();
+});
+
+test("TV: a game pad through the Gamepad API enters TV mode with its stick and plays (A deals, D-pad up draws)", { skip }, async () => {
+  const page = await open({ width: 1920, height: 1080 });
+  await installPad(page);
+  await start(page);
+  const from = page.lines.length;
+  await page.evaluate(() => window.testPad.plug());
+  await line(page, /Window: game controller connected/, from, 10000);
+  const a = padButton(page, 0);
+  await tvToTable(page, { down: () => padStick(page, 0, 1), right: padButton(page, 15), submit: a });
+  for (let hand = 0; hand < 2; hand++) await playHand(page, a, padButton(page, 12), a);
   await page.browserContext().close();
 });
