@@ -47,6 +47,8 @@ protected:
         ASSERT_TRUE(port.Ok()) << port.Error().Message;
         mPort = port.Value();
         mThread = std::thread([this] { mServer->Run(); });
+        // Over HTTPS the test's own client waits; this one speaks plain HTTP.
+        if (!api.TlsCertFile.empty()) return;
         for (int i = 0; i < 200 && Send("GET", route::Health).Status != 200; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
