@@ -473,6 +473,10 @@ WriteOutcome PostgresStorage::UpdateStatistics(std::int64_t playerRow, const std
 WriteOutcome PostgresStorage::RaiseStatistics(PgConnection& db, std::int64_t playerRow,
                                               const std::vector<StoredStatistic>& statistics,
                                               std::int64_t maxPerPlayer) {
+    // A season reset waits for the posts on its board and they for it.
+    std::set<std::string> boards;
+    for (const auto& statistic : statistics) boards.insert(statistic.Name);
+    for (const auto& board : boards) PgLockBoardShared(db, board);
     // One player's posts queue on the player's row, so "keep the highest" and
     // the per-player cap hold across processes.
     auto player = db.Run("SELECT 1 FROM players WHERE id = $1 FOR UPDATE", PgParams().Int(playerRow));
