@@ -40,14 +40,7 @@ protected:
 enum class Policy { Best, Nothing };
 
 TEST_F(TimedGame, ScoreIsHandsLessWeakHoldsOnTheTablePopupAndBoard) {
-    auto backend = std::make_shared<engine::FakeBackendClient>();
-    backend->ReplayTimed = ServerReplay;
-    engine::Services::SetBackend(backend);
-    StartTable("3 Minutes", 1000, 1.25);
-    Frames(3);  // the login answers
-    ASSERT_TRUE(VaultryEngine::IsLoggedIn());
-    StartTable("3 Minutes", 1000, 1.25);  // logged in: the game starts at the backend
-    Frames(2);
+    auto backend = StartTimedGameAtTheBackend();
     ASSERT_FALSE(Table().mTimedGameId.empty());
 
     const std::vector<Policy> policies = {Policy::Best,    Policy::Nothing, Policy::Nothing, Policy::Best,
@@ -94,13 +87,7 @@ TEST_F(TimedGame, ScoreIsHandsLessWeakHoldsOnTheTablePopupAndBoard) {
 }
 
 TEST_F(TimedGame, AGameEndedOfflineIsKeptAndReachesTheBoardOnceWhenTheServerAnswersAgain) {
-    auto backend = std::make_shared<engine::FakeBackendClient>();
-    backend->ReplayTimed = ServerReplay;
-    engine::Services::SetBackend(backend);
-    StartTable("3 Minutes", 1000, 1.25);
-    Frames(3);
-    StartTable("3 Minutes", 1000, 1.25);
-    Frames(2);
+    auto backend = StartTimedGameAtTheBackend();
     ASSERT_FALSE(Table().mTimedGameId.empty());
     for (int hand = 0; hand < 4; ++hand) {
         if (hand == 3) {
