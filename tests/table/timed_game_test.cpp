@@ -130,6 +130,33 @@ TEST_F(TimedGame, AGameEndedOfflineIsKeptAndReachesTheBoardOnceWhenTheServerAnsw
     EXPECT_EQ(taken, before);  // sent, so never again
 }
 
+// Without the server a timed game says at once that it needs one, and still plays;
+// practice keeps its start prompt.
+TEST_F(TimedGame, StartedWithoutTheServerItSaysTimedGamesNeedItAndPlaysUnranked) {
+    auto backend = std::make_shared<engine::FakeBackendClient>();
+    backend->Script().SetOutcome("login", engine::ScriptedOutcome::Fail, "The server cannot be reached");
+    engine::Services::SetBackend(backend);
+    StartTable("3 Minutes", 1000, 1.25);
+    Frames(3);
+    ASSERT_FALSE(VaultryEngine::IsLoggedIn());
+    EXPECT_EQ(TextOf("GameTypeText"), "3 Minutes (not ranked)");
+    EXPECT_TRUE(IsShown("HandResultFrame"));
+    EXPECT_EQ(TextOf("HandResultText"), GamePlayController::kNeedsServerText);
+    ASSERT_TRUE(Click("DealButton"));
+    EXPECT_FALSE(IsShown("HandResultFrame"));
+    FinishReveal();
+    ASSERT_TRUE(Click("DealButton"));
+    FinishReveal();
+    Frames(1);
+    EXPECT_EQ(GameState::GameHandPlayed, 1);
+    EXPECT_NE(TextOf("HandResultText"), GamePlayController::kNeedsServerText);
+
+    StartTable("Practice", 1000, 1.25);
+    Frames(2);
+    EXPECT_EQ(TextOf("GameTypeText"), "Practice");
+    EXPECT_EQ(TextOf("HandResultText"), "CLICK \"DEAL\" TO START");
+}
+
 TEST_F(TimedGame, PracticeStillCountsOnlyTheTipsShown) {
     StartTable("Practice", 1000, 1.25);
     DealChosen(Cards({"JS", "JH", "4C", "7D", "9S"}));
