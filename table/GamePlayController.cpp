@@ -229,8 +229,9 @@ void GamePlayController::Update() {
 
 void GamePlayController::OnDestroy() {
     mAlive.reset();
-    // Hands settled before the tables were built are judged now rather than left for the next run.
-    if (HandLedger::Waiting() > 0) HandLedger::Pump(true);
+    // Hands settled before the tables were built are judged once they are,
+    // frames later, rather than left for the next run; nothing waits here.
+    HandLedger::PumpLater();
     GameState::ShuffleDeck = nullptr;
     coach::CoachState::Plan(coach::CoachState::DealKind::Ordinary);
 }
@@ -371,6 +372,8 @@ void GamePlayController::TimedGameUnranked(const std::string& reason) {
     engine::Log::Warning("PLIM: This timed game will not be ranked: " + reason);
     // Said at once and beside the mode for the whole game, without a popup in the way.
     mGameTypeText->SetText(GameState::GameMode + " (not ranked)");
+    if (GameState::GameHandPlayed == 0 && GameState::DealButtonState == DealButtonState::Deal)
+        mHandResultFrame->ShowNote(kNeedsServerText);
 }
 
 bool GamePlayController::IsTimedGame() const {
