@@ -208,6 +208,7 @@ void Application::DeliverFocus() {
     auto queue = std::move(mFocusQueue);
     mFocusQueue.clear();
     for (bool focus : queue) {
+        mHasFocus = focus;
         if (!mScene) continue;
         const auto batch = LiveComponents();
         for (Component* c : batch) {
@@ -247,6 +248,7 @@ void Application::RunInputModule() {
 }
 
 void Application::RunFrame(double deltaSeconds) {
+    ++mFrames;
     Time::Advance(deltaSeconds);
     Clock::Advance(deltaSeconds);
     MainThread::Drain();
@@ -289,6 +291,12 @@ int Application::Schedule(Component* owner, std::function<void()> call, double d
 void Application::CancelScheduled(const Component* owner, int id) {
     for (auto& s : mScheduled)
         if (s.owner == owner && (id == 0 || s.id == id)) s.cancelled = true;
+}
+
+bool Application::HasScheduled(const Component* owner) const {
+    for (const auto& s : mScheduled)
+        if (s.owner == owner && !s.cancelled) return true;
+    return false;
 }
 
 }  // namespace engine

@@ -56,6 +56,7 @@ public:
     bool mute = false;
 
     void Play();
+    void PlayOneShot(const AudioClipPtr& oneShot, float volumeScale = 1.0f);
 };
 
 }  // namespace engine

@@ -37,6 +37,7 @@ public:
     static bool HasCloud();
     static bool HasDevice();
     static bool HasFacebook();
+    static bool HasShare();
     static bool HasPurchasing();
     static bool HasDecks();
 

@@ -8,7 +8,6 @@
 
 #include "contract/BackendTypes.h"
 #include "contract/Outcome.h"
-#include "contract/ReceiptKey.h"
 
 namespace server {
 
@@ -27,8 +26,11 @@ public:
     Outcome<Empty> Verify(std::string_view receiptJson, std::string_view signatureBase64) const;
 
 private:
+    struct KeyDeleter {
+        void operator()(void* key) const;
+    };
     std::string mKeyProblem;  // before mKey: reading the key fills it
-    std::unique_ptr<ReceiptKey> mKey;
+    std::unique_ptr<void, KeyDeleter> mKey;
 };
 
 }  // namespace server

@@ -9,7 +9,6 @@
 #include "cardlogic/MadeHand.h"
 #include "cardlogic/MyExtentions.h"
 #include "coach/CoachState.h"
-#include "contract/BackendTypes.h"
 #include "platform/EventSystem.h"
 #include "platform/FacebookClient.h"
 #include "platform/Input.h"
@@ -42,7 +41,7 @@
 #include "table/TrainerTip.h"
 
 namespace {
-constexpr float kRevealDelay = std::chrono::duration<float>(server::kRevealStep).count();
+constexpr float kRevealDelay = 0.14f;
 constexpr float kFastRevealDelay = 0.05f;
 constexpr float kInstantReveal = -1.0f;
 constexpr bool IsPaying(HandRank rank) { return static_cast<int>(rank) <= static_cast<int>(HandRank::HighPair); }
@@ -229,9 +228,8 @@ void GamePlayController::Update() {
 
 void GamePlayController::OnDestroy() {
     mAlive.reset();
-    // Hands settled before the tables were built are judged once they are,
-    // frames later, rather than left for the next run; nothing waits here.
-    HandLedger::PumpLater();
+    // Hands settled before the tables were built are judged now rather than left for the next run.
+    if (HandLedger::Waiting() > 0) HandLedger::Pump(true);
     GameState::ShuffleDeck = nullptr;
     coach::CoachState::Plan(coach::CoachState::DealKind::Ordinary);
 }
@@ -372,8 +370,6 @@ void GamePlayController::TimedGameUnranked(const std::string& reason) {
     engine::Log::Warning("PLIM: This timed game will not be ranked: " + reason);
     // Said at once and beside the mode for the whole game, without a popup in the way.
     mGameTypeText->SetText(GameState::GameMode + " (not ranked)");
-    if (GameState::GameHandPlayed == 0 && GameState::DealButtonState == DealButtonState::Deal)
-        mHandResultFrame->ShowNote(kNeedsServerText);
 }
 
 bool GamePlayController::IsTimedGame() const {

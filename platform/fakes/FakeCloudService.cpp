@@ -45,12 +45,7 @@ std::string ValueText(const AnalyticsValue& value, std::string& type) {
 }
 }  // namespace
 
-FakeCloudService::FakeCloudService()
-    : AsyncCloudService(static_cast<CloudSource&>(*this),
-                        [this](const char* name, std::function<void()> answer) {
-                            mScript.Deliver(name, std::move(answer));
-                        }),
-      mScript({"check", "fetch"}, "cloud") {}
+FakeCloudService::FakeCloudService() : mScript({"check", "fetch"}, "cloud") {}
 
 ConfigValue FakeCloudService::ParseValue(const std::string& text) {
     if (text.rfind("text:", 0) == 0) return ConfigValue(text.substr(5));
@@ -81,7 +76,7 @@ void FakeCloudService::Configure(const std::string& key, const std::string& valu
     } else if (key == "noremote") {
         ServerValues.erase(value);
     } else if (key.rfind("active.", 0) == 0 && key.size() > 7) {
-        SetActive(key.substr(7), ParseValue(value));
+        ActiveValues[key.substr(7)] = ParseValue(value);
     } else {
         throw std::invalid_argument("the cloud service has no setting \"" + key +
                                     "\" (known: check, fetch, OP.delay, release, status, remote.KEY, noremote, "
@@ -98,48 +93,66 @@ std::vector<CallRecord> FakeCloudService::Reports() const {
     return out;
 }
 
-DependencyStatus FakeCloudService::Check() {
+void FakeCloudService::CheckDependencies(std::function<void(DependencyStatus)> onDone) {
     mScript.Record("check");
-    return mScript.Outcome("check") == ScriptedOutcome::Ok ? Status : DependencyStatus::UnavailableOther;
+    const DependencyStatus status =
+        mScript.Outcome("check") == ScriptedOutcome::Ok ? Status : DependencyStatus::UnavailableOther;
+    mScript.Deliver("check", [onDone, status] {
+        if (onDone) onDone(status);
+    });
 }
 
-CloudSource::Fetched FakeCloudService::Fetch() {
+void FakeCloudService::FetchAsync(std::function<void(const FetchTask&)> onDone) {
     mScript.Record("fetch");
-    Fetched fetched;
+    mLastFetchStatus = "Pending";
+    FetchTask task;
     const ScriptedOutcome outcome = mScript.Outcome("fetch");
     if (outcome == ScriptedOutcome::Fail) {
-        fetched.Task.IsFaulted = true;
-        fetched.Task.InnerExceptionMessages = SplitBar(mScript.FailureMessage("fetch"));
+        task.IsFaulted = true;
+        task.InnerExceptionMessages = SplitBar(mScript.FailureMessage("fetch"));
     } else if (outcome == ScriptedOutcome::Cancel) {
-        fetched.Task.IsCanceled = true;
-    } else {
-        fetched.Values = ServerValues;
+        task.IsCanceled = true;
     }
-    return fetched;
+    mScript.Deliver("fetch", [this, onDone, task] {
+        if (!task.IsFaulted && !task.IsCanceled) {
+            FetchedValues = ServerValues;
+            mFreshFetch = true;
+            mLastFetchStatus = "Success";
+        } else {
+            mLastFetchStatus = "Failure";
+        }
+        if (onDone) onDone(task);
+    });
 }
 
 void FakeCloudService::ActivateFetched() {
     mScript.Record("activate");
-    AsyncCloudService::ActivateFetched();
+    if (!mFreshFetch) return;  // nothing new: the active set stays
+    ActiveValues = FetchedValues;
+    mFreshFetch = false;
 }
 
-void FakeCloudService::Report(const AnalyticsReport& r) {
-    switch (r.What) {
-        case AnalyticsReport::Kind::Event:
-            if (r.Value) {
-                std::string type;
-                const std::string text = ValueText(*r.Value, type);
-                mScript.Record("event", {{"name", r.Name}, {"parameter", r.Parameter}, {"value", text}, {"type", type}});
-            } else {
-                mScript.Record("event", {{"name", r.Name}});
-            }
-            break;
-        case AnalyticsReport::Kind::UserProperty:
-            mScript.Record("user_property", {{"name", r.Name}, {"value", r.Text}});
-            break;
-        case AnalyticsReport::Kind::UserId: mScript.Record("user_id", {{"id", r.Text}}); break;
-        case AnalyticsReport::Kind::Screen: mScript.Record("screen", {{"name", r.Name}, {"class", r.Text}}); break;
-    }
+ConfigValue FakeCloudService::GetValue(const std::string& key) const {
+    auto it = ActiveValues.find(key);
+    return it == ActiveValues.end() ? ConfigValue() : it->second;
+}
+
+void FakeCloudService::LogEvent(const std::string& name) { mScript.Record("event", {{"name", name}}); }
+
+void FakeCloudService::LogEvent(const std::string& name, const std::string& parameter, const AnalyticsValue& value) {
+    std::string type;
+    const std::string text = ValueText(value, type);
+    mScript.Record("event", {{"name", name}, {"parameter", parameter}, {"value", text}, {"type", type}});
+}
+
+void FakeCloudService::SetUserProperty(const std::string& name, const std::string& value) {
+    mScript.Record("user_property", {{"name", name}, {"value", value}});
+}
+
+void FakeCloudService::SetUserId(const std::string& id) { mScript.Record("user_id", {{"id", id}}); }
+
+void FakeCloudService::SetCurrentScreen(const std::string& screenName, const std::string& screenClass) {
+    mScript.Record("screen", {{"name", screenName}, {"class", screenClass}});
 }
 
 }  // namespace engine

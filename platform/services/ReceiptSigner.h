@@ -7,11 +7,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
-
-namespace server {
-class ReceiptKey;
-}
 
 namespace engine {
 
@@ -39,10 +34,8 @@ public:
     std::string PrivateKeyPem() const;
 
 private:
-    using KeyPtr = std::unique_ptr<server::ReceiptKey, void (*)(server::ReceiptKey*)>;
-    explicit ReceiptSigner(KeyPtr key) : mKey(std::move(key)) {}
-    static std::unique_ptr<ReceiptSigner> Own(std::unique_ptr<server::ReceiptKey> key);
-    KeyPtr mKey;
+    explicit ReceiptSigner(void* key) : mKey(key) {}
+    void* mKey;  // EVP_PKEY*
 };
 
 }  // namespace engine

@@ -103,4 +103,7 @@ private:
     std::optional<server::LoginRequest> mLogin;
 };
 
+// Percent-encoding of one path segment or query value.
+std::string UrlEncode(const std::string& text);
+
 }  // namespace engine
