@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace server {
@@ -34,9 +35,8 @@ struct BackendSettings {
     std::vector<std::string> Statistics = {"Top 3 minutes", "Top 10 minutes"};
     // The boards of timed games, with their seconds of play: they take a score
     // only from the checked record of a game the backend started, never a post.
-    // kRankedBoards are the game's two; empty: every board takes posts.
-    static inline const std::map<std::string, int> kRankedBoards = {{"Top 3 minutes", 180}, {"Top 10 minutes", 600}};
-    std::map<std::string, int> TimedBoards;
+    // The game's two by default; empty: every board takes posts, unchecked.
+    std::map<std::string, int> TimedBoards = {{"Top 3 minutes", 180}, {"Top 10 minutes", 600}};
     // A record may arrive this much later than the backend's clock allows, for
     // the network; and not later than the limit after its game's start.
     std::chrono::seconds TimedRecordGrace = std::chrono::seconds(30);
@@ -49,6 +49,11 @@ struct BackendSettings {
     std::size_t SessionsPerPlayer = 8;
     std::size_t MaxSessions = 1'000'000;
 
+    // A display name's look-alike form (server/NameLikeness.h): a name whose form
+    // another player's name has is refused. Empty: names are not compared (the
+    // game's own backend, one player on one machine).
+    std::function<std::string(std::string_view)> NameSkeleton;
+
     // Tests move time forward; empty means the steady clock.
     std::function<std::chrono::steady_clock::time_point()> Now;
     // Hears the inner detail of a failure that callers only see as an internal
@@ -59,6 +64,9 @@ struct BackendSettings {
 // What the backend accepts; longer or larger values are refused with an error.
 struct BackendLimits {
     static constexpr int MaxDisplayNameLength = 25;  // characters, after trimming
+    // A login identifier works as the player's password: new accounts need this
+    // many bytes; an older, shorter one still logs in and is given a new one.
+    static constexpr int MinCustomIdLength = 16;
     static constexpr int MaxCustomIdLength = 100;
     static constexpr int MaxUserDataKeyLength = 128;
     static constexpr int MaxUserDataValueBytes = 10000;

@@ -2,6 +2,7 @@
 // Requests and answers of the backend's operations: plain data, so the same
 // structs can be filled from an in-process call or from a network request.
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -23,6 +24,9 @@ struct LoginResponse {
     bool NewlyCreated = false;
     // Proof of the login that every later call of this player passes back.
     std::string SessionTicket;
+    // Set when the login's identifier was shorter than the backend now takes: the
+    // identifier to log in with from now on. The old one works until the new one is used.
+    std::string NewCustomId;
 };
 
 struct ProfileRequest {
@@ -130,6 +134,10 @@ struct TimedGameStart {
     int Seconds = 0;         // of play
     std::uint32_t Seed = 0;  // of every deal of the game
 };
+// The table's pace, which the backend checks records against: each revealed
+// card waits this long, the five of a deal and the replaced ones of a draw.
+// Timed games always deal at this pace.
+constexpr std::chrono::milliseconds kRevealStep{140};
 struct TimedHand {
     std::uint8_t Held = 0;  // bit p: the card at position p (0..4) was held
     std::int64_t AtMs = 0;  // the draw, in milliseconds since the game's start on its steady clock

@@ -78,12 +78,15 @@ public:
     // A timed game: dealt from its seed, and its record (the holds and the
     // moment of each draw) for the backend's check.
     std::uint32_t mTimedSeed = 0;
+    int mTimedSeconds = 0;  // of play, as the backend's board has it; 0: the mode's own
     std::vector<engine::TimedGameHand> mTimedRecord;
     std::string mTimedGameId;      // empty: not ranked (yet)
     bool mTimedStarting = false;   // asked the backend for the game, no answer yet
     std::string mUnrankedReason;
     bool mPostTimedScore = false;  // the backend keeps no checked games: the score is posted as it is
     static constexpr std::chrono::seconds kTimedStartWait{5};
+    // Shown before the first deal of a timed game that started without the server.
+    static constexpr const char* kNeedsServerText = "Timed games need the server: not ranked";
 
     // The coach's session panel and the key help (layout).
     engine::GameObject* mCoachPanel = nullptr;
@@ -151,7 +154,6 @@ public:
     // exact value once the tables are built, by the list before). The hand is
     // then recorded as hinted: neither a mistake nor accurate.
     void ShowHint();
-    bool HintShown() const { return mHintedThisHand; }
     void RefreshCoachPanel();
     // "Hands 12  Mistakes 3 ..." of this visit.
     static std::string SessionText();

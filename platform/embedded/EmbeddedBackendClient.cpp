@@ -56,7 +56,7 @@ bool MoveAside(const std::filesystem::path& file) {
     return true;
 }
 
-AsyncBackendClient::Opener OpenInProcess(server::BackendSettings settings) {
+BackendClient::Opener OpenInProcess(server::BackendSettings settings) {
     if (settings.DatabasePath.empty())
         settings.DatabasePath = Paths::DataFolder() / EmbeddedBackendClient::DatabaseFileName;
     return [settings]() -> server::Outcome<std::unique_ptr<server::Backend>> {
@@ -78,13 +78,11 @@ server::BackendSettings EmbeddedBackendClient::DefaultSettings() {
     server::BackendSettings settings;
     settings.SessionIdleTimeout = std::chrono::seconds(0);
     settings.SessionLifetime = std::chrono::seconds(0);
-    // The game's boards rank checked records of timed games only, as a server's do.
-    settings.TimedBoards = server::BackendSettings::kRankedBoards;
     settings.ReportInternalError = [](const std::string& detail) { Log::Error("Embedded game backend: " + detail); };
     return settings;
 }
 
 EmbeddedBackendClient::EmbeddedBackendClient(server::BackendSettings settings)
-    : AsyncBackendClient(OpenInProcess(std::move(settings)), "The embedded game backend failed") {}
+    : BackendClient(OpenInProcess(std::move(settings)), "The embedded game backend failed") {}
 
 }  // namespace engine

@@ -69,6 +69,7 @@ private:
     int RunInBrowser(const std::string& first);
     void HandleEvent(const SDL_Event& e, Application& app);
     void Present();
+    void FollowSticks();
     // Turns the game's canvas and the window's logical size to what it should show.
     void FollowOrientation(Application& app);
     Orientation WindowOrientation() const;
@@ -80,6 +81,7 @@ private:
     std::unique_ptr<SdlPainter> mPainter;
     std::unique_ptr<SdlAudio> mAudio;
     std::map<SDL_JoystickID, SDL_GameController*> mPads;
+    Vector2 mStick{};  // the pads' left stick as last passed on
     std::string mNotice;
     Uint64 mNoticeUntil = 0;
     std::optional<Orientation> mPinned;

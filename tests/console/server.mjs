@@ -93,14 +93,34 @@ async function call(base, method, route, body, ticket) {
   return json;
 }
 
-// One player of the game, as its HTTP backend client talks to the server.
+// One player of the game, as its HTTP backend client talks to the server; the
+// test's short name for the player is padded to the 16 bytes a login id needs.
 export async function player(base, customId, name) {
-  const login = await call(base, "POST", "/v1/login", { title_id: "vantorel-local", custom_id: customId, create_account: true });
+  const id = customId.length >= 16 ? customId : customId + "-".padEnd(16 - customId.length, "0");
+  const login = await call(base, "POST", "/v1/login", { title_id: "vantorel-local", custom_id: id, create_account: true });
   const ticket = login.session_ticket;
   if (name) await call(base, "PUT", "/v1/me/display-name", { display_name: name }, ticket);
   return {
     id: login.player_id,
-    postScore: (board, value) => call(base, "POST", "/v1/me/statistics", { statistics: [{ name: board, value }] }, ticket),
+    // A timed game on `board` as the game plays it: started at the server, then
+    // its record of `hands` hands (all five cards held, at the table's pace)
+    // sent at once.
+    // Answers the server's replay: hands, mistakes, score, best; and the game's id.
+    playTimed: async (board, hands) => {
+      const game = await call(base, "POST", "/v1/timed-games", { board }, ticket);
+      const record = Array.from({ length: hands }, (_, i) => ({ held: [0, 1, 2, 3, 4], at_ms: 750 * (i + 1) }));
+      const result = await call(base, "POST", `/v1/timed-games/${game.game_id}/record`, { hands: record }, ticket);
+      return { ...result, game_id: game.game_id };
+    },
+    // What a cheat tries: the error code of the server's refusal.
+    refusal: async (method, route, body) => {
+      try {
+        await call(base, method, route, body, ticket);
+        return "";
+      } catch (e) {
+        return JSON.parse(e.message.slice(e.message.indexOf("{"))).error.code;
+      }
+    },
     report: (items) => call(base, "POST", "/v1/analytics", { items }, ticket),
     remoteValues: () => call(base, "GET", "/v1/remote-values", undefined, ticket),
     board: (board) => call(base, "GET", `/v1/leaderboards/${encodeURIComponent(board)}?start=0&count=10`, undefined, ticket),

@@ -23,6 +23,12 @@
 #include <utility>
 #include <vector>
 
+#include "LoginId.h"
+#include "PlainBoard.h"
+#include "contract/Wire.h"
+
+namespace route = server::route;
+
 namespace {
 
 inline int FreePort() {
@@ -42,6 +48,14 @@ inline std::string ReadText(const std::filesystem::path& file) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// Flags that give a server the plain boards of PlainBoard.h, through a settings
+// file written in `folder`.
+inline std::vector<std::string> PlainBoardFlags(const std::filesystem::path& folder) {
+    const auto file = folder / "plain-boards.json";
+    std::ofstream(file) << nlohmann::json{{"statistics", WithPlainBoard().Statistics}}.dump();
+    return {"--config", file.string()};
 }
 
 class ServerProcess {
@@ -94,7 +108,7 @@ public:
     bool WaitReady() {
         httplib::Client client("127.0.0.1", mPort);
         for (int i = 0; i < 1000; ++i) {
-            if (auto r = client.Get("/v1/health"); r && r->status == 200) return true;
+            if (auto r = client.Get(route::Health); r && r->status == 200) return true;
             if (mPid > 0 && waitpid(mPid, nullptr, WNOHANG) == mPid) {
                 mPid = -1;  // it ended on its own (its log says why)
                 return false;
@@ -150,8 +164,8 @@ inline Answer Call(int port, const std::string& method, const std::string& path,
 // Logs in, creating the player; answers the ticket (empty on failure).
 inline std::string LoginTicket(int port, const std::string& customId, std::string* playerId = nullptr) {
     const auto a =
-        Call(port, "POST", "/v1/login", "",
-             nlohmann::json{{"title_id", "vantorel-local"}, {"custom_id", customId}, {"create_account", true}});
+        Call(port, "POST", route::Login, "",
+             nlohmann::json{{"title_id", "vantorel-local"}, {"custom_id", LoginId(customId)}, {"create_account", true}});
     if (a.Status != 200) return {};
     if (playerId) *playerId = a.Body.value("player_id", "");
     return a.Body.value("session_ticket", "");

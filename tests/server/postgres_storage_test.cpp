@@ -8,10 +8,9 @@
 #include <random>
 #include <thread>
 
+#include "BackendFixture.h"
 #include "MigratedV1.h"
-#include "StorageKinds.h"
-#include "TempDatabase.h"
-#include "server/BackendService.h"
+#include "PlainBoard.h"
 #include "server/PgConnection.h"
 #include "server/PostgresStorage.h"
 
@@ -19,7 +18,7 @@ using namespace server;
 
 namespace {
 
-constexpr const char* kBoard = "Top 3 minutes";
+constexpr const char* kBoard = kPlainBoard;
 
 class PostgresStorageTest : public ::testing::Test {
 protected:
@@ -29,17 +28,13 @@ protected:
     }
     // Another process's backend on the same database.
     std::unique_ptr<BackendService> Open(std::chrono::seconds idle = std::chrono::seconds(0)) {
-        BackendSettings settings;
+        BackendSettings settings = WithPlainBoard();
         settings.SessionIdleTimeout = idle;
         settings.ReportInternalError = [this](const std::string& detail) { mReported.push_back(detail); };
-        auto opened = BackendService::Open(settings, MakeStorage("postgresql", mTemp));
-        EXPECT_TRUE(opened.Ok()) << opened.Error().Message;
-        return opened.Ok() ? std::move(opened.Value()) : nullptr;
+        return OpenBackend(settings, "postgresql", mTemp);
     }
     static LoginResponse Login(BackendService& service, const std::string& customId) {
-        auto out = service.LoginWithCustomId({BackendSettings::DefaultTitleId, true, customId});
-        EXPECT_TRUE(out.Ok()) << out.Error().Message;
-        return out.Ok() ? out.Value() : LoginResponse{};
+        return LoginAs(service, customId);
     }
     PgConnection Direct() { return PgConnection(*TestPostgres(), mTemp.Schema()); }
 
@@ -118,14 +113,14 @@ TEST_F(PostgresStorageTest, ConcurrentPostsFromTwoProcessesKeepTheCountsExact) {
                 // Values on both sides of a count boundary, so the same counts are
                 // raised by some posts and lowered by others.
                 const std::int32_t value = static_cast<std::int32_t>(i * 16 + static_cast<int>(rng() % 40));
-                if (!service.UpdatePlayerStatistics(who.SessionTicket, {{{kBoard, value}, {"Top 10 minutes", value}}})
+                if (!service.UpdatePlayerStatistics(who.SessionTicket, {{{kBoard, value}, {kSecondPlainBoard, value}}})
                          .Ok())
                     failed = true;
             }
         });
     for (auto& thread : threads) thread.join();
     ASSERT_FALSE(failed) << (mReported.empty() ? "" : mReported.back());
-    for (const char* board : {kBoard, "Top 10 minutes"}) {
+    for (const char* board : {kBoard, kSecondPlainBoard}) {
         auto rows = mFirst->GetLeaderboard(logins[0].SessionTicket, {board, 0, 100}).Value().Rows;
         for (std::size_t k = 1; k < rows.size(); ++k) EXPECT_GE(rows[k - 1].Value, rows[k].Value);
         for (const auto& login : logins) {
@@ -192,18 +187,18 @@ TEST(PostgresMigrationTest, AFirstVersionDatabaseKeepsItsPlayersOrderAndData) {
             CREATE TABLE purchases (receipt_hash TEXT PRIMARY KEY, player BIGINT NOT NULL REFERENCES players(id),
                 product_id TEXT NOT NULL, currency TEXT NOT NULL, price BIGINT NOT NULL,
                 validated_at TIMESTAMPTZ NOT NULL);
-            INSERT INTO players VALUES (1, 'AAAA', 'h1', 'Ann', now(), now()), (2, 'BBBB', 'h2', 'Bea', now(), now()),
+            INSERT INTO players VALUES (1, 'AAAA', 'AD266F7A1C872F83DE658FEAB0791E3562846E5D5B7E9B34388BFF50D7CFF360', 'Ann', now(), now()), (2, 'BBBB', 'h2', 'Bea', now(), now()),
                                        (3, 'CCCC', 'h3', NULL, now(), now());
             SELECT setval(pg_get_serial_sequence('players', 'id'), 3);
             INSERT INTO user_data VALUES (1, 'Credit', '100', now()), (1, 'HandPlayed', '5', now());
-            INSERT INTO statistics VALUES (1, 'Top 3 minutes', 50, 3, now()), (2, 'Top 3 minutes', 50, 2, now()),
-                                          (3, 'Top 3 minutes', -7, 1, now());
+            INSERT INTO statistics VALUES (1, 'Top scores', 50, 3, now()), (2, 'Top scores', 50, 2, now()),
+                                          (3, 'Top scores', -7, 1, now());
             INSERT INTO counters VALUES ('achievement', 3);
             CREATE TABLE schema_version (version INTEGER NOT NULL);
             INSERT INTO schema_version VALUES (1);
         )sql");
     }
-    BackendSettings settings;
+    BackendSettings settings = WithPlainBoard();
     auto opened = BackendService::Open(settings, std::make_unique<PostgresStorage>(TestPostgresOptions(temp)));
     ASSERT_TRUE(opened.Ok()) << opened.Error().Message;
     ExpectTheFirstVersionsDataMigrated(*opened.Value());

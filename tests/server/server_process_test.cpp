@@ -13,6 +13,9 @@
 
 #include "ServerProcess.h"
 #include "TempDatabase.h"
+#include "contract/Wire.h"
+
+namespace route = server::route;
 
 using Json = nlohmann::json;
 
@@ -30,8 +33,9 @@ TEST(ServerProcessTest, EveryAnsweredScorePostSurvivesAKillDuringTheLoad) {
     std::vector<Player> players(kPlayers);
     {
         // As fast as it goes from one address: the request limits would end the load first.
-        ServerProcess server(port, "sqlite:" + temp.File().string(), temp.Folder() / "server.log",
-                             {"--no-rate-limits"});
+        auto flags = PlainBoardFlags(temp.Folder());
+        flags.push_back("--no-rate-limits");
+        ServerProcess server(port, "sqlite:" + temp.File().string(), temp.Folder() / "server.log", flags);
         ASSERT_TRUE(server.WaitReady());
         std::vector<std::thread> load;
         std::atomic<int> answered{0};
@@ -43,15 +47,18 @@ TEST(ServerProcessTest, EveryAnsweredScorePostSurvivesAKillDuringTheLoad) {
                 if (players[p].Ticket.empty()) return;
                 const httplib::Headers auth = {{"Authorization", "Bearer " + players[p].Ticket}};
                 for (int value = 1;; ++value) {
-                    const Json post = {{"statistics", {{{"name", "Top 10 minutes"}, {"value", value}}}}};
-                    auto r = client.Post("/v1/me/statistics", auth, post.dump(), "application/json");
+                    const Json post = {{"statistics", {{{"name", kPlainBoard}, {"value", value}}}}};
+                    auto r = client.Post(route::MyStatistics, auth, post.dump(), "application/json");
                     if (!r) return;  // the server is gone
                     if (r->status != 200) return ADD_FAILURE() << "status " << r->status << " " << r->body;
                     players[p].Acknowledged = value;
                     ++answered;
                 }
             });
-        while (answered < 200) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (answered < 200 && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_GE(answered, 200);
         EXPECT_EQ(server.Signal(SIGKILL), -SIGKILL);
         for (auto& t : load) t.join();
     }
@@ -61,7 +68,7 @@ TEST(ServerProcessTest, EveryAnsweredScorePostSurvivesAKillDuringTheLoad) {
     for (int p = 0; p < kPlayers; ++p) {
         const std::string ticket = LoginTicket(port, "device-" + std::to_string(p));
         ASSERT_FALSE(ticket.empty());
-        auto r = client.Get("/v1/me/statistics?name=Top 10 minutes", {{"Authorization", "Bearer " + ticket}});
+        auto r = client.Get(route::MyStatistics + "?name=" + route::Encode(kPlainBoard), {{"Authorization", "Bearer " + ticket}});
         ASSERT_TRUE(r);
         const Json body = Json::parse(r->body);
         ASSERT_EQ(body["statistics"].size(), 1u) << r->body;
@@ -86,7 +93,7 @@ TEST(ServerProcessTest, SigtermLetsTheRequestInFlightFinish) {
     std::atomic<int> status{0};
     std::thread inFlight([&] {
         httplib::Client c("127.0.0.1", port);
-        auto r = c.Post("/v1/analytics", {{"Authorization", "Bearer " + ticket}}, Json{{"items", items}}.dump(),
+        auto r = c.Post(route::Analytics, {{"Authorization", "Bearer " + ticket}}, Json{{"items", items}}.dump(),
                         "application/json");
         status = r ? r->status : -1;
     });
@@ -129,13 +136,13 @@ TEST(ServerProcessTest, AWalFileRemovedUnderTheServerStopsItsWrites) {
     TempDatabase temp;
     const int port = FreePort();
     const auto log = temp.Folder() / "server.log";
-    ServerProcess server(port, "sqlite:" + temp.File().string(), log);
+    ServerProcess server(port, "sqlite:" + temp.File().string(), log, PlainBoardFlags(temp.Folder()));
     ASSERT_TRUE(server.WaitReady());
     const std::string ticket = LoginTicket(port, "device-wal-0123456789");
     httplib::Client client("127.0.0.1", port);
     auto post = [&](int value) {
-        auto r = client.Post("/v1/me/statistics", {{"Authorization", "Bearer " + ticket}},
-                             Json{{"statistics", {{{"name", "Top 3 minutes"}, {"value", value}}}}}.dump(),
+        auto r = client.Post(route::MyStatistics, {{"Authorization", "Bearer " + ticket}},
+                             Json{{"statistics", {{{"name", kPlainBoard}, {"value", value}}}}}.dump(),
                              "application/json");
         return r ? r->status : 0;
     };

@@ -73,6 +73,18 @@ void TableFixture::StartTable(const std::string& mode, double credit, double bet
     Frames(2);
 }
 
+std::shared_ptr<engine::FakeBackendClient> TableFixture::StartTimedGameAtTheBackend() {
+    auto backend = std::make_shared<engine::FakeBackendClient>();
+    backend->ReplayTimed = ServerReplay;
+    engine::Services::SetBackend(backend);
+    StartTable("3 Minutes", 1000, 1.25);
+    Frames(3);  // the login answers
+    EXPECT_TRUE(VaultryEngine::IsLoggedIn());
+    StartTable("3 Minutes", 1000, 1.25);  // logged in: the game starts at the backend
+    Frames(2);
+    return backend;
+}
+
 void TableFixture::FinishReveal() {
     for (int i = 0; i < 200 && Table().DrawEngine->IsDrawing(); ++i) app->RunFrame(1.0 / 60);
 }
