@@ -67,6 +67,8 @@ int Run(int argc, char** argv) {
     // allocations of a few kilobytes each swept every bin.
     mallopt(M_MXFAST, 0);
     ServerLog log(std::cerr);
+    // Every request's line, written while its answer is on its way rather than before.
+    log.WriteInBackground();
     // Under systemd standard error is the journal: each line then carries its priority.
     if (const char* stream = std::getenv("JOURNAL_STREAM")) {
         struct stat err {};
@@ -124,6 +126,7 @@ int Run(int argc, char** argv) {
 
     const bool postgres = !options.PostgresConninfo.empty();
     if (postgres && ConninfoHasPassword(options.PostgresConninfo)) {
+        log.Flush();  // after the lines before it
         std::cerr << "vantorel-server: --db must be a PostgreSQL URL without the password: give the password in "
                      "PGPASSWORD or a password file (PGPASSFILE)\n";
         return 2;
