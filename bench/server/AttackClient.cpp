@@ -31,7 +31,7 @@
 #include <thread>
 #include <vector>
 
-#include "contract/Routes.h"
+#include "contract/Wire.h"
 
 namespace route = server::route;
 

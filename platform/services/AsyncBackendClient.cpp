@@ -2,8 +2,6 @@
 
 #include <exception>
 
-#include "platform/InFlight.h"
-#include "platform/MainThread.h"
 
 namespace engine {
 namespace {
@@ -17,13 +15,13 @@ std::function<void()> ErrorAnswer(const BackendErrorCallback& onError, const ser
 }  // namespace
 
 AsyncBackendClient::AsyncBackendClient(Opener open, std::string failure)
-    : mOpen(std::move(open)), mFailure(std::move(failure)), mWorker(std::make_unique<ServiceWorker>()) {}
+    : mOpen(std::move(open)), mFailure(std::move(failure)) {}
 
 AsyncBackendClient::AsyncBackendClient(Opener open, std::string failure, Delivery deliver)
-    : mOpen(std::move(open)), mFailure(std::move(failure)), mDeliver(std::move(deliver)) {}
+    : mOpen(std::move(open)), mFailure(std::move(failure)), mCalls(std::move(deliver)) {}
 
 AsyncBackendClient::~AsyncBackendClient() {
-    mWorker.reset();  // runs every queued call first
+    mCalls.Stop();  // runs every queued call first
     mBackend.reset();
 }
 
@@ -39,36 +37,24 @@ server::Backend* AsyncBackendClient::Open() {
     return mBackend.get();
 }
 
-void AsyncBackendClient::Deliver(const char* name, std::uint64_t request, std::function<void()> answer) {
-    if (mDeliver) return mDeliver(name, std::move(answer));
-    MainThread::Post([request, answer = std::move(answer)] {
-        InFlight::End(request);
-        answer();
-    });
-}
-
 template <class Result, class Call>
 void AsyncBackendClient::Enqueue(const char* name, Call call, BackendCallback<Result> onResult,
                                  BackendErrorCallback onError) {
-    const std::uint64_t request = mDeliver ? 0 : InFlight::Begin(std::string("backend ") + name);
-    auto job = [this, name, request, call = std::move(call), onResult = std::move(onResult),
-                onError = std::move(onError)]() {
-        try {
-            server::Backend* backend = Open();
-            if (!backend) return Deliver(name, request, ErrorAnswer(onError, *mOpenError));
-            auto outcome = call(*backend);
-            if (!outcome.Ok()) return Deliver(name, request, ErrorAnswer(onError, outcome.Error()));
-            Deliver(name, request, [onResult, result = std::move(outcome.Value())] {
-                if (onResult) onResult(result);
-            });
-        } catch (const std::exception& e) {
-            Deliver(name, request, ErrorAnswer(onError, {server::ErrorCode::Internal, mFailure + ": " + e.what()}));
-        }
-    };
-    if (mWorker)
-        mWorker->Post(std::move(job));
-    else
-        job();
+    mCalls.Run(name, std::string("backend ") + name,
+               [this, call = std::move(call), onResult = std::move(onResult),
+                onError = std::move(onError)](auto answer) {
+                   try {
+                       server::Backend* backend = Open();
+                       if (!backend) return answer(ErrorAnswer(onError, *mOpenError));
+                       auto outcome = call(*backend);
+                       if (!outcome.Ok()) return answer(ErrorAnswer(onError, outcome.Error()));
+                       answer([onResult, result = std::move(outcome.Value())] {
+                           if (onResult) onResult(result);
+                       });
+                   } catch (const std::exception& e) {
+                       answer(ErrorAnswer(onError, {server::ErrorCode::Internal, mFailure + ": " + e.what()}));
+                   }
+               });
 }
 
 template <class Result, class Request>

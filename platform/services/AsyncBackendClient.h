@@ -24,8 +24,7 @@ class AsyncBackendClient : public BackendClient {
 public:
     using Opener = std::function<server::Outcome<std::unique_ptr<server::Backend>>()>;
 
-    // Brings an answer (of the call named `name`) to the main thread on a later frame.
-    using Delivery = std::function<void(const char* name, std::function<void()> answer)>;
+    using Delivery = ServiceCalls::Delivery;
 
     // `open` runs on the worker before the first call; when it fails, every call
     // answers its error. A call that throws answers "`failure`: what it threw".
@@ -77,7 +76,6 @@ private:
                   server::Outcome<Result> (server::Backend::*method)(const std::string&, const Request&),
                   const Request& request, BackendCallback<Result> onResult, BackendErrorCallback onError);
     server::Backend* Open();
-    void Deliver(const char* name, std::uint64_t request, std::function<void()> answer);
 
     Opener mOpen;
     std::string mFailure;
@@ -86,8 +84,7 @@ private:
     std::optional<server::ServiceError> mOpenError;
     std::string mSessionTicket;
 
-    Delivery mDeliver;  // empty: the worker's answers are posted to the main thread
-    std::unique_ptr<ServiceWorker> mWorker;
+    ServiceCalls mCalls;
 };
 
 }  // namespace engine

@@ -1,38 +1,28 @@
 #include "platform/services/AsyncCloudService.h"
 
-#include "platform/InFlight.h"
-#include "platform/MainThread.h"
 
 namespace engine {
 
-AsyncCloudService::AsyncCloudService(CloudSource& source)
-    : mSource(source), mWorker(std::make_unique<ServiceWorker>()) {}
+AsyncCloudService::AsyncCloudService(CloudSource& source) : mSource(source) {}
 
 AsyncCloudService::AsyncCloudService(CloudSource& source, Delivery deliver)
-    : mSource(source), mDeliver(std::move(deliver)) {}
+    : mSource(source), mCalls(std::move(deliver)) {}
 
-AsyncCloudService::~AsyncCloudService() { mWorker.reset(); }
-
-void AsyncCloudService::Deliver(const char* name, std::uint64_t request, std::function<void()> answer) {
-    if (mDeliver) return mDeliver(name, std::move(answer));
-    MainThread::Post([request, answer = std::move(answer)] {
-        if (request) InFlight::End(request);
-        answer();
-    });
-}
+AsyncCloudService::~AsyncCloudService() { mCalls.Stop(); }
 
 void AsyncCloudService::CheckDependencies(std::function<void(DependencyStatus)> onDone) {
     const DependencyStatus status = mSource.Check();
-    Deliver("check", 0, [onDone = std::move(onDone), status] {
+    mCalls.Answer("check", [onDone = std::move(onDone), status] {
         if (onDone) onDone(status);
     });
 }
 
 void AsyncCloudService::FetchAsync(std::function<void(const FetchTask&)> onDone) {
     mSets->LastFetchStatus = "Pending";
-    // The fetched set changes on the main thread, when the game hears of the end.
-    auto end = [sets = mSets, onDone = std::move(onDone)](const CloudSource::Fetched& fetched) {
-        return [sets, onDone, fetched] {
+    mCalls.Run("fetch", "cloud fetch", [this, sets = mSets, onDone = std::move(onDone)](auto answer) {
+        const CloudSource::Fetched fetched = mSource.Fetch();
+        // The fetched set changes on the main thread, when the game hears of the end.
+        answer([sets, onDone, fetched] {
             if (!fetched.Task.IsFaulted && !fetched.Task.IsCanceled) {
                 sets->Fetched = fetched.Values;
                 sets->FreshFetch = true;
@@ -41,11 +31,8 @@ void AsyncCloudService::FetchAsync(std::function<void(const FetchTask&)> onDone)
                 sets->LastFetchStatus = "Failure";
             }
             if (onDone) onDone(fetched.Task);
-        };
-    };
-    if (!mWorker) return Deliver("fetch", 0, end(mSource.Fetch()));
-    const std::uint64_t request = InFlight::Begin("cloud fetch");
-    mWorker->Post([this, request, end] { Deliver("fetch", request, end(mSource.Fetch())); });
+        });
+    });
 }
 
 void AsyncCloudService::ActivateFetched() {

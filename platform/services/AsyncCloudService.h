@@ -7,7 +7,6 @@
 // frame, and only then does the fetched set change. Activation makes a fresh
 // fetch current; typed reads see the active set. Reports go to the source at once.
 
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -45,8 +44,8 @@ public:
 
 class AsyncCloudService : public CloudService {
 public:
-    // Brings an answer (of the operation `name`: "check", "fetch") to the main thread later.
-    using Delivery = std::function<void(const char* name, std::function<void()> answer)>;
+    // Brings an answer (of the operation "check" or "fetch") to the main thread later.
+    using Delivery = ServiceCalls::Delivery;
 
     // Fetches on a worker; the fetch shows in flight (InFlight) until its end arrives.
     explicit AsyncCloudService(CloudSource& source);
@@ -71,15 +70,12 @@ public:
 
 protected:
     // Stops the worker: a derived class that is the source calls it first in its destructor.
-    void StopWorker() { mWorker.reset(); }
+    void StopWorker() { mCalls.Stop(); }
     // A value in the active set, as if activated by an earlier fetch.
     void SetActive(const std::string& key, ConfigValue value) { mSets->Active[key] = std::move(value); }
 
 private:
-    void Deliver(const char* name, std::uint64_t request, std::function<void()> answer);
-
     CloudSource& mSource;
-    Delivery mDeliver;
     // Main-thread state, shared with the answers posted but not yet run.
     struct Sets {
         std::map<std::string, ConfigValue> Fetched;
@@ -88,7 +84,7 @@ private:
         std::string LastFetchStatus = "NoFetchYet";
     };
     std::shared_ptr<Sets> mSets = std::make_shared<Sets>();
-    std::unique_ptr<ServiceWorker> mWorker;
+    ServiceCalls mCalls;
 };
 
 }  // namespace engine

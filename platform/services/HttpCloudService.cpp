@@ -3,7 +3,6 @@
 #include <fstream>
 
 #include "contract/BackendSettings.h"
-#include "contract/Routes.h"
 #include "contract/Wire.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
