@@ -67,8 +67,6 @@ int Run(int argc, char** argv) {
     // allocations of a few kilobytes each swept every bin.
     mallopt(M_MXFAST, 0);
     ServerLog log(std::cerr);
-    // Every request's line, written while its answer is on its way rather than before.
-    log.WriteInBackground();
     // Under systemd standard error is the journal: each line then carries its priority.
     if (const char* stream = std::getenv("JOURNAL_STREAM")) {
         struct stat err {};
@@ -123,6 +121,9 @@ int Run(int argc, char** argv) {
     sigaddset(&signals, SIGUSR1);  // the server's own wake-up when it ends without a signal
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    // Every request's line, written while its answer is on its way rather than
+    // before; started once the signals are blocked, as every thread after it.
+    log.WriteInBackground();
 
     const bool postgres = !options.PostgresConninfo.empty();
     if (postgres && ConninfoHasPassword(options.PostgresConninfo)) {
