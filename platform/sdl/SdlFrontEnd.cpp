@@ -1,6 +1,5 @@
 #include "platform/sdl/SdlFrontEnd.h"
 
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -22,6 +21,7 @@
 #include "platform/script/ScriptRunner.h"
 #include "platform/sdl/CardArt.h"
 #include "platform/sdl/DeckIndex.h"
+#include "platform/sdl/PngFile.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlPainter.h"
 
@@ -136,7 +136,6 @@ SdlFrontEnd::~SdlFrontEnd() {
     if (mRenderer) SDL_DestroyRenderer(mRenderer);
     if (mWindow) SDL_DestroyWindow(mWindow);
     if (mSdlUp) {
-        IMG_Quit();
         TTF_Quit();
         SDL_Quit();
     }
@@ -155,7 +154,6 @@ bool SdlFrontEnd::Open(std::string& error) {
         error = std::string("cannot start SDL_ttf: ") + TTF_GetError();
         return false;
     }
-    IMG_Init(IMG_INIT_PNG);
     // Pictures are drawn scaled (the canvas to the window, cards to the tip): smoothly.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     mWindow = SDL_CreateWindow("Vantorel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
@@ -381,7 +379,8 @@ std::string SdlFrontEnd::Capture(const std::string& path) {
             SDL_RenderPresent(soft);
         }
         SDL_DestroyRenderer(soft);
-        if (IMG_SavePNG(surface, path.c_str()) != 0) error = "capture: cannot save " + path + ": " + IMG_GetError();
+        std::string why;
+        if (!SavePng(surface, path, why)) error = "capture: " + why;
     } else {
         error = std::string("capture: ") + SDL_GetError();
     }

@@ -1,5 +1,4 @@
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "platform/Layout.h"
 #include "platform/Scene.h"
 #include "platform/SceneManager.h"
+#include "platform/sdl/PngFile.h"
 #include "platform/sdl/SdlFrontEnd.h"
 
 using namespace engine;
@@ -97,8 +97,9 @@ TEST(SdlSmoke, DummyDriverRunsFramesAndCapturesAPng) {
     const auto path = std::filesystem::temp_directory_path() / ("vantorel-smoke-" + std::to_string(getpid()) + ".png");
     ASSERT_EQ(window.Capture(path.string()), "");
     ASSERT_GT(std::filesystem::file_size(path), 1000u);
-    SDL_Surface* png = IMG_Load(path.c_str());
-    ASSERT_NE(png, nullptr) << IMG_GetError();
+    std::string why;
+    SDL_Surface* png = LoadPng(path, why);
+    ASSERT_NE(png, nullptr) << why;
     EXPECT_EQ(png->w, 1280);
     EXPECT_EQ(png->h, 720);
     EXPECT_EQ(PixelAt(png, 150, 150), 0xFF0000u);
