@@ -19,7 +19,7 @@ missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-sources=(libsdl2 libsdl2-ttf freetype stb sqlite3 nlohmann-json3 cli11)
+sources=(libsdl2 libsdl2-ttf freetype libstb sqlite3 nlohmann-json3 cli11)
 srclist=/etc/apt/sources.list.d/vantorel-web-src.sources
 need_update=0
 if ! apt-cache showsrc libsdl2 2>/dev/null | grep -q '^Version:'; then
@@ -86,7 +86,7 @@ build_libraries() {
   cmake --build "$work/b-ttf" -j "$jobs" >/dev/null && cmake --install "$work/b-ttf" >/dev/null
   # stb's PNG reader and writer: two headers, compiled into the game.
   mkdir -p "$prefix/include/stb"
-  cp "$(src stb)"/stb_image.h "$(src stb)"/stb_image_write.h "$prefix/include/stb/"
+  cp "$(src libstb)"/stb_image.h "$(src libstb)"/stb_image_write.h "$prefix/include/stb/"
   # SQLite: the amalgamation made on the host (tcl), compiled with threads.
   local sq="$(src sqlite3)"
   (cd "$sq" && mkdir -p host && cd host && ../configure >/dev/null && make sqlite3.c sqlite3.h >/dev/null)

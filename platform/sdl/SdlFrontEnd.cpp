@@ -148,8 +148,6 @@ bool SdlFrontEnd::Open(std::string& error) {
         return false;
     }
     mSdlUp = true;
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-        Log::Warning(std::string("Window: no game controller support: ") + SDL_GetError());
     if (TTF_Init() != 0) {
         error = std::string("cannot start SDL_ttf: ") + TTF_GetError();
         return false;
@@ -186,13 +184,20 @@ bool SdlFrontEnd::Open(std::string& error) {
     if (!mPainter->HasFont()) Log::Warning("Window: DejaVu Sans not found (install fonts-dejavu-core); no labels");
 
     mAudio = std::make_unique<SdlAudio>(AssetsFolder());
-    std::string audioError;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || !mAudio->Open(audioError)) {
-        Log::Warning("Window: no sound (" + (audioError.empty() ? std::string(SDL_GetError()) : audioError) + ")");
-    }
     SdlAudio* audio = mAudio.get();
     Audio::SetOutput([audio](const AudioClip& clip, float volume) { audio->Play(clip, volume); });
     return true;
+}
+
+void SdlFrontEnd::StartSoundAndControllers() {
+    mLateStarted = true;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        Log::Warning(std::string("Window: no game controller support: ") + SDL_GetError());
+    std::string audioError;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || !mAudio->Open(audioError)) {
+        Log::Warning("Window: no sound (" + (audioError.empty() ? std::string(SDL_GetError()) : audioError) + ")");
+        mAudio->Close();
+    }
 }
 
 void SdlFrontEnd::HandleEvent(const SDL_Event& e, Application& app) {
@@ -323,6 +328,8 @@ void SdlFrontEnd::PumpAndPresent() {
     if (QuitSignal::Received() != 0) mClosed = true;
     if (app) FollowOrientation(*app);
     Present();
+    // After the first frame, or the first step when there is nothing to show.
+    if (!mLateStarted) StartSoundAndControllers();
 }
 
 int SdlFrontEnd::Run(const std::string& first, long long maxFrames) {
