@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/BackendClient.h"
+#include "platform/LocalStorage.h"
 #include "platform/Log.h"
 #include "platform/Notices.h"
 #include "platform/Services.h"
@@ -96,6 +97,12 @@ void VaultryEngine::LoginWithDeviceID(const std::string& deviceID) {
     engine::LoginWithCustomIdRequest request{mTitleId, true, deviceID};
     auto onResult = Guard<engine::LoginResult>(mAlive, [this](const engine::LoginResult& result) {
         Log::Info("PLIM: Vaultry LOGIN success");
+        if (!result.NewCustomId.empty()) {
+            engine::LocalStorage& store = engine::LocalStorage::Current();
+            store.SetString(LoginIdKey, result.NewCustomId);
+            store.Flush();
+            Log::Info("PLIM: Vaultry gave a new login identifier; it is kept for the next login");
+        }
         gVaultryId = result.PlayerId;
         gIsLoggedIn = true;
         if (result.NewlyCreated) {
@@ -148,10 +155,12 @@ void VaultryEngine::GetUsername() {
 
 void VaultryEngine::GenerateNewRandomUsername() {
     Log::Info("PLIM: Vaultry UPDATE DISPLAY NAME with a random name");
-    UpdateUsername(GenerateFakeName());
+    UpdateUsername(GenerateFakeName(), 3);
 }
 
-void VaultryEngine::UpdateUsername(const std::string& username) {
+void VaultryEngine::UpdateUsername(const std::string& username) { UpdateUsername(username, 0); }
+
+void VaultryEngine::UpdateUsername(const std::string& username, int redrawsLeft) {
     auto* client = Client();
     if (!client) {
         Log::Warning("PLIM: Vaultry UPDATE DISPLAY NAME error: No game backend is configured");
@@ -164,8 +173,10 @@ void VaultryEngine::UpdateUsername(const std::string& username) {
                                                    Log::Info("PLIM: Vaultry UPDATE DISPLAY NAME success");
                                                    NameChanged.Raise(result.DisplayName);
                                                }),
-        Guard<engine::BackendError>(mAlive, [](const engine::BackendError& error) {
+        Guard<engine::BackendError>(mAlive, [this, redrawsLeft](const engine::BackendError& error) {
             Log::Warning("PLIM: Vaultry UPDATE DISPLAY NAME error: " + error.ErrorMessage);
+            if (error.Code == server::ErrorCode::Conflict && redrawsLeft > 0)
+                UpdateUsername(GenerateFakeName(), redrawsLeft - 1);
         }));
 }
 

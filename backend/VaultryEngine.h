@@ -34,6 +34,9 @@ public:
 
     // The names list, one name a line (tabs inside a line are dropped).
     static std::string FakeNames;
+    // The local key of the login identifier the backend gave in place of a
+    // device identifier too short to keep an account safe; logins use it from then on.
+    static constexpr const char* LoginIdKey = "VaultryLoginId";
     // The backend's player identifier from the last successful login.
     static const std::string& vaultryID();
     // False until the first successful login, then true for the process.
@@ -87,6 +90,8 @@ public:
     static void ResetForTests();
 
 private:
+    // A drawn name that looks like another player's is drawn again, a few times.
+    void UpdateUsername(const std::string& username, int redrawsLeft);
     friend class VaultryEngineTestAccess;
     void GetUsername();
     std::string GenerateFakeName() const;

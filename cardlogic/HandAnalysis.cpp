@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <utility>
 
 namespace {
 
@@ -233,57 +235,66 @@ HandRank HandAnalysis::RankAfterDraw() const {
     return mPairs > 0 && mPairedNumber > 10 ? HandRank::HighPair : HandRank::Garbage;
 }
 
-// The strategy list, best first. Every pattern is tied to one card count, so
-// the list is split by count; within a count the order is the list's.
+namespace {
+// One pattern of the strategy list: the test a hold must pass and its rank.
+struct Pattern {
+    bool (HandAnalysis::*test)() const;
+    HandRank rank;
+};
+using H = HandAnalysis;
+using R = HandRank;
+constexpr Pattern kOneCard[] = {
+    {&H::IsJackOnly, R::JOnly}, {&H::IsQueenOnly, R::QOnly}, {&H::IsKingOnly, R::KOnly}, {&H::IsAceOnly, R::AOnly}};
+constexpr Pattern kTwoCards[] = {{&H::IsHighPair, R::HighPair},
+                                 {&H::IsLowPair, R::LowPair},
+                                 {&H::IsSuitedQJ, R::SuitedQJ},
+                                 {&H::IsSuitedKQorKJ, R::SuitedKQorKJ},
+                                 {&H::IsSuitedAKorAQorAJ, R::SuitedAKorAQorAJ},
+                                 {&H::IsUnSuitedJQ, R::UnsuitedJQ},
+                                 {&H::IsSuitedTJ, R::SuitedTJ},
+                                 {&H::IsTwoUnsuitedHighCardsKingHigh, R::TwoUsuitedHighCardsKHighest},
+                                 {&H::IsSuitedTQ, R::SuitedTQ},
+                                 {&H::IsTwoUnsuitedHighCardsAceHigh, R::TwoUnsuitedHighCardsAHighest},
+                                 {&H::IsSuitedTK, R::SuitedTK}};
+constexpr Pattern kThreeCards[] = {{&H::Is3OfAKind, R::ThreeOfAKind},
+                                   {&H::IsThreeToRoyalStraitFlash, R::ThreeToRoyalStraightFlush},
+                                   {&H::IsThreeToStraightFlushType1, R::ThreeToStraightFlushType1},
+                                   {&H::IsThreeToStraightFlushType2, R::ThreeToStraightFlushType2},
+                                   {&H::IsUnsuitedJQK, R::UnsuitedJQK},
+                                   {&H::IsThreeToStraightFlushType3, R::ThreeToStraightFlushType3}};
+constexpr Pattern kFourCards[] = {{&H::IsFourOfAKind, R::FourOfAKind},
+                                  {&H::Is4ToRoyalStraightFlash, R::FourToRoyalStraightFlush},
+                                  {&H::Is4ToStraightFlush, R::FourToStraightFlush},
+                                  {&H::IsTwoPairs, R::TwoPairs},
+                                  {&H::IsFourToFlush, R::FourToFlush},
+                                  {&H::IsUnsuitedTJQK, R::UnSuitedTJQK},
+                                  {&H::IsFourToOutsideStrait0to2HighCards, R::FourToOutsideStraight0to2HighCards},
+                                  {&H::IsFourToInsideStraitFourHighCards, R::FourToInsideStraight4HighCards},
+                                  {&H::IsFourToInsideStraightThreeHighCard, R::FourToInsideStraight3HighCards}};
+constexpr Pattern kFiveCards[] = {{&H::IsRoyalStraightFlash, R::RoyalStraightFlush},
+                                  {&H::IsStraightFlash, R::StraightFlush},
+                                  {&H::IsFourOfAKind, R::FourOfAKind},
+                                  {&H::IsFullHouse, R::FullHouse},
+                                  {&H::IsFlush, R::Flush},
+                                  {&H::IsStraight, R::Straight}};
+// The first pattern of a list that the hold passes; unrolled at compile time, so
+// each test is called directly, as fast as the written-out chain of ifs.
+template <const auto& kList, std::size_t... I>
+HandRank FirstOf(const HandAnalysis& hold, std::index_sequence<I...>) {
+    HandRank rank = HandRank::Garbage;
+    (void)(((hold.*kList[I].test)() ? (rank = kList[I].rank, true) : false) || ...);
+    return rank;
+}
+template <const auto& kList>
+HandRank FirstOf(const HandAnalysis& hold) {
+    return FirstOf<kList>(hold, std::make_index_sequence<std::size(kList)>{});
+}
+// By card count: every pattern is tied to one count.
+constexpr HandRank (*kByCount[])(const HandAnalysis&) = {
+    nullptr, FirstOf<kOneCard>, FirstOf<kTwoCards>, FirstOf<kThreeCards>, FirstOf<kFourCards>, FirstOf<kFiveCards>};
+}  // namespace
+
+// The strategy list, best first, split by card count; within a count the order is the list's.
 HandRank HandAnalysis::RankBeforeDraw() const {
-    switch (mCount) {
-        case 5:
-            if (IsRoyalStraightFlash()) return HandRank::RoyalStraightFlush;
-            if (IsStraightFlash()) return HandRank::StraightFlush;
-            if (IsFourOfAKind()) return HandRank::FourOfAKind;
-            if (IsFullHouse()) return HandRank::FullHouse;
-            if (IsFlush()) return HandRank::Flush;
-            if (IsStraight()) return HandRank::Straight;
-            break;
-        case 4:
-            if (IsFourOfAKind()) return HandRank::FourOfAKind;
-            if (Is4ToRoyalStraightFlash()) return HandRank::FourToRoyalStraightFlush;
-            if (Is4ToStraightFlush()) return HandRank::FourToStraightFlush;
-            if (IsTwoPairs()) return HandRank::TwoPairs;
-            if (IsFourToFlush()) return HandRank::FourToFlush;
-            if (IsUnsuitedTJQK()) return HandRank::UnSuitedTJQK;
-            if (IsFourToOutsideStrait0to2HighCards()) return HandRank::FourToOutsideStraight0to2HighCards;
-            if (IsFourToInsideStraitFourHighCards()) return HandRank::FourToInsideStraight4HighCards;
-            if (IsFourToInsideStraightThreeHighCard()) return HandRank::FourToInsideStraight3HighCards;
-            break;
-        case 3:
-            if (Is3OfAKind()) return HandRank::ThreeOfAKind;
-            if (IsThreeToRoyalStraitFlash()) return HandRank::ThreeToRoyalStraightFlush;
-            if (IsThreeToStraightFlushType1()) return HandRank::ThreeToStraightFlushType1;
-            if (IsThreeToStraightFlushType2()) return HandRank::ThreeToStraightFlushType2;
-            if (IsUnsuitedJQK()) return HandRank::UnsuitedJQK;
-            if (IsThreeToStraightFlushType3()) return HandRank::ThreeToStraightFlushType3;
-            break;
-        case 2:
-            if (IsHighPair()) return HandRank::HighPair;
-            if (IsLowPair()) return HandRank::LowPair;
-            if (IsSuitedQJ()) return HandRank::SuitedQJ;
-            if (IsSuitedKQorKJ()) return HandRank::SuitedKQorKJ;
-            if (IsSuitedAKorAQorAJ()) return HandRank::SuitedAKorAQorAJ;
-            if (IsUnSuitedJQ()) return HandRank::UnsuitedJQ;
-            if (IsSuitedTJ()) return HandRank::SuitedTJ;
-            if (IsTwoUnsuitedHighCardsKingHigh()) return HandRank::TwoUsuitedHighCardsKHighest;
-            if (IsSuitedTQ()) return HandRank::SuitedTQ;
-            if (IsTwoUnsuitedHighCardsAceHigh()) return HandRank::TwoUnsuitedHighCardsAHighest;
-            if (IsSuitedTK()) return HandRank::SuitedTK;
-            break;
-        case 1:
-            if (IsJackOnly()) return HandRank::JOnly;
-            if (IsQueenOnly()) return HandRank::QOnly;
-            if (IsKingOnly()) return HandRank::KOnly;
-            if (IsAceOnly()) return HandRank::AOnly;
-            break;
-        default: break;
-    }
-    return HandRank::Garbage;
+    return mCount < 1 || mCount > 5 ? HandRank::Garbage : kByCount[mCount](*this);
 }

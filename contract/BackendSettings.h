@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace server {
@@ -49,6 +50,11 @@ struct BackendSettings {
     std::size_t SessionsPerPlayer = 8;
     std::size_t MaxSessions = 1'000'000;
 
+    // A display name's look-alike form (server/NameLikeness.h): a name whose form
+    // another player's name has is refused. Empty: names are not compared (the
+    // game's own backend, one player on one machine).
+    std::function<std::string(std::string_view)> NameSkeleton;
+
     // Tests move time forward; empty means the steady clock.
     std::function<std::chrono::steady_clock::time_point()> Now;
     // Hears the inner detail of a failure that callers only see as an internal
@@ -59,6 +65,9 @@ struct BackendSettings {
 // What the backend accepts; longer or larger values are refused with an error.
 struct BackendLimits {
     static constexpr int MaxDisplayNameLength = 25;  // characters, after trimming
+    // A login identifier works as the player's password: new accounts need this
+    // many bytes; an older, shorter one still logs in and is given a new one.
+    static constexpr int MinCustomIdLength = 16;
     static constexpr int MaxCustomIdLength = 100;
     static constexpr int MaxUserDataKeyLength = 128;
     static constexpr int MaxUserDataValueBytes = 10000;

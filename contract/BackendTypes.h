@@ -23,6 +23,9 @@ struct LoginResponse {
     bool NewlyCreated = false;
     // Proof of the login that every later call of this player passes back.
     std::string SessionTicket;
+    // Set when the login's identifier was shorter than the backend now takes: the
+    // identifier to log in with from now on. The old one works until the new one is used.
+    std::string NewCustomId;
 };
 
 struct ProfileRequest {

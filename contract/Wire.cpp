@@ -336,7 +336,9 @@ Outcome<PublishRemoteValuesRequest> ReadRemoteValuesPublish(const Json& body) {
 }
 
 Json ToJson(const LoginResponse& r) {
-    return {{"player_id", r.PlayerId}, {"newly_created", r.NewlyCreated}, {"session_ticket", r.SessionTicket}};
+    Json out = {{"player_id", r.PlayerId}, {"newly_created", r.NewlyCreated}, {"session_ticket", r.SessionTicket}};
+    if (!r.NewCustomId.empty()) out["new_custom_id"] = r.NewCustomId;
+    return out;
 }
 Outcome<LoginResponse> ReadLoginResponse(const Json& body) {
     Fields f(body, "The login answer");
@@ -344,6 +346,7 @@ Outcome<LoginResponse> ReadLoginResponse(const Json& body) {
     r.PlayerId = f.Text("player_id");
     r.NewlyCreated = f.Bool("newly_created", false);
     r.SessionTicket = f.Text("session_ticket");
+    r.NewCustomId = f.Text("new_custom_id", false);
     return Done(f, std::move(r));
 }
 

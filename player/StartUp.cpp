@@ -97,6 +97,9 @@ void StartUp::VaultryLogin() {
         const std::optional<std::string> serial = device.AndroidStaticStringField("android.os.Build", "SERIAL");
         deviceId = (!serial || serial->empty() || *serial == "unknown") ? device.DeviceUniqueIdentifier() : *serial;
     }
+    // An identifier the backend gave in place of a short one.
+    const std::string given = engine::LocalStorage::Current().GetString(VaultryEngine::LoginIdKey);
+    if (!given.empty()) deviceId = given;
     Vaultry().LoginWithDeviceID(deviceId);
 }
 

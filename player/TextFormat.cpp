@@ -43,6 +43,17 @@ std::string TextFormat::TwoDigits(long long value) {
     return buf;
 }
 
+std::string TextFormat::Grouped(long long value) {
+    const std::string digits = std::to_string(value);
+    const std::size_t first = value < 0 ? 1 : 0;
+    std::string out = digits.substr(0, first);
+    for (std::size_t i = first; i < digits.size(); ++i) {
+        if (i > first && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
 std::string TextFormat::Fixed(double value, int decimals) {
     char buf[64];
     if (!std::isfinite(value) || decimals < 0 || decimals > 20) {

@@ -47,14 +47,11 @@ void BuildReviewLayout(engine::GameObject& canvas) {
     engine::Layout ui(canvas);
     auto& review = canvas.AddComponent<ReviewController>();
     const bool tall = ui.Portrait();
-    ui.AddImage("Background", {0, 0, ui.CanvasSize().x, ui.CanvasSize().y}, Theme::FeltMenu);
-    engine::Layout top = ui.AddPanel("TopBar", {0, 0, ui.CanvasSize().x, 84}, Theme::FeltDarkMenu);
-    review.mBackButton =
-        &top.AddButton("BackButton", {24, 14, 150, 56}, "Back",
-                       engine::Bind(static_cast<SceneController*>(&review), &SceneController::OnBackClicked),
-                       Theme::LightButton("menu/light_150x56.png", 24));
-    top.AddText("TitleText", ui.Pick({340, 0, 600, 84}, {180, 0, 270, 84}), "REVIEW",
-                Theme::Label(44, Theme::GoldMenu, TextAlign::Center, true));
+    // Upright the title is narrower, to leave the scope button room.
+    auto [top, back] = Theme::MenuFrame(
+        ui, "TitleText", "REVIEW",
+        engine::Bind(static_cast<SceneController*>(&review), &SceneController::OnBackClicked), {180, 0, 270, 84});
+    review.mBackButton = &back;
     engine::Button& scope = top.AddButton("ReviewScope", ui.Pick({1016, 14, 240, 56}, {456, 14, 240, 56}),
                                           "THIS SESSION", engine::Bind(&review, &ReviewController::ToggleScope),
                                           Theme::LightButton("menu/light_240x56.png", tall ? 23 : 22));

@@ -25,16 +25,11 @@ void BuildLeaderboardLayout(engine::GameObject& canvas) {
 
     // Upright: the player's name under the bar, the board taller and narrower.
     const bool tall = ui.Portrait();
-    ui.AddImage("Background", {0, 0, ui.CanvasSize().x, ui.CanvasSize().y}, Theme::FeltMenu);
-    Layout top = ui.AddPanel("TopBar", {0, 0, ui.CanvasSize().x, 84}, Theme::FeltDarkMenu);
-    board.mBackButton = &top.AddButton(
-        "BackButton", {24, 14, 150, 56}, "Back", [&board] { board.OnBackClicked(); },
-        Theme::LightButton("menu/light_150x56.png", 24));
+    auto [top, back] = Theme::MenuFrame(ui, "Title", "LEADERBOARD", [&board] { board.OnBackClicked(); });
+    board.mBackButton = &back;
     // In TV mode the screen opens on the back button (the switching buttons wait for the board).
     if (auto* events = engine::EventSystem::Current())
         events->SetFirstSelectedGameObject(&board.mBackButton->gameObject());
-    top.AddText("Title", ui.Pick({340, 0, 600, 84}, {180, 0, 380, 84}), "LEADERBOARD",
-                {.fontSize = 44, .color = Theme::GoldMenu, .alignment = TextAlign::Center, .bold = true});
 
     board.mPlayerName = &top.AddText("PlayerName", ui.Pick({900, 0, 360, 84}, {20, 92, 680, 40}), "",
                                      {.fontSize = 24,

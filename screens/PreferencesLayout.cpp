@@ -86,14 +86,10 @@ void BuildPreferencesLayout(engine::GameObject& canvas) {
     engine::Layout ui(canvas);
     auto& controller = canvas.AddComponent<PreferencesController>();
     const bool tall = ui.Portrait();
-    ui.AddImage("Background", {0, 0, ui.CanvasSize().x, ui.CanvasSize().y}, Theme::FeltMenu);
-    engine::Layout top = ui.AddPanel("TopBar", {0, 0, ui.CanvasSize().x, 84}, Theme::FeltDarkMenu);
     controller.mBackButton =
-        &top.AddButton("BackButton", {24, 14, 150, 56}, "Back",
-                       engine::Bind(static_cast<SceneController*>(&controller), &SceneController::OnBackClicked),
-                       Theme::LightButton("menu/light_150x56.png", 24));
-    top.AddText("TitleText", ui.Pick({340, 0, 600, 84}, {180, 0, 380, 84}), "PREFERENCES",
-                {.fontSize = 44, .color = Theme::GoldMenu, .alignment = engine::TextAlign::Center, .bold = true});
+        &Theme::MenuFrame(ui, "TitleText", "PREFERENCES",
+                          engine::Bind(static_cast<SceneController*>(&controller), &SceneController::OnBackClicked))
+             .back;
 
     engine::Layout panel =
         engine::Layout(ui.AddImage("Panel", ui.Pick({240, 92, 800, 580}, {20, 96, 680, 1090}),

@@ -62,6 +62,18 @@ engine::ButtonStyle Theme::FramedGreyButton(int fontSize) {
     return Framed(Frame("ButtonGrey", Color::RGB(220, 214, 200), Color::RGB(120, 110, 90)), fontSize, InkTable);
 }
 
+Theme::MenuBar Theme::MenuFrame(engine::Layout& ui, const std::string& titleName, const std::string& title,
+                                std::function<void()> onBack, const engine::Rect& portraitTitle) {
+    const engine::Vector2 canvas = ui.CanvasSize();
+    ui.AddImage("Background", {0, 0, canvas.x, canvas.y}, FeltMenu);
+    engine::Layout bar = ui.AddPanel("TopBar", {0, 0, canvas.x, 84}, FeltDarkMenu);
+    engine::Button& back = bar.AddButton("BackButton", {24, 14, 150, 56}, "Back", std::move(onBack),
+                                         LightButton("menu/light_150x56.png", 24));
+    bar.AddText(titleName, ui.Pick({340, 0, 600, 84}, portraitTitle), title,
+                Label(44, GoldMenu, engine::TextAlign::Center, true));
+    return {bar, back};
+}
+
 void Theme::UsePictures(engine::GameObject& root) {
     struct Look {
         const char* name;

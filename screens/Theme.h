@@ -6,6 +6,7 @@
 // (scripts/make_table_art.py, assets/table/). The two families keep slightly
 // different greens, golds and inks, named for the screens that show them.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,16 @@ public:
     static engine::ButtonStyle FramedGoldButton(int fontSize = 34);
     static engine::ButtonStyle FramedGreenButton(int fontSize = 24);
     static engine::ButtonStyle FramedGreyButton(int fontSize = 24);
+
+    // The frame of the menu screens: the felt, the dark bar along the top, "Back"
+    // at its left and the screen's title in gold in its middle. Returns the bar,
+    // for anything else it holds, and the back button.
+    struct MenuBar {
+        engine::Layout bar;
+        engine::Button& back;
+    };
+    static MenuBar MenuFrame(engine::Layout& ui, const std::string& titleName, const std::string& title,
+                             std::function<void()> onBack, const engine::Rect& portraitTitle = {180, 0, 380, 84});
 
     // Gives the framed buttons and boxes under `root` their drawn pictures, one
     // file per look and size ("table/gold_250x68.png"). The picture names stay;

@@ -13,11 +13,11 @@ PLAY_PACKAGES=(
   librsvg2-dev kdegames-card-data-kf5
   libsqlite3-dev nlohmann-json3-dev libssl-dev libcpp-httplib-dev libcli11-dev
 )
-# The rest: the server (PostgreSQL, systemd), tests, benchmarks, fuzzing, the
+# The rest: the server (PostgreSQL, systemd, ICU for look-alike names), tests, benchmarks, fuzzing, the
 # console's browser tests, manuals and the packages' checks.
 REST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  libpq-dev postgresql-15 libsystemd-dev libboost-dev redis-server
+  libpq-dev postgresql-15 libsystemd-dev libboost-dev libicu-dev redis-server
   dpkg-dev help2man desktop-file-utils appstream systemd lintian
   chromium
   clang-15 libfuzzer-15-dev

@@ -100,6 +100,18 @@ Outcome<std::unique_ptr<BackendService>> BackendService::Open(BackendSettings se
                                      BackendLimits::MaxStatisticNameLength);
             problem || name != TrimSpace(name))
             return Fail(ErrorCode::NotConfigured, "The configured statistic name \"" + name + "\" is not usable");
+    if (settings.NameSkeleton) {
+        // Names stored before names were compared get their look-alike forms, a batch at a time.
+        try {
+            for (auto names = storage->NamesWithoutSkeleton(500); !names.empty();
+                 names = storage->NamesWithoutSkeleton(500)) {
+                for (auto& [row, name] : names) name = settings.NameSkeleton(name);
+                storage->SetNameSkeletons(names);
+            }
+        } catch (const std::exception& e) {
+            return Fail(ErrorCode::Internal, std::string("Backend database error: ") + e.what());
+        }
+    }
     return std::unique_ptr<BackendService>(new BackendService(std::move(settings), std::move(storage)));
 }
 
@@ -168,6 +180,11 @@ Outcome<LoginResponse> BackendService::LoginWithCustomId(const LoginRequest& req
     if (request.TitleId != mSettings.TitleId)
         return Fail(ErrorCode::InvalidRequest, "The title identifier does not match this backend");
     if (request.CustomId.empty()) return Fail(ErrorCode::InvalidRequest, "A custom identifier is required");
+    const bool tooShort = request.CustomId.size() < static_cast<std::size_t>(BackendLimits::MinCustomIdLength);
+    const auto tooShortError = [] {
+        return Fail(ErrorCode::InvalidRequest, "The custom identifier is shorter than " +
+                                                   std::to_string(BackendLimits::MinCustomIdLength) + " bytes");
+    };
     if (request.CustomId.size() > static_cast<std::size_t>(BackendLimits::MaxCustomIdLength))
         return Fail(ErrorCode::InvalidRequest,
                     Limit("The custom identifier", BackendLimits::MaxCustomIdLength, "characters"));
@@ -177,6 +194,7 @@ Outcome<LoginResponse> BackendService::LoginWithCustomId(const LoginRequest& req
     return Guarded<LoginResponse>([&]() -> Outcome<LoginResponse> {
         bool created = false;
         auto player = mStorage->LoginPlayer(*idHash);
+        if (!player && tooShort) return tooShortError();
         if (!player) {
             if (!request.CreateAccount)
                 return Fail(ErrorCode::NotFound, "No account has this custom identifier (create-account is off)");
@@ -188,9 +206,18 @@ Outcome<LoginResponse> BackendService::LoginWithCustomId(const LoginRequest& req
             }
             if (!player) return Fail(ErrorCode::Internal, "Could not make a new player identifier");
         }
+        // An account made before identifiers had a least length keeps working and
+        // is offered a strong identifier; its own works until the new one is used.
+        std::string newId;
+        if (tooShort) {
+            newId = CryptoUtil::RandomHex(16);
+            const auto newHash = newId.empty() ? std::nullopt : CryptoUtil::Sha256Hex(newId);
+            if (!newHash) return Fail(ErrorCode::Internal, "Could not make a new custom identifier");
+            mStorage->OfferCustomId(player->Row, *newHash);
+        }
         std::string ticket = mSessions->Open({player->Row, player->PlayerId});
         if (ticket.empty()) return Fail(ErrorCode::Internal, "Could not make a session ticket");
-        return LoginResponse{player->PlayerId, created, std::move(ticket)};
+        return LoginResponse{player->PlayerId, created, std::move(ticket), std::move(newId)};
     });
 }
 
@@ -211,7 +238,9 @@ Outcome<DisplayNameResponse> BackendService::UpdateDisplayName(const std::string
             auto check = CheckName(request.DisplayName, BackendLimits::MaxDisplayNameLength);
             if (auto problem = NameError(check, "The display name", BackendLimits::MaxDisplayNameLength))
                 return *problem;
-            mStorage->SetDisplayName(caller.PlayerRow, check.Name);
+            const std::string skeleton = mSettings.NameSkeleton ? mSettings.NameSkeleton(check.Name) : std::string();
+            if (mStorage->SetDisplayName(caller.PlayerRow, check.Name, skeleton) == NameOutcome::LooksLikeAnother)
+                return Fail(ErrorCode::Conflict, "The display name looks like another player's name");
             return DisplayNameResponse{check.Name};
         });
 }
@@ -456,7 +485,8 @@ Outcome<RemoteValuesResponse> BackendService::OperatorGetRemoteValues() {
         [&]() -> Outcome<RemoteValuesResponse> { return ToResponse(mStorage->ActiveRemoteValues()); });
 }
 
-Outcome<RemoteValuesResponse> BackendService::OperatorPublishRemoteValues(const PublishRemoteValuesRequest& request) {
+Outcome<std::map<std::string, RemoteScalar>> BackendService::CheckRemoteValues(
+    const PublishRemoteValuesRequest& request) {
     if (request.Values.size() > static_cast<std::size_t>(BackendLimits::MaxRemoteValues))
         return Fail(ErrorCode::InvalidRequest,
                     "At most " + std::to_string(BackendLimits::MaxRemoteValues) + " remote values can be set");
@@ -474,7 +504,14 @@ Outcome<RemoteValuesResponse> BackendService::OperatorPublishRemoteValues(const 
                                                        std::to_string(BackendLimits::MaxRemoteTextBytes) + " bytes");
         values.emplace(key, std::visit([](auto v) { return RemoteScalar(std::move(v)); }, value));
     }
+    return values;
+}
+
+Outcome<RemoteValuesResponse> BackendService::OperatorPublishRemoteValues(const PublishRemoteValuesRequest& request) {
+    auto checked = CheckRemoteValues(request);
+    if (!checked) return checked.Error();
     return Guarded<RemoteValuesResponse>([&]() -> Outcome<RemoteValuesResponse> {
+        auto& values = checked.Value();
         const auto version = mStorage->PublishRemoteValues(values, request.BaseVersion);
         if (!version)
             return Fail(ErrorCode::Conflict, "A newer version of the remote values was published meanwhile");

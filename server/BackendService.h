@@ -22,12 +22,12 @@
 #include "contract/BackendSettings.h"
 #include "contract/BackendTypes.h"
 #include "contract/Outcome.h"
+#include "server/Storage.h"
 
 namespace server {
 
 class GooglePlayReceiptVerifier;
 class SessionStore;
-class Storage;
 struct SessionOwner;
 
 class BackendService : public Backend {
@@ -96,6 +96,9 @@ public:
     // Operator calls: the transport checks the operator's credentials first.
     Outcome<RemoteValuesResponse> OperatorGetRemoteValues();
     Outcome<RemoteValuesResponse> OperatorPublishRemoteValues(const PublishRemoteValuesRequest& request);
+    // The rules every published set keeps (count, keys, finite numbers, text
+    // sizes): the set as stored, or InvalidRequest.
+    static Outcome<std::map<std::string, RemoteScalar>> CheckRemoteValues(const PublishRemoteValuesRequest& request);
     Outcome<PlayerLookupResponse> OperatorLookupPlayer(const std::string& playerId);
     // Retention: deletes up to `limit` of the oldest analytics reports received
     // before `cutoff` (the console's daily figures stay); answers how many went.

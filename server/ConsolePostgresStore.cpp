@@ -96,14 +96,20 @@ public:
         });
     }
 
-    void RecordVersionDetails(const ConsoleValuesVersion& v) override {
-        mPool.WithConnection([&](PgConnection& db) {
+    std::optional<std::int64_t> SaveRemoteValues(const std::map<std::string, RemoteScalar>& values, std::int64_t base,
+                                                 const ConsoleValuesVersion& details) override {
+        return mPool.Transaction(kPgWrite, [&](PgConnection& db) -> std::optional<std::int64_t> {
+            const auto version = InsertRemoteValueSet(db, values, base);
+            if (!version) return std::nullopt;
+            ConsoleValuesVersion v = details;
+            v.Version = *version;
             db.Run(
                 "INSERT INTO console_value_versions (version, author, comment, restored_from) VALUES ($1, $2, $3, $4) "
                 "ON CONFLICT (version) DO UPDATE SET author = excluded.author, comment = excluded.comment, "
                 "restored_from = excluded.restored_from",
                 PgParams().Int(v.Version).Text(v.Author).Text(v.Comment).Int(v.RestoredFrom));
-            return true;
+            Insert(db, v.Author, SaveAction(v), std::nullopt, SaveDetail(v));
+            return version;
         });
     }
 
@@ -256,25 +262,44 @@ public:
         });
     }
 
-    bool SetDisplayName(const std::string& playerId, const std::optional<std::string>& name,
-                        const std::string& operatorName) override {
-        if (!IsUtf8Text(playerId)) return false;
+    Rename SetDisplayName(const std::string& playerId, const std::optional<std::string>& name,
+                          const std::string& skeleton, const std::string& operatorName) override {
+        if (!IsUtf8Text(playerId)) return Rename::NoPlayer;
+        const bool compared = name && !skeleton.empty();
         return mPool.Transaction(kPgWrite, [&](PgConnection& db) {
+            if (compared) PgLockNameSkeleton(db, skeleton);
             // The player's row stays locked to the commit, so the old name logged is
             // the one replaced, whichever process renames at the same time.
             auto found = db.Run("SELECT id, COALESCE(display_name, '') FROM players WHERE player_id = $1 FOR UPDATE",
                                 PgParams().Text(playerId));
-            if (found.Rows() == 0) return false;
+            if (found.Rows() == 0) return Rename::NoPlayer;
             const std::int64_t row = found.Int(0, 0);
+            if (compared && db.Run("SELECT 1 FROM players WHERE name_skeleton = $1 AND id <> $2 LIMIT 1",
+                                   PgParams().Text(skeleton).Int(row))
+                                    .Rows() > 0)
+                return Rename::LooksLikeAnother;
             const json detail = {{"player_id", playerId}, {"old", found.Text(0, 1)}, {"new", name.value_or("")}};
             PgParams set;
             if (name)
                 set.Text(*name);
             else
                 set.Null();
-            db.Run("UPDATE players SET display_name = $1 WHERE id = $2", set.Int(row));
+            if (compared)
+                set.Text(skeleton);
+            else
+                set.Null();
+            db.Run("UPDATE players SET display_name = $1, name_skeleton = $2 WHERE id = $3", set.Int(row));
             Insert(db, operatorName, "display_name", row, detail.dump());
-            return true;
+            return Rename::Done;
+        });
+    }
+
+    std::vector<std::string> OperatorNames() override {
+        return mPool.WithConnection([&](PgConnection& db) {
+            auto r = db.Run("SELECT DISTINCT operator FROM console_log");
+            std::vector<std::string> out;
+            for (int i = 0; i < r.Rows(); ++i) out.push_back(r.Text(i, 0));
+            return out;
         });
     }
 

@@ -146,10 +146,7 @@ struct ConsoleService::Impl {
         Clock::time_point LastSeen;
     };
 
-    explicit Impl(BackendService& backend) : Backend(backend) {}
-
     ConsoleSettings Settings;
-    BackendService& Backend;
     std::unique_ptr<ConsoleStore> Store;
     std::mutex Mutex;         // guards the sessions and the sign-in failures
     std::map<std::string, Session> Sessions;
@@ -225,6 +222,13 @@ struct ConsoleService::Impl {
             Failures[r.RemoteAddress].push_back(now);
             AllFailures.push_back(now);
             return Error(401, "bad_token", "That is not the operator token.");
+        }
+        // Only a caller holding the token learns which names the log holds.
+        if (const auto& skeletonOf = Settings.NameSkeleton) {
+            const std::string skeleton = skeletonOf(*name);
+            for (const auto& other : Store->OperatorNames())
+                if (other != *name && !skeleton.empty() && skeletonOf(other) == skeleton)
+                    return Error(400, "bad_operator", "That name looks like another operator's name; use your own.");
         }
         const std::string id = CryptoUtil::RandomHex(32);
         const std::string csrf = CryptoUtil::RandomHex(32);
@@ -408,8 +412,6 @@ struct ConsoleService::Impl {
             for (const auto& [k, m] : problems) fields[k] = m;
             return Error(422, "invalid_values", "Some values are not valid; nothing was saved.", fields);
         }
-        // Published through the backend, as any remote values are; the console adds
-        // who, why and what it restores.
         PublishRemoteValuesRequest publish;
         for (const auto& spec : RemoteValueCatalogue()) {
             const json& v = normalised[spec.Key];
@@ -420,23 +422,19 @@ struct ConsoleService::Impl {
                 case RemoteValueType::Text: publish.Values[spec.Key] = v.get<std::string>(); break;
             }
         }
-        publish.BaseVersion = base;
-        const auto published = Backend.OperatorPublishRemoteValues(publish);
-        if (!published && published.Error().Code == ErrorCode::Conflict)
-            return Error(409, "version_conflict",
-                         "Someone saved a newer version meanwhile; reload the page to see it before you save.");
-        if (!published && published.Error().Code == ErrorCode::InvalidRequest)
-            return Error(422, "invalid_values", published.Error().Message);
-        if (!published) return Error(500, "internal", "The server could not publish the remote values.");
+        // Held to the backend's rules of any published set; the set, who saved it
+        // and why, and the log entry are then written together.
+        const auto checked = BackendService::CheckRemoteValues(publish);
+        if (!checked) return Error(422, "invalid_values", checked.Error().Message);
         ConsoleValuesVersion details;
-        details.Version = published.Value().Version;
         details.Author = s.Operator;
         details.Comment = std::move(comment);
         details.RestoredFrom = restoredFrom;
-        Store->RecordVersionDetails(details);
-        Store->Record(s.Operator, restoredFrom ? "restore_values" : "save_values",
-                      json{{"version", details.Version}, {"restored_from", restoredFrom}}.dump());
-        return Json(201, {{"version", details.Version}});
+        const auto version = Store->SaveRemoteValues(checked.Value(), base, details);
+        if (!version)
+            return Error(409, "version_conflict",
+                         "Someone saved a newer version meanwhile; reload the page to see it before you save.");
+        return Json(201, {{"version", *version}});
     }
 
     static std::optional<std::int64_t> BaseVersion(const json& body) {
@@ -681,7 +679,16 @@ struct ConsoleService::Impl {
                 return Error(422, "invalid_display_name", checked.second, json{{"display_name", checked.second}});
             name = checked.first;
         }
-        if (!Store->SetDisplayName(id, name, s.Operator)) return Error(404, "not_found", "No such player.");
+        const auto& skeletonOf = Settings.NameSkeleton;
+        const std::string skeleton = name && skeletonOf ? skeletonOf(*name) : std::string();
+        switch (Store->SetDisplayName(id, name, skeleton, s.Operator)) {
+            case ConsoleStore::Rename::Done: break;
+            case ConsoleStore::Rename::NoPlayer: return Error(404, "not_found", "No such player.");
+            case ConsoleStore::Rename::LooksLikeAnother: {
+                const std::string why = "That name looks like another player's name.";
+                return Error(422, "invalid_display_name", why, json{{"display_name", why}});
+            }
+        }
         return Json(200, {{"player_id", id}, {"display_name", name ? json(*name) : json(nullptr)}});
     }
 
@@ -705,8 +712,8 @@ struct ConsoleService::Impl {
     }
 };
 
-ConsoleService::ConsoleService(ConsoleSettings settings, BackendService& backend, std::unique_ptr<ConsoleStore> store)
-    : mImpl(std::make_unique<Impl>(backend)) {
+ConsoleService::ConsoleService(ConsoleSettings settings, std::unique_ptr<ConsoleStore> store)
+    : mImpl(std::make_unique<Impl>()) {
     mImpl->Settings = std::move(settings);
     mImpl->Store = std::move(store);
 }

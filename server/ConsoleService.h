@@ -11,11 +11,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace server {
 
-class BackendService;
 class ConsoleStore;
 
 struct ConsoleRequest {
@@ -45,15 +45,17 @@ struct ConsoleSettings {
     // From all addresses together: many addresses cannot try many tokens, at the
     // cost of refusing every sign-in for up to a minute during such a flood.
     int FailedSignInsPerMinuteInAll = 30;
+    // A name's look-alike form, as the backend's setting of that name: renames and
+    // operator names that look like another are refused. Empty: not compared.
+    std::function<std::string(std::string_view)> NameSkeleton;
     // Tests set the clock.
     std::function<std::chrono::system_clock::time_point()> Now = [] { return std::chrono::system_clock::now(); };
 };
 
 class ConsoleService {
 public:
-    // Remote values are published through `backend`; everything else of the
-    // console is in `store`.
-    ConsoleService(ConsoleSettings settings, BackendService& backend, std::unique_ptr<ConsoleStore> store);
+    // Everything of the console, the published remote values too, is in `store`.
+    ConsoleService(ConsoleSettings settings, std::unique_ptr<ConsoleStore> store);
     ~ConsoleService();
     ConsoleService(const ConsoleService&) = delete;
     ConsoleService& operator=(const ConsoleService&) = delete;

@@ -10,6 +10,7 @@
 #include "contract/TextRules.h"
 #include "server/BoardKey.h"
 #include "server/ConsoleStore.h"
+#include "server/SqliteStorage.h"
 #include "sqlite/SqliteDatabase.h"
 #include "sqlite/SqliteStatement.h"
 
@@ -129,13 +130,22 @@ public:
         return ReadVersion(st);
     }
 
-    void RecordVersionDetails(const ConsoleValuesVersion& v) override {
+    std::optional<std::int64_t> SaveRemoteValues(const std::map<std::string, RemoteScalar>& values, std::int64_t base,
+                                                 const ConsoleValuesVersion& details) override {
         std::lock_guard lock(mMutex);
+        SqliteDatabase::Transaction tx(mDb);
+        const auto version = InsertRemoteValueSet(mDb, values, base);
+        if (!version) return std::nullopt;
+        ConsoleValuesVersion v = details;
+        v.Version = *version;
         auto st = mDb.Prepare(
             "INSERT OR REPLACE INTO console_value_versions (version, author, comment, restored_from) "
             "VALUES (?, ?, ?, ?)");
         st.Bind(1, v.Version).Bind(2, v.Author).Bind(3, v.Comment).Bind(4, v.RestoredFrom);
         st.Run();
+        Insert(v.Author, SaveAction(v), std::nullopt, SaveDetail(v));
+        tx.Commit();
+        return version;
     }
 
     ConsoleAnalytics Analytics(const std::string& fromDay) override {
@@ -284,25 +294,42 @@ public:
         return d;
     }
 
-    bool SetDisplayName(const std::string& playerId, const std::optional<std::string>& name,
-                        const std::string& operatorName) override {
+    Rename SetDisplayName(const std::string& playerId, const std::optional<std::string>& name,
+                          const std::string& skeleton, const std::string& operatorName) override {
         std::lock_guard lock(mMutex);
         SqliteDatabase::Transaction tx(mDb);
         auto st = mDb.Prepare("SELECT id, coalesce(display_name, '') FROM players WHERE player_id = ?");
         st.Bind(1, playerId);
-        if (!st.Step()) return false;
+        if (!st.Step()) return Rename::NoPlayer;
         const std::int64_t row = st.Int(0);
+        if (name && !skeleton.empty()) {
+            auto alike = mDb.Prepare("SELECT 1 FROM players WHERE name_skeleton = ? AND id <> ? LIMIT 1");
+            alike.Bind(1, skeleton).Bind(2, row);
+            if (alike.Step()) return Rename::LooksLikeAnother;
+        }
         const json detail = {{"player_id", playerId}, {"old", st.Text(1)}, {"new", name.value_or("")}};
-        auto up = mDb.Prepare("UPDATE players SET display_name = ? WHERE id = ?");
+        auto up = mDb.Prepare("UPDATE players SET display_name = ?, name_skeleton = ? WHERE id = ?");
         if (name)
             up.Bind(1, *name);
         else
             up.BindNull(1);
-        up.Bind(2, row);
+        if (name && !skeleton.empty())
+            up.Bind(2, skeleton);
+        else
+            up.BindNull(2);
+        up.Bind(3, row);
         up.Run();
         Insert(operatorName, "display_name", row, detail.dump());
         tx.Commit();
-        return true;
+        return Rename::Done;
+    }
+
+    std::vector<std::string> OperatorNames() override {
+        std::lock_guard lock(mMutex);
+        auto st = mDb.Prepare("SELECT DISTINCT operator FROM console_log");
+        std::vector<std::string> out;
+        while (st.Step()) out.push_back(st.Text(0));
+        return out;
     }
 
     void Record(const std::string& operatorName, const std::string& action, const std::string& detail) override {

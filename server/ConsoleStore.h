@@ -7,10 +7,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "server/Storage.h"
 
 namespace server {
 
@@ -101,6 +104,14 @@ struct ConsolePlayerDetail {
     std::vector<ConsoleNameChange> NameChanges;
 };
 
+// The log entry of a save (`details.Version` the saved version).
+inline std::string SaveAction(const ConsoleValuesVersion& details) {
+    return details.RestoredFrom ? "restore_values" : "save_values";
+}
+inline std::string SaveDetail(const ConsoleValuesVersion& details) {
+    return nlohmann::json{{"version", details.Version}, {"restored_from", details.RestoredFrom}}.dump();
+}
+
 class ConsoleStore {
 public:
     virtual ~ConsoleStore() = default;
@@ -108,8 +119,12 @@ public:
     virtual std::optional<ConsoleValuesVersion> LiveRemoteValues() = 0;
     virtual std::vector<ConsoleValuesVersion> RecentRemoteValues(int limit) = 0;
     virtual std::optional<ConsoleValuesVersion> RemoteValues(std::int64_t version) = 0;
-    // Who saved a published version, why, and which one it restores.
-    virtual void RecordVersionDetails(const ConsoleValuesVersion& version) = 0;
+    // Publishes `values` as the next version with who saves it, why and what it
+    // restores (`details`), and logs the save, in one transaction: a stop on the
+    // way leaves all of it or nothing. The new version; nullopt when `base` is no
+    // longer the newest version.
+    virtual std::optional<std::int64_t> SaveRemoteValues(const std::map<std::string, RemoteScalar>& values,
+                                                         std::int64_t base, const ConsoleValuesVersion& details) = 0;
 
     // Figures of the days from `fromDay` (YYYY-MM-DD) on.
     virtual ConsoleAnalytics Analytics(const std::string& fromDay) = 0;
@@ -123,9 +138,13 @@ public:
     virtual std::vector<ConsolePlayerRow> FindPlayers(const std::string& query, int limit) = 0;
     virtual std::optional<ConsolePlayerDetail> Player(const std::string& playerId) = 0;
     // Sets (or with nullopt removes) a display name as an operator, logged with who
-    // did it; answers false when the player does not exist.
-    virtual bool SetDisplayName(const std::string& playerId, const std::optional<std::string>& name,
-                                const std::string& operatorName) = 0;
+    // did it. skeleton: the name's look-alike form (empty: not compared), as the
+    // game's renames keep it.
+    enum class Rename { Done, NoPlayer, LooksLikeAnother };
+    virtual Rename SetDisplayName(const std::string& playerId, const std::optional<std::string>& name,
+                                  const std::string& skeleton, const std::string& operatorName) = 0;
+    // Every operator name in the log.
+    virtual std::vector<std::string> OperatorNames() = 0;
 
     // The operator's other actions (sign-in, saves, restores), for the record.
     virtual void Record(const std::string& operatorName, const std::string& action, const std::string& detail) = 0;

@@ -8,6 +8,7 @@
 
 #include "contract/BackendTypes.h"
 #include "contract/Outcome.h"
+#include "contract/ReceiptKey.h"
 
 namespace server {
 
@@ -26,11 +27,8 @@ public:
     Outcome<Empty> Verify(std::string_view receiptJson, std::string_view signatureBase64) const;
 
 private:
-    struct KeyDeleter {
-        void operator()(void* key) const;
-    };
     std::string mKeyProblem;  // before mKey: reading the key fills it
-    std::unique_ptr<void, KeyDeleter> mKey;
+    std::unique_ptr<ReceiptKey> mKey;
 };
 
 }  // namespace server

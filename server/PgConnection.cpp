@@ -96,6 +96,11 @@ std::string PgResult::Bytes(int row, int column) const {
 }
 std::int64_t PgResult::Changed() const { return std::strtoll(PQcmdTuples(mResult), nullptr, 10); }
 
+void PgLockNameSkeleton(PgConnection& db, const std::string& skeleton) {
+    // Any fixed number: the key space of these locks.
+    db.Run("SELECT pg_advisory_xact_lock(7243020, hashtext($1))", PgParams().Text(skeleton));
+}
+
 std::string PgQuoteIdentifier(std::string_view name) {
     std::string out = "\"";
     for (char c : name) {

@@ -140,4 +140,8 @@ private:
 // An identifier quoted for SQL ("a""b").
 std::string PgQuoteIdentifier(std::string_view name);
 
+// Holds, to the transaction's end, the lock of one display name's look-alike
+// form, so a check for a look-alike name and the rename it allows are one step.
+void PgLockNameSkeleton(PgConnection& db, const std::string& skeleton);
+
 }  // namespace server

@@ -223,6 +223,18 @@ CREATE TABLE timed_refusals (
 );
 )sql";
 
+// As the SQLite form's fourth version: each display name's look-alike form.
+constexpr const char* kSchemaV6 = R"sql(
+ALTER TABLE players ADD COLUMN name_skeleton TEXT;
+CREATE INDEX players_name_skeleton ON players (name_skeleton) WHERE name_skeleton IS NOT NULL;
+)sql";
+
+// As the SQLite form's fifth version: the identifier a player with a short one was given.
+constexpr const char* kSchemaV7 = R"sql(
+ALTER TABLE players ADD COLUMN next_custom_id_hash TEXT;
+CREATE UNIQUE INDEX players_next_custom_id ON players (next_custom_id_hash) WHERE next_custom_id_hash IS NOT NULL;
+)sql";
+
 constexpr const char* kCountBoards = R"sql(
 DELETE FROM boards;
 DELETE FROM board_nodes;
@@ -289,6 +301,8 @@ void PostgresStorage::Migrate() {
         if (version < 3) db.Exec(kSchemaV3);
         if (version < 4) db.Exec(kSchemaV4);
         if (version < 5) db.Exec(kSchemaV5);
+        if (version < 6) db.Exec(kSchemaV6);
+        if (version < 7) db.Exec(kSchemaV7);
         // Later versions add their steps here.
         if (version < SchemaVersion) {
             db.Exec("DELETE FROM schema_version");
@@ -317,8 +331,19 @@ std::optional<PlayerRecord> PostgresStorage::LoginPlayer(const std::string& cust
         auto r = db.Run(
             "UPDATE players SET last_login_at = now() WHERE custom_id_hash = $1 RETURNING " VANTOREL_PLAYER_COLUMNS,
             PgParams().Text(customIdHash));
-        if (r.Rows() == 0) return std::nullopt;
-        return ReadPlayer(r);
+        if (r.Rows() > 0) return ReadPlayer(r);
+        auto adopted = db.Run("UPDATE players SET last_login_at = now(), custom_id_hash = $1, next_custom_id_hash = NULL "
+                              "WHERE next_custom_id_hash = $1 RETURNING " VANTOREL_PLAYER_COLUMNS,
+                              PgParams().Text(customIdHash));
+        if (adopted.Rows() == 0) return std::nullopt;
+        return ReadPlayer(adopted);
+    });
+}
+
+void PostgresStorage::OfferCustomId(std::int64_t playerRow, const std::string& customIdHash) {
+    mPool.WithConnection([&](PgConnection& db) {
+        db.Run("UPDATE players SET next_custom_id_hash = $1 WHERE id = $2", PgParams().Text(customIdHash).Int(playerRow));
+        return true;
     });
 }
 
@@ -348,9 +373,42 @@ std::optional<PlayerRecord> PostgresStorage::FindPlayer(const std::string& playe
     });
 }
 
-void PostgresStorage::SetDisplayName(std::int64_t playerRow, const std::string& name) {
-    mPool.WithConnection([&](PgConnection& db) {
-        db.Run("UPDATE players SET display_name = $1 WHERE id = $2", PgParams().Text(name).Int(playerRow));
+NameOutcome PostgresStorage::SetDisplayName(std::int64_t playerRow, const std::string& name,
+                                            const std::string& skeleton) {
+    if (skeleton.empty())
+        return mPool.WithConnection([&](PgConnection& db) {
+            db.Run("UPDATE players SET display_name = $1, name_skeleton = NULL WHERE id = $2",
+                   PgParams().Text(name).Int(playerRow));
+            return NameOutcome::Done;
+        });
+    return mPool.Transaction(kPgWrite, [&](PgConnection& db) {
+        // Two players taking look-alike names at once: one waits for the other's commit.
+        PgLockNameSkeleton(db, skeleton);
+        auto alike = db.Run("SELECT 1 FROM players WHERE name_skeleton = $1 AND id <> $2 LIMIT 1",
+                            PgParams().Text(skeleton).Int(playerRow));
+        if (alike.Rows() > 0) return NameOutcome::LooksLikeAnother;
+        db.Run("UPDATE players SET display_name = $1, name_skeleton = $2 WHERE id = $3",
+               PgParams().Text(name).Text(skeleton).Int(playerRow));
+        return NameOutcome::Done;
+    });
+}
+
+std::vector<std::pair<std::int64_t, std::string>> PostgresStorage::NamesWithoutSkeleton(int limit) {
+    return mPool.WithConnection([&](PgConnection& db) {
+        auto r = db.Run(
+            "SELECT id, display_name FROM players WHERE display_name IS NOT NULL AND name_skeleton IS NULL "
+            "ORDER BY id LIMIT $1",
+            PgParams().Int(limit));
+        std::vector<std::pair<std::int64_t, std::string>> out;
+        for (int i = 0; i < r.Rows(); ++i) out.emplace_back(r.Int(i, 0), r.Text(i, 1));
+        return out;
+    });
+}
+
+void PostgresStorage::SetNameSkeletons(const std::vector<std::pair<std::int64_t, std::string>>& skeletons) {
+    mPool.Transaction(kPgWrite, [&](PgConnection& db) {
+        for (const auto& [row, skeleton] : skeletons)
+            db.Run("UPDATE players SET name_skeleton = $1 WHERE id = $2", PgParams().Text(skeleton).Int(row));
         return true;
     });
 }
@@ -672,21 +730,22 @@ RemoteValueSet PostgresStorage::ActiveRemoteValues() {
     });
 }
 
+std::optional<std::int64_t> InsertRemoteValueSet(PgConnection& db, const std::map<std::string, RemoteScalar>& values,
+                                                 std::optional<std::int64_t> base) {
+    if (base) {
+        // Publishes wait for each other (readers do not), so the newest
+        // version cannot change between the check and the insert.
+        db.Exec("LOCK TABLE remote_value_sets IN EXCLUSIVE MODE");
+        if (db.Run("SELECT COALESCE(MAX(version), 0) FROM remote_value_sets").Int(0, 0) != *base) return std::nullopt;
+    }
+    auto r = db.Run("INSERT INTO remote_value_sets (published_at, body) VALUES (now(), $1) RETURNING version",
+                    PgParams().Text(RemoteValuesText(values)));
+    return r.Int(0, 0);
+}
+
 std::optional<std::int64_t> PostgresStorage::PublishRemoteValues(const std::map<std::string, RemoteScalar>& values,
                                                                  std::optional<std::int64_t> base) {
-    const std::string text = RemoteValuesText(values);
-    return mPool.Transaction(kPgWrite, [&](PgConnection& db) -> std::optional<std::int64_t> {
-        if (base) {
-            // Publishes wait for each other (readers do not), so the newest
-            // version cannot change between the check and the insert.
-            db.Exec("LOCK TABLE remote_value_sets IN EXCLUSIVE MODE");
-            if (db.Run("SELECT COALESCE(MAX(version), 0) FROM remote_value_sets").Int(0, 0) != *base)
-                return std::nullopt;
-        }
-        auto r = db.Run("INSERT INTO remote_value_sets (published_at, body) VALUES (now(), $1) RETURNING version",
-                        PgParams().Text(text));
-        return r.Int(0, 0);
-    });
+    return mPool.Transaction(kPgWrite, [&](PgConnection& db) { return InsertRemoteValueSet(db, values, base); });
 }
 
 void PostgresStorage::AppendAnalytics(std::int64_t playerRow, const std::vector<AnalyticsRecord>& records) {

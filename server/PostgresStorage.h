@@ -22,16 +22,19 @@ class PostgresStorage : public Storage {
 public:
     // The first versions match SqliteStorage's; 3 adds the shared sessions, 4
     // the operator console's records, 5 the timed games (SQLite's 3).
-    static constexpr int SchemaVersion = 5;
+    static constexpr int SchemaVersion = 7;
 
     // Throws StorageError when the database cannot be reached or migrated.
     explicit PostgresStorage(PostgresOptions options);
     ~PostgresStorage() override;
 
     std::optional<PlayerRecord> LoginPlayer(const std::string& customIdHash) override;
+    void OfferCustomId(std::int64_t playerRow, const std::string& customIdHash) override;
     std::optional<PlayerRecord> CreatePlayer(const std::string& customIdHash, const std::string& playerId) override;
     std::optional<PlayerRecord> FindPlayer(const std::string& playerId) override;
-    void SetDisplayName(std::int64_t playerRow, const std::string& name) override;
+    NameOutcome SetDisplayName(std::int64_t playerRow, const std::string& name, const std::string& skeleton) override;
+    std::vector<std::pair<std::int64_t, std::string>> NamesWithoutSkeleton(int limit) override;
+    void SetNameSkeletons(const std::vector<std::pair<std::int64_t, std::string>>& skeletons) override;
 
     WriteOutcome UpdateUserData(std::int64_t playerRow, const std::map<std::string, std::string>& data,
                                 const UserDataQuota& quota) override;
@@ -91,6 +94,12 @@ private:
 
     PgPool mPool;
 };
+
+// Adds a published set in the write transaction open on `db`: the new version,
+// or nullopt when `base` is set and the newest version is another. The
+// storage's publish and the console's save share it.
+std::optional<std::int64_t> InsertRemoteValueSet(PgConnection& db, const std::map<std::string, RemoteScalar>& values,
+                                                 std::optional<std::int64_t> base);
 
 // The conninfo with any password replaced by "***", for logs.
 std::string RedactConninfo(const std::string& conninfo);

@@ -127,6 +127,19 @@ CREATE TABLE timed_refusals (
 ) WITHOUT ROWID;
 )sql";
 
+// Each display name's look-alike form, so a new name is compared with every
+// other in one indexed look-up (filled from the names at the next start).
+constexpr const char* kSchemaV4 = R"sql(
+ALTER TABLE players ADD COLUMN name_skeleton TEXT;
+CREATE INDEX players_name_skeleton ON players (name_skeleton) WHERE name_skeleton IS NOT NULL;
+)sql";
+
+// The identifier a player with a short one was given, until it is first used.
+constexpr const char* kSchemaV5 = R"sql(
+ALTER TABLE players ADD COLUMN next_custom_id_hash TEXT;
+CREATE UNIQUE INDEX players_next_custom_id ON players (next_custom_id_hash) WHERE next_custom_id_hash IS NOT NULL;
+)sql";
+
 PlayerRecord ReadPlayer(const SqliteStatement& row) {
     return {row.Int(0), row.Text(1), row.Text(2), row.Text(3), row.Text(4)};
 }
@@ -457,6 +470,8 @@ void SqliteStorage::Migrate() {
         CountBoards(*mWriter);
     }
     if (version < 3) mWriter->Exec(kSchemaV3);
+    if (version < 4) mWriter->Exec(kSchemaV4);
+    if (version < 5) mWriter->Exec(kSchemaV5);
     // Later versions add their steps here.
     // Written at every start, also when nothing changes: a file or folder the
     // server cannot write stops the start here rather than failing every write later.
@@ -489,10 +504,30 @@ std::optional<PlayerRecord> SqliteStorage::LoginPlayer(const std::string& custom
         auto& login = db.Cached("UPDATE players SET last_login_at = " VANTOREL_NOW
                                 " WHERE custom_id_hash = ?1 RETURNING " VANTOREL_PLAYER_COLUMNS);
         login.Bind(1, customIdHash);
-        if (!login.Step()) return std::nullopt;
-        PlayerRecord player = ReadPlayer(login);
+        if (login.Step()) {
+            PlayerRecord player = ReadPlayer(login);
+            login.Reset();
+            return player;
+        }
         login.Reset();
+        auto& adopt = db.Cached("UPDATE players SET last_login_at = " VANTOREL_NOW
+                                ", custom_id_hash = ?1, next_custom_id_hash = NULL"
+                                " WHERE next_custom_id_hash = ?1 RETURNING " VANTOREL_PLAYER_COLUMNS);
+        adopt.Bind(1, customIdHash);
+        if (!adopt.Step()) return std::nullopt;
+        PlayerRecord player = ReadPlayer(adopt);
+        adopt.Reset();
         return player;
+    });
+}
+
+void SqliteStorage::OfferCustomId(std::int64_t playerRow, const std::string& customIdHash) {
+    Write([&](SqliteDatabase& db) {
+        db.Cached("UPDATE players SET next_custom_id_hash = ?1 WHERE id = ?2")
+            .Bind(1, customIdHash)
+            .Bind(2, playerRow)
+            .Run();
+        return true;
     });
 }
 
@@ -524,9 +559,46 @@ std::optional<PlayerRecord> SqliteStorage::FindPlayer(const std::string& playerI
     });
 }
 
-void SqliteStorage::SetDisplayName(std::int64_t playerRow, const std::string& name) {
+NameOutcome SqliteStorage::SetDisplayName(std::int64_t playerRow, const std::string& name,
+                                          const std::string& skeleton) {
+    return Write([&](SqliteDatabase& db) {
+        if (!skeleton.empty()) {
+            auto& alike = db.Cached("SELECT 1 FROM players WHERE name_skeleton = ?1 AND id <> ?2 LIMIT 1");
+            alike.Bind(1, skeleton).Bind(2, playerRow);
+            const bool taken = alike.Step();
+            alike.Reset();
+            if (taken) return NameOutcome::LooksLikeAnother;
+        }
+        auto& set = db.Cached("UPDATE players SET display_name = ?1, name_skeleton = ?2 WHERE id = ?3");
+        set.Bind(1, name);
+        if (skeleton.empty())
+            set.BindNull(2);
+        else
+            set.Bind(2, skeleton);
+        set.Bind(3, playerRow).Run();
+        return NameOutcome::Done;
+    });
+}
+
+std::vector<std::pair<std::int64_t, std::string>> SqliteStorage::NamesWithoutSkeleton(int limit) {
+    return Read([&](SqliteDatabase& db) {
+        auto& names = db.Cached(
+            "SELECT id, display_name FROM players WHERE display_name IS NOT NULL AND name_skeleton IS NULL "
+            "ORDER BY id LIMIT ?1");
+        names.Bind(1, std::int64_t{limit});
+        std::vector<std::pair<std::int64_t, std::string>> out;
+        while (names.Step()) out.emplace_back(names.Int(0), names.Text(1));
+        return out;
+    });
+}
+
+void SqliteStorage::SetNameSkeletons(const std::vector<std::pair<std::int64_t, std::string>>& skeletons) {
     Write([&](SqliteDatabase& db) {
-        db.Cached("UPDATE players SET display_name = ?1 WHERE id = ?2").Bind(1, name).Bind(2, playerRow).Run();
+        auto& set = db.Cached("UPDATE players SET name_skeleton = ?1 WHERE id = ?2");
+        for (const auto& [row, skeleton] : skeletons) {
+            set.Reset();
+            set.Bind(1, skeleton).Bind(2, row).Run();
+        }
         return true;
     });
 }
@@ -806,18 +878,20 @@ RemoteValueSet SqliteStorage::ActiveRemoteValues() {
     });
 }
 
+std::optional<std::int64_t> InsertRemoteValueSet(SqliteDatabase& db, const std::map<std::string, RemoteScalar>& values,
+                                                 std::optional<std::int64_t> base) {
+    // The write lock is held here, so no other process publishes in between.
+    if (base && Scalar(db.Cached("SELECT COALESCE(MAX(version), 0) FROM remote_value_sets")) != *base)
+        return std::nullopt;
+    db.Cached("INSERT INTO remote_value_sets (published_at, body) VALUES (" VANTOREL_NOW ", ?1)")
+        .Bind(1, RemoteValuesText(values))
+        .Run();
+    return db.LastInsertRowId();
+}
+
 std::optional<std::int64_t> SqliteStorage::PublishRemoteValues(const std::map<std::string, RemoteScalar>& values,
                                                                std::optional<std::int64_t> base) {
-    const std::string text = RemoteValuesText(values);
-    return Write([&](SqliteDatabase& db) -> std::optional<std::int64_t> {
-        // The write lock is held here, so no other process publishes in between.
-        if (base && Scalar(db.Cached("SELECT COALESCE(MAX(version), 0) FROM remote_value_sets")) != *base)
-            return std::nullopt;
-        db.Cached("INSERT INTO remote_value_sets (published_at, body) VALUES (" VANTOREL_NOW ", ?1)")
-            .Bind(1, text)
-            .Run();
-        return db.LastInsertRowId();
-    });
+    return Write([&](SqliteDatabase& db) { return InsertRemoteValueSet(db, values, base); });
 }
 
 void SqliteStorage::AppendAnalytics(std::int64_t playerRow, const std::vector<AnalyticsRecord>& records) {

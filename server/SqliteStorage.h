@@ -26,6 +26,12 @@ namespace server {
 
 class SqliteDatabase;
 
+// Adds a published set in the write transaction open on `db`: the new version,
+// or nullopt when `base` is set and the newest version is another. The
+// storage's publish and the console's save share it.
+std::optional<std::int64_t> InsertRemoteValueSet(SqliteDatabase& db, const std::map<std::string, RemoteScalar>& values,
+                                                 std::optional<std::int64_t> base);
+
 struct SqliteOptions {
     std::filesystem::path File;
     int ReadConnections = 4;
@@ -36,16 +42,19 @@ struct SqliteOptions {
 
 class SqliteStorage : public Storage {
 public:
-    static constexpr int SchemaVersion = 3;
+    static constexpr int SchemaVersion = 5;
 
     // Throws StorageError when the file cannot be opened or migrated.
     explicit SqliteStorage(SqliteOptions options);
     ~SqliteStorage() override;
 
     std::optional<PlayerRecord> LoginPlayer(const std::string& customIdHash) override;
+    void OfferCustomId(std::int64_t playerRow, const std::string& customIdHash) override;
     std::optional<PlayerRecord> CreatePlayer(const std::string& customIdHash, const std::string& playerId) override;
     std::optional<PlayerRecord> FindPlayer(const std::string& playerId) override;
-    void SetDisplayName(std::int64_t playerRow, const std::string& name) override;
+    NameOutcome SetDisplayName(std::int64_t playerRow, const std::string& name, const std::string& skeleton) override;
+    std::vector<std::pair<std::int64_t, std::string>> NamesWithoutSkeleton(int limit) override;
+    void SetNameSkeletons(const std::vector<std::pair<std::int64_t, std::string>>& skeletons) override;
 
     WriteOutcome UpdateUserData(std::int64_t playerRow, const std::map<std::string, std::string>& data,
                                 const UserDataQuota& quota) override;

@@ -44,6 +44,9 @@ struct UserDataQuota {
 
 enum class WriteOutcome { Done, OverQuota };
 
+// A display name that looks like another player's is not stored.
+enum class NameOutcome { Done, LooksLikeAnother };
+
 struct StoredStatistic {
     std::string Name;
     std::int32_t Value = 0;
@@ -103,13 +106,24 @@ class Storage {
 public:
     virtual ~Storage() = default;
 
-    // Players. LoginPlayer finds the player of an identifier digest and stamps the login time.
+    // Players. LoginPlayer finds the player of an identifier digest and stamps the
+    // login time; the digest of an offered identifier (OfferCustomId) becomes the
+    // player's own at its first login, and the old one stops working.
     virtual std::optional<PlayerRecord> LoginPlayer(const std::string& customIdHash) = 0;
+    // The identifier the player may log in with next, besides its own (replacing an earlier offer).
+    virtual void OfferCustomId(std::int64_t playerRow, const std::string& customIdHash) = 0;
     // nullopt when the player id is taken (the caller draws another); a digest
     // that another call created meanwhile answers that player.
     virtual std::optional<PlayerRecord> CreatePlayer(const std::string& customIdHash, const std::string& playerId) = 0;
     virtual std::optional<PlayerRecord> FindPlayer(const std::string& playerId) = 0;
-    virtual void SetDisplayName(std::int64_t playerRow, const std::string& name) = 0;
+    // skeleton: the name's look-alike form (server/NameLikeness.h); LooksLikeAnother
+    // when another player's name has the same one. Empty: stored without, compared with none.
+    virtual NameOutcome SetDisplayName(std::int64_t playerRow, const std::string& name,
+                                       const std::string& skeleton) = 0;
+    // Names stored without a skeleton (before names were compared), up to `limit`;
+    // SetNameSkeletons stores theirs (row, skeleton).
+    virtual std::vector<std::pair<std::int64_t, std::string>> NamesWithoutSkeleton(int limit) = 0;
+    virtual void SetNameSkeletons(const std::vector<std::pair<std::int64_t, std::string>>& skeletons) = 0;
 
     // User data: adds or replaces the keys, all or none; OverQuota leaves everything as it was.
     virtual WriteOutcome UpdateUserData(std::int64_t playerRow, const std::map<std::string, std::string>& data,

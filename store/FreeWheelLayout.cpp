@@ -22,13 +22,7 @@ void BuildFreeWheelLayout(engine::GameObject& canvas) {
 
     // Upright: the hint over the wheel, the spin button and the rule under it.
     const bool tall = ui.Portrait();
-    ui.AddImage("Background", {0, 0, ui.CanvasSize().x, ui.CanvasSize().y}, Theme::FeltMenu);
-    Layout top = ui.AddPanel("TopBar", {0, 0, ui.CanvasSize().x, 84}, Theme::FeltDarkMenu);
-    screen.mBackButton = &top.AddButton(
-        "BackButton", {24, 14, 150, 56}, "Back", [&screen] { screen.OnBackClicked(); },
-        Theme::LightButton("menu/light_150x56.png", 24));
-    top.AddText("Title", ui.Pick({340, 0, 600, 84}, {180, 0, 380, 84}), "FREE SPIN",
-                {.fontSize = 44, .color = Theme::GoldMenu, .alignment = TextAlign::Center, .bold = true});
+    screen.mBackButton = &Theme::MenuFrame(ui, "Title", "FREE SPIN", [&screen] { screen.OnBackClicked(); }).back;
 
     ui.AddText("Hint", ui.Pick({870, 200, 360, 120}, {60, 104, 600, 110}), "Spin the wheel\nfor free coins!",
                {.fontSize = 34, .color = Color::White(), .alignment = TextAlign::Center, .bold = true});

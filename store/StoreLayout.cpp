@@ -1,11 +1,16 @@
 #include "store/StoreLayout.h"
 
+#include <cctype>
+#include <iterator>
 #include <string>
+
+#include "contract/RemoteValues.h"
 
 #include "platform/EventSystem.h"
 #include "platform/Layout.h"
 #include "platform/SceneManager.h"
 #include "player/Consts.h"
+#include "player/TextFormat.h"
 #include "screens/GenericAlert.h"
 #include "screens/Theme.h"
 #include "store/Purchaser.h"
@@ -18,18 +23,14 @@ using engine::TextAlign;
 
 namespace {
 
-struct Row {
-    const char* name;
-    const char* productId;
-    const char* price;
-    const char* was;  // the count before the promotion
-};
-constexpr Row kRows[] = {
-    {"MINI", "mini_2.99", "$2.99", "550 Coins"},
-    {"STANDARD", "standard_4.99", "$4.99", "1,000 Coins"},
-    {"ADVANCE", "advance_9.99", "$9.99", "2,250 Coins"},
-    {"GOLD", "gold_49.99", "$49.99", "12,550 Coins"},
-};
+// The price shown on each package's button, in the catalogue's order.
+constexpr const char* kPrices[] = {"$2.99", "$4.99", "$9.99", "$49.99"};
+static_assert(std::size(kPrices) == std::size(server::kCoinPackages));
+
+std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
 
 GenericAlert& BuildAlert(Layout& parent) {
     // Wide enough for "...the purchase of 25100 Coins." on one line.
@@ -56,21 +57,21 @@ void BuildContent(Layout& box, StoreController& store, Purchaser& purchaser) {
                             &store.mItem4WasWasText};
     const char* wasNames[] = {"Item1WasText", "Item2WasText", "Item3WasWasText", "Item4WasWasText"};
     for (int i = 0; i < 4; ++i) {
-        const Row& row = kRows[i];
+        const server::CoinPackage& package = server::kCoinPackages[i];
         const float x = 40 + static_cast<float>(i) * 235;
         const engine::Rect at = box.Pick({x, 160, 215, 290}, {30 + static_cast<float>(i % 2) * 320,
                                                               170 + static_cast<float>(i / 2) * 320, 300, 300});
         Layout card = box.AddPanel("Package" + std::to_string(i + 1), at, Color::White());
         card.Object().GetComponent<engine::Image>()->sprite =
             Theme::Frame("PackageCard", Color::RGB(20, 40, 110), Theme::GoldTable);
-        card.AddText("Name", {0, 14, at.w, 34}, row.name, Theme::Label(28, Theme::GoldTable, TextAlign::Center, true));
-        *was[i] = &card.AddText(wasNames[i], {0, 64, at.w, tall ? 30.0f : 28.0f}, std::string("was ") + row.was,
+        card.AddText("Name", {0, 14, at.w, 34}, Upper(package.Name), Theme::Label(28, Theme::GoldTable, TextAlign::Center, true));
+        *was[i] = &card.AddText(wasNames[i], {0, 64, at.w, tall ? 30.0f : 28.0f}, "was " + TextFormat::Grouped(package.BaseCoins) + " Coins",
                                 Theme::Label(tall ? 23 : 20, Color::RGB(170, 180, 210)));
         *now[i] = &card.AddText("Item" + std::to_string(i + 1) + "NowText", {0, 100, at.w, 70}, "",
                                 Theme::Label(27, Color::White(), TextAlign::Center, true));
-        const std::string id = row.productId;
+        const std::string id = package.ProductId;
         card.AddButton(
-            "BuyConsumable_" + id, card.Pick({25, 200, 165, 64}, {60, 200, 180, 70}), row.price,
+            "BuyConsumable_" + id, card.Pick({25, 200, 165, 64}, {60, 200, 180, 70}), kPrices[i],
             [&purchaser, id] { purchaser.BuyConsumable(id); }, Theme::FramedGoldButton(30));
     }
 

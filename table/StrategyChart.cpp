@@ -129,15 +129,10 @@ std::string StrategyChartScreen::SceneName() const { return Consts::Scenes::Stra
 void BuildStrategyChartLayout(engine::GameObject& canvas) {
     engine::Layout ui(canvas);
     auto& screen = canvas.AddComponent<StrategyChartScreen>();
-    const engine::Vector2 size = ui.CanvasSize();
-    ui.AddImage("Background", {0, 0, size.x, size.y}, Theme::FeltMenu);
-    engine::Layout top = ui.AddPanel("TopBar", {0, 0, size.x, 84}, Theme::FeltDarkMenu);
     screen.mBackButton =
-        &top.AddButton("BackButton", {24, 14, 150, 56}, "Back",
-                       engine::Bind(static_cast<SceneController*>(&screen), &SceneController::OnBackClicked),
-                       Theme::LightButton("menu/light_150x56.png", 24));
-    top.AddText("TitleText", ui.Pick({340, 0, 600, 84}, {180, 0, 380, 84}), "STRATEGY",
-                Theme::Label(44, Theme::GoldMenu, TextAlign::Center, true));
+        &Theme::MenuFrame(ui, "TitleText", "STRATEGY",
+                          engine::Bind(static_cast<SceneController*>(&screen), &SceneController::OnBackClicked))
+             .back;
     engine::Layout box =
         ui.AddPanel("StrategyChart", ui.Pick({20, 90, 1240, 624}, {10, 90, 700, 1180}), Color::RGB(6, 40, 28));
     auto& chart = box.Object().AddComponent<StrategyChart>();

@@ -244,10 +244,11 @@ int Run(int argc, char** argv) {
     // The operator console (its pages and its API) on the same server and database.
     ConsoleSettings consoleSettings;
     consoleSettings.OperatorToken = options.Api.OperatorToken;
+    consoleSettings.NameSkeleton = options.Backend.NameSkeleton;
     std::unique_ptr<ConsoleService> console;
     try {
         console = std::make_unique<ConsoleService>(
-            consoleSettings, *service,
+            consoleSettings,
             pgStorage ? OpenConsolePostgresStore(*pgStorage) : OpenConsoleSqliteStore(options.Backend.DatabasePath));
     } catch (const std::exception& e) {
         log.Error("console_unavailable", {{"detail", e.what()}});

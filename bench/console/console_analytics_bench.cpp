@@ -92,7 +92,7 @@ public:
         mDb = db;
         ConsoleSettings cs;
         cs.OperatorToken = "bench";
-        mConsole = std::make_unique<ConsoleService>(cs, *mBackend, OpenConsoleSqliteStore(file));
+        mConsole = std::make_unique<ConsoleService>(cs, OpenConsoleSqliteStore(file));
         ConsoleRequest in;
         in.Method = "POST";
         in.Path = "/v1/console/session";

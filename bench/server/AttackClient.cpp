@@ -31,6 +31,10 @@
 #include <thread>
 #include <vector>
 
+#include "contract/Routes.h"
+
+namespace route = server::route;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -164,7 +168,7 @@ void Slow(const Options& o) {
                 SendAll(fd, "POST /v1/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
                             "Content-Length: 100000\r\n\r\n{\"title_id\":");
                 break;
-            case 3: SendAll(fd, Request("GET", "/v1/health")); break;
+            case 3: SendAll(fd, Request("GET", route::Health)); break;
         }
         held.push_back(fd);
     }
@@ -193,7 +197,7 @@ void Slow(const Options& o) {
                 const auto start = Clock::now();
                 auto call = [&]() -> httplib::Result {
                     if (ticket.empty()) {
-                        auto r = client.Post("/v1/login",
+                        auto r = client.Post(route::Login,
                                              LoginBody("attack-player-" + std::to_string(p) + "-0123456789"),
                                              "application/json");
                         if (r && r->status == 200) ticket = Json::parse(r->body).value("session_ticket", "");
@@ -203,11 +207,11 @@ void Slow(const Options& o) {
                     const int kind = step++ % 3;
                     if (kind == 0)
                         return client.Post(
-                            "/v1/me/statistics", auth,
+                            route::MyStatistics, auth,
                             Json{{"statistics", {{{"name", "Top 3 minutes"}, {"value", 1000 + step}}}}}.dump(),
                             "application/json");
-                    if (kind == 1) return client.Get("/v1/leaderboards/Top%203%20minutes/around-me?count=10", auth);
-                    return client.Get("/v1/leaderboards/Top%203%20minutes?start=0&count=10", auth);
+                    if (kind == 1) return client.Get(route::LeaderboardAroundMe.With("Top 3 minutes") + "?count=10", auth);
+                    return client.Get(route::Leaderboard.With("Top 3 minutes") + "?start=0&count=10", auth);
                 };
                 const auto r = call();
                 mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
@@ -300,7 +304,7 @@ void Framing(const Options& o) {
     const std::string post = "POST /v1/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n";
     const Case cases[] = {
         {"three pipelined requests, three answers in order",
-         Request("GET", "/v1/health") + Request("GET", "/v1/none") + Request("GET", "/v1/health", "Connection: close\r\n"),
+         Request("GET", route::Health) + Request("GET", "/v1/none") + Request("GET", route::Health, "Connection: close\r\n"),
          {200, 404, 200}},
         {"Content-Length and chunked: 400", post + "Content-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
          {400}},
@@ -367,15 +371,15 @@ void Lockout(const Options& o) {
     Check(signIn("198.51.100.7", o.Token) == 429, "that client is locked out, even with the right token");
     Check(signIn("198.51.100.8", o.Token) == 200, "another client behind the same proxy signs in");
     const std::string wrongTitle = Json{{"title_id", "other"}, {"custom_id", "x"}, {"create_account", true}}.dump();
-    for (int i = 0; i < 25; ++i) c.Post("/v1/login", {{"X-Forwarded-For", "198.51.100.9"}}, wrongTitle, "application/json");
-    auto locked = c.Post("/v1/login", {{"X-Forwarded-For", "198.51.100.9"}}, LoginBody("lockout-player-0123456789"),
+    for (int i = 0; i < 25; ++i) c.Post(route::Login, {{"X-Forwarded-For", "198.51.100.9"}}, wrongTitle, "application/json");
+    auto locked = c.Post(route::Login, {{"X-Forwarded-For", "198.51.100.9"}}, LoginBody("lockout-player-0123456789"),
                          "application/json");
     Check(locked && locked->status == 429 && locked->has_header("Retry-After"),
           "25 failed game logins lock that client's logins (429 with Retry-After)");
-    auto other = c.Post("/v1/login", {{"X-Forwarded-For", "198.51.100.10"}}, LoginBody("lockout-player-0123456789"),
+    auto other = c.Post(route::Login, {{"X-Forwarded-For", "198.51.100.10"}}, LoginBody("lockout-player-0123456789"),
                         "application/json");
     Check(other && other->status == 200, "another client logs in");
-    auto op = c.Get("/v1/operator/remote-values",
+    auto op = c.Get(route::OperatorRemoteValues,
                     {{"X-Forwarded-For", "198.51.100.9"}, {"Authorization", "Bearer " + o.Token}});
     Check(op && op->status == 200, "the operator's token still works from the locked-out client");
 }
@@ -385,7 +389,7 @@ void Lockout(const Options& o) {
 // trickle, the rest is refused (429), and impossible coins are refused (400).
 void Analytics(const Options& o) {
     httplib::Client c("127.0.0.1", o.Port);
-    auto login = c.Post("/v1/login", LoginBody("analytics-flood-0123456789"), "application/json");
+    auto login = c.Post(route::Login, LoginBody("analytics-flood-0123456789"), "application/json");
     if (!login || login->status != 200) return Check(false, "log in");
     const httplib::Headers auth = {{"Authorization", "Bearer " + Json::parse(login->body).value("session_ticket", "")}};
     Json batch = {{"items", Json::array()}};
@@ -395,12 +399,12 @@ void Analytics(const Options& o) {
     long long stored = 0, refused = 0;
     const auto until = Clock::now() + std::chrono::seconds(3);
     while (Clock::now() < until) {
-        auto r = c.Post("/v1/analytics", auth, body, "application/json");
+        auto r = c.Post(route::Analytics, auth, body, "application/json");
         if (r && r->status == 200) stored += 100;
         else if (r && r->status == 429) ++refused;
     }
     const Json huge = {{"items", {{{"kind", "event"}, {"name", "free_refill"}, {"parameter", "coins"}, {"value", 1e300}}}}};
-    auto bad = c.Post("/v1/analytics", auth, huge.dump(), "application/json");
+    auto bad = c.Post(route::Analytics, auth, huge.dump(), "application/json");
     std::printf("analytics: %lld reports stored in 3 s, %lld batches refused\n", stored, refused);
     Check(stored >= 5000 && stored <= 5000 + 3 * 10 + 100, "a burst of 5,000 and 10 a second stored, no more");
     Check(refused > 0, "the rest refused with 429");
@@ -414,7 +418,7 @@ void Idle(const Options& o) {
     const double before = RssMiB(o.Pid);
     std::vector<int> fds;
     fds.reserve(static_cast<std::size_t>(total));
-    const std::string request = Request("GET", "/v1/health");
+    const std::string request = Request("GET", route::Health);
     for (int i = 0; i < total; ++i) {
         const int fd = Connect(o.Port, 2 + i / 250);
         if (fd < 0) break;

@@ -31,8 +31,11 @@
 #include <vector>
 
 #include "bench/server/LoadSeed.h"
+#include "contract/Routes.h"
 #include "server/PostgresStorage.h"
 #include "server/SqliteStorage.h"
+
+namespace route = server::route;
 
 namespace {
 
@@ -44,7 +47,7 @@ constexpr const char* kUsage = R"(Usage:
   vantorel-load run --server URL[,URL...] --players N [options]
   vantorel-load check --db sqlite:PATH|postgresql://... --record FILE
 
-seed   writes N players (custom ids "load-player-1".."load-player-N"), each with a score
+seed   writes N players (custom ids "load-player-00000001" onwards), each with a score
        on "Top 3 minutes", into a new SQLite file or an empty PostgreSQL database
        (the password from PGPASSWORD or PGPASSFILE).
 run    logs in a sample of the players, then keeps --connections keep-alive
@@ -265,9 +268,9 @@ public:
                 case Login: status = DoLogin(player); break;
                 case Post: std::tie(status, posted) = DoPost(player); break;
                 case Around:
-                    status = Get("/v1/leaderboards/Top%203%20minutes/around-me?count=10", player.Ticket);
+                    status = Get(route::LeaderboardAroundMe.With("Top 3 minutes") + "?count=10", player.Ticket);
                     break;
-                case Top: status = Get("/v1/leaderboards/Top%203%20minutes?start=0&count=10", player.Ticket); break;
+                case Top: status = Get(route::Leaderboard.With("Top 3 minutes") + "?start=0&count=10", player.Ticket); break;
                 default: break;
             }
             const auto done = Clock::now();
@@ -313,7 +316,7 @@ private:
         const Json body = {{"title_id", "vantorel-local"},
                            {"custom_id", bench::SeededCustomId(mShared.O.Prefix, player.Index)},
                            {"create_account", false}};
-        auto result = mClient->Post("/v1/login", body.dump(), "application/json");
+        auto result = mClient->Post(route::Login, body.dump(), "application/json");
         const int status = Answered(result);
         if (status == 200) {
             const Json answer = Json::parse(result->body, nullptr, false);
@@ -332,11 +335,11 @@ private:
             value = static_cast<std::int32_t>(std::max(0.0, score(mRng)));
         }
         const Json body = {{"statistics", Json::array({{{"name", bench::kSeedBoard}, {"value", value}}})}};
-        auto result = mClient->Post("/v1/me/statistics", Auth(player.Ticket), body.dump(), "application/json");
+        auto result = mClient->Post(route::MyStatistics, Auth(player.Ticket), body.dump(), "application/json");
         return {Answered(result), value};
     }
 
-    int Get(const char* path, const std::string& ticket) { return Answered(mClient->Get(path, Auth(ticket))); }
+    int Get(const std::string& path, const std::string& ticket) { return Answered(mClient->Get(path, Auth(ticket))); }
 
     void Count(Kind kind, int status, double ms, Clock::time_point done) {
         Tally& t = mTallies[kind];

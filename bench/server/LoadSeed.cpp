@@ -14,7 +14,12 @@
 
 namespace bench {
 
-std::string SeededCustomId(const std::string& prefix, std::int64_t player) { return prefix + std::to_string(player); }
+// The number padded to eight digits: a login identifier has at least 16 bytes.
+std::string SeededCustomId(const std::string& prefix, std::int64_t player) {
+    std::string number = std::to_string(player);
+    if (number.size() < 8) number.insert(0, 8 - number.size(), '0');
+    return prefix + number;
+}
 
 std::string SeededPlayerId(std::int64_t player) {
     char text[24];

@@ -77,6 +77,8 @@ void FakeBackendClient::Configure(const std::string& key, const std::string& val
         ProfileName = value;
     } else if (key == "name_result") {
         NameResult = value;
+    } else if (key == "new_custom_id") {
+        NewCustomId = value;
     } else if (prefixed("data.", name)) {
         UserData[name] = value;
     } else if (key == "nodata") {
@@ -99,8 +101,8 @@ void FakeBackendClient::Configure(const std::string& key, const std::string& val
         throw std::invalid_argument(
             "the backend service has no setting \"" + key +
             "\" (known: OP=ok|fail[:MESSAGE], OP.delay=N|hold, release=OP|all, player_id, newly_created, "
-            "OP.code=CODE, profile_name, name_result, data.KEY, nodata, stat.NAME, nostat, stat_rule, board.NAME, "
-            "around.NAME)");
+            "OP.code=CODE, profile_name, name_result, new_custom_id, data.KEY, nodata, stat.NAME, nostat, stat_rule, "
+            "board.NAME, around.NAME)");
     }
 }
 
@@ -133,7 +135,8 @@ void FakeBackendClient::LoginWithCustomId(const LoginWithCustomIdRequest& reques
     if (NewlyCreated != "auto") created = NewlyCreated == "true";
     mKnownIds.insert(request.CustomId);
     mLoggedIn = true;
-    Answer<LoginResult>("login", onResult, onError, [id = PlayerId, created] { return LoginResult{id, created, {}}; });
+    Answer<LoginResult>("login", onResult, onError,
+                        [id = PlayerId, created, given = NewCustomId] { return LoginResult{id, created, {}, given}; });
 }
 
 void FakeBackendClient::GetPlayerProfile(const GetPlayerProfileRequest& request,

@@ -44,6 +44,7 @@ public:
     std::string NewlyCreated = "auto";
     std::string ProfileName;
     std::string NameResult;  // empty: echo the name sent
+    std::string NewCustomId;  // a login's answer gives it (a short identifier replaced)
     std::map<std::string, std::string> UserData;
     std::map<std::string, std::int32_t> Statistics;
     bool KeepHighestStatistic = true;

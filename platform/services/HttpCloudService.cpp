@@ -1,9 +1,9 @@
 #include "platform/services/HttpCloudService.h"
 
-
 #include <fstream>
 
 #include "contract/BackendSettings.h"
+#include "contract/Routes.h"
 #include "contract/Wire.h"
 #include "platform/Clock.h"
 #include "platform/InFlight.h"
@@ -60,7 +60,7 @@ void HttpCloudService::FetchAsync(std::function<void(const FetchTask&)> onDone) 
     mFetcher->Post([this, request, onDone = std::move(onDone)] {
         FetchTask task;
         auto client = mConnection->MakeClient();
-        auto answer = mConnection->Send(*client, "GET", "/v1/remote-values", std::nullopt);
+        auto answer = mConnection->Send(*client, "GET", server::route::RemoteValues, std::nullopt);
         auto values = answer.Ok()
                           ? server::wire::ReadRemoteValues(answer.Body)
                           : server::Outcome<server::RemoteValuesResponse>(server::Fail(answer.Code, answer.Problem));
@@ -189,7 +189,7 @@ void HttpCloudService::SendLoop() {
         Json items = Json::array();
         for (std::size_t i = 0; i < count; ++i) items.push_back(mQueue[i]);
         lock.unlock();
-        auto answer = mConnection->Send(*client, "POST", "/v1/analytics", Json{{"items", items}});
+        auto answer = mConnection->Send(*client, "POST", server::route::Analytics, Json{{"items", items}});
         lock.lock();
         // A batch the server refuses as wrong would be refused forever: it is dropped.
         const bool settled = answer.Ok() || (answer.Status >= 400 && answer.Status < 500 && answer.Status != 401 &&

@@ -7,6 +7,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+
+namespace server {
+class ReceiptKey;
+}
 
 namespace engine {
 
@@ -34,8 +39,10 @@ public:
     std::string PrivateKeyPem() const;
 
 private:
-    explicit ReceiptSigner(void* key) : mKey(key) {}
-    void* mKey;  // EVP_PKEY*
+    using KeyPtr = std::unique_ptr<server::ReceiptKey, void (*)(server::ReceiptKey*)>;
+    explicit ReceiptSigner(KeyPtr key) : mKey(std::move(key)) {}
+    static std::unique_ptr<ReceiptSigner> Own(std::unique_ptr<server::ReceiptKey> key);
+    KeyPtr mKey;
 };
 
 }  // namespace engine

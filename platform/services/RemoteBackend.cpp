@@ -1,5 +1,6 @@
 #include "platform/services/RemoteBackend.h"
 
+#include "contract/Routes.h"
 #include "contract/Wire.h"
 
 namespace engine {
@@ -7,11 +8,12 @@ namespace {
 
 using Json = nlohmann::json;
 namespace wire = server::wire;
+namespace route = server::route;
 using server::Outcome;
 
 std::string Query(const char* name, const std::vector<std::string>& values) {
     std::string out;
-    for (const auto& v : values) out += (out.empty() ? "?" : "&") + std::string(name) + "=" + UrlEncode(v);
+    for (const auto& v : values) out += (out.empty() ? "?" : "&") + std::string(name) + "=" + route::Encode(v);
     return out;
 }
 
@@ -37,7 +39,7 @@ auto RemoteBackend::Exchange(const std::string& method, const std::string& path,
 }
 
 Outcome<server::LoginResponse> RemoteBackend::LoginWithCustomId(const server::LoginRequest& request) {
-    auto answer = mConnection->Send(*mClient, "POST", "/v1/login", wire::ToJson(request), false);
+    auto answer = mConnection->Send(*mClient, "POST", route::Login, wire::ToJson(request), false);
     if (!answer.Ok()) return server::Fail(answer.Code, answer.Problem);
     auto response = wire::ReadLoginResponse(answer.Body);
     if (response) mConnection->SetSession(request, response.Value().SessionTicket);
@@ -47,72 +49,70 @@ Outcome<server::LoginResponse> RemoteBackend::LoginWithCustomId(const server::Lo
 Outcome<server::ProfileResponse> RemoteBackend::GetPlayerProfile(const std::string&,
                                                                  const server::ProfileRequest& request) {
     const std::string path =
-        request.PlayerId.empty() ? "/v1/me/profile" : "/v1/players/" + UrlEncode(request.PlayerId) + "/profile";
+        request.PlayerId.empty() ? route::MyProfile : route::PlayerProfile.With(request.PlayerId);
     return Exchange("GET", path, std::nullopt, wire::ReadProfile);
 }
 
 Outcome<server::DisplayNameResponse> RemoteBackend::UpdateDisplayName(const std::string&,
                                                                       const server::DisplayNameRequest& request) {
-    return Exchange("PUT", "/v1/me/display-name", wire::ToJson(request), wire::ReadDisplayNameResponse);
+    return Exchange("PUT", route::MyDisplayName, wire::ToJson(request), wire::ReadDisplayNameResponse);
 }
 
 Outcome<server::Empty> RemoteBackend::UpdateUserData(const std::string&, const server::UpdateUserDataRequest& request) {
-    return Exchange("PATCH", "/v1/me/data", wire::ToJson(request), Nothing);
+    return Exchange("PATCH", route::MyData, wire::ToJson(request), Nothing);
 }
 
 Outcome<server::GetUserDataResponse> RemoteBackend::GetUserData(const std::string&,
                                                                 const server::GetUserDataRequest& request) {
-    return Exchange("GET", "/v1/me/data" + Query("key", request.Keys), std::nullopt, wire::ReadUserData);
+    return Exchange("GET", route::MyData + Query("key", request.Keys), std::nullopt, wire::ReadUserData);
 }
 
 Outcome<server::Empty> RemoteBackend::UpdatePlayerStatistics(const std::string&,
                                                              const server::UpdateStatisticsRequest& request) {
-    return Exchange("POST", "/v1/me/statistics", wire::ToJson(request), Nothing);
+    return Exchange("POST", route::MyStatistics, wire::ToJson(request), Nothing);
 }
 
 Outcome<server::GetStatisticsResponse> RemoteBackend::GetPlayerStatistics(const std::string&,
                                                                           const server::GetStatisticsRequest& request) {
-    return Exchange("GET", "/v1/me/statistics" + Query("name", request.Names), std::nullopt, wire::ReadStatistics);
+    return Exchange("GET", route::MyStatistics + Query("name", request.Names), std::nullopt, wire::ReadStatistics);
 }
 
 Outcome<server::TimedGameStart> RemoteBackend::StartTimedGame(const std::string&,
                                                               const server::StartTimedGameRequest& request) {
-    return Exchange("POST", "/v1/timed-games", wire::ToJson(request), wire::ReadTimedGameStart);
+    return Exchange("POST", route::TimedGames, wire::ToJson(request), wire::ReadTimedGameStart);
 }
 
 Outcome<server::TimedGameResult> RemoteBackend::SendTimedGameRecord(const std::string&,
                                                                     const server::TimedGameRecord& record) {
-    return Exchange("POST", "/v1/timed-games/" + UrlEncode(record.GameId) + "/record", wire::ToJson(record),
+    return Exchange("POST", route::TimedGameRecord.With(record.GameId), wire::ToJson(record),
                     wire::ReadTimedGameResult);
 }
 
 Outcome<server::LeaderboardResponse> RemoteBackend::GetLeaderboard(const std::string&,
                                                                    const server::LeaderboardRequest& request) {
-    const std::string path = "/v1/leaderboards/" + UrlEncode(request.StatisticName) +
-                             "?start=" + std::to_string(request.StartPosition) +
+    const std::string path = route::Leaderboard.With(request.StatisticName) + "?start=" + std::to_string(request.StartPosition) +
                              "&count=" + std::to_string(request.MaxResultsCount);
     return Exchange("GET", path, std::nullopt, wire::ReadLeaderboard);
 }
 
 Outcome<server::LeaderboardResponse> RemoteBackend::GetLeaderboardAroundPlayer(
     const std::string&, const server::LeaderboardAroundPlayerRequest& request) {
-    const std::string path = "/v1/leaderboards/" + UrlEncode(request.StatisticName) +
-                             "/around-me?count=" + std::to_string(request.MaxResultsCount);
+    const std::string path = route::LeaderboardAroundMe.With(request.StatisticName) + "?count=" + std::to_string(request.MaxResultsCount);
     return Exchange("GET", path, std::nullopt, wire::ReadLeaderboard);
 }
 
 Outcome<server::Empty> RemoteBackend::ValidateGooglePlayPurchase(const std::string&,
                                                                  const server::GooglePlayPurchaseRequest& request) {
-    return Exchange("POST", "/v1/purchases/google-play", wire::ToJson(request), Nothing);
+    return Exchange("POST", route::GooglePlayPurchases, wire::ToJson(request), Nothing);
 }
 
 Outcome<server::RemoteValuesResponse> RemoteBackend::GetRemoteValues(const std::string&) {
-    return Exchange("GET", "/v1/remote-values", std::nullopt, wire::ReadRemoteValues);
+    return Exchange("GET", route::RemoteValues, std::nullopt, wire::ReadRemoteValues);
 }
 
 Outcome<server::AnalyticsResponse> RemoteBackend::RecordAnalytics(const std::string&,
                                                                   const server::AnalyticsBatch& batch) {
-    return Exchange("POST", "/v1/analytics", wire::ToJson(batch), wire::ReadAnalyticsResponse);
+    return Exchange("POST", route::Analytics, wire::ToJson(batch), wire::ReadAnalyticsResponse);
 }
 
 HttpBackendClient::HttpBackendClient(std::shared_ptr<ServerConnection> connection)

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "contract/Routes.h"
 #include "contract/Wire.h"
 #include "platform/Log.h"
 
@@ -192,7 +193,7 @@ ServerConnection::Answer ServerConnection::Send(HttpChannel& client, const std::
     if (!withTicket || answer.Status != 401 || !login) return answer;
 
     Log::Info("Game server: the session ended; logging in again");
-    Answer relogin = Once(client, "POST", "/v1/login", server::wire::ToJson(*login), "");
+    Answer relogin = Once(client, "POST", server::route::Login, server::wire::ToJson(*login), "");
     auto response = relogin.Ok() ? server::wire::ReadLoginResponse(relogin.Body)
                                  : server::Outcome<server::LoginResponse>(server::Fail(relogin.Code, relogin.Problem));
     if (!response) return answer;
@@ -202,22 +203,6 @@ ServerConnection::Answer ServerConnection::Send(HttpChannel& client, const std::
         ticket = mTicket;
     }
     return Once(client, method, path, body, ticket);
-}
-
-std::string UrlEncode(const std::string& text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-            c == '.' || c == '~') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 15]);
-        }
-    }
-    return out;
 }
 
 }  // namespace engine

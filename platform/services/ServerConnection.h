@@ -103,7 +103,4 @@ private:
     std::optional<server::LoginRequest> mLogin;
 };
 
-// Percent-encoding of one path segment or query value.
-std::string UrlEncode(const std::string& text);
-
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "contract/Routes.h"
 #include "server/CryptoUtil.h"
 #include "server/http/ApiServer.h"
 
@@ -12,7 +13,10 @@ using Call = ApiServer::Call;
 using Reply = ApiServer::Reply;
 using Json = wire::Json;
 
+// What the variable parts of the paths may be.
 constexpr const char* kPlayerId = "([0-9A-Fa-f]{16})";
+constexpr const char* kBoard = "([^/]+)";
+constexpr const char* kGameId = "([0-9A-Fa-f]{32})";
 
 // A whole number from the query, or nullopt when it is absent or not one.
 std::optional<int> QueryInt(const Call& call, const std::string& name) {
@@ -72,7 +76,7 @@ Reply Login(ApiServer& server, Call& call) {
 void RegisterMetrics(ApiServer& server, Metrics& metrics, std::function<std::vector<Metrics::Sample>()> samples) {
     server.Observe(
         [&metrics](const ApiServer::Answered& a) { metrics.Observe(a.Method, a.Route, a.Status, a.Ms / 1000); });
-    server.RouteRaw("GET", "/metrics", [&server, &metrics, samples](const HttpRequest& request, const std::string&) {
+    server.RouteRaw("GET", route::Metrics, [&server, &metrics, samples](const HttpRequest& request, const std::string&) {
         HttpResponse response;
         // The direct peer decides, never a forwarded address.
         const auto& allowed = server.Settings().MetricsAddresses;
@@ -92,17 +96,17 @@ void RegisterMetrics(ApiServer& server, Metrics& metrics, std::function<std::vec
         response.Body = metrics.Text(figures);
         return response;
     });
-    server.Probe("GET", "/metrics");
+    server.Probe("GET", route::Metrics);
 }
 
 void RegisterGameRoutes(ApiServer& server) {
     BackendService& s = server.Service();
 
     // Liveness: the process serves (no database). Readiness: the database answers too.
-    server.Route("GET", "/v1/health", Access::Public, [&server](Call&) {
+    server.Route("GET", route::Health, Access::Public, [&server](Call&) {
         return Reply{200, {{"status", "ok"}, {"version", server.Settings().Version}, {"tls", server.IsTls()}}};
     });
-    server.Route("GET", "/v1/ready", Access::Public, [&s](Call&) {
+    server.Route("GET", route::Ready, Access::Public, [&s](Call&) {
         if (auto ping = s.Ping(); !ping) {
             Reply reply{503, {{"status", "not_ready"}, {"reason", "the database does not answer"}}};
             reply.RetryAfter = 2;
@@ -110,67 +114,67 @@ void RegisterGameRoutes(ApiServer& server) {
         }
         return Reply{200, {{"status", "ready"}}};
     });
-    server.Probe("GET", "/v1/health");
-    server.Probe("GET", "/v1/ready");
-    server.Route("POST", "/v1/login", Access::Public, [&server](Call& call) { return Login(server, call); });
-    server.Route("POST", "/v1/logout", Access::Player, [&s](Call& call) {
+    server.Probe("GET", route::Health);
+    server.Probe("GET", route::Ready);
+    server.Route("POST", route::Login, Access::Public, [&server](Call& call) { return Login(server, call); });
+    server.Route("POST", route::Logout, Access::Player, [&s](Call& call) {
         s.Logout(call.Ticket);
         return Reply{};
     });
 
-    server.Route("GET", "/v1/me/profile", Access::Player,
+    server.Route("GET", route::MyProfile, Access::Player,
                  [&s](Call& call) { return ApiServer::Answer(s.GetPlayerProfile(call.Ticket, {})); });
-    server.Route("GET", std::string("/v1/players/") + kPlayerId + "/profile", Access::Player,
+    server.Route("GET", route::PlayerProfile.Pattern(kPlayerId), Access::Player,
                  [&s](Call& call) { return ApiServer::Answer(s.GetPlayerProfile(call.Ticket, {call.PathPart(1)})); });
-    server.Route("PUT", "/v1/me/display-name", Access::Player, [&s](Call& call) {
+    server.Route("PUT", route::MyDisplayName, Access::Player, [&s](Call& call) {
         auto request = wire::ReadDisplayName(call.Body);
         if (!request) return ApiServer::Failure(request.Error());
         return ApiServer::Answer(s.UpdateDisplayName(call.Ticket, request.Value()));
     });
 
-    server.Route("GET", "/v1/me/data", Access::Player,
+    server.Route("GET", route::MyData, Access::Player,
                  [&s](Call& call) { return ApiServer::Answer(s.GetUserData(call.Ticket, {call.QueryAll("key")})); });
-    server.Route("PATCH", "/v1/me/data", Access::Player, [&s](Call& call) {
+    server.Route("PATCH", route::MyData, Access::Player, [&s](Call& call) {
         auto request = wire::ReadUserDataUpdate(call.Body);
         if (!request) return ApiServer::Failure(request.Error());
         return Empty(s.UpdateUserData(call.Ticket, request.Value()));
     });
 
-    server.Route("GET", "/v1/me/statistics", Access::Player, [&s](Call& call) {
+    server.Route("GET", route::MyStatistics, Access::Player, [&s](Call& call) {
         return ApiServer::Answer(s.GetPlayerStatistics(call.Ticket, {call.QueryAll("name")}));
     });
-    server.Route("POST", "/v1/me/statistics", Access::Player, [&s](Call& call) {
+    server.Route("POST", route::MyStatistics, Access::Player, [&s](Call& call) {
         auto request = wire::ReadStatisticsUpdate(call.Body);
         if (!request) return ApiServer::Failure(request.Error());
         return Empty(s.UpdatePlayerStatistics(call.Ticket, request.Value()));
     });
 
-    server.Route("GET", "/v1/leaderboards/([^/]+)", Access::Player, [&s](Call& call) {
+    server.Route("GET", route::Leaderboard.Pattern(kBoard), Access::Player, [&s](Call& call) {
         const auto start = call.HasQuery("start") ? QueryInt(call, "start") : std::optional<int>(0);
         if (!start) return BadQuery("start");
         const auto count = QueryInt(call, "count");
         if (!count) return BadQuery("count");
         return ApiServer::Answer(s.GetLeaderboard(call.Ticket, {call.PathPart(1), *start, *count}));
     });
-    server.Route("GET", "/v1/leaderboards/([^/]+)/around-me", Access::Player, [&s](Call& call) {
+    server.Route("GET", route::LeaderboardAroundMe.Pattern(kBoard), Access::Player, [&s](Call& call) {
         const auto count = QueryInt(call, "count");
         if (!count) return BadQuery("count");
         return ApiServer::Answer(s.GetLeaderboardAroundPlayer(call.Ticket, {call.PathPart(1), *count}));
     });
 
-    server.Route("POST", "/v1/timed-games", Access::Player, [&s](Call& call) {
+    server.Route("POST", route::TimedGames, Access::Player, [&s](Call& call) {
         auto request = wire::ReadTimedGameStartRequest(call.Body);
         if (!request) return ApiServer::Failure(request.Error());
         return ApiServer::Answer(s.StartTimedGame(call.Ticket, request.Value()));
     });
-    server.Route("POST", "/v1/timed-games/([0-9A-Fa-f]{32})/record", Access::Player, [&s](Call& call) {
+    server.Route("POST", route::TimedGameRecord.Pattern(kGameId), Access::Player, [&s](Call& call) {
         auto record = wire::ReadTimedGameRecord(call.Body);
         if (!record) return ApiServer::Failure(record.Error());
         record.Value().GameId = call.PathPart(1);
         return ApiServer::Answer(s.SendTimedGameRecord(call.Ticket, record.Value()));
     });
 
-    server.Route("POST", "/v1/purchases/google-play", Access::Player, [&s](Call& call) {
+    server.Route("POST", route::GooglePlayPurchases, Access::Player, [&s](Call& call) {
         auto request = wire::ReadPurchase(call.Body);
         if (!request) return ApiServer::Failure(request.Error());
         auto outcome = s.ValidateGooglePlayPurchase(call.Ticket, request.Value());
@@ -178,9 +182,9 @@ void RegisterGameRoutes(ApiServer& server) {
         return Reply{200, {{"status", "recorded"}}};
     });
 
-    server.Route("GET", "/v1/remote-values", Access::Player,
+    server.Route("GET", route::RemoteValues, Access::Player,
                  [&s](Call& call) { return ApiServer::Answer(s.GetRemoteValues(call.Ticket)); });
-    server.Route("POST", "/v1/analytics", Access::Player, [&s, &server](Call& call) {
+    server.Route("POST", route::Analytics, Access::Player, [&s, &server](Call& call) {
         auto batch = wire::ReadAnalytics(call.Body);
         if (!batch) return ApiServer::Failure(batch.Error());
         // A budget of reports stored: the game keeps a refused batch and sends it later.
@@ -194,9 +198,9 @@ void RegisterGameRoutes(ApiServer& server) {
         return ApiServer::Answer(s.RecordAnalytics(call.Ticket, batch.Value()));
     });
 
-    server.Route("GET", "/v1/operator/remote-values", Access::Operator,
+    server.Route("GET", route::OperatorRemoteValues, Access::Operator,
                  [&s](Call&) { return ApiServer::Answer(s.OperatorGetRemoteValues()); });
-    server.Route("PUT", "/v1/operator/remote-values", Access::Operator, [&s, &server](Call& call) {
+    server.Route("PUT", route::OperatorRemoteValues, Access::Operator, [&s, &server](Call& call) {
         auto request = wire::ReadRemoteValuesPublish(call.Body);
         if (!request) return ApiServer::Failure(request.Error());
         auto outcome = s.OperatorPublishRemoteValues(request.Value());
@@ -205,7 +209,7 @@ void RegisterGameRoutes(ApiServer& server) {
                               {{"version", outcome.Value().Version}, {"values", outcome.Value().Values.size()}});
         return ApiServer::Answer(outcome);
     });
-    server.Route("GET", "/v1/operator/timed-refusals", Access::Operator, [&s](Call&) {
+    server.Route("GET", route::OperatorTimedRefusals, Access::Operator, [&s](Call&) {
         auto refusals = s.OperatorTimedRefusals();
         if (!refusals) return ApiServer::Failure(refusals.Error());
         Json rows = Json::array();
@@ -213,9 +217,9 @@ void RegisterGameRoutes(ApiServer& server) {
             rows.push_back({{"board", r.Board}, {"reason", r.Reason}, {"count", r.Count}});
         return Reply{200, {{"refusals", std::move(rows)}}};
     });
-    server.Route("GET", std::string("/v1/operator/players/") + kPlayerId, Access::Operator,
+    server.Route("GET", route::OperatorPlayer.Pattern(kPlayerId), Access::Operator,
                  [&s](Call& call) { return ApiServer::Answer(s.OperatorLookupPlayer(call.PathPart(1))); });
-    server.Route("POST", std::string("/v1/operator/players/") + kPlayerId + "/revoke-sessions", Access::Operator,
+    server.Route("POST", route::OperatorRevokeSessions.Pattern(kPlayerId), Access::Operator,
                  [&s](Call& call) {
                      auto ended = s.OperatorRevokeSessions(call.PathPart(1));
                      if (!ended) return ApiServer::Failure(ended.Error());

@@ -11,6 +11,7 @@
 
 #include "cmdline/CommandLine.h"
 #include "contract/TextRules.h"
+#include "server/NameLikeness.h"
 
 namespace server::http {
 namespace {
@@ -414,6 +415,7 @@ Outcome<ServerOptions> ParseServerOptions(const std::vector<std::string>& args) 
     for (const char* key : kSettingKeys)
         if (o.Sources.count(key) == 0) o.Sources[key] = "default";
     o.Backend.ReadConnections = std::clamp(o.Api.Threads, 2, 8);
+    o.Backend.NameSkeleton = NameSkeleton;
     for (auto& name : o.Api.ServerNames) name = HostName(name);
     return o;
 }

@@ -20,8 +20,11 @@
 #include <string>
 #include <thread>
 
+#include "contract/Routes.h"
 #include "contract/Wire.h"
 #include "tests/app/ChildProcess.h"
+
+namespace route = server::route;
 
 namespace fs = std::filesystem;
 
@@ -37,8 +40,8 @@ public:
         const auto json = [](httplib::Response& res, const nlohmann::json& body) {
             res.set_content(body.dump(), "application/json");
         };
-        mServer.Post("/v1/login", [json](const httplib::Request&, httplib::Response& res) {
-            json(res, server::wire::ToJson(server::LoginResponse{"p1", false, "ticket"}));
+        mServer.Post(route::Login, [json](const httplib::Request&, httplib::Response& res) {
+            json(res, server::wire::ToJson(server::LoginResponse{"p1", false, "ticket", ""}));
         });
         mServer.Get(R"(/v1/(me|players/[^/]+)/profile)", [this, json](const httplib::Request&, httplib::Response& res) {
             json(res, server::wire::ToJson(server::ProfileResponse{"p1", mName}));

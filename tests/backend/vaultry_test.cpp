@@ -57,6 +57,25 @@ TEST_F(VaultryTest, NewAccountGetsARandomNameStoredOnceAccepted) {
     EXPECT_EQ(backend->Script().CallCount("get_data"), 1);
 }
 
+// A drawn name that looks like another player's is drawn again, three times at
+// most; a name the player chose is not replaced.
+TEST_F(VaultryTest, ADrawnNameLikeAnotherPlayersIsDrawnAgainAFewTimes) {
+    VaultryEngine::FakeNames = "Ann\tLee\nBo\tRay\n";
+    Draws({1, 0, 2, 1, 1, 2, 2, 3, 1, 4});  // a fifth draw is never taken
+    backend->Configure("update_name", "fail:taken");
+    backend->Configure("update_name.code", "conflict");
+    Engine().LoginWithDeviceID("device-1");
+    Settle();
+    EXPECT_EQ(backend->Script().CallCount("update_name"), 4);
+    EXPECT_EQ(backend->Script().LastCall("update_name")->Field("DisplayName"), "BoRay103");
+    EXPECT_EQ(GameState::Username(), "");
+
+    backend->Script().ClearCalls();
+    Engine().UpdateUsername("Chosen");
+    Settle();
+    EXPECT_EQ(backend->Script().CallCount("update_name"), 1);
+}
+
 TEST_F(VaultryTest, ReturningAccountKeepsItsNameOrGetsOne) {
     backend->Configure("newly_created", "false");
     backend->Configure("profile_name", "Lucky Seven");

@@ -87,9 +87,11 @@ async function call(base, method, route, body, ticket) {
   return json;
 }
 
-// One player of the game, as its HTTP backend client talks to the server.
+// One player of the game, as its HTTP backend client talks to the server; the
+// test's short name for the player is padded to the 16 bytes a login id needs.
 export async function player(base, customId, name) {
-  const login = await call(base, "POST", "/v1/login", { title_id: "vantorel-local", custom_id: customId, create_account: true });
+  const id = customId.length >= 16 ? customId : customId + "-".padEnd(16 - customId.length, "0");
+  const login = await call(base, "POST", "/v1/login", { title_id: "vantorel-local", custom_id: id, create_account: true });
   const ticket = login.session_ticket;
   if (name) await call(base, "PUT", "/v1/me/display-name", { display_name: name }, ticket);
   return {

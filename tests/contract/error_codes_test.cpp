@@ -31,3 +31,14 @@ TEST(ErrorCodes, EachCodeCrossesTheWireAsItsName) {
     }
     EXPECT_EQ(server::wire::CodeFromName("no_such_code"), ErrorCode::Internal);
 }
+
+// A login's answer carries the identifier that replaces a short one only when
+// there is one; an older server's answer without it reads as none.
+TEST(LoginAnswer, TheGivenIdentifierCrossesTheWireOnlyWhenSet) {
+    namespace wire = server::wire;
+    const auto plain = wire::ToJson(server::LoginResponse{"p1", false, "ticket", ""});
+    EXPECT_FALSE(plain.contains("new_custom_id"));
+    EXPECT_TRUE(wire::ReadLoginResponse(plain).Value().NewCustomId.empty());
+    const auto given = wire::ToJson(server::LoginResponse{"p1", false, "ticket", "ABCDEF0123456789ABCDEF0123456789"});
+    EXPECT_EQ(wire::ReadLoginResponse(given).Value().NewCustomId, "ABCDEF0123456789ABCDEF0123456789");
+}

@@ -60,6 +60,12 @@ for lib in libsdl2-2.0-0 libsdl2-ttf-2.0-0 fonts-dejavu-core; do
 done
 # PNG is read and written by code compiled in (stb), not by an image library.
 [[ $deps != *libsdl2-image* ]] || fail "vantorel still depends on libsdl2-image"
+if [ "$with_server" = 1 ]; then
+  deps=$(dpkg-deb -f "$scratch/debs/vantorel-server_${version}"_*.deb Depends)
+  for lib in libpq5 libicu; do
+    [[ $deps == *"$lib"* ]] || fail "vantorel-server does not depend on $lib"
+  done
+fi
 
 # The layout.
 for path in usr/games/vantorel usr/bin/vantorel-analyze usr/share/games/vantorel/names.txt \

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "player/Encodings.h"
+#include "player/TextFormat.h"
 
 using engine::MakeLocalTime;
 
@@ -27,6 +28,14 @@ TEST(Encodings, GeneralNumericText) {
         {16777217, 7, "1.677722E+07"},
     };
     for (const auto& c : cases) EXPECT_EQ(Encodings::FormatGeneral(c.value, c.digits), c.text) << c.value;
+}
+
+TEST(TextFormat, GroupedThousands) {
+    const std::pair<long long, const char*> cases[] = {
+        {0, "0"},        {550, "550"},         {1000, "1,000"},          {12550, "12,550"},
+        {999999, "999,999"}, {-1000, "-1,000"}, {-999, "-999"}, {-9223372036854775807LL - 1, "-9,223,372,036,854,775,808"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(TextFormat::Grouped(value), text) << value;
 }
 
 TEST(Encodings, StoredFloatRule) {

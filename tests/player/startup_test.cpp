@@ -77,6 +77,25 @@ TEST_F(StartUpTest, LoginUsesTheSerialUnlessUnknown) {
     }
 }
 
+// A short serial's account is given a strong identifier by the backend: it is
+// kept, never logged, and the next start logs in with it.
+TEST_F(StartUpTest, AnIdentifierTheBackendGivesIsKeptForTheNextLogin) {
+    device->Configure("serial", "SER123");
+    backend->Configure("new_custom_id", "GIVEN-0123456789abcdef0123456789");
+    StartUp::InitStartUp();
+    Settle();
+    EXPECT_EQ(backend->LastCustomId, "SER123");
+    EXPECT_EQ(engine::LocalStorage::Current().GetString(VaultryEngine::LoginIdKey), "GIVEN-0123456789abcdef0123456789");
+    for (const auto& line : log->Texts()) EXPECT_EQ(line.find("GIVEN-0123"), std::string::npos) << line;
+
+    backend->Configure("new_custom_id", "");
+    StartUp::ResetForTests();
+    GameState::ResetForTests();
+    StartUp::InitStartUp();
+    Settle();
+    EXPECT_EQ(backend->LastCustomId, "GIVEN-0123456789abcdef0123456789");
+}
+
 TEST_F(StartUpTest, TheDeviceIdentifierIsNeverLogged) {
     device->Configure("id", "SECRET-DEVICE-ID-42");
     StartUp::InitStartUp();

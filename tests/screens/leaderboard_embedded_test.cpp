@@ -10,6 +10,7 @@
 #include "platform/embedded/EmbeddedBackendClient.h"
 #include "screens/LeaderboardController.h"
 #include "server/BackendService.h"
+#include "tests/server/LoginId.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ protected:
         ASSERT_TRUE(opened.Ok());
         auto& service = *opened.Value();
         for (int i = 0; i < count; ++i) {
-            auto login = service.LoginWithCustomId({settings.TitleId, true, "rival-" + std::to_string(i)});
+            auto login = service.LoginWithCustomId({settings.TitleId, true, LoginId("rival-" + std::to_string(i))});
             ASSERT_TRUE(login.Ok());
             const auto& ticket = login.Value().SessionTicket;
             ASSERT_TRUE(service.UpdateDisplayName(ticket, {"Rival" + std::to_string(i)}).Ok());

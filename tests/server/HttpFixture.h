@@ -9,10 +9,14 @@
 #include <sstream>
 #include <thread>
 
+#include "LoginId.h"
 #include "TempDatabase.h"
+#include "contract/Routes.h"
 #include "server/BackendService.h"
 #include "server/Storage.h"
 #include "server/http/ApiServer.h"
+
+namespace route = server::route;
 
 struct HttpAnswer {
     int Status = 0;  // 0: no answer (connection failed)
@@ -43,7 +47,7 @@ protected:
         ASSERT_TRUE(port.Ok()) << port.Error().Message;
         mPort = port.Value();
         mThread = std::thread([this] { mServer->Run(); });
-        for (int i = 0; i < 200 && Send("GET", "/v1/health").Status != 200; ++i)
+        for (int i = 0; i < 200 && Send("GET", route::Health).Status != 200; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     void TearDown() override {
@@ -83,8 +87,8 @@ protected:
     // Logs in (creating the player) and answers the ticket; the player id goes to *playerId.
     std::string Login(const std::string& customId, std::string* playerId = nullptr) {
         auto answer =
-            Send("POST", "/v1/login", "",
-                 nlohmann::json{{"title_id", "vantorel-local"}, {"custom_id", customId}, {"create_account", true}});
+            Send("POST", route::Login, "",
+                 nlohmann::json{{"title_id", "vantorel-local"}, {"custom_id", LoginId(customId)}, {"create_account", true}});
         EXPECT_EQ(answer.Status, 200) << answer.Body.dump();
         if (playerId) *playerId = answer.Body.value("player_id", "");
         return answer.Body.value("session_ticket", "");

@@ -23,6 +23,11 @@
 #include <utility>
 #include <vector>
 
+#include "LoginId.h"
+#include "contract/Routes.h"
+
+namespace route = server::route;
+
 namespace {
 
 inline int FreePort() {
@@ -94,7 +99,7 @@ public:
     bool WaitReady() {
         httplib::Client client("127.0.0.1", mPort);
         for (int i = 0; i < 1000; ++i) {
-            if (auto r = client.Get("/v1/health"); r && r->status == 200) return true;
+            if (auto r = client.Get(route::Health); r && r->status == 200) return true;
             if (mPid > 0 && waitpid(mPid, nullptr, WNOHANG) == mPid) {
                 mPid = -1;  // it ended on its own (its log says why)
                 return false;
@@ -150,8 +155,8 @@ inline Answer Call(int port, const std::string& method, const std::string& path,
 // Logs in, creating the player; answers the ticket (empty on failure).
 inline std::string LoginTicket(int port, const std::string& customId, std::string* playerId = nullptr) {
     const auto a =
-        Call(port, "POST", "/v1/login", "",
-             nlohmann::json{{"title_id", "vantorel-local"}, {"custom_id", customId}, {"create_account", true}});
+        Call(port, "POST", route::Login, "",
+             nlohmann::json{{"title_id", "vantorel-local"}, {"custom_id", LoginId(customId)}, {"create_account", true}});
     if (a.Status != 200) return {};
     if (playerId) *playerId = a.Body.value("player_id", "");
     return a.Body.value("session_ticket", "");

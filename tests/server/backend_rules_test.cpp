@@ -10,10 +10,9 @@
 #include <random>
 #include <thread>
 
+#include "BackendFixture.h"
 #include "MigratedV1.h"
-#include "StorageKinds.h"
-#include "TempDatabase.h"
-#include "server/BackendService.h"
+#include "server/NameLikeness.h"
 #include "server/SessionRegistry.h"
 
 using namespace server;
@@ -22,30 +21,15 @@ namespace {
 
 constexpr const char* kBoard = "Top 3 minutes";
 
-class BackendRulesTest : public ::testing::TestWithParam<std::string> {
+class BackendRulesTest : public BackendTest {
 protected:
-    void SetUp() override {
-        VANTOREL_SKIP_UNAVAILABLE(GetParam());
-        Reopen();
-    }
-    void Reopen() {
-        mService.reset();
-        BackendSettings settings;
-        settings.SessionIdleTimeout = std::chrono::seconds(0);
-        settings.ReportInternalError = [this](const std::string& detail) { mReported.push_back(detail); };
-        auto opened = BackendService::Open(settings, MakeStorage(GetParam(), mTemp));
-        ASSERT_TRUE(opened.Ok()) << opened.Error().Message;
-        mService = std::move(opened.Value());
-    }
-    LoginResponse Login(const std::string& customId) {
-        auto out = mService->LoginWithCustomId({BackendSettings::DefaultTitleId, true, customId});
-        EXPECT_TRUE(out.Ok()) << out.Error().Message;
-        return out.Ok() ? out.Value() : LoginResponse{};
+    BackendRulesTest() {
+        mSettings.ReportInternalError = [this](const std::string& detail) { mReported.push_back(detail); };
+        // As the server program sets it up: look-alike names compared.
+        mSettings.NameSkeleton = NameSkeleton;
     }
 
-    TempDatabase mTemp;
     std::vector<std::string> mReported;
-    std::unique_ptr<BackendService> mService;
 };
 
 class SqliteRulesTest : public BackendRulesTest {};
@@ -145,6 +129,58 @@ TEST_P(BackendRulesTest, DisplayNamesThatHideOrReverseTextAreRefused) {
             EXPECT_EQ(out.Error().Code, ErrorCode::InvalidRequest) << c.what;
         }
     }
+}
+
+TEST_P(BackendRulesTest, NamesThatLookLikeAnotherPlayersAreRefused) {
+    const auto ann = Login("ann-device-0000001");
+    const auto bill = Login("bill-device-000001");
+    const auto other = Login("other-device-00001");
+    ASSERT_TRUE(mService->UpdateDisplayName(ann.SessionTicket, {"Ann Lee"}).Ok());
+    ASSERT_TRUE(mService->UpdateDisplayName(bill.SessionTicket, {"Billy"}).Ok());
+    struct Case {
+        const char* what;
+        std::string name;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"the same name", "Ann Lee", false},
+        {"a Cyrillic A", "\xD0\x90nn Lee", false},
+        {"a Greek Alpha", "\xCE\x91nn Lee", false},
+        {"capital I for l", "BiIIy", false},
+        {"a one for l", "Bi1ly", false},
+        {"another name", "Ann Lea", true},
+        {"the other back to its own", "Ann Lea", true},
+    };
+    for (const auto& c : cases) {
+        auto out = mService->UpdateDisplayName(other.SessionTicket, {c.name});
+        EXPECT_EQ(out.Ok(), c.accepted) << c.what;
+        if (!out.Ok()) {
+            EXPECT_EQ(out.Error().Code, ErrorCode::Conflict) << c.what;
+        }
+    }
+    // A player may write its own name another way; the first name stays taken.
+    EXPECT_TRUE(mService->UpdateDisplayName(ann.SessionTicket, {"\xD0\x90nn Lee"}).Ok());
+    EXPECT_FALSE(mService->UpdateDisplayName(other.SessionTicket, {"Ann Lee"}).Ok());
+    EXPECT_EQ(mService->GetPlayerProfile(other.SessionTicket, {}).Value().DisplayName, "Ann Lea");
+}
+
+// Names stored before names were compared get their forms at the next start.
+TEST_P(BackendRulesTest, NamesStoredBeforeTheCheckAreComparedAfterTheNextStart) {
+    mSettings.NameSkeleton = nullptr;
+    Reopen();
+    const auto ann = Login("ann-device-0000001");
+    const auto twin = Login("twin-device-000001");
+    ASSERT_TRUE(mService->UpdateDisplayName(ann.SessionTicket, {"Ann Lee"}).Ok());
+    ASSERT_TRUE(mService->UpdateDisplayName(twin.SessionTicket, {"Ann Lee"}).Ok());
+    mSettings.NameSkeleton = NameSkeleton;
+    Reopen();
+    const auto late = Login("late-device-000001");
+    auto out = mService->UpdateDisplayName(late.SessionTicket, {"\xD0\x90nn Lee"});
+    ASSERT_FALSE(out.Ok());
+    EXPECT_EQ(out.Error().Code, ErrorCode::Conflict);
+    // The two that were alike before keep their names.
+    const auto again = Login("twin-device-000001");
+    EXPECT_EQ(mService->GetPlayerProfile(again.SessionTicket, {}).Value().DisplayName, "Ann Lee");
 }
 
 // The board as a plain sorted list: the order every storage must agree with.
@@ -289,9 +325,8 @@ TEST_P(BackendRulesTest, RemoteValuesArePublishedAsWholeVersionedSets) {
 // Two processes' worth of services on one database: a publish based on a
 // version is refused once another publish has come first, wherever it came from.
 TEST_P(BackendRulesTest, APublishOnAnOldBaseIsRefusedAcrossProcesses) {
-    auto opened = BackendService::Open(BackendSettings{}, MakeStorage(GetParam(), mTemp));
-    ASSERT_TRUE(opened.Ok()) << opened.Error().Message;
-    auto other = std::move(opened.Value());
+    auto other = OpenBackend(BackendSettings{}, GetParam(), mTemp);
+    ASSERT_TRUE(other);
 
     PublishRemoteValuesRequest first{{{"starting_coins", 250.0}}, 0};
     auto one = mService->OperatorPublishRemoteValues(first);
@@ -312,8 +347,10 @@ TEST_P(BackendRulesTest, APublishOnAnOldBaseIsRefusedAcrossProcesses) {
         threads.emplace_back([&, i] {
             BackendService& service = i % 2 ? *other : *mService;
             auto out = service.OperatorPublishRemoteValues({{{"starting_coins", 400.0 + i}}, base});
-            if (out.Ok()) ++published;
-            else if (out.Error().Code == ErrorCode::Conflict) ++refused;
+            if (out.Ok())
+                ++published;
+            else if (out.Error().Code == ErrorCode::Conflict)
+                ++refused;
         });
     }
     for (auto& t : threads) t.join();
@@ -398,7 +435,7 @@ TEST_P(SqliteRulesTest, ABackupIsACompleteDatabaseOfItsOwn) {
     settings.DatabasePath = copy;
     auto restored = BackendService::Open(settings);
     ASSERT_TRUE(restored.Ok());
-    auto again = restored.Value()->LoginWithCustomId({BackendSettings::DefaultTitleId, false, "a"});
+    auto again = restored.Value()->LoginWithCustomId({BackendSettings::DefaultTitleId, false, LoginId("a")});
     ASSERT_TRUE(again.Ok());
     EXPECT_EQ(again.Value().PlayerId, a.PlayerId);
     auto rows = restored.Value()->GetLeaderboard(again.Value().SessionTicket, {kBoard, 0, 3});
@@ -425,7 +462,7 @@ TEST(SqliteMigrationTest, AFirstVersionFileKeepsItsPlayersOrderAndData) {
         CREATE TABLE purchases (receipt_hash TEXT PRIMARY KEY, player INTEGER NOT NULL REFERENCES players(id),
             product_id TEXT NOT NULL, currency TEXT NOT NULL, price INTEGER NOT NULL,
             validated_at TEXT NOT NULL) WITHOUT ROWID;
-        INSERT INTO players VALUES (1, 'AAAA', 'h1', 'Ann', 't', 't'), (2, 'BBBB', 'h2', 'Bea', 't', 't'),
+        INSERT INTO players VALUES (1, 'AAAA', 'AD266F7A1C872F83DE658FEAB0791E3562846E5D5B7E9B34388BFF50D7CFF360', 'Ann', 't', 't'), (2, 'BBBB', 'h2', 'Bea', 't', 't'),
                                    (3, 'CCCC', 'h3', NULL, 't', 't');
         INSERT INTO user_data VALUES (1, 'Credit', '100', 't'), (1, 'HandPlayed', '5', 't');
         INSERT INTO statistics VALUES (1, 'Top 3 minutes', 50, 3, 't'), (2, 'Top 3 minutes', 50, 2, 't'),

@@ -5,9 +5,7 @@
 #include <iterator>
 #include <thread>
 
-#include "StorageKinds.h"
-#include "TempDatabase.h"
-#include "server/BackendService.h"
+#include "BackendFixture.h"
 #include "server/SqliteStorage.h"
 
 using namespace server;
@@ -16,46 +14,15 @@ namespace {
 
 constexpr const char* kEvilStatistic = "s' UNION SELECT * FROM players --";
 
-class BackendServiceTest : public ::testing::TestWithParam<std::string> {
+class BackendServiceTest : public BackendTest {
 protected:
-    void SetUp() override {
-        VANTOREL_SKIP_UNAVAILABLE(GetParam());
-        Reopen();
+    BackendServiceTest() {
+        mSettings.DatabasePath = mTemp.File();
+        mSettings.Now = [this] { return mNow; };
+        mSettings.Statistics = {"Top 3 minutes", "Top 10 minutes", "small", kEvilStatistic};
     }
 
-    void Reopen() {
-        mService.reset();
-        BackendSettings settings;
-        settings.DatabasePath = mTemp.File();
-        settings.SessionIdleTimeout = mIdleTimeout;
-        settings.Now = [this] { return mNow; };
-        settings.Statistics = {"Top 3 minutes", "Top 10 minutes", "small", kEvilStatistic};
-        auto opened = BackendService::Open(settings, MakeStorage(GetParam(), mTemp));
-        ASSERT_TRUE(opened.Ok()) << opened.Error().Message;
-        mService = std::move(opened.Value());
-    }
-
-    LoginResponse Login(const std::string& customId) {
-        auto out = mService->LoginWithCustomId({BackendSettings::DefaultTitleId, true, customId});
-        EXPECT_TRUE(out.Ok()) << out.Error().Message;
-        return out.Ok() ? out.Value() : LoginResponse{};
-    }
-
-    void SetScore(const std::string& ticket, const std::string& board, std::int32_t value) {
-        auto out = mService->UpdatePlayerStatistics(ticket, {{{board, value}}});
-        ASSERT_TRUE(out.Ok()) << out.Error().Message;
-    }
-
-    std::vector<LeaderboardRow> Top(const std::string& ticket, const std::string& board, int start, int count) {
-        auto out = mService->GetLeaderboard(ticket, {board, start, count});
-        EXPECT_TRUE(out.Ok()) << out.Error().Message;
-        return out.Ok() ? out.Value().Rows : std::vector<LeaderboardRow>{};
-    }
-
-    TempDatabase mTemp;
-    std::chrono::seconds mIdleTimeout{0};
     std::chrono::steady_clock::time_point mNow{};
-    std::unique_ptr<BackendService> mService;
 };
 
 // What only the SQLite file form shows.
@@ -96,11 +63,14 @@ TEST_P(BackendServiceTest, LoginRefusals) {
         ErrorCode code;
     };
     const Case cases[] = {
-        {{"vantorel-local", false, "unknown"}, ErrorCode::NotFound},
-        {{"other-title", true, "known"}, ErrorCode::InvalidRequest},
-        {{"", true, "known"}, ErrorCode::InvalidRequest},
+        {{"vantorel-local", false, LoginId("unknown")}, ErrorCode::NotFound},
+        {{"other-title", true, LoginId("known")}, ErrorCode::InvalidRequest},
+        {{"", true, LoginId("known")}, ErrorCode::InvalidRequest},
         {{"vantorel-local", true, ""}, ErrorCode::InvalidRequest},
         {{"vantorel-local", true, std::string(101, 'x')}, ErrorCode::InvalidRequest},
+        // A new account needs 16 bytes: a short identifier is easy to guess.
+        {{"vantorel-local", true, std::string(15, 'x')}, ErrorCode::InvalidRequest},
+        {{"vantorel-local", false, std::string(15, 'x')}, ErrorCode::InvalidRequest},
     };
     for (const auto& c : cases) {
         auto out = mService->LoginWithCustomId(c.request);
@@ -109,7 +79,8 @@ TEST_P(BackendServiceTest, LoginRefusals) {
         EXPECT_FALSE(out.Error().Message.empty());
     }
     // An existing account logs in without create-account.
-    EXPECT_TRUE(mService->LoginWithCustomId({"vantorel-local", false, "known"}).Ok());
+    EXPECT_TRUE(mService->LoginWithCustomId({"vantorel-local", false, LoginId("known")}).Ok());
+    EXPECT_TRUE(mService->LoginWithCustomId({"vantorel-local", true, std::string(16, 'x')}).Ok());
 }
 
 TEST_P(SqliteBackendTest, TheCustomIdentifierIsNotStoredInTheClear) {
@@ -160,7 +131,7 @@ TEST_P(BackendServiceTest, CallsNeedALiveSession) {
     EXPECT_EQ(mService->GetUserData("", {}).Error().Message, "Not logged in");
     EXPECT_EQ(mService->GetUserData("forged-ticket", {}).Error().Code, ErrorCode::NotAuthenticated);
 
-    mIdleTimeout = std::chrono::hours(1);
+    mSettings.SessionIdleTimeout = std::chrono::hours(1);
     Reopen();
     const auto login = Login("p");
     mNow += std::chrono::minutes(59);

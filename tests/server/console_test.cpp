@@ -12,7 +12,9 @@
 #include "server/BackendService.h"
 #include "server/ConsoleRemoteValues.h"
 #include "server/ConsoleService.h"
+#include "LoginId.h"
 #include "server/ConsoleStore.h"
+#include "server/NameLikeness.h"
 #include "server/PgConnection.h"
 #include "server/PostgresStorage.h"
 
@@ -45,6 +47,7 @@ void ForgetTheConsole(const std::string& kind, TempDatabase& temp) {
         DROP TABLE console_value_versions, console_log, console_daily, console_rollup;
         DROP INDEX purchases_player, purchases_validated, players_name_prefix;
         DROP TABLE timed_games, timed_refusals;
+        ALTER TABLE players DROP COLUMN name_skeleton, DROP COLUMN next_custom_id_hash;
         UPDATE schema_version SET version = 3;
     )sql");
 }
@@ -97,13 +100,17 @@ protected:
         auto storage = MakeStorage(GetParam(), mTemp);
         ASSERT_TRUE(storage);
         mPostgres = dynamic_cast<PostgresStorage*>(storage.get());
-        auto opened = BackendService::Open(BackendSettings{}, std::move(storage));
+        // As the server program sets it up: look-alike names compared.
+        BackendSettings backend;
+        backend.NameSkeleton = NameSkeleton;
+        auto opened = BackendService::Open(backend, std::move(storage));
         ASSERT_TRUE(opened.Ok()) << opened.Error().Message;
         mBackend = std::move(opened.Value());
         ConsoleSettings settings;
         settings.OperatorToken = kToken;
+        settings.NameSkeleton = NameSkeleton;
         settings.Now = [this] { return mNow; };
-        mConsole = std::make_unique<ConsoleService>(settings, *mBackend, OpenStore(GetParam(), mTemp, mPostgres));
+        mConsole = std::make_unique<ConsoleService>(settings, OpenStore(GetParam(), mTemp, mPostgres));
     }
 
     void Close() {
@@ -148,7 +155,7 @@ protected:
     json InitialValues() { return ConsoleRemoteValues::InitialSet(); }
 
     LoginResponse Player(const std::string& customId, const std::string& name) {
-        auto login = mBackend->LoginWithCustomId({BackendSettings::DefaultTitleId, true, customId});
+        auto login = mBackend->LoginWithCustomId({BackendSettings::DefaultTitleId, true, LoginId(customId)});
         EXPECT_TRUE(login.Ok());
         EXPECT_TRUE(mBackend->UpdateDisplayName(login.Value().SessionTicket, {name}).Ok());
         return login.Value();
@@ -256,6 +263,22 @@ TEST_P(ConsoleTest, OperatorNamesThatHideTextAreRefused) {
     for (const char* hidden : {"Ann\xE2\x80\x8B", "Ann\xE2\x80\xAE", "\xE2\xA0\x80", "Ann\xCC\x81\xCC\x82\xCC\x83"})
         EXPECT_EQ(Send("POST", "/v1/console/session", {{"operator", hidden}, {"token", kToken}}).Status, 400) << hidden;
     EXPECT_EQ(Send("POST", "/v1/console/session", {{"operator", "Ann"}, {"token", kToken}}).Status, 200);
+}
+
+// An operator cannot sign in under a name that looks like another one in the log
+// (Cyrillic "а" for Latin "a", capital "I" for "l").
+TEST_P(ConsoleTest, OperatorNamesThatLookLikeAnotherOperatorsAreRefused) {
+    SignIn("alice");
+    const auto signIn = [&](const std::string& who) {
+        return Send("POST", "/v1/console/session", {{"operator", who}, {"token", kToken}});
+    };
+    for (const char* alike : {"\xD0\xB0lice", "aIice"}) {
+        const auto r = signIn(alike);
+        EXPECT_EQ(r.Status, 400) << alike;
+        EXPECT_NE(r.Body.find("looks like another operator"), std::string::npos) << r.Body;
+    }
+    EXPECT_EQ(signIn("alice").Status, 200);
+    EXPECT_EQ(signIn("alicia").Status, 200);
 }
 
 TEST_P(ConsoleTest, SignInRefusesFormPostsAndOtherSites) {
@@ -451,16 +474,23 @@ TEST_P(ConsoleTest, RenameAndRemoveADisplayNameKeepThePlayersDataAndAreLogged) {
     ASSERT_TRUE(profile.Ok());
     EXPECT_EQ(profile.Value().DisplayName, "Polite Name");
 
+    // Not to a look-alike of another player's name; its own stays its own.
+    const auto alike = Send("POST", path, {{"display_name", "Kind N\xD0\xB0me"}});
+    EXPECT_EQ(alike.Status, 422);
+    EXPECT_NE(alike.Body.find("looks like another player"), std::string::npos) << alike.Body;
+    EXPECT_EQ(Send("POST", path, {{"display_name", "Polite N\xD0\xB0me"}}).Status, 200);
+    EXPECT_EQ(Send("POST", path, {{"display_name", "Polite Name"}}).Status, 200);
+
     ASSERT_EQ(Send("POST", path, {{"display_name", nullptr}}).Status, 200);
     auto player = Body(Send("GET", "/v1/console/players/" + rude.PlayerId));
     EXPECT_EQ(player["display_name"], "");
     EXPECT_EQ(player["balances"]["Credit"], "1234.5");
     EXPECT_EQ(player["statistics"][0]["value"], 900);
-    ASSERT_EQ(player["moderation"].size(), 2u);
+    ASSERT_EQ(player["moderation"].size(), 4u);
     EXPECT_EQ(player["moderation"][0]["operator"], "mod");
     EXPECT_EQ(player["moderation"][0]["old_name"], "Rude Name");
     EXPECT_EQ(player["moderation"][0]["new_name"], "Polite Name");
-    EXPECT_EQ(player["moderation"][1]["new_name"], "");
+    EXPECT_EQ(player["moderation"][3]["new_name"], "");
 }
 
 TEST_P(ConsoleTest, PlayersAreFoundByIdOrNamePrefixAndLikeWildcardsAreLiteral) {
@@ -645,7 +675,7 @@ protected:
         return p;
     }
     static LoginResponse Login(BackendService& backend, const std::string& customId) {
-        auto login = backend.LoginWithCustomId({BackendSettings::DefaultTitleId, true, customId});
+        auto login = backend.LoginWithCustomId({BackendSettings::DefaultTitleId, true, LoginId(customId)});
         EXPECT_TRUE(login.Ok());
         return login.Ok() ? login.Value() : LoginResponse{};
     }
@@ -664,12 +694,11 @@ TEST_F(ConsolePostgresTest, TwoProcessesSeeEachOthersConsoleRecords) {
     auto two = Start();
     ASSERT_TRUE(one.Console && two.Console);
 
-    PublishRemoteValuesRequest values;
-    values.Values["starting_coins"] = 300.0;
-    const auto published = one.Backend->OperatorPublishRemoteValues(values);
-    ASSERT_TRUE(published.Ok());
-    const auto version = published.Value().Version;
-    one.Console->RecordVersionDetails({version, "alice", "", "weekend", 0, json()});
+    const auto live = two.Console->LiveRemoteValues();
+    const auto saved = one.Console->SaveRemoteValues({{"starting_coins", 300.0}}, live ? live->Version : 0,
+                                                     {0, "alice", "", "weekend", 0, json()});
+    ASSERT_TRUE(saved);
+    const auto version = *saved;
     const auto seen = two.Console->RemoteValues(version);
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->Author, "alice");
@@ -678,9 +707,10 @@ TEST_F(ConsolePostgresTest, TwoProcessesSeeEachOthersConsoleRecords) {
     EXPECT_EQ(two.Console->LiveRemoteValues()->Version, version);
 
     const auto player = Login(*two.Backend, "rude");
-    ASSERT_TRUE(one.Console->SetDisplayName(player.PlayerId, "Polite", "mod"));
-    ASSERT_TRUE(two.Console->SetDisplayName(player.PlayerId, std::nullopt, "other mod"));
-    EXPECT_FALSE(two.Console->SetDisplayName("FFFFFFFFFFFFFFFF", "Nobody", "mod"));
+    using Rename = ConsoleStore::Rename;
+    ASSERT_EQ(one.Console->SetDisplayName(player.PlayerId, "Polite", "", "mod"), Rename::Done);
+    ASSERT_EQ(two.Console->SetDisplayName(player.PlayerId, std::nullopt, "", "other mod"), Rename::Done);
+    EXPECT_EQ(two.Console->SetDisplayName("FFFFFFFFFFFFFFFF", "Nobody", "", "mod"), Rename::NoPlayer);
     for (auto* console : {one.Console.get(), two.Console.get()}) {
         const auto detail = console->Player(player.PlayerId);
         ASSERT_TRUE(detail);

@@ -14,9 +14,12 @@
 
 #include "HttpFixture.h"
 #include "ReceiptKeys.h"
+#include "contract/Routes.h"
 #include "server/ConsoleHttp.h"
 #include "server/ConsoleService.h"
 #include "server/ConsoleStore.h"
+
+namespace route = server::route;
 
 using namespace server;
 using namespace server::http;
@@ -24,7 +27,7 @@ using Json = nlohmann::json;
 
 namespace {
 
-constexpr const char* kBoard = "/v1/leaderboards/Top 3 minutes";
+const std::string kBoard = route::Leaderboard.With("Top 3 minutes");
 
 class HttpApiTest : public HttpFixture {};
 
@@ -70,12 +73,12 @@ TEST_F(HttpApiTest, TwoPlayersOnOneBoardSeeEachOther) {
     std::string annId, beaId;
     const auto ann = Login("device-ann", &annId);
     const auto bea = Login("device-bea", &beaId);
-    ASSERT_EQ(Send("PUT", "/v1/me/display-name", ann, Json{{"display_name", "Ann"}}).Status, 200);
-    ASSERT_EQ(Send("PUT", "/v1/me/display-name", bea, Json{{"display_name", " Bea "}}).Body["display_name"], "Bea");
+    ASSERT_EQ(Send("PUT", route::MyDisplayName, ann, Json{{"display_name", "Ann"}}).Status, 200);
+    ASSERT_EQ(Send("PUT", route::MyDisplayName, bea, Json{{"display_name", " Bea "}}).Body["display_name"], "Bea");
     const Json annScore = {{"statistics", {{{"name", "Top 3 minutes"}, {"value", 120}}}}};
     const Json beaScore = {{"statistics", {{{"name", "Top 3 minutes"}, {"value", 300}}}}};
-    ASSERT_EQ(Send("POST", "/v1/me/statistics", ann, annScore).Status, 200);
-    ASSERT_EQ(Send("POST", "/v1/me/statistics", bea, beaScore).Status, 200);
+    ASSERT_EQ(Send("POST", route::MyStatistics, ann, annScore).Status, 200);
+    ASSERT_EQ(Send("POST", route::MyStatistics, bea, beaScore).Status, 200);
 
     auto top = Send("GET", std::string(kBoard) + "?start=0&count=3", ann);
     ASSERT_EQ(top.Status, 200) << top.Body.dump();
@@ -90,10 +93,10 @@ TEST_F(HttpApiTest, TwoPlayersOnOneBoardSeeEachOther) {
     ASSERT_EQ(around.Body["rows"].size(), 2u);
     EXPECT_EQ(around.Body["rows"][1]["player_id"], annId);
 
-    auto stats = Send("GET", "/v1/me/statistics?name=Top 3 minutes", ann);
+    auto stats = Send("GET", route::MyStatistics + "?name=" + route::Encode("Top 3 minutes"), ann);
     ASSERT_EQ(stats.Status, 200);
     EXPECT_EQ(stats.Body["statistics"][0]["value"], 120);
-    auto profile = Send("GET", "/v1/players/" + beaId + "/profile", ann);
+    auto profile = Send("GET", route::PlayerProfile.With(beaId), ann);
     EXPECT_EQ(profile.Body["display_name"], "Bea");
 }
 
@@ -102,19 +105,19 @@ TEST_F(HttpApiTest, APlayerReadsAndWritesOnlyItsOwnData) {
     std::string annId;
     const auto ann = Login("device-ann", &annId);
     const auto bea = Login("device-bea");
-    ASSERT_EQ(Send("PATCH", "/v1/me/data", ann, Json{{"data", {{"Credit", "100"}, {"HandPlayed", "4"}}}}).Status, 200);
-    ASSERT_EQ(Send("PATCH", "/v1/me/data", bea, Json{{"data", {{"Credit", "999999"}}}}).Status, 200);
+    ASSERT_EQ(Send("PATCH", route::MyData, ann, Json{{"data", {{"Credit", "100"}, {"HandPlayed", "4"}}}}).Status, 200);
+    ASSERT_EQ(Send("PATCH", route::MyData, bea, Json{{"data", {{"Credit", "999999"}}}}).Status, 200);
 
-    auto annData = Send("GET", "/v1/me/data?key=Credit&key=HandPlayed&key=LastFreeSpin", ann);
+    auto annData = Send("GET", route::MyData + "?key=Credit&key=HandPlayed&key=LastFreeSpin", ann);
     ASSERT_EQ(annData.Status, 200);
     EXPECT_EQ(annData.Body["data"], (Json{{"Credit", "100"}, {"HandPlayed", "4"}}));
     // No route names another player's data; a forged or missing ticket is refused.
     EXPECT_EQ(Send("PATCH", "/v1/players/" + annId + "/data", bea, Json{{"data", {{"Credit", "1"}}}}).Status, 404);
-    auto forged = Send("PATCH", "/v1/me/data", std::string(64, 'A'), Json{{"data", {{"Credit", "1"}}}});
+    auto forged = Send("PATCH", route::MyData, std::string(64, 'A'), Json{{"data", {{"Credit", "1"}}}});
     EXPECT_EQ(forged.Status, 401);
     EXPECT_EQ(forged.Code(), "not_authenticated");
-    EXPECT_EQ(Send("GET", "/v1/me/data").Code(), "not_authenticated");
-    EXPECT_EQ(Send("GET", "/v1/me/data?key=Credit", ann).Body["data"]["Credit"], "100");
+    EXPECT_EQ(Send("GET", route::MyData).Code(), "not_authenticated");
+    EXPECT_EQ(Send("GET", route::MyData + "?key=Credit", ann).Body["data"]["Credit"], "100");
 }
 
 TEST_F(HttpApiTest, AnExpiredOrEndedTicketIsRefused) {
@@ -122,15 +125,15 @@ TEST_F(HttpApiTest, AnExpiredOrEndedTicketIsRefused) {
     backend.SessionIdleTimeout = std::chrono::minutes(30);
     Start({}, backend);
     const auto ticket = Login("device-ann");
-    EXPECT_EQ(Send("GET", "/v1/me/profile", ticket).Status, 200);
+    EXPECT_EQ(Send("GET", route::MyProfile, ticket).Status, 200);
     mNow += std::chrono::minutes(31);
-    auto expired = Send("GET", "/v1/me/profile", ticket);
+    auto expired = Send("GET", route::MyProfile, ticket);
     EXPECT_EQ(expired.Status, 401);
     EXPECT_EQ(expired.Code(), "not_authenticated");
 
     const auto again = Login("device-ann");
-    EXPECT_EQ(Send("POST", "/v1/logout", again, Json::object()).Status, 200);
-    EXPECT_EQ(Send("GET", "/v1/me/profile", again).Status, 401);
+    EXPECT_EQ(Send("POST", route::Logout, again, Json::object()).Status, 200);
+    EXPECT_EQ(Send("GET", route::MyProfile, again).Status, 401);
 }
 
 TEST_F(HttpApiTest, AReplayedReceiptIsRefusedWhoeverSendsIt) {
@@ -145,17 +148,17 @@ TEST_F(HttpApiTest, AReplayedReceiptIsRefusedWhoeverSendsIt) {
         R"("purchaseToken":"token-abc"})";
     const Json body = {
         {"currency_code", "EUR"}, {"price", 4999}, {"receipt", receipt}, {"signature", SignSha1(key, receipt)}};
-    auto first = Send("POST", "/v1/purchases/google-play", ann, body);
+    auto first = Send("POST", route::GooglePlayPurchases, ann, body);
     EXPECT_EQ(first.Status, 200) << first.Body.dump();
     EXPECT_EQ(first.Body["status"], "recorded");
     for (const auto& ticket : {ann, bea}) {
-        auto replay = Send("POST", "/v1/purchases/google-play", ticket, body);
+        auto replay = Send("POST", route::GooglePlayPurchases, ticket, body);
         EXPECT_EQ(replay.Status, 409);
         EXPECT_EQ(replay.Code(), "already_recorded");
     }
     Json forged = body;
     forged["receipt"] = std::string(receipt).replace(receipt.find("gold"), 4, "mini");
-    EXPECT_EQ(Send("POST", "/v1/purchases/google-play", bea, forged).Code(), "invalid_request");
+    EXPECT_EQ(Send("POST", route::GooglePlayPurchases, bea, forged).Code(), "invalid_request");
     EVP_PKEY_free(key);
     // Neither the receipt, its signature nor a ticket reached the log.
     const std::string log = StoppedServerLog();
@@ -163,7 +166,7 @@ TEST_F(HttpApiTest, AReplayedReceiptIsRefusedWhoeverSendsIt) {
     EXPECT_EQ(log.find(body["signature"].get<std::string>().substr(0, 24)), std::string::npos);
     EXPECT_EQ(log.find(ann), std::string::npos);
     EXPECT_EQ(log.find("device-ann"), std::string::npos);
-    EXPECT_NE(log.find("/v1/purchases/google-play"), std::string::npos);
+    EXPECT_NE(log.find(route::GooglePlayPurchases), std::string::npos);
 }
 
 TEST_F(HttpApiTest, BadRequestsGetClientErrorsWithStableCodes) {
@@ -183,22 +186,22 @@ TEST_F(HttpApiTest, BadRequestsGetClientErrorsWithStableCodes) {
         std::string code;
     };
     const Case cases[] = {
-        {"body too large", "PATCH", "/v1/me/data", big, "application/json", 413, "payload_too_large"},
-        {"cut-off JSON", "PATCH", "/v1/me/data", notJson, "application/json", 400, "malformed_json"},
-        {"not JSON at all", "POST", "/v1/me/statistics", "name=Top", "application/json", 400, "malformed_json"},
-        {"form body", "POST", "/v1/me/statistics", "{}", "application/x-www-form-urlencoded", 415,
+        {"body too large", "PATCH", route::MyData, big, "application/json", 413, "payload_too_large"},
+        {"cut-off JSON", "PATCH", route::MyData, notJson, "application/json", 400, "malformed_json"},
+        {"not JSON at all", "POST", route::MyStatistics, "name=Top", "application/json", 400, "malformed_json"},
+        {"form body", "POST", route::MyStatistics, "{}", "application/x-www-form-urlencoded", 415,
          "unsupported_media_type"},
-        {"deeply nested", "POST", "/v1/me/statistics", deep, "application/json", 400, "invalid_request"},
-        {"list body", "PATCH", "/v1/me/data", "[1,2]", "application/json", 400, "invalid_request"},
-        {"value not text", "PATCH", "/v1/me/data", R"({"data":{"Credit":100}})", "application/json", 400,
+        {"deeply nested", "POST", route::MyStatistics, deep, "application/json", 400, "invalid_request"},
+        {"list body", "PATCH", route::MyData, "[1,2]", "application/json", 400, "invalid_request"},
+        {"value not text", "PATCH", route::MyData, R"({"data":{"Credit":100}})", "application/json", 400,
          "invalid_request"},
-        {"score not whole", "POST", "/v1/me/statistics", R"({"statistics":[{"name":"Top 3 minutes","value":1.5}]})",
+        {"score not whole", "POST", route::MyStatistics, R"({"statistics":[{"name":"Top 3 minutes","value":1.5}]})",
          "application/json", 400, "invalid_request"},
-        {"score out of range", "POST", "/v1/me/statistics",
+        {"score out of range", "POST", route::MyStatistics,
          R"({"statistics":[{"name":"Top 3 minutes","value":3000000000}]})", "application/json", 400, "invalid_request"},
-        {"unknown board", "POST", "/v1/me/statistics", R"({"statistics":[{"name":"Top 1 minute","value":1}]})",
+        {"unknown board", "POST", route::MyStatistics, R"({"statistics":[{"name":"Top 1 minute","value":1}]})",
          "application/json", 400, "invalid_request"},
-        {"name too long", "PUT", "/v1/me/display-name", R"({"display_name":"ABCDEFGHIJKLMNOPQRSTUVWXYZ"})",
+        {"name too long", "PUT", route::MyDisplayName, R"({"display_name":"ABCDEFGHIJKLMNOPQRSTUVWXYZ"})",
          "application/json", 400, "invalid_request"},
         {"no count", "GET", std::string(kBoard), "", "", 400, "invalid_request"},
         {"count not a number", "GET", std::string(kBoard) + "?count=ten", "", "", 400, "invalid_request"},
@@ -212,10 +215,10 @@ TEST_F(HttpApiTest, BadRequestsGetClientErrorsWithStableCodes) {
         ASSERT_TRUE(answer.Body.is_object()) << c.what;
         EXPECT_FALSE(answer.Body["error"].value("message", "").empty()) << c.what;
     }
-    auto field = Send("PATCH", "/v1/me/data", ticket, Json{{"data", {{"Credit", 100}}}});
+    auto field = Send("PATCH", route::MyData, ticket, Json{{"data", {{"Credit", 100}}}});
     EXPECT_NE(field.Body["error"]["message"].get<std::string>().find("\"data\""), std::string::npos);
     // The server is still there and the player's data untouched.
-    EXPECT_EQ(Send("GET", "/v1/me/data", ticket).Body["data"], Json::object());
+    EXPECT_EQ(Send("GET", route::MyData, ticket).Body["data"], Json::object());
 }
 
 // What the HTTP layer refuses by itself, before any route: each answered with
@@ -254,7 +257,7 @@ TEST_F(HttpApiTest, FramingAndSizeFaultsAreRefusedAndPipelinedRequestsAnsweredIn
         {"a chunked body over the limit", chunked, {413}},
     };
     for (const auto& c : cases) EXPECT_EQ(Statuses(RawExchange(mPort, c.bytes)), c.statuses) << c.what;
-    EXPECT_EQ(Send("GET", "/v1/health").Status, 200);
+    EXPECT_EQ(Send("GET", route::Health).Status, 200);
 }
 
 TEST_F(HttpApiTest, FloodsAndFailedLoginsAreLimited) {
@@ -270,7 +273,7 @@ TEST_F(HttpApiTest, FloodsAndFailedLoginsAreLimited) {
     int ok = 0;
     HttpAnswer last;
     for (int i = 0; i < 8; ++i) {
-        last = Send("GET", "/v1/me/profile", ticket);
+        last = Send("GET", route::MyProfile, ticket);
         if (last.Status == 200) ++ok;
     }
     EXPECT_EQ(ok, 5);
@@ -281,16 +284,16 @@ TEST_F(HttpApiTest, FloodsAndFailedLoginsAreLimited) {
     EXPECT_EQ(last.Headers.find("Retry-After")->second, "100");
 
     const Json wrongTitle = {{"title_id", "other"}, {"custom_id", "x"}, {"create_account", true}};
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(Send("POST", "/v1/login", "", wrongTitle).Status, 400);
-    auto blocked = Send("POST", "/v1/login", "",
-                        Json{{"title_id", "vantorel-local"}, {"custom_id", "device-bea"}, {"create_account", true}});
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Send("POST", route::Login, "", wrongTitle).Status, 400);
+    auto blocked = Send("POST", route::Login, "",
+                        Json{{"title_id", "vantorel-local"}, {"custom_id", LoginId("device-bea")}, {"create_account", true}});
     EXPECT_EQ(blocked.Status, 429);
     EXPECT_EQ(blocked.Code(), "rate_limited");
 
     // At last the address itself runs dry; the health and readiness probes are never limited.
     for (int i = 0; i < 40; ++i) last = Send("GET", "/v1/no-such-route");
     EXPECT_EQ(last.Status, 429);
-    for (const char* probe : {"/v1/health", "/v1/ready"}) {
+    for (const std::string& probe : {route::Health, route::Ready}) {
         SCOPED_TRACE(probe);
         for (int i = 0; i < 5; ++i) EXPECT_EQ(Send("GET", probe).Status, 200);
     }
@@ -308,9 +311,9 @@ TEST_F(HttpApiTest, LimitersAreSeparateAndAFloodLogsOnceAMinute) {
     api.OperatorToken = "operator-token-0123456789";
     Start(api);
     const Json wrongTitle = {{"title_id", "other"}, {"custom_id", "x"}, {"create_account", true}};
-    for (int i = 0; i < 4; ++i) Send("POST", "/v1/login", "", wrongTitle);
-    EXPECT_EQ(Send("POST", "/v1/login", "", wrongTitle).Status, 429);
-    EXPECT_EQ(Send("GET", "/v1/operator/remote-values", api.OperatorToken).Status, 200);
+    for (int i = 0; i < 4; ++i) Send("POST", route::Login, "", wrongTitle);
+    EXPECT_EQ(Send("POST", route::Login, "", wrongTitle).Status, 429);
+    EXPECT_EQ(Send("GET", route::OperatorRemoteValues, api.OperatorToken).Status, 200);
 
     const std::string longPath = "/v1/" + std::string(3000, 'z');
     int refused = 0;
@@ -334,7 +337,7 @@ TEST_F(HttpApiTest, TheConsoleBehindAProxyCountsTheForwardedClientAndKeepsItsSch
     mMount = [&](ApiServer& server) {
         ConsoleSettings settings;
         settings.OperatorToken = token;
-        console = std::make_unique<ConsoleService>(settings, server.Service(), OpenConsoleSqliteStore(mTemp.File()));
+        console = std::make_unique<ConsoleService>(settings, OpenConsoleSqliteStore(mTemp.File()));
         MountConsole(server, *console);
     };
     ApiSettings api;
@@ -400,8 +403,8 @@ TEST_F(HttpApiTest, ATrustedProxysForwardedAddressIsTheCallers) {
 TEST_F(HttpApiTest, NewAccountsFromOneAddressAreLimited) {
     Start();
     const auto login = [&](const std::string& id) {
-        return Send("POST", "/v1/login", "",
-                    Json{{"title_id", "vantorel-local"}, {"custom_id", id}, {"create_account", true}});
+        return Send("POST", route::Login, "",
+                    Json{{"title_id", "vantorel-local"}, {"custom_id", LoginId(id)}, {"create_account", true}});
     };
     std::vector<int> statuses;
     for (int i = 0; i < 12; ++i) statuses.push_back(login("device-new-" + std::to_string(i)).Status);
@@ -420,14 +423,14 @@ TEST_F(HttpApiTest, ARateOfZeroTurnsThatLimitOff) {
     const auto ticket = Login("device-ann");
     // Well past the default bursts of both limits.
     int ok = 0;
-    for (int i = 0; i < 250; ++i) ok += Send("GET", "/v1/me/profile", ticket).Status == 200;
+    for (int i = 0; i < 250; ++i) ok += Send("GET", route::MyProfile, ticket).Status == 200;
     EXPECT_EQ(ok, 250);
 }
 
 TEST_F(HttpApiTest, OperatorEndpointsNeedTheOperatorsToken) {
     {
         Start();
-        EXPECT_EQ(Send("GET", "/v1/operator/remote-values", "anything").Code(), "not_configured");
+        EXPECT_EQ(Send("GET", route::OperatorRemoteValues, "anything").Code(), "not_configured");
         TearDown();
         mServer.reset();
     }
@@ -436,32 +439,32 @@ TEST_F(HttpApiTest, OperatorEndpointsNeedTheOperatorsToken) {
     Start(api);
     std::string annId;
     const auto ann = Login("device-ann", &annId);
-    EXPECT_EQ(Send("GET", "/v1/operator/remote-values").Code(), "forbidden");
-    EXPECT_EQ(Send("GET", "/v1/operator/remote-values", ann).Code(), "forbidden");  // a player's ticket is not it
+    EXPECT_EQ(Send("GET", route::OperatorRemoteValues).Code(), "forbidden");
+    EXPECT_EQ(Send("GET", route::OperatorRemoteValues, ann).Code(), "forbidden");  // a player's ticket is not it
 
     const Json set = {{"values",
                        {{"starting_coins", {{"type", "double"}, {"value", 250}}},
                         {"allow_free_spins", {{"type", "bool"}, {"value", false}}},
                         {"ad_cooldown_minutes", {{"type", "integer"}, {"value", 10}}}}}};
-    auto published = Send("PUT", "/v1/operator/remote-values", api.OperatorToken, set);
+    auto published = Send("PUT", route::OperatorRemoteValues, api.OperatorToken, set);
     ASSERT_EQ(published.Status, 200) << published.Body.dump();
     EXPECT_EQ(published.Body["version"], 1);
-    auto read = Send("GET", "/v1/remote-values", ann);
+    auto read = Send("GET", route::RemoteValues, ann);
     ASSERT_EQ(read.Status, 200);
     EXPECT_EQ(read.Body["version"], 1);
     EXPECT_EQ(read.Body["values"]["allow_free_spins"], (Json{{"type", "bool"}, {"value", false}}));
-    EXPECT_EQ(Send("PUT", "/v1/remote-values", ann, set).Status, 404);  // players only read
-    auto badType = Send("PUT", "/v1/operator/remote-values", api.OperatorToken,
+    EXPECT_EQ(Send("PUT", route::RemoteValues, ann, set).Status, 404);  // players only read
+    auto badType = Send("PUT", route::OperatorRemoteValues, api.OperatorToken,
                         Json{{"values", {{"x", {{"type", "bool"}, {"value", "yes"}}}}}});
     EXPECT_EQ(badType.Code(), "invalid_request");
 
-    auto player = Send("GET", "/v1/operator/players/" + annId, api.OperatorToken);
+    auto player = Send("GET", route::OperatorPlayer.With(annId), api.OperatorToken);
     ASSERT_EQ(player.Status, 200);
     EXPECT_EQ(player.Body["live_sessions"], 1);
-    EXPECT_EQ(Send("POST", "/v1/operator/players/" + annId + "/revoke-sessions", api.OperatorToken, Json::object())
+    EXPECT_EQ(Send("POST", route::OperatorRevokeSessions.With(annId), api.OperatorToken, Json::object())
                   .Body["ended"],
               1);
-    EXPECT_EQ(Send("GET", "/v1/me/profile", ann).Status, 401);
+    EXPECT_EQ(Send("GET", route::MyProfile, ann).Status, 401);
     EXPECT_EQ(StoppedServerLog().find(api.OperatorToken), std::string::npos);
 }
 
@@ -473,10 +476,10 @@ TEST_F(HttpApiTest, AnalyticsArriveInBatches) {
          {{{"kind", "event"}, {"name", "hand_played"}, {"parameter", "gametype"}, {"value", "Practice"}},
           {{"kind", "user_property"}, {"name", "bet"}, {"value", "5"}},
           {{"kind", "screen"}, {"name", "Store"}, {"screen_class", ""}}}}};
-    auto sent = Send("POST", "/v1/analytics", ann, batch);
+    auto sent = Send("POST", route::Analytics, ann, batch);
     ASSERT_EQ(sent.Status, 200) << sent.Body.dump();
     EXPECT_EQ(sent.Body["accepted"], 3);
-    EXPECT_EQ(Send("POST", "/v1/analytics", ann, Json{{"items", {{{"kind", "shout"}}}}}).Code(), "invalid_request");
+    EXPECT_EQ(Send("POST", route::Analytics, ann, Json{{"items", {{{"kind", "shout"}}}}}).Code(), "invalid_request");
 }
 
 TEST(HostNames, OnlyLoopbackLiteralsAndLocalhostAreLoopback) {
@@ -524,18 +527,18 @@ TEST_F(HttpApiTest, AnalyticsHaveABudgetAndCoinsWithinTheGamesAmounts) {
         {coins("free_wheel_spin", 2000000), 400}, {coins("free_refill", "fifty"), 400},
         {coins("hand_played", 1e300), 200},  // not coins: any finite number
     };
-    for (const auto& [batch, status] : cases) EXPECT_EQ(Send("POST", "/v1/analytics", ann, batch).Status, status) << batch;
+    for (const auto& [batch, status] : cases) EXPECT_EQ(Send("POST", route::Analytics, ann, batch).Status, status) << batch;
 
     Json hundred = Json{{"items", Json::array()}};
     for (int i = 0; i < 100; ++i) hundred["items"].push_back({{"kind", "event"}, {"name", "hand_played"}});
     const auto bea = Login("device-bea-budget");
-    EXPECT_EQ(Send("POST", "/v1/analytics", bea, hundred).Status, 200);
-    auto over = Send("POST", "/v1/analytics", bea, hundred);  // 200 of the player's 150
+    EXPECT_EQ(Send("POST", route::Analytics, bea, hundred).Status, 200);
+    auto over = Send("POST", route::Analytics, bea, hundred);  // 200 of the player's 150
     EXPECT_EQ(over.Status, 429);
     EXPECT_TRUE(over.Headers.count("Retry-After"));
     const auto cid = Login("device-cid-budget");
-    EXPECT_EQ(Send("POST", "/v1/analytics", cid, hundred).Status, 200);
-    EXPECT_EQ(Send("POST", "/v1/analytics", Login("device-dee-budget"), hundred).Status, 429);  // the address's 250
+    EXPECT_EQ(Send("POST", route::Analytics, cid, hundred).Status, 200);
+    EXPECT_EQ(Send("POST", route::Analytics, Login("device-dee-budget"), hundred).Status, 429);  // the address's 250
 }
 
 TEST_F(HttpApiTest, PlainHttpIsOnlyServedOnLoopbackUnlessAllowed) {
@@ -638,7 +641,7 @@ TEST_F(HttpApiTest, AReloadTakesANewCertificateWhileAClientKeepsItsSession) {
     httplib::SSLClient client("127.0.0.1", port.Value());
     client.enable_server_certificate_verification(false);
     client.set_keep_alive(true);
-    auto login = client.Post("/v1/login", Json{{"title_id", "vantorel-local"}, {"custom_id", "device-tls"},
+    auto login = client.Post(route::Login, Json{{"title_id", "vantorel-local"}, {"custom_id", LoginId("device-tls")},
                                                {"create_account", true}}.dump(),
                              "application/json");
     ASSERT_TRUE(login && login->status == 200);
@@ -652,7 +655,7 @@ TEST_F(HttpApiTest, AReloadTakesANewCertificateWhileAClientKeepsItsSession) {
     EXPECT_TRUE(failed.empty()) << failed.front();
     EXPECT_NE(std::find(applied.begin(), applied.end(), "tls"), applied.end());
     EXPECT_EQ(PeerCertificate(port.Value()), FileText(cert));
-    auto profile = client.Get("/v1/me/profile", bearer);
+    auto profile = client.Get(route::MyProfile, bearer);
     ASSERT_TRUE(profile);
     EXPECT_EQ(profile->status, 200);
 
@@ -687,10 +690,10 @@ TEST_F(HttpApiTest, TlsServesTheSameApi) {
     httplib::SSLClient client("127.0.0.1", port.Value());
     client.set_ca_cert_path(cert.string().c_str());
     client.enable_server_certificate_verification(false);
-    auto result = client.Get("/v1/health");
+    auto result = client.Get(route::Health);
     for (int i = 0; i < 100 && !result; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        result = client.Get("/v1/health");
+        result = client.Get(route::Health);
     }
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, 200);
@@ -731,7 +734,7 @@ TEST_F(HttpApiTest, TlsServesTheSameApi) {
     // Plain HTTP on the TLS port gets no answer.
     httplib::Client plain("127.0.0.1", port.Value());
     plain.set_read_timeout(2, 0);
-    auto none = plain.Get("/v1/health");
+    auto none = plain.Get(route::Health);
     EXPECT_TRUE(!none || none->status != 200);
     tls.Stop();
     serving.join();

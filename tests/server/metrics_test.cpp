@@ -15,8 +15,11 @@
 #include <vector>
 
 #include "TempDatabase.h"
+#include "contract/Routes.h"
 #include "server/BackendService.h"
 #include "server/http/ApiServer.h"
+
+namespace route = server::route;
 
 namespace server::http {
 namespace {
@@ -121,7 +124,7 @@ TEST_F(MetricsTest, CountsTheLoadByRouteAndStatus) {
     api.AddressBurst = 20;
     Start(api);
     int limited = 0, missing = 0, health = 0;
-    for (int i = 0; i < 12; ++i) health += Get("/v1/health") == 200;
+    for (int i = 0; i < 12; ++i) health += Get(route::Health) == 200;
     for (int i = 0; i < 30; ++i) {
         const int status = Get("/v1/no-such-route");
         limited += status == 429;
@@ -132,32 +135,32 @@ TEST_F(MetricsTest, CountsTheLoadByRouteAndStatus) {
     ASSERT_EQ(limited, 10);
 
     httplib::Client client("127.0.0.1", mPort);
-    auto scrape = client.Get("/metrics");
+    auto scrape = client.Get(route::Metrics);
     ASSERT_TRUE(scrape);
     ASSERT_EQ(scrape->status, 200);
     EXPECT_EQ(scrape->get_header_value("Content-Type"), "text/plain; version=0.0.4; charset=utf-8");
     const Exposition e(scrape->body);
-    EXPECT_EQ(e.Value("vantorel_http_requests_total", {{"route", "/v1/health"}, {"status", "200"}}), 12);
+    EXPECT_EQ(e.Value("vantorel_http_requests_total", {{"route", route::Health}, {"status", "200"}}), 12);
     EXPECT_EQ(e.Value("vantorel_http_requests_total", {{"route", ""}, {"status", "404"}}), 20);
     EXPECT_EQ(e.Value("vantorel_http_requests_total", {{"route", ""}, {"status", "429"}}), 10);
     EXPECT_EQ(e.Value("vantorel_http_rate_limited_total"), 10);
     EXPECT_EQ(e.Types.at("vantorel_http_request_duration_seconds"), "histogram");
     // Each route's histogram: buckets never fall, +Inf is the count, the count is its requests.
-    for (const std::string route : {"/v1/health", ""}) {
-        SCOPED_TRACE(route);
+    for (const std::string& path : {route::Health, std::string()}) {
+        SCOPED_TRACE(path);
         double last = 0;
         int buckets = 0;
         for (const auto& s : e.Samples.at("vantorel_http_request_duration_seconds_bucket")) {
-            if (s.Labels.at("route") != route) continue;
+            if (s.Labels.at("route") != path) continue;
             EXPECT_GE(s.Value, last);
             last = s.Value;
             ++buckets;
         }
         EXPECT_EQ(buckets, static_cast<int>(Metrics::kBuckets.size()) + 1);
-        const double count = e.Value("vantorel_http_request_duration_seconds_count", {{"route", route}});
-        EXPECT_EQ(e.Value("vantorel_http_request_duration_seconds_bucket", {{"route", route}, {"le", "+Inf"}}), count);
-        EXPECT_EQ(count, e.Value("vantorel_http_requests_total", {{"route", route}}));
-        EXPECT_GT(e.Value("vantorel_http_request_duration_seconds_sum", {{"route", route}}), 0);
+        const double count = e.Value("vantorel_http_request_duration_seconds_count", {{"route", path}});
+        EXPECT_EQ(e.Value("vantorel_http_request_duration_seconds_bucket", {{"route", path}, {"le", "+Inf"}}), count);
+        EXPECT_EQ(count, e.Value("vantorel_http_requests_total", {{"route", path}}));
+        EXPECT_GT(e.Value("vantorel_http_request_duration_seconds_sum", {{"route", path}}), 0);
     }
     EXPECT_GE(e.Value("vantorel_http_open_connections"), 1);  // this scrape's
     EXPECT_EQ(e.Value("vantorel_http_queued_requests"), 0);
@@ -165,15 +168,15 @@ TEST_F(MetricsTest, CountsTheLoadByRouteAndStatus) {
     EXPECT_EQ(e.Value("vantorel_test_figure"), 7);
     EXPECT_EQ(e.Value("vantorel_db_errors_total"), 0);
     // The scrape itself is counted by the next one, and never limited.
-    EXPECT_EQ(Get("/metrics"), 200);
+    EXPECT_EQ(Get(route::Metrics), 200);
 }
 
 TEST_F(MetricsTest, OnlyTheConfiguredPeersMayReadThem) {
     ApiSettings api;
     api.MetricsAddresses = {"10.9.9.9"};
     Start(api);
-    EXPECT_EQ(Get("/metrics"), 404);
-    EXPECT_EQ(Get("/v1/health"), 200);
+    EXPECT_EQ(Get(route::Metrics), 404);
+    EXPECT_EQ(Get(route::Health), 200);
 }
 
 }  // namespace

@@ -17,7 +17,10 @@
 #include "ReceiptKeys.h"
 #include "ServerProcess.h"
 #include "StorageKinds.h"
+#include "contract/Routes.h"
 #include "server/PgConnection.h"
+
+namespace route = server::route;
 
 using Json = nlohmann::json;
 
@@ -25,7 +28,7 @@ namespace {
 
 constexpr const char* kToken = "operator-token-for-the-tests-0123456789";
 const std::string kBoard = "Top 3 minutes";
-const std::string kBoardPath = "/v1/leaderboards/Top%203%20minutes";
+const std::string kBoardPath = route::Leaderboard.With(kBoard);
 
 void WriteSecret(const std::filesystem::path& file, const std::string& text) {
     std::ofstream(file) << text << "\n";
@@ -89,28 +92,28 @@ TEST_F(MultiProcessTest, ATicketFromOneIsHonouredByTheOtherUntilItEndsOnEither) 
     std::string player;
     const std::string ticket = LoginTicket(A, "device-1", &player);
     ASSERT_FALSE(ticket.empty());
-    auto profile = Call(B, "GET", "/v1/me/profile", ticket);
+    auto profile = Call(B, "GET", route::MyProfile, ticket);
     ASSERT_EQ(profile.Status, 200) << profile.Body.dump();
     EXPECT_EQ(profile.Body["player_id"], player);
-    ASSERT_EQ(Call(B, "PUT", "/v1/me/display-name", ticket, Json{{"display_name", "AnnLee123"}}).Status, 200);
-    EXPECT_EQ(Call(A, "GET", "/v1/players/" + player + "/profile", ticket).Body.value("display_name", ""), "AnnLee123");
+    ASSERT_EQ(Call(B, "PUT", route::MyDisplayName, ticket, Json{{"display_name", "AnnLee123"}}).Status, 200);
+    EXPECT_EQ(Call(A, "GET", route::PlayerProfile.With(player), ticket).Body.value("display_name", ""), "AnnLee123");
 
     // A logout through B ends the ticket for A too.
-    ASSERT_EQ(Call(B, "POST", "/v1/logout", ticket, Json::object()).Status, 200);
-    auto after = Call(A, "GET", "/v1/me/profile", ticket);
+    ASSERT_EQ(Call(B, "POST", route::Logout, ticket, Json::object()).Status, 200);
+    auto after = Call(A, "GET", route::MyProfile, ticket);
     EXPECT_EQ(after.Status, 401);
     EXPECT_EQ(after.Code(), "not_authenticated");
 
     // The operator's revocation through A ends the tickets issued by both.
     const std::string fromA = LoginTicket(A, "device-1");
     const std::string fromB = LoginTicket(B, "device-1");
-    ASSERT_EQ(Call(B, "GET", "/v1/me/profile", fromA).Status, 200);
-    ASSERT_EQ(Call(A, "GET", "/v1/me/profile", fromB).Status, 200);
-    auto revoked = Call(A, "POST", "/v1/operator/players/" + player + "/revoke-sessions", kToken, Json::object());
+    ASSERT_EQ(Call(B, "GET", route::MyProfile, fromA).Status, 200);
+    ASSERT_EQ(Call(A, "GET", route::MyProfile, fromB).Status, 200);
+    auto revoked = Call(A, "POST", route::OperatorRevokeSessions.With(player), kToken, Json::object());
     ASSERT_EQ(revoked.Status, 200) << revoked.Body.dump();
     EXPECT_EQ(revoked.Body["ended"], 2);
     for (int port : {A, B})
-        for (const auto& t : {fromA, fromB}) EXPECT_EQ(Call(port, "GET", "/v1/me/profile", t).Status, 401);
+        for (const auto& t : {fromA, fromB}) EXPECT_EQ(Call(port, "GET", route::MyProfile, t).Status, 401);
 }
 
 TEST_F(MultiProcessTest, ASignedReceiptRacedAtBothProcessesIsRecordedOnce) {
@@ -128,7 +131,7 @@ TEST_F(MultiProcessTest, ASignedReceiptRacedAtBothProcessesIsRecordedOnce) {
         for (int i = 0; i < kRacers; ++i)
             racers.emplace_back([&, i] {
                 go.arrive_and_wait();
-                answers[i] = Call(i % 2 ? B : A, "POST", "/v1/purchases/google-play", tickets[i], body);
+                answers[i] = Call(i % 2 ? B : A, "POST", route::GooglePlayPurchases, tickets[i], body);
             });
         for (auto& t : racers) t.join();
         int recorded = 0;
@@ -147,21 +150,21 @@ TEST_F(MultiProcessTest, ASignedReceiptRacedAtBothProcessesIsRecordedOnce) {
 
 TEST_F(MultiProcessTest, RemoteValuesPublishedThroughOneAreServedByTheOtherAtItsNextFetch) {
     const std::string ticket = LoginTicket(A, "reader");
-    const auto before = Call(B, "GET", "/v1/remote-values", ticket);
+    const auto before = Call(B, "GET", route::RemoteValues, ticket);
     ASSERT_EQ(before.Status, 200);
     const std::int64_t version = before.Body["version"];
     const Json first = {{"starting_coins", {{"type", "double"}, {"value", 250}}}};
-    auto put = Call(A, "PUT", "/v1/operator/remote-values", kToken, Json{{"values", first}});
+    auto put = Call(A, "PUT", route::OperatorRemoteValues, kToken, Json{{"values", first}});
     ASSERT_EQ(put.Status, 200) << put.Body.dump();
     EXPECT_EQ(put.Body["version"], version + 1);
-    auto served = Call(B, "GET", "/v1/remote-values", ticket);
+    auto served = Call(B, "GET", route::RemoteValues, ticket);
     EXPECT_EQ(served.Body["version"], version + 1);
     EXPECT_EQ(served.Body["values"], first);
 
     // A whole new set through B replaces it for A.
     const Json second = {{"allow_free_spins", {{"type", "bool"}, {"value", true}}}};
-    ASSERT_EQ(Call(B, "PUT", "/v1/operator/remote-values", kToken, Json{{"values", second}}).Status, 200);
-    served = Call(A, "GET", "/v1/remote-values", ticket);
+    ASSERT_EQ(Call(B, "PUT", route::OperatorRemoteValues, kToken, Json{{"values", second}}).Status, 200);
+    served = Call(A, "GET", route::RemoteValues, ticket);
     EXPECT_EQ(served.Body["version"], version + 2);
     EXPECT_EQ(served.Body["values"], second);
 }
@@ -182,7 +185,7 @@ TEST_F(MultiProcessTest, ScorePostsThroughBothGiveOneBoard) {
             for (int i = 0; i < 6; ++i) {
                 const int value = 1 + static_cast<int>(random() % 20);
                 const Json post = {{"statistics", {{{"name", kBoard}, {"value", value}}}}};
-                const auto a = Call((p + i) % 2 ? B : A, "POST", "/v1/me/statistics", tickets[p], post);
+                const auto a = Call((p + i) % 2 ? B : A, "POST", route::MyStatistics, tickets[p], post);
                 if (a.Status != 200) return ADD_FAILURE() << a.Status << " " << a.Body.dump();
                 best[p] = std::max(best[p], value);
             }
@@ -192,11 +195,11 @@ TEST_F(MultiProcessTest, ScorePostsThroughBothGiveOneBoard) {
     // first to reach it ranks higher, and sending it again keeps the place.
     for (int p : {5, 2, 9}) {
         const Json post = {{"statistics", {{{"name", kBoard}, {"value", 100}}}}};
-        ASSERT_EQ(Call(p % 2 ? A : B, "POST", "/v1/me/statistics", tickets[p], post).Status, 200);
+        ASSERT_EQ(Call(p % 2 ? A : B, "POST", route::MyStatistics, tickets[p], post).Status, 200);
         best[p] = 100;
     }
     ASSERT_EQ(
-        Call(A, "POST", "/v1/me/statistics", tickets[5], Json{{"statistics", {{{"name", kBoard}, {"value", 100}}}}})
+        Call(A, "POST", route::MyStatistics, tickets[5], Json{{"statistics", {{{"name", kBoard}, {"value", 100}}}}})
             .Status,
         200);
 
@@ -320,7 +323,7 @@ TEST(DatabaseOutageTest, AnswersUnavailablePromptlyWhileDownAndRecoversWithoutAR
     for (int p = 0; p < kPlayers; ++p) tickets.push_back(LoginTicket(port, "outage-" + std::to_string(p)));
     for (const auto& t : tickets) ASSERT_FALSE(t.empty());
     auto post = [&](int p, int value) {
-        return Call(port, "POST", "/v1/me/statistics", tickets[p],
+        return Call(port, "POST", route::MyStatistics, tickets[p],
                     Json{{"statistics", {{{"name", kBoard}, {"value", value}}}}}, 30);
     };
     for (int p = 0; p < kPlayers; ++p) ASSERT_EQ(post(p, 100 + p).Status, 200);
@@ -337,9 +340,9 @@ TEST(DatabaseOutageTest, AnswersUnavailablePromptlyWhileDownAndRecoversWithoutAR
                 const auto start = Clock::now();
                 answers[i] = i < kPlayers ? post(p, 1000)
                              : i % 2      ? Call(port, "GET", kBoardPath + "/around-me?count=5", tickets[p], {}, 30)
-                                          : Call(port, "POST", "/v1/login", "",
+                                          : Call(port, "POST", route::Login, "",
                                                  Json{{"title_id", "vantorel-local"},
-                                                 {"custom_id", "outage-" + std::to_string(p)},
+                                                 {"custom_id", LoginId("outage-" + std::to_string(p))},
                                                  {"create_account", true}},
                                                  30);
                 took[i] = SecondsSince(start);
@@ -351,8 +354,8 @@ TEST(DatabaseOutageTest, AnswersUnavailablePromptlyWhileDownAndRecoversWithoutAR
             EXPECT_LT(took[i], limitSeconds) << phase << " " << i;
         }
         // Alive, but not ready: a balancer takes the host out until the database answers.
-        EXPECT_EQ(Call(port, "GET", "/v1/health").Status, 200) << phase;
-        const auto ready = Call(port, "GET", "/v1/ready", "", {}, 30);
+        EXPECT_EQ(Call(port, "GET", route::Health).Status, 200) << phase;
+        const auto ready = Call(port, "GET", route::Ready, "", {}, 30);
         EXPECT_EQ(ready.Status, 503) << phase;
         EXPECT_EQ(ready.Body.value("status", ""), "not_ready") << phase;
     };
@@ -361,14 +364,14 @@ TEST(DatabaseOutageTest, AnswersUnavailablePromptlyWhileDownAndRecoversWithoutAR
     expectPromptUnavailable("down", 2.0);
     // Logins that fail on the database are not failed logins of the address.
     for (int i = 0; i < 25; ++i) {
-        const auto login = Call(port, "POST", "/v1/login", "",
+        const auto login = Call(port, "POST", route::Login, "",
                                 Json{{"title_id", "vantorel-local"},
-                                     {"custom_id", "while-down-" + std::to_string(i)},
+                                     {"custom_id", LoginId("while-down-" + std::to_string(i))},
                                      {"create_account", true}});
         EXPECT_EQ(login.Code(), "unavailable") << i;
     }
     ASSERT_TRUE(cluster.Up());
-    EXPECT_EQ(Call(port, "GET", "/v1/ready").Status, 200);
+    EXPECT_EQ(Call(port, "GET", route::Ready).Status, 200);
     // The next call after the database is back opens new connections.
     auto again = post(0, 200);
     EXPECT_EQ(again.Status, 200) << again.Body.dump();
@@ -386,7 +389,7 @@ TEST(DatabaseOutageTest, AnswersUnavailablePromptlyWhileDownAndRecoversWithoutAR
         Answer mine;
         for (int attempt = 0; attempt < 50 && mine.Status != 200; ++attempt) {
             if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            mine = Call(port, "GET", "/v1/me/statistics?name=Top%203%20minutes", tickets[p]);
+            mine = Call(port, "GET", route::MyStatistics + "?name=" + route::Encode("Top 3 minutes"), tickets[p]);
         }
         ASSERT_EQ(mine.Status, 200) << mine.Body.dump();
         ASSERT_EQ(mine.Body["statistics"].size(), 1u);

@@ -8,10 +8,8 @@
 #include <random>
 #include <thread>
 
+#include "BackendFixture.h"
 #include "MigratedV1.h"
-#include "StorageKinds.h"
-#include "TempDatabase.h"
-#include "server/BackendService.h"
 #include "server/PgConnection.h"
 #include "server/PostgresStorage.h"
 
@@ -32,14 +30,10 @@ protected:
         BackendSettings settings;
         settings.SessionIdleTimeout = idle;
         settings.ReportInternalError = [this](const std::string& detail) { mReported.push_back(detail); };
-        auto opened = BackendService::Open(settings, MakeStorage("postgresql", mTemp));
-        EXPECT_TRUE(opened.Ok()) << opened.Error().Message;
-        return opened.Ok() ? std::move(opened.Value()) : nullptr;
+        return OpenBackend(settings, "postgresql", mTemp);
     }
     static LoginResponse Login(BackendService& service, const std::string& customId) {
-        auto out = service.LoginWithCustomId({BackendSettings::DefaultTitleId, true, customId});
-        EXPECT_TRUE(out.Ok()) << out.Error().Message;
-        return out.Ok() ? out.Value() : LoginResponse{};
+        return LoginAs(service, customId);
     }
     PgConnection Direct() { return PgConnection(*TestPostgres(), mTemp.Schema()); }
 
@@ -192,7 +186,7 @@ TEST(PostgresMigrationTest, AFirstVersionDatabaseKeepsItsPlayersOrderAndData) {
             CREATE TABLE purchases (receipt_hash TEXT PRIMARY KEY, player BIGINT NOT NULL REFERENCES players(id),
                 product_id TEXT NOT NULL, currency TEXT NOT NULL, price BIGINT NOT NULL,
                 validated_at TIMESTAMPTZ NOT NULL);
-            INSERT INTO players VALUES (1, 'AAAA', 'h1', 'Ann', now(), now()), (2, 'BBBB', 'h2', 'Bea', now(), now()),
+            INSERT INTO players VALUES (1, 'AAAA', 'AD266F7A1C872F83DE658FEAB0791E3562846E5D5B7E9B34388BFF50D7CFF360', 'Ann', now(), now()), (2, 'BBBB', 'h2', 'Bea', now(), now()),
                                        (3, 'CCCC', 'h3', NULL, now(), now());
             SELECT setval(pg_get_serial_sequence('players', 'id'), 3);
             INSERT INTO user_data VALUES (1, 'Credit', '100', now()), (1, 'HandPlayed', '5', now());

@@ -7,9 +7,8 @@
 
 #include <memory>
 
+#include "BackendFixture.h"
 #include "ReceiptKeys.h"
-#include "StorageKinds.h"
-#include "server/BackendService.h"
 
 using namespace server;
 
@@ -37,12 +36,10 @@ protected:
     std::unique_ptr<BackendService> Open(const std::string& publicKey) {
         BackendSettings settings;
         settings.GooglePlayPublicKey = publicKey;
-        auto opened = BackendService::Open(settings, MakeStorage(GetParam(), mTemp));
-        EXPECT_TRUE(opened.Ok());
-        return opened.Ok() ? std::move(opened.Value()) : nullptr;
+        return OpenBackend(settings, GetParam(), mTemp);
     }
     static std::string Ticket(BackendService& service, const std::string& customId) {
-        return service.LoginWithCustomId({BackendSettings::DefaultTitleId, true, customId}).Value().SessionTicket;
+        return LoginAs(service, customId).SessionTicket;
     }
     static GooglePlayPurchaseRequest Request(const std::string& receipt, const std::string& signature) {
         return {"EUR", 199, receipt, signature};

@@ -13,6 +13,9 @@
 
 #include "ServerProcess.h"
 #include "TempDatabase.h"
+#include "contract/Routes.h"
+
+namespace route = server::route;
 
 using Json = nlohmann::json;
 
@@ -44,7 +47,7 @@ TEST(ServerProcessTest, EveryAnsweredScorePostSurvivesAKillDuringTheLoad) {
                 const httplib::Headers auth = {{"Authorization", "Bearer " + players[p].Ticket}};
                 for (int value = 1;; ++value) {
                     const Json post = {{"statistics", {{{"name", "Top 10 minutes"}, {"value", value}}}}};
-                    auto r = client.Post("/v1/me/statistics", auth, post.dump(), "application/json");
+                    auto r = client.Post(route::MyStatistics, auth, post.dump(), "application/json");
                     if (!r) return;  // the server is gone
                     if (r->status != 200) return ADD_FAILURE() << "status " << r->status << " " << r->body;
                     players[p].Acknowledged = value;
@@ -61,7 +64,7 @@ TEST(ServerProcessTest, EveryAnsweredScorePostSurvivesAKillDuringTheLoad) {
     for (int p = 0; p < kPlayers; ++p) {
         const std::string ticket = LoginTicket(port, "device-" + std::to_string(p));
         ASSERT_FALSE(ticket.empty());
-        auto r = client.Get("/v1/me/statistics?name=Top 10 minutes", {{"Authorization", "Bearer " + ticket}});
+        auto r = client.Get(route::MyStatistics + "?name=" + route::Encode("Top 10 minutes"), {{"Authorization", "Bearer " + ticket}});
         ASSERT_TRUE(r);
         const Json body = Json::parse(r->body);
         ASSERT_EQ(body["statistics"].size(), 1u) << r->body;
@@ -86,7 +89,7 @@ TEST(ServerProcessTest, SigtermLetsTheRequestInFlightFinish) {
     std::atomic<int> status{0};
     std::thread inFlight([&] {
         httplib::Client c("127.0.0.1", port);
-        auto r = c.Post("/v1/analytics", {{"Authorization", "Bearer " + ticket}}, Json{{"items", items}}.dump(),
+        auto r = c.Post(route::Analytics, {{"Authorization", "Bearer " + ticket}}, Json{{"items", items}}.dump(),
                         "application/json");
         status = r ? r->status : -1;
     });
@@ -134,7 +137,7 @@ TEST(ServerProcessTest, AWalFileRemovedUnderTheServerStopsItsWrites) {
     const std::string ticket = LoginTicket(port, "device-wal-0123456789");
     httplib::Client client("127.0.0.1", port);
     auto post = [&](int value) {
-        auto r = client.Post("/v1/me/statistics", {{"Authorization", "Bearer " + ticket}},
+        auto r = client.Post(route::MyStatistics, {{"Authorization", "Bearer " + ticket}},
                              Json{{"statistics", {{{"name", "Top 3 minutes"}, {"value", value}}}}}.dump(),
                              "application/json");
         return r ? r->status : 0;

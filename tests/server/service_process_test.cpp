@@ -15,6 +15,9 @@
 
 #include "ServerProcess.h"
 #include "TempDatabase.h"
+#include "contract/Routes.h"
+
+namespace route = server::route;
 
 using Json = nlohmann::json;
 
@@ -92,7 +95,7 @@ TEST(ServiceProcessTest, TellsSystemdItIsReadyReloadsOnSighupAndStops) {
     ASSERT_EQ(server.Send(SIGHUP), 0);
     EXPECT_TRUE(notify.WaitFor("RELOADING=1")) << notify.Seen();
     EXPECT_TRUE(notify.WaitFor("READY=1")) << notify.Seen();
-    EXPECT_EQ(Call(port, "GET", "/v1/me/profile", ticket).Status, 200);
+    EXPECT_EQ(Call(port, "GET", route::MyProfile, ticket).Status, 200);
     const auto lines = LogLines(log);
     const Json* reloaded = Event(lines, "reloaded");
     ASSERT_NE(reloaded, nullptr) << ReadText(log);
@@ -128,11 +131,11 @@ TEST(ServiceProcessTest, AReloadNamesTheSettingsThatNeedARestart) {
     ASSERT_NE(reloaded, nullptr) << ReadText(log);
     EXPECT_EQ((*reloaded)["need_restart"], Json::array({"title_id"}));
     // The new level applies at once: health calls are logged at debug from now on.
-    ASSERT_EQ(Call(port, "GET", "/v1/health").Status, 200);
+    ASSERT_EQ(Call(port, "GET", route::Health).Status, 200);
     EXPECT_EQ(server.Signal(SIGTERM), 0);
     bool debugHealth = false;
     for (const auto& l : LogLines(log))
-        debugHealth = debugHealth || (l.value("path", "") == "/v1/health" && l.value("level", "") == "debug");
+        debugHealth = debugHealth || (l.value("path", "") == route::Health && l.value("level", "") == "debug");
     EXPECT_TRUE(debugHealth) << ReadText(log);
 }
 

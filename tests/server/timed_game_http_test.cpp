@@ -11,6 +11,9 @@
 #include "StorageKinds.h"
 #include "cardlogic/Deck.h"
 #include "cardlogic/Hand.h"
+#include "contract/Routes.h"
+
+namespace route = server::route;
 
 namespace {
 
@@ -38,7 +41,7 @@ public:
     }
 
     Game StartGame(const std::string& ticket) {
-        const auto answer = Send("POST", "/v1/timed-games", ticket, Json{{"board", kBoard}});
+        const auto answer = Send("POST", route::TimedGames, ticket, Json{{"board", kBoard}});
         EXPECT_EQ(answer.Status, 200) << answer.Body.dump();
         EXPECT_EQ(answer.Body.value("seconds", 0), 180);
         return {answer.Body.value("game_id", ""), answer.Body.value("seed", 0u)};
@@ -52,11 +55,11 @@ public:
     }
 
     HttpAnswer SendRecord(const std::string& ticket, const Game& game, const Json& record) {
-        return Send("POST", "/v1/timed-games/" + game.Id + "/record", ticket, record);
+        return Send("POST", route::TimedGameRecord.With(game.Id), ticket, record);
     }
 
     Json Board() {
-        return Send("GET", std::string("/v1/leaderboards/") + kBoard + "?count=10", ann).Body.value("rows", Json());
+        return Send("GET", route::Leaderboard.With(kBoard) + "?count=10", ann).Body.value("rows", Json());
     }
 
     std::string ann, bea;
@@ -157,12 +160,12 @@ public:
              }},
             {"a_forged_score_posted_directly", 403, "ranked_board",
              [](TimedRefusal& t, const Game&) {
-                 return t.Send("POST", "/v1/me/statistics", t.ann,
+                 return t.Send("POST", route::MyStatistics, t.ann,
                                Json{{"statistics", {{{"name", kBoard}, {"value", 2147483647}}}}});
              }},
             {"a_negative_score_posted_directly", 403, "ranked_board",
              [](TimedRefusal& t, const Game&) {
-                 return t.Send("POST", "/v1/me/statistics", t.ann,
+                 return t.Send("POST", route::MyStatistics, t.ann,
                                Json{{"statistics", {{{"name", kBoard}, {"value", -5}}}}});
              }},
             // Last: the clock moves a day on.
@@ -187,7 +190,7 @@ TEST_P(TimedRefusal, EachIsRefusedWithItsCodeAndCountedLeavingTheBoardEmpty) {
     }
     // The operator sees the refusals per board and reason (a body that is no
     // record names no game, so no board).
-    const auto counts = Send("GET", "/v1/operator/timed-refusals", kOperator);
+    const auto counts = Send("GET", route::OperatorTimedRefusals, kOperator);
     ASSERT_EQ(counts.Status, 200) << counts.Body.dump();
     std::map<std::string, int> byReason;
     for (const auto& row : counts.Body["refusals"]) {

@@ -6,8 +6,11 @@
 #include <map>
 
 #include "HttpFixture.h"
+#include "contract/Routes.h"
 #include "server/http/WebSite.h"
 #include "server/http/WebSiteHttp.h"
+
+namespace route = server::route;
 
 namespace fs = std::filesystem;
 using server::http::WebSite;
@@ -97,7 +100,7 @@ TEST_F(WebSiteTest, EachFileComesWithItsTypeCachingAndTheBestCodingTheBrowserTak
 
 TEST_F(WebSiteTest, NothingOutsideTheSiteOrHiddenIsServed) {
     for (const char* path : {"/play/../outside", "/play/icons/../../outside", "/play/.hidden", "/play/icons/",
-                             "/play/missing.js", "/play//index.html", "/play/icons\\vantorel-64.png", "/v1/health",
+                             "/play/missing.js", "/play//index.html", "/play/icons\\vantorel-64.png", route::Health.c_str(),
                              "/playground", "/play/icons"}) {
         const auto a = mSite->Get(path, "br");
         EXPECT_EQ(a.Status, 404) << path;
@@ -149,7 +152,7 @@ TEST_F(WebSiteServerTest, TheServerSendsTheChosenFileWithItsHeaders) {
     EXPECT_EQ(missing->status, 404);
     EXPECT_EQ(missing->get_header_value("Cross-Origin-Opener-Policy"), "same-origin");
     // The game's own routes are untouched.
-    auto health = client.Get("/v1/health");
+    auto health = client.Get(route::Health);
     ASSERT_TRUE(health);
     EXPECT_EQ(health->status, 200);
     fs::remove_all(root);

@@ -11,6 +11,7 @@
 #include "platform/MainThread.h"
 #include "platform/Paths.h"
 #include "platform/embedded/EmbeddedBackendClient.h"
+#include "tests/server/LoginId.h"
 
 using namespace engine;
 
@@ -63,7 +64,7 @@ TEST_F(EmbeddedBackendClientTest, AnswersArriveOnTheMainThreadAtALaterDrainInCal
 
     LoginResult login;
     client.LoginWithCustomId(
-        {kTitle, true, "device-1"}, [&](const LoginResult& r) { login = r, note("login"); }, fail);
+        {kTitle, true, LoginId("device-1")}, [&](const LoginResult& r) { login = r, note("login"); }, fail);
     client.UpdateUserData(
         {{{"Credit", "100"}, {"HandPlayed", "3"}}}, [&](const EmptyResult&) { note("save"); }, fail);
     client.UpdatePlayerStatistics(
@@ -116,7 +117,7 @@ TEST_F(EmbeddedBackendClientTest, CallsBeforeALoginFailWithNotLoggedIn) {
 TEST_F(EmbeddedBackendClientTest, QueuedCallsFinishBeforeTheClientCloses) {
     {
         EmbeddedBackendClient client;
-        client.LoginWithCustomId({kTitle, true, "device-1"}, nullptr, nullptr);
+        client.LoginWithCustomId({kTitle, true, LoginId("device-1")}, nullptr, nullptr);
         client.UpdateUserData({{{"Credit", "321"}}}, nullptr, nullptr);
     }  // quitting right after a save keeps it
     MainThread::Reset();
@@ -125,7 +126,7 @@ TEST_F(EmbeddedBackendClientTest, QueuedCallsFinishBeforeTheClientCloses) {
     bool newly = true;
     std::string credit;
     client.LoginWithCustomId(
-        {kTitle, true, "device-1"}, [&](const LoginResult& r) { newly = r.NewlyCreated; }, nullptr);
+        {kTitle, true, LoginId("device-1")}, [&](const LoginResult& r) { newly = r.NewlyCreated; }, nullptr);
     client.GetUserData(
         {{"Credit"}}, [&](const GetUserDataResult& r) { credit = r.Data.at("Credit"); }, nullptr);
     DrainUntil([&] { return !credit.empty(); });
@@ -141,7 +142,7 @@ TEST_F(EmbeddedBackendClientTest, ADatabaseThatCannotOpenAnswersEveryCallWithThe
     EmbeddedBackendClient client(settings);
     std::vector<std::string> errors;
     auto fail = [&](const BackendError& e) { errors.push_back(e.ErrorMessage); };
-    client.LoginWithCustomId({kTitle, true, "d"}, nullptr, fail);
+    client.LoginWithCustomId({kTitle, true, LoginId("d")}, nullptr, fail);
     client.GetUserData({}, nullptr, fail);
     DrainUntil([&] { return errors.size() == 2; });
     for (const auto& e : errors) EXPECT_EQ(e.rfind("The embedded game backend is not available: ", 0), 0u) << e;
@@ -175,7 +176,7 @@ TEST_F(EmbeddedBackendClientTest, ADamagedDatabaseIsMovedAsideAndStartedAgain) {
         for (const auto& e : std::filesystem::directory_iterator(mTemp.Folder())) std::filesystem::remove(e.path());
         {
             EmbeddedBackendClient client;
-            client.LoginWithCustomId({kTitle, true, "device-1"}, nullptr, nullptr);
+            client.LoginWithCustomId({kTitle, true, LoginId("device-1")}, nullptr, nullptr);
             client.UpdateUserData({{{"Credit", "321"}}}, nullptr, nullptr);
         }
         MainThread::Reset();
@@ -184,7 +185,7 @@ TEST_F(EmbeddedBackendClientTest, ADamagedDatabaseIsMovedAsideAndStartedAgain) {
         bool loggedIn = false;
         std::string error;
         client.LoginWithCustomId(
-            {kTitle, true, "device-1"}, [&](const LoginResult&) { loggedIn = true; },
+            {kTitle, true, LoginId("device-1")}, [&](const LoginResult&) { loggedIn = true; },
             [&](const BackendError& e) { error = e.ErrorMessage; });
         DrainUntil([&] { return loggedIn || !error.empty(); });
         EXPECT_TRUE(loggedIn) << error;

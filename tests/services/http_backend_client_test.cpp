@@ -12,6 +12,7 @@
 
 #include "../server/HttpFixture.h"
 #include "../server/ReceiptKeys.h"
+#include "contract/Routes.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/Services.h"
@@ -20,6 +21,9 @@
 #include "player/Helpers.h"
 #include "player/MyRemoteConfig.h"
 #include "tests/support/DocExample.h"
+#include "tests/server/LoginId.h"
+
+namespace route = server::route;
 
 using namespace engine;
 
@@ -81,8 +85,8 @@ TEST_F(HttpBackendClientTest, TwoPlayersOnOneBoardSeeEachOtherThroughTheGamesCli
     Player ann(mPort), bea(mPort);
     int annSeen = 0, beaSeen = 0;
     LoginResult annLogin, beaLogin;
-    ann.client->LoginWithCustomId({kTitle, true, "device-ann"}, ann.Keep(annLogin), ann.Fail());
-    bea.client->LoginWithCustomId({kTitle, true, "device-bea"}, bea.Keep(beaLogin), bea.Fail());
+    ann.client->LoginWithCustomId({kTitle, true, LoginId("device-ann")}, ann.Keep(annLogin), ann.Fail());
+    bea.client->LoginWithCustomId({kTitle, true, LoginId("device-bea")}, bea.Keep(beaLogin), bea.Fail());
     ASSERT_TRUE(ann.Wait(annSeen, 1) && bea.Wait(beaSeen, 1));
     ASSERT_TRUE(ann.errors.empty()) << ann.errors[0];
     EXPECT_TRUE(annLogin.NewlyCreated);
@@ -134,7 +138,7 @@ TEST_F(HttpBackendClientTest, RefusalsReachTheErrorHandlerWithTheServersWords) {
     int seen = 0;
     LoginResult login;
     EmptyResult done;
-    ann.client->LoginWithCustomId({kTitle, true, "device-ann"}, ann.Keep(login), ann.Fail());
+    ann.client->LoginWithCustomId({kTitle, true, LoginId("device-ann")}, ann.Keep(login), ann.Fail());
     ASSERT_TRUE(ann.Wait(seen, 1));
 
     const std::string receipt =
@@ -159,9 +163,9 @@ TEST_F(HttpBackendClientTest, RefusalsReachTheErrorHandlerWithTheServersWords) {
     std::string error;
     auto stranger = ServerConnection::Create("http://127.0.0.1:" + std::to_string(mPort), error);
     auto raw = stranger->MakeClient();
-    EXPECT_EQ(stranger->Send(*raw, "GET", "/v1/me/profile", std::nullopt).Problem, "Not logged in");
+    EXPECT_EQ(stranger->Send(*raw, "GET", route::MyProfile, std::nullopt).Problem, "Not logged in");
     stranger->SetSession(server::LoginRequest{}, std::string(64, 'F'));
-    auto refused = stranger->Send(*raw, "GET", "/v1/me/profile", std::nullopt);
+    auto refused = stranger->Send(*raw, "GET", route::MyProfile, std::nullopt);
     EXPECT_EQ(refused.Status, 401);
     EXPECT_EQ(refused.Code, server::ErrorCode::NotAuthenticated);
 
@@ -182,7 +186,7 @@ TEST_F(HttpBackendClientTest, ADownServerEndsCallsInTheirErrorsAndTheGameCatches
     int seen = 0;
     LoginResult login;
     EmptyResult done;
-    ann.client->LoginWithCustomId({kTitle, true, "device-ann"}, ann.Keep(login), ann.Fail());
+    ann.client->LoginWithCustomId({kTitle, true, LoginId("device-ann")}, ann.Keep(login), ann.Fail());
     ASSERT_TRUE(ann.Wait(seen, 1));
 
     // The server goes away.
@@ -245,12 +249,12 @@ TEST_F(HttpBackendClientTest, TheServerGuidesPublishedSetReachesTheGame) {
     server::http::ApiSettings api;
     api.OperatorToken = "operator-token-0123456789";
     Start(api);
-    ASSERT_EQ(Send("PUT", "/v1/operator/remote-values", api.OperatorToken, set).Status, 200);
+    ASSERT_EQ(Send("PUT", route::OperatorRemoteValues, api.OperatorToken, set).Status, 200);
 
     Player ann(mPort);
     int seen = 0;
     LoginResult login;
-    ann.client->LoginWithCustomId({kTitle, true, "device-ann"}, ann.Keep(login), ann.Fail());
+    ann.client->LoginWithCustomId({kTitle, true, LoginId("device-ann")}, ann.Keep(login), ann.Fail());
     ASSERT_TRUE(ann.Wait(seen, 1));
     MyRemoteConfig::ResetForTests();
     Services::SetCloud(std::make_shared<HttpCloudService>(ann.connection, mTemp.Folder() / "queue.jsonl", 50));
@@ -303,7 +307,7 @@ namespace {
 TEST(ServerDeadline, ATricklingAnswerEndsAtTheTotalDeadline) {
     httplib::Server trickle;
     std::atomic<bool> stop{false};
-    trickle.Get("/v1/remote-values", [&](const httplib::Request&, httplib::Response& res) {
+    trickle.Get(route::RemoteValues, [&](const httplib::Request&, httplib::Response& res) {
         res.set_chunked_content_provider("application/json", [&](std::size_t, httplib::DataSink& sink) {
             for (int i = 0; i < 60 && !stop; ++i) {  // a minute at most
                 sink.write(" ", 1);
@@ -324,7 +328,7 @@ TEST(ServerDeadline, ATricklingAnswerEndsAtTheTotalDeadline) {
     connection->TotalTimeout = std::chrono::milliseconds(800);
     auto client = connection->MakeClient();
     const auto start = std::chrono::steady_clock::now();
-    const auto answer = connection->Send(*client, "GET", "/v1/remote-values", std::nullopt, false);
+    const auto answer = connection->Send(*client, "GET", route::RemoteValues, std::nullopt, false);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(answer.Status, 0);
     EXPECT_EQ(answer.Problem, "The game server did not answer in time");
