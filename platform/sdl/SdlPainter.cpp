@@ -103,13 +103,18 @@ TTF_Font* SdlPainter::Font(int size, bool bold) {
     return f;
 }
 
-TTF_Font* SdlPainter::OpenFont(int size, bool bold) {
+const std::string* SdlPainter::FontBytes(bool bold) {
     const auto& path = bold ? mBoldPath : mFontPath;
     if (path.empty()) return nullptr;
-    std::lock_guard lock(mOpening);
     auto& bytes = mFontBytes[bold ? 1 : 0];
     if (!bytes) bytes = FileBytes(path);
-    if (bytes->empty()) return nullptr;
+    return bytes.get();
+}
+
+TTF_Font* SdlPainter::OpenFont(int size, bool bold) {
+    std::lock_guard lock(mOpening);
+    const std::string* bytes = FontBytes(bold);
+    if (!bytes || bytes->empty()) return nullptr;
     return TTF_OpenFontRW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1, size);
 }
 
@@ -202,6 +207,8 @@ void SdlPainter::Prepare() {
         const auto made = mFonts.find(font);
         TTF_Font* f = made == mFonts.end() ? nullptr : made->second;
         if (made == mFonts.end() || f) fontJobs.push_back({font, f, &keys, {}});
+        // Read here: in the browser a helper's file reads wait for this thread.
+        if (!f) FontBytes(font.second);
     }
     std::vector<SDL_Surface*> pictures(files.size(), nullptr);
     std::vector<std::string> errors(files.size());

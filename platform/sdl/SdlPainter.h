@@ -94,6 +94,7 @@ private:
     TTF_Font* Font(int size, bool bold);
     // A new font from the file's bytes, read once for the process; any thread.
     TTF_Font* OpenFont(int size, bool bold);
+    const std::string* FontBytes(bool bold);  // read on first use; null without a font file
     SDL_Texture* TextTexture(const std::string& text, int size, Color color, int align, bool bold, int wrap, int& w,
                              int& h);
     SDL_Texture* FileTexture(const std::string& path);
