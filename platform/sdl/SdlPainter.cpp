@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -30,20 +28,6 @@ constexpr size_t kMaxCardSizes = 4;
 // After the window's size changes, cards are redrawn once it has held still this long.
 constexpr Uint64 kResizeSettleMs = 200;
 constexpr float kPi = 3.14159265358979f;
-
-// A font file's bytes, read once for the process (every painter's fonts of that
-// file parse the same bytes; FreeType then never goes back to the disk).
-std::shared_ptr<const std::string> FileBytes(const std::filesystem::path& file) {
-    static std::mutex guard;
-    static std::map<std::filesystem::path, std::shared_ptr<const std::string>> read;
-    std::lock_guard lock(guard);
-    auto& bytes = read[file];
-    if (!bytes) {
-        std::ifstream in(file, std::ios::binary);
-        bytes = std::make_shared<const std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    return bytes;
-}
 
 Color Multiply(Color a, Color b) {
     return {static_cast<std::uint8_t>(a.r * b.r / 255), static_cast<std::uint8_t>(a.g * b.g / 255),
@@ -98,24 +82,10 @@ TTF_Font* SdlPainter::Font(int size, bool bold) {
     size = std::clamp(size, 6, 200);
     auto key = std::make_pair(size, bold);
     if (auto it = mFonts.find(key); it != mFonts.end()) return it->second;
-    TTF_Font* f = OpenFont(size, bold);
+    const auto& path = bold ? mBoldPath : mFontPath;
+    TTF_Font* f = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), size);
     mFonts[key] = f;
     return f;
-}
-
-const std::string* SdlPainter::FontBytes(bool bold) {
-    const auto& path = bold ? mBoldPath : mFontPath;
-    if (path.empty()) return nullptr;
-    auto& bytes = mFontBytes[bold ? 1 : 0];
-    if (!bytes) bytes = FileBytes(path);
-    return bytes.get();
-}
-
-TTF_Font* SdlPainter::OpenFont(int size, bool bold) {
-    std::lock_guard lock(mOpening);
-    const std::string* bytes = FontBytes(bold);
-    if (!bytes || bytes->empty()) return nullptr;
-    return TTF_OpenFontRW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1, size);
 }
 
 SdlPainter::TextKey SdlPainter::KeyOf(const std::string& text, int size, Color c, int align, bool bold, int wrap) {
@@ -195,20 +165,14 @@ void SdlPainter::Prepare() {
         }
     }
     if (jobs < kParallelJobs) return;
-    // A font not made yet is made by its job (beside the pictures' decoding).
     struct FontJob {
-        std::pair<int, bool> which;
         TTF_Font* font;
         const std::vector<TextKey>* keys;
         std::vector<SDL_Surface*> out;
     };
     std::vector<FontJob> fontJobs;
     for (const auto& [font, keys] : texts) {
-        const auto made = mFonts.find(font);
-        TTF_Font* f = made == mFonts.end() ? nullptr : made->second;
-        if (made == mFonts.end() || f) fontJobs.push_back({font, f, &keys, {}});
-        // Read here: in the browser a helper's file reads wait for this thread.
-        if (!f) FontBytes(font.second);
+        if (TTF_Font* f = Font(font.first, font.second)) fontJobs.push_back({f, &keys, {}});
     }
     std::vector<SDL_Surface*> pictures(files.size(), nullptr);
     std::vector<std::string> errors(files.size());
@@ -220,8 +184,6 @@ void SdlPainter::Prepare() {
                 pictures[i] = LoadPng(mAssets / files[i], errors[i]);
             } else {
                 FontJob& job = fontJobs[i - files.size()];
-                if (!job.font) job.font = OpenFont(job.which.first, job.which.second);
-                if (!job.font) continue;
                 for (const TextKey& key : *job.keys) job.out.push_back(RenderText(job.font, key));
             }
         }
@@ -240,7 +202,6 @@ void SdlPainter::Prepare() {
     for (auto& t : pool) t.join();
     for (std::size_t i = 0; i < files.size(); ++i) StoreFile(files[i], pictures[i], errors[i]);
     for (FontJob& job : fontJobs) {
-        mFonts[job.which] = job.font;
         for (std::size_t i = 0; i < job.out.size(); ++i) {
             int w = 0, h = 0;
             StoreText((*job.keys)[i], job.out[i], w, h);

@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -92,9 +91,6 @@ private:
     // Makes this frame's new pictures and labels at once, on several threads.
     void Prepare();
     TTF_Font* Font(int size, bool bold);
-    // A new font from the file's bytes, read once for the process; any thread.
-    TTF_Font* OpenFont(int size, bool bold);
-    const std::string* FontBytes(bool bold);  // read on first use; null without a font file
     SDL_Texture* TextTexture(const std::string& text, int size, Color color, int align, bool bold, int wrap, int& w,
                              int& h);
     SDL_Texture* FileTexture(const std::string& path);
@@ -102,8 +98,6 @@ private:
     SDL_Renderer* mRenderer;
     std::filesystem::path mAssets;
     std::filesystem::path mFontPath, mBoldPath;
-    std::shared_ptr<const std::string> mFontBytes[2];  // regular, bold; outlive the fonts
-    std::mutex mOpening;  // FreeType opens one face at a time
     std::map<std::pair<int, bool>, TTF_Font*> mFonts;
     struct TextEntry {
         SDL_Texture* texture;
