@@ -38,12 +38,6 @@ constexpr std::array<std::uint8_t, 32> MakeHoldOrder() {
     return order;
 }
 inline constexpr std::array<std::uint8_t, 32> kHoldOrder = MakeHoldOrder();
-constexpr std::array<std::uint8_t, 32> MakeHoldPlace() {
-    std::array<std::uint8_t, 32> place{};
-    for (std::size_t i = 0; i < 32; ++i) place[kHoldOrder[i]] = static_cast<std::uint8_t>(i);
-    return place;
-}
-inline constexpr std::array<std::uint8_t, 32> kHoldPlace = MakeHoldPlace();
 constexpr std::array<std::uint8_t, 32> MakeHoldBits() {
     std::array<std::uint8_t, 32> bits{};
     for (unsigned m = 0; m < 32; ++m) bits[m] = static_cast<std::uint8_t>(std::popcount(m));
@@ -62,8 +56,6 @@ public:
 
     static constexpr std::array<std::uint8_t, kCount> Order() { return detail::kHoldOrder; }
     static constexpr std::uint8_t At(int option) { return detail::kHoldOrder[static_cast<std::size_t>(option)]; }
-    // Place of a mask in the order.
-    static constexpr int OptionOf(std::uint8_t mask) { return detail::kHoldPlace[mask]; }
     // Cards held by a mask.
     static constexpr int Held(unsigned mask) { return detail::kHoldBits[mask & 31U]; }
 

@@ -5,6 +5,8 @@
 #include <map>
 #include <stdexcept>
 
+#include "cardlogic/PayTables.h"
+
 namespace {
 
 // Holds in advisor order: by size, then by ascending position list.
@@ -89,10 +91,6 @@ Hand::Hand(std::initializer_list<CardRef> cards) {
 }
 
 Hand::Hand(const std::vector<CardRef>& cards) {
-    for (const auto& c : cards) Add(c);
-}
-
-Hand::Hand(std::span<const CardRef> cards) {
     for (const auto& c : cards) Add(c);
 }
 
@@ -262,20 +260,9 @@ std::string Hand::ToString() const {
     return text;
 }
 
-double Hand::GetWin(HandRank rank, double bet) {
-    switch (rank) {
-        case HandRank::RoyalStraightFlush: return 800 * bet;
-        case HandRank::StraightFlush: return 50 * bet;
-        case HandRank::FourOfAKind: return 25 * bet;
-        case HandRank::FullHouse: return 9 * bet;
-        case HandRank::Flush: return 6 * bet;
-        case HandRank::ThreeOfAKind: return 3 * bet;
-        case HandRank::Straight: return 4 * bet;
-        case HandRank::TwoPairs: return bet + bet;
-        case HandRank::HighPair: return bet;
-        default: return 0;
-    }
-}
+// The game's own table, the first of the catalogue.
+static_assert(PayTables::kAll[0].name == PayTables::kDefault);
+double Hand::GetWin(HandRank rank, double bet) { return PayTables::kAll[0].Win(rank, bet); }
 
 double Hand::GetRankReturn(HandRank rank) {
     switch (rank) {

@@ -38,7 +38,6 @@ public:
     Hand() = default;
     Hand(std::initializer_list<CardRef> cards);
     explicit Hand(const std::vector<CardRef>& cards);
-    explicit Hand(std::span<const CardRef> cards);
     template <class It>
     Hand(It first, It last) {
         for (; first != last; ++first) Add(*first);

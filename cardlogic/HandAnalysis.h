@@ -19,7 +19,6 @@ public:
     // Same, for numbers already in ascending order and the suited flag known.
     void AnalyzeSorted(const int* sortedNums, int n, bool allSuited);
 
-    int CardCount() const { return mCount; }
     // Number of distinct numbers (groups by number).
     int NumberGroups() const { return mNumberGroups; }
     bool IsAllSuited() const { return mIsAllSuited; }

@@ -21,7 +21,10 @@ void CoachState::StartTables() { Builder(sPay); }
 
 const Coach* CoachState::Tables() { return Tables(sPay); }
 
-const Coach* CoachState::Tables(std::string_view pay) { return Builder(PayTables::ByName(pay).name).Ready(); }
+const Coach* CoachState::Tables(std::string_view pay) {
+    const Coach* built = Builder(PayTables::ByName(pay).name).Ready();
+    return sDelayTables ? nullptr : built;
+}
 
 const Coach& CoachState::WaitForTables() { return WaitForTables(sPay); }
 
@@ -129,6 +132,7 @@ void CoachState::ResetForTests() {
     sPlan = DealKind::Ordinary;
     sReplay = {};
     sPay = std::string(kDefaultPay);
+    sDelayTables = false;
 }
 
 }  // namespace coach

@@ -46,6 +46,9 @@ public:
     // Scripts: UsePayTable waits until that table's tables are built, and Report
     // until its report is solved, so no value depends on timing.
     static void WaitWhenChoosing(bool wait) { sWaitWhenChoosing = wait; }
+    // Tests: while delayed, Tables answers nullptr as if they were still being
+    // built (WaitForTables still returns them).
+    static void DelayTablesForTests(bool delay) { sDelayTables = delay; }
 
     // Where the history lives; the file is opened at the next use. Reports go
     // to the reporter given (the game logs them); a file left unused (it cannot
@@ -82,6 +85,7 @@ private:
     static inline std::map<std::string, std::unique_ptr<CoachBuilder>, std::less<>> sBuilders;
     static inline std::string sPay{kDefaultPay};
     static inline bool sWaitWhenChoosing = false;
+    static inline bool sDelayTables = false;
     static inline std::unique_ptr<HistoryDb> sHistory;
     static inline std::filesystem::path sHistoryFile{HistoryDb::kMemory};
     static inline HistoryDb::Reporter sReport;

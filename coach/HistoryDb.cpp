@@ -20,6 +20,22 @@ using server::SqliteStatement;
 
 namespace {
 
+// The columns of the folded days, as made new and as the upgrade rebuilds them.
+// clang-format off
+#define VANTOREL_DAYS \
+    "(\n" \
+    "  day TEXT NOT NULL,\n" \
+    "  pay TEXT NOT NULL DEFAULT '9/6',\n" \
+    "  hands INTEGER NOT NULL,\n" \
+    "  judged INTEGER NOT NULL,\n" \
+    "  optimal INTEGER NOT NULL,\n" \
+    "  lost INTEGER NOT NULL,\n" \
+    "  given_up REAL NOT NULL,\n" \
+    "  bet REAL NOT NULL,\n" \
+    "  win REAL NOT NULL,\n" \
+    "  PRIMARY KEY(day, pay))"
+// clang-format on
+
 constexpr const char* kSchema = R"sql(
 BEGIN;
 CREATE TABLE hands(
@@ -41,17 +57,7 @@ CREATE TABLE hands(
   tip INTEGER NOT NULL,
   hint INTEGER NOT NULL DEFAULT 0,
   pay TEXT NOT NULL DEFAULT '9/6');
-CREATE TABLE days(
-  day TEXT NOT NULL,
-  pay TEXT NOT NULL DEFAULT '9/6',
-  hands INTEGER NOT NULL,
-  judged INTEGER NOT NULL,
-  optimal INTEGER NOT NULL,
-  lost INTEGER NOT NULL,
-  given_up REAL NOT NULL,
-  bet REAL NOT NULL,
-  win REAL NOT NULL,
-  PRIMARY KEY(day, pay));
+CREATE TABLE days)sql" VANTOREL_DAYS R"sql(;
 CREATE TABLE situations(
   best_rank INTEGER NOT NULL,
   held_rank INTEGER NOT NULL,
@@ -68,17 +74,7 @@ constexpr const char* kUpgradeTo2 = R"sql(
 BEGIN;
 ALTER TABLE hands ADD COLUMN hint INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE hands ADD COLUMN pay TEXT NOT NULL DEFAULT '9/6';
-CREATE TABLE days2(
-  day TEXT NOT NULL,
-  pay TEXT NOT NULL DEFAULT '9/6',
-  hands INTEGER NOT NULL,
-  judged INTEGER NOT NULL,
-  optimal INTEGER NOT NULL,
-  lost INTEGER NOT NULL,
-  given_up REAL NOT NULL,
-  bet REAL NOT NULL,
-  win REAL NOT NULL,
-  PRIMARY KEY(day, pay));
+CREATE TABLE days2)sql" VANTOREL_DAYS R"sql(;
 INSERT INTO days2(day, pay, hands, judged, optimal, lost, given_up, bet, win)
   SELECT day, '9/6', hands, hands, optimal, lost, given_up, bet, win FROM days;
 DROP TABLE days;

@@ -35,9 +35,8 @@ struct BackendSettings {
     std::vector<std::string> Statistics = {"Top 3 minutes", "Top 10 minutes"};
     // The boards of timed games, with their seconds of play: they take a score
     // only from the checked record of a game the backend started, never a post.
-    // kRankedBoards are the game's two; empty: every board takes posts.
-    static inline const std::map<std::string, int> kRankedBoards = {{"Top 3 minutes", 180}, {"Top 10 minutes", 600}};
-    std::map<std::string, int> TimedBoards;
+    // The game's two by default; empty: every board takes posts, unchecked.
+    std::map<std::string, int> TimedBoards = {{"Top 3 minutes", 180}, {"Top 10 minutes", 600}};
     // A record may arrive this much later than the backend's clock allows, for
     // the network; and not later than the limit after its game's start.
     std::chrono::seconds TimedRecordGrace = std::chrono::seconds(30);

@@ -2,6 +2,7 @@
 // Requests and answers of the backend's operations: plain data, so the same
 // structs can be filled from an in-process call or from a network request.
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -133,6 +134,10 @@ struct TimedGameStart {
     int Seconds = 0;         // of play
     std::uint32_t Seed = 0;  // of every deal of the game
 };
+// The table's pace, which the backend checks records against: each revealed
+// card waits this long, the five of a deal and the replaced ones of a draw.
+// Timed games always deal at this pace.
+constexpr std::chrono::milliseconds kRevealStep{140};
 struct TimedHand {
     std::uint8_t Held = 0;  // bit p: the card at position p (0..4) was held
     std::int64_t AtMs = 0;  // the draw, in milliseconds since the game's start on its steady clock

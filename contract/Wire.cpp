@@ -89,6 +89,28 @@ std::map<std::string, std::string> TextMap(Fields& f, const Json* object, const 
     return out;
 }
 
+Json StatisticsToJson(const std::vector<Statistic>& statistics) {
+    Json list = Json::array();
+    for (const auto& s : statistics) list.push_back({{"name", s.Name}, {"value", s.Value}});
+    return list;
+}
+
+// The bodies that are one map of texts under "data": an update and a read's answer.
+template <class Body>
+Outcome<Body> ReadDataMap(const Json& body, const char* what) {
+    Fields f(body, what);
+    Body r{TextMap(f, f.Object("data"), "data")};
+    return Done(f, std::move(r));
+}
+
+// The bodies that are one display name: a request and its answer.
+template <class Body>
+Outcome<Body> ReadOneDisplayName(const Json& body, const char* what) {
+    Fields f(body, what);
+    Body r{f.Text("display_name")};
+    return Done(f, std::move(r));
+}
+
 Json RowsToJson(const std::vector<LeaderboardRow>& rows) {
     Json out = Json::array();
     for (const auto& r : rows)
@@ -180,23 +202,15 @@ Outcome<LoginRequest> ReadLogin(const Json& body) {
 
 Json ToJson(const DisplayNameRequest& r) { return {{"display_name", r.DisplayName}}; }
 Outcome<DisplayNameRequest> ReadDisplayName(const Json& body) {
-    Fields f(body, "The display name request");
-    DisplayNameRequest r{f.Text("display_name")};
-    return Done(f, std::move(r));
+    return ReadOneDisplayName<DisplayNameRequest>(body, "The display name request");
 }
 
 Json ToJson(const UpdateUserDataRequest& r) { return {{"data", r.Data}}; }
 Outcome<UpdateUserDataRequest> ReadUserDataUpdate(const Json& body) {
-    Fields f(body, "The user data update");
-    UpdateUserDataRequest r{TextMap(f, f.Object("data"), "data")};
-    return Done(f, std::move(r));
+    return ReadDataMap<UpdateUserDataRequest>(body, "The user data update");
 }
 
-Json ToJson(const UpdateStatisticsRequest& r) {
-    Json list = Json::array();
-    for (const auto& s : r.Statistics) list.push_back({{"name", s.Name}, {"value", s.Value}});
-    return {{"statistics", list}};
-}
+Json ToJson(const UpdateStatisticsRequest& r) { return {{"statistics", StatisticsToJson(r.Statistics)}}; }
 Outcome<UpdateStatisticsRequest> ReadStatisticsUpdate(const Json& body) {
     Fields f(body, "The statistics update");
     UpdateStatisticsRequest r;
@@ -328,7 +342,6 @@ Outcome<AnalyticsBatch> ReadAnalytics(const Json& body) {
     return Done(f, std::move(batch));
 }
 
-Json ToJson(const PublishRemoteValuesRequest& r) { return {{"values", RemoteToJson(r.Values)}}; }
 Outcome<PublishRemoteValuesRequest> ReadRemoteValuesPublish(const Json& body) {
     Fields f(body, "The remote value set");
     PublishRemoteValuesRequest r{RemoteFromJson(f, f.Object("values"))};
@@ -361,23 +374,15 @@ Outcome<ProfileResponse> ReadProfile(const Json& body) {
 
 Json ToJson(const DisplayNameResponse& r) { return {{"display_name", r.DisplayName}}; }
 Outcome<DisplayNameResponse> ReadDisplayNameResponse(const Json& body) {
-    Fields f(body, "The display name answer");
-    DisplayNameResponse r{f.Text("display_name")};
-    return Done(f, std::move(r));
+    return ReadOneDisplayName<DisplayNameResponse>(body, "The display name answer");
 }
 
 Json ToJson(const GetUserDataResponse& r) { return {{"data", r.Data}}; }
 Outcome<GetUserDataResponse> ReadUserData(const Json& body) {
-    Fields f(body, "The user data");
-    GetUserDataResponse r{TextMap(f, f.Object("data"), "data")};
-    return Done(f, std::move(r));
+    return ReadDataMap<GetUserDataResponse>(body, "The user data");
 }
 
-Json ToJson(const GetStatisticsResponse& r) {
-    Json list = Json::array();
-    for (const auto& s : r.Statistics) list.push_back({{"name", s.Name}, {"value", s.Value}});
-    return {{"statistics", list}};
-}
+Json ToJson(const GetStatisticsResponse& r) { return {{"statistics", StatisticsToJson(r.Statistics)}}; }
 Outcome<GetStatisticsResponse> ReadStatistics(const Json& body) {
     auto update = ReadStatisticsUpdate(body);
     if (!update) return update.Error();
@@ -493,11 +498,39 @@ Outcome<AnalyticsResponse> ReadAnalyticsResponse(const Json& body) {
 }
 
 Json ToJson(const PlayerLookupResponse& r) {
-    Json statistics = Json::array();
-    for (const auto& s : r.Statistics) statistics.push_back({{"name", s.Name}, {"value", s.Value}});
-    return {{"player_id", r.PlayerId},        {"display_name", r.DisplayName},    {"created_at", r.CreatedAt},
-            {"last_login_at", r.LastLoginAt}, {"user_data_keys", r.UserDataKeys}, {"user_data_bytes", r.UserDataBytes},
-            {"statistics", statistics},       {"purchases", r.Purchases},         {"live_sessions", r.LiveSessions}};
+    return {{"player_id", r.PlayerId},
+            {"display_name", r.DisplayName},
+            {"created_at", r.CreatedAt},
+            {"last_login_at", r.LastLoginAt},
+            {"user_data_keys", r.UserDataKeys},
+            {"user_data_bytes", r.UserDataBytes},
+            {"statistics", StatisticsToJson(r.Statistics)},
+            {"purchases", r.Purchases},
+            {"live_sessions", r.LiveSessions}};
 }
 
 }  // namespace server::wire
+
+namespace server::route {
+
+std::string Template::With(std::string_view value) const { return Before + Encode(value) + After; }
+
+std::string Template::Pattern(std::string_view part) const { return Before + std::string(part) + After; }
+
+std::string Encode(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+            c == '.' || c == '~') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 15]);
+        }
+    }
+    return out;
+}
+
+}  // namespace server::route

@@ -208,7 +208,6 @@ void Application::DeliverFocus() {
     auto queue = std::move(mFocusQueue);
     mFocusQueue.clear();
     for (bool focus : queue) {
-        mHasFocus = focus;
         if (!mScene) continue;
         const auto batch = LiveComponents();
         for (Component* c : batch) {
@@ -248,7 +247,6 @@ void Application::RunInputModule() {
 }
 
 void Application::RunFrame(double deltaSeconds) {
-    ++mFrames;
     Time::Advance(deltaSeconds);
     Clock::Advance(deltaSeconds);
     MainThread::Drain();
@@ -291,12 +289,6 @@ int Application::Schedule(Component* owner, std::function<void()> call, double d
 void Application::CancelScheduled(const Component* owner, int id) {
     for (auto& s : mScheduled)
         if (s.owner == owner && (id == 0 || s.id == id)) s.cancelled = true;
-}
-
-bool Application::HasScheduled(const Component* owner) const {
-    for (const auto& s : mScheduled)
-        if (s.owner == owner && !s.cancelled) return true;
-    return false;
 }
 
 }  // namespace engine

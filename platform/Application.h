@@ -57,7 +57,6 @@ public:
     EventSystem& Events() { return mEvents; }
 
     void RunFrame(double deltaSeconds);
-    long long FramesRun() const { return mFrames; }
 
     // Delivered in the next frame.
     void QueueFocus(bool hasFocus);
@@ -65,7 +64,6 @@ public:
     void QueuePointerDown(Vector2 canvasPoint);
     void QueuePointerUp(Vector2 canvasPoint);
     void QueuePointerMove(Vector2 canvasPoint);
-    bool HasFocus() const { return mHasFocus; }
 
     // Closing the window, or Device::Quit through the front end.
     void RequestQuit() { mQuitRequested = true; }
@@ -77,7 +75,6 @@ public:
     // Component::Invoke / InvokeRepeating; interval < 0 runs once. Id 0 cancels all.
     int Schedule(Component* owner, std::function<void()> call, double delay, double interval);
     void CancelScheduled(const Component* owner, int id);
-    bool HasScheduled(const Component* owner) const;
 
 private:
     struct Scheduled {
@@ -116,9 +113,7 @@ private:
     std::vector<PointerEvent> mPointerQueue;
     std::vector<Component*> mLive;
     Orientation mOrientation = Orientation::Landscape;
-    bool mHasFocus = true;
     bool mQuitRequested = false;
-    long long mFrames = 0;
 };
 
 // Runs one of the game's callbacks, logging what it throws.

@@ -39,8 +39,4 @@ void AudioSource::Play() {
     if (clip && !mute) Audio::PlayOneShot(*clip, volume);
 }
 
-void AudioSource::PlayOneShot(const AudioClipPtr& oneShot, float volumeScale) {
-    if (oneShot && !mute) Audio::PlayOneShot(*oneShot, volume * volumeScale);
-}
-
 }  // namespace engine

@@ -56,7 +56,6 @@ public:
     bool mute = false;
 
     void Play();
-    void PlayOneShot(const AudioClipPtr& oneShot, float volumeScale = 1.0f);
 };
 
 }  // namespace engine

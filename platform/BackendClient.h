@@ -89,40 +89,4 @@ public:
                                      BackendErrorCallback onError) = 0;
 };
 
-// Answers every call with an error: the window build's client while no backend is
-// configured; the game goes on with local data.
-class OfflineBackendClient : public BackendClient {
-public:
-    explicit OfflineBackendClient(std::string reason = "The game backend is not available (offline)");
-
-    void LoginWithCustomId(const LoginWithCustomIdRequest&, BackendCallback<LoginResult>,
-                           BackendErrorCallback onError) override;
-    void GetPlayerProfile(const GetPlayerProfileRequest&, BackendCallback<PlayerProfile>,
-                          BackendErrorCallback onError) override;
-    void UpdateUserTitleDisplayName(const UpdateDisplayNameRequest&, BackendCallback<UpdateDisplayNameResult>,
-                                    BackendErrorCallback onError) override;
-    void UpdateUserData(const UpdateUserDataRequest&, BackendCallback<EmptyResult>,
-                        BackendErrorCallback onError) override;
-    void GetUserData(const GetUserDataRequest&, BackendCallback<GetUserDataResult>,
-                     BackendErrorCallback onError) override;
-    void GetPlayerStatistics(const GetPlayerStatisticsRequest&, BackendCallback<GetPlayerStatisticsResult>,
-                             BackendErrorCallback onError) override;
-    void UpdatePlayerStatistics(const UpdatePlayerStatisticsRequest&, BackendCallback<EmptyResult>,
-                                BackendErrorCallback onError) override;
-    void GetLeaderboard(const GetLeaderboardRequest&, BackendCallback<GetLeaderboardResult>,
-                        BackendErrorCallback onError) override;
-    void GetLeaderboardAroundPlayer(const GetLeaderboardAroundPlayerRequest&, BackendCallback<GetLeaderboardResult>,
-                                    BackendErrorCallback onError) override;
-    void ValidateGooglePlayPurchase(const ValidateGooglePlayPurchaseRequest&, BackendCallback<EmptyResult>,
-                                    BackendErrorCallback onError) override;
-    void StartTimedGame(const StartTimedGameRequest&, BackendCallback<TimedGameStart>,
-                        BackendErrorCallback onError) override;
-    void SendTimedGameRecord(const TimedGameRecord&, BackendCallback<TimedGameResult>,
-                             BackendErrorCallback onError) override;
-
-private:
-    void Fail(BackendErrorCallback onError) const;
-    std::string mReason;
-};
-
 }  // namespace engine

@@ -82,17 +82,25 @@ LocalTime MakeLocalTime(int year, unsigned month, unsigned day, int hour, int mi
            milliseconds{millisecond};
 }
 
-std::string FormatSortable(LocalTime time) {
+CalendarFields FieldsOf(LocalTime time) {
     using namespace std::chrono;
     const auto secs = floor<seconds>(time);
     const local_days day = floor<days>(secs);
     const year_month_day ymd{day};
     const hh_mm_ss hms{secs - day};
+    return {static_cast<int>(ymd.year()),
+            static_cast<unsigned>(ymd.month()),
+            static_cast<unsigned>(ymd.day()),
+            static_cast<int>(hms.hours().count()),
+            static_cast<int>(hms.minutes().count()),
+            static_cast<int>(hms.seconds().count())};
+}
+
+std::string FormatSortable(LocalTime time) {
+    const CalendarFields f = FieldsOf(time);
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d:%02d:%02d", static_cast<int>(ymd.year()),
-                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                  static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
-                  static_cast<int>(hms.seconds().count()));
+    std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d:%02d:%02d", f.year, f.month, f.day, f.hour, f.minute,
+                  f.second);
     return buf;
 }
 

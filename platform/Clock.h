@@ -32,6 +32,15 @@ public:
 LocalTime MakeLocalTime(int year, unsigned month, unsigned day, int hour = 0, int minute = 0, int second = 0,
                         int millisecond = 0);
 
+// The calendar fields of a local time, the fraction of a second dropped (the
+// inverse of MakeLocalTime).
+struct CalendarFields {
+    int year;
+    unsigned month, day;
+    int hour, minute, second;
+};
+CalendarFields FieldsOf(LocalTime time);
+
 // "yyyy-MM-ddTHH:mm:ss", the fraction of a second dropped.
 std::string FormatSortable(LocalTime time);
 

@@ -56,12 +56,9 @@ public:
 
     // Scheduled calls in game time, run after Update; they keep running while the
     // component is disabled or its object inactive and end when it is destroyed.
-    // Each returns an id for CancelInvoke(id).
+    // Each returns the call's id.
     int Invoke(std::function<void()> call, float delaySeconds);
     int InvokeRepeating(std::function<void()> call, float delaySeconds, float intervalSeconds);
-    void CancelInvoke();
-    void CancelInvoke(int id);
-    bool IsInvoking() const;
 
     bool IsDestroyed() const { return mDestroyed; }
 

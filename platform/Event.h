@@ -25,8 +25,6 @@ public:
         std::erase_if(mListeners, [id](const Entry& e) { return e.id == id; });
     }
 
-    void RemoveAllListeners() { mListeners.clear(); }
-
     int ListenerCount() const { return static_cast<int>(mListeners.size()); }
 
     // Works on a copy so a listener may add or remove listeners (itself included).

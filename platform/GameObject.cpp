@@ -124,10 +124,6 @@ void GameObject::SetSiblingIndex(int index) {
     TreeChanged();
 }
 
-void GameObject::SetAsLastSibling() {
-    if (mParent) SetSiblingIndex(mParent->ChildCount() - 1);
-}
-
 GameObject* GameObject::Find(std::string_view path) const {
     const GameObject* at = this;
     while (!path.empty()) {
@@ -246,19 +242,6 @@ int Component::Invoke(std::function<void()> call, float delaySeconds) {
 
 int Component::InvokeRepeating(std::function<void()> call, float delaySeconds, float intervalSeconds) {
     return Application::Require().Schedule(this, std::move(call), delaySeconds, intervalSeconds);
-}
-
-void Component::CancelInvoke() {
-    if (auto* app = Application::Current()) app->CancelScheduled(this, 0);
-}
-
-void Component::CancelInvoke(int id) {
-    if (auto* app = Application::Current()) app->CancelScheduled(this, id);
-}
-
-bool Component::IsInvoking() const {
-    auto* app = Application::Current();
-    return app && app->HasScheduled(this);
 }
 
 }  // namespace engine

@@ -25,7 +25,6 @@ public:
 
     const std::string& Name() const { return mName; }
     void SetName(std::string name) { mName = std::move(name); }
-    const std::string& Tag() const { return mTag; }
     void SetTag(std::string tag) { mTag = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return mTag == tag; }
 
@@ -49,7 +48,6 @@ public:
     void SetParent(GameObject& newParent);
     int SiblingIndex() const;
     void SetSiblingIndex(int index);
-    void SetAsLastSibling();
     void SetAsFirstSibling() { SetSiblingIndex(0); }
     bool IsChildOf(const GameObject& ancestor) const;  // true for itself too
     Scene* GetScene() const { return mScene; }
@@ -66,8 +64,6 @@ public:
     T& AddComponent(Args&&... args);
     template <class T>
     T* GetComponent() const;
-    template <class T>
-    std::vector<T*> GetComponents() const;
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const;  // itself first
     template <class T>
@@ -135,16 +131,6 @@ T* GameObject::GetComponent() const {
         if (auto* t = dynamic_cast<T*>(c.get())) return t;
     }
     return nullptr;
-}
-
-template <class T>
-std::vector<T*> GameObject::GetComponents() const {
-    std::vector<T*> out;
-    for (const auto& c : mComponents) {
-        if (c->mDestroyed) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-    }
-    return out;
 }
 
 template <class T>

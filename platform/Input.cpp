@@ -10,10 +10,8 @@ constexpr size_t kKeys = static_cast<size_t>(KeyCode::Count);
 struct State {
     std::array<bool, kKeys> held{};
     std::array<bool, kKeys> down{};
-    std::array<bool, kKeys> up{};
     std::vector<std::pair<KeyCode, bool>> queued;  // key, pressed
     float sourceH = 0, sourceV = 0;
-    Vector2 mouse{};
 };
 State& S() {
     static State s;
@@ -29,12 +27,7 @@ float KeyAxis(KeyCode plus1, KeyCode plus2, KeyCode minus1, KeyCode minus2) {
 }
 }  // namespace
 
-bool Input::GetKey(KeyCode key) { return key < KeyCode::Count && S().held[Ix(key)]; }
 bool Input::GetKeyDown(KeyCode key) { return key < KeyCode::Count && S().down[Ix(key)]; }
-bool Input::GetKeyUp(KeyCode key) { return key < KeyCode::Count && S().up[Ix(key)]; }
-bool Input::AnyKeyDown() {
-    return std::any_of(S().down.begin(), S().down.end(), [](bool b) { return b; });
-}
 
 float Input::GetAxis(std::string_view axis) {
     float v = 0;
@@ -47,8 +40,6 @@ float Input::GetAxis(std::string_view axis) {
     }
     return std::clamp(v, -1.0f, 1.0f);
 }
-
-Vector2 Input::MousePosition() { return S().mouse; }
 
 void Input::PressKey(KeyCode key) {
     if (key < KeyCode::Count) S().queued.emplace_back(key, true);
@@ -73,19 +64,15 @@ bool Input::SetAxisSource(std::string_view axis, float value) {
     return true;
 }
 
-void Input::SetMousePosition(Vector2 position) { S().mouse = position; }
-
 void Input::BeginFrame() {
     State& s = S();
     s.down.fill(false);
-    s.up.fill(false);
     for (auto [key, pressed] : s.queued) {
         const size_t i = Ix(key);
         if (pressed) {
             if (!s.held[i]) s.down[i] = true;
             s.held[i] = true;
         } else {
-            if (s.held[i]) s.up[i] = true;
             s.held[i] = false;
         }
     }

@@ -1,5 +1,5 @@
 #pragma once
-// Keys, axes and the pointer as the game's code reads them during a frame. The
+// Keys and axes as the game's code reads them during a frame. The
 // drivers (the window, scripts, tests) feed events between frames; they take
 // effect at the start of the next frame, so a press and release that fall between
 // two frames still count as a key-down in the next one.
@@ -7,11 +7,10 @@
 // Axes: "Horizontal" is right/D minus left/A, "Vertical" is up/W minus down/S (a
 // key counts in the frame it went down even if already released), plus the value
 // of the analog source (game pad, `axis` script command), clamped to -1..1. No
-// smoothing: GetAxis and GetAxisRaw read the same value.
+// smoothing.
 
 #include <string_view>
 
-#include "platform/Geometry.h"
 
 namespace engine {
 
@@ -73,14 +72,8 @@ bool KeyOfChar(char c, KeyCode& out);
 
 class Input {
 public:
-    static bool GetKey(KeyCode key);      // held during this frame
     static bool GetKeyDown(KeyCode key);  // went down this frame
-    static bool GetKeyUp(KeyCode key);    // went up this frame
-    static bool AnyKeyDown();
     static float GetAxis(std::string_view axis);
-    static float GetAxisRaw(std::string_view axis) { return GetAxis(axis); }
-    // Pointer in canvas coordinates (last known position).
-    static Vector2 MousePosition();
 
     // Feeding.
     static void PressKey(KeyCode key);
@@ -89,7 +82,6 @@ public:
     // The analog part of "Horizontal" or "Vertical"; stays until set again. False
     // for any other axis name.
     static bool SetAxisSource(std::string_view axis, float value);
-    static void SetMousePosition(Vector2 position);
 
     // The frame loop's step: applies the queued events.
     static void BeginFrame();

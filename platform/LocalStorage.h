@@ -43,8 +43,6 @@ public:
     // flush that failed stays asked for and is tried again every 60 frames (about a
     // second), so what could not be written reaches the disk once it can.
     void FlushIfRequested();
-    // True while a flush asked for has not succeeded.
-    bool FlushPending() const { return mFlushRequested; }
 
     // Removes entries whose stored values cannot be right (hand-edited or damaged),
     // logging each with why; a file store also keeps a copy of the file aside.

@@ -23,11 +23,6 @@ void Selectable::Select() {
     if (auto* es = EventSystem::Current()) es->SetSelectedGameObject(&gameObject());
 }
 
-bool Selectable::IsSelected() const {
-    auto* es = EventSystem::Current();
-    return es && es->CurrentSelectedGameObject() == &gameObject();
-}
-
 SelectionState Selectable::CurrentState() const {
     if (!IsInteractable()) return SelectionState::Disabled;
     auto* es = EventSystem::Current();

@@ -51,7 +51,6 @@ public:
 
     // Makes this the event system's selected control.
     void Select();
-    bool IsSelected() const;
     SelectionState CurrentState() const;
 
     // Where a move in that direction goes from here (nullptr: nowhere).

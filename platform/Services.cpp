@@ -52,7 +52,6 @@ bool Services::HasBackend() { return All().backend != nullptr; }
 bool Services::HasCloud() { return All().cloud != nullptr; }
 bool Services::HasDevice() { return All().device != nullptr; }
 bool Services::HasFacebook() { return All().facebook != nullptr; }
-bool Services::HasShare() { return All().share != nullptr; }
 bool Services::HasPurchasing() { return All().purchasing != nullptr; }
 bool Services::HasDecks() { return All().decks != nullptr; }
 

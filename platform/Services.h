@@ -37,7 +37,6 @@ public:
     static bool HasCloud();
     static bool HasDevice();
     static bool HasFacebook();
-    static bool HasShare();
     static bool HasPurchasing();
     static bool HasDecks();
 

@@ -9,9 +9,6 @@ public:
     static float DeltaTime();
     // Game time since the application started, seconds.
     static double GameTime();
-    // Frames run so far (the current frame included).
-    static long long FrameCount();
-
     // The frame loop's step.
     static void Advance(double deltaSeconds);
     static void Reset();

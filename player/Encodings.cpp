@@ -84,14 +84,10 @@ std::optional<bool> Encodings::ParseBool(std::string_view text) {
 std::string Encodings::FormatSortable(engine::LocalTime time) { return engine::FormatSortable(time); }
 
 std::string Encodings::FormatGeneralDate(engine::LocalTime time) {
-    const auto secs = floor<seconds>(time);
-    const local_days day = floor<days>(secs);
-    const year_month_day ymd{day};
-    const hh_mm_ss hms{secs - day};
+    const engine::CalendarFields f = engine::FieldsOf(time);
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%02u/%02u/%04d %02d:%02d:%02d", static_cast<unsigned>(ymd.month()),
-                  static_cast<unsigned>(ymd.day()), static_cast<int>(ymd.year()), static_cast<int>(hms.hours().count()),
-                  static_cast<int>(hms.minutes().count()), static_cast<int>(hms.seconds().count()));
+    std::snprintf(buf, sizeof buf, "%02u/%02u/%04d %02d:%02d:%02d", f.month, f.day, f.year, f.hour, f.minute,
+                  f.second);
     return buf;
 }
 

@@ -123,8 +123,8 @@ void ReviewController::DrawChart() {
         auto& t = plot.AddText(name, rect, text, Theme::Label(tall ? 23 : 16, Theme::Muted, align));
         t.gameObject().SetTag(kChartTag);
     };
-    const engine::Color accuracy = engine::Color::RGB(110, 200, 255);
-    const engine::Color lost = engine::Color::RGB(255, 120, 90);
+    const engine::Color accuracy = Theme::Accuracy;
+    const engine::Color lost = Theme::Lost;
     for (const auto& p : chart.accuracy) dot(p, 3, accuracy);
     for (const auto& p : chart.accuracyMarks) dot(p, 7, accuracy);
     for (const auto& p : chart.lost) dot(p, 3, lost);

@@ -20,7 +20,7 @@ void BuildRow(engine::Layout& ui, ReviewController& review, int index) {
     const float y = tall ? 132 + 238.0f * static_cast<float>(index) : 150 + 156.0f * static_cast<float>(index);
     const std::string name = "ReviewMistake" + std::to_string(index);
     engine::Layout row(ui.AddImage(name + "Row", tall ? engine::Rect{20, y, 680, 234} : engine::Rect{24, y, 676, 146},
-                                   Color::RGB(10, 60, 42))
+                                   Theme::ChartRow)
                            .gameObject());
     ReviewController::Row& r = review.mRows[static_cast<std::size_t>(index)];
     r.root = &row.Object();
@@ -67,7 +67,7 @@ void BuildReviewLayout(engine::GameObject& canvas) {
                                      Theme::Label(26, Theme::GoldMenu, TextAlign::Left, true));
     // The plot area: axes on three sides, the dots and tick labels below it.
     engine::Layout chartBox(
-        ui.AddImage("ReviewChart", ui.Pick({716, 140, 540, 360}, {20, 884, 680, 200}), Color::RGB(10, 60, 42))
+        ui.AddImage("ReviewChart", ui.Pick({716, 140, 540, 360}, {20, 884, 680, 200}), Theme::ChartRow)
             .gameObject());
     const engine::Rect plot = tall ? engine::Rect{84, 10, 512, 104} : engine::Rect{72, 18, 400, 262};
     engine::GameObject& area = chartBox.AddChild("ReviewChartArea", plot);
@@ -80,10 +80,10 @@ void BuildReviewLayout(engine::GameObject& canvas) {
     chartBox.AddText("AxisHands", {plot.x, plot.y + plot.h + (tall ? 32.0f : 26.0f), plot.w, tall ? 26.0f : 20.0f},
                      "hands recorded", Theme::Label(small, Theme::Muted));
     chartBox.AddText("LegendAccuracy", chartBox.Pick({12, 332, 210, 22}, {10, 172, 230, 26}), "\u25CF accuracy (left)",
-                     Theme::Label(small, Color::RGB(110, 200, 255), TextAlign::Left, true));
+                     Theme::Label(small, Theme::Accuracy, TextAlign::Left, true));
     chartBox.AddText("LegendLost", chartBox.Pick({222, 332, 310, 22}, {244, 172, 430, 26}),
                      "\u25CF given up per 100 hands (right)",
-                     Theme::Label(small, Color::RGB(255, 120, 90), TextAlign::Left, true));
+                     Theme::Label(small, Theme::Lost, TextAlign::Left, true));
     review.mTablesText = &ui.AddText("ReviewTables", ui.Pick({24, 604, 676, 110}, {20, 760, 680, 84}), "",
                                      Theme::Label(tall ? 23 : 16, Theme::Muted, TextAlign::Left));
     review.mSummaryText = &ui.AddText("ReviewSummary", ui.Pick({716, 504, 540, 44}, {20, 1088, 680, 56}), "",

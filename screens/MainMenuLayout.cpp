@@ -53,7 +53,7 @@ void BuildMainMenuLayout(engine::GameObject& canvas) {
     const bool tall = ui.Portrait();
     ui.AddImage("Background", {0, 0, ui.CanvasSize().x, ui.CanvasSize().y}, Theme::FeltMenu);
     ui.AddImage("Glow", ui.Pick({190, 90, 900, 520}, {0, 170, 720, 580}),
-                Theme::Picture("Glow", "menu/glow_900x520.png", Color::RGB(22, 96, 70)));
+                Theme::Picture("Glow", "menu/glow_900x520.png", Theme::PanelMenu));
 
     // Name and credit (upright, the credit under the name).
     Layout top = ui.AddPanel("TopBar", ui.Pick({0, 0, 1280, 84}, {0, 0, 720, 160}), Theme::FeltDarkMenu);

@@ -67,8 +67,7 @@ void AddDeckChoice(engine::Layout& panel, PreferencesController& controller, flo
     controller.mCardsPrevious =
         &panel.AddButton("CardsPrevious", panel.Pick({300, y + 10, 64, 64}, {36, y + 150, 64, 64}), "\u25C0",
                          engine::Bind(&controller, &PreferencesController::PreviousDeck), arrow);
-    auto preview = engine::MakeSprite("AS", Color::RGB(252, 250, 243), "A\n\u2660", Color::RGB(22, 22, 30),
-                                      Color::RGB(70, 70, 78));
+    auto preview = engine::MakeSprite("AS", Theme::CardFace, "A\n\u2660", Theme::CardInk, Theme::CardEdge);
     auto card = std::make_shared<engine::Sprite>(*preview);
     card->deckElement = engine::DeckElementName(14, 4);
     controller.mCardsPreview =
@@ -94,7 +93,7 @@ void BuildPreferencesLayout(engine::GameObject& canvas) {
     engine::Layout panel =
         engine::Layout(ui.AddImage("Panel", ui.Pick({240, 92, 800, 580}, {20, 96, 680, 1090}),
                                    Theme::Picture("Panel", tall ? "menu/panel_680x1090.png" : "menu/panel_800x580.png",
-                                                  Color::RGB(22, 96, 70)))
+                                                  Theme::PanelMenu))
                            .gameObject());
     // Six rows of 84, 94 apart, a divider between two. Upright the switches'
     // rows are 150 apart and the deck's 270.

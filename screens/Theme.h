@@ -27,6 +27,7 @@ public:
     static constexpr engine::Color InkMenu = engine::Color::RGB(34, 28, 20);
     static constexpr engine::Color Cream = engine::Color::RGB(250, 246, 234);
     static constexpr engine::Color Muted = engine::Color::RGB(200, 222, 210);
+    static constexpr engine::Color PanelMenu = engine::Color::RGB(22, 96, 70);
 
     // The table and the store.
     static constexpr engine::Color FeltTable = engine::Color::RGB(14, 86, 54);
@@ -37,6 +38,17 @@ public:
     static constexpr engine::Color BoardBlue = engine::Color::RGB(14, 24, 96);
     static constexpr engine::Color Dimmer = engine::Color::RGB(0, 0, 0, 150);
     static constexpr engine::Color Red = engine::Color::RGB(190, 30, 36);
+    static constexpr engine::Color MutedInk = engine::Color::RGB(110, 100, 90);  // small print on ivory
+
+    // A card drawn without a deck's picture (the table's cards, the deck preview).
+    static constexpr engine::Color CardFace = engine::Color::RGB(252, 250, 243);
+    static constexpr engine::Color CardInk = engine::Color::RGB(22, 22, 30);
+    static constexpr engine::Color CardEdge = engine::Color::RGB(70, 70, 78);
+    // The strategy charts' panel and rows, and the review's chart with its two figures.
+    static constexpr engine::Color ChartPanel = engine::Color::RGB(6, 40, 28);
+    static constexpr engine::Color ChartRow = engine::Color::RGB(10, 60, 42);
+    static constexpr engine::Color Accuracy = engine::Color::RGB(110, 200, 255);
+    static constexpr engine::Color Lost = engine::Color::RGB(255, 120, 90);
 
     static engine::TextStyle Label(int fontSize, engine::Color color,
                                    engine::TextAlign align = engine::TextAlign::Center, bool bold = false) {

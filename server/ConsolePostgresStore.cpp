@@ -294,6 +294,29 @@ public:
         });
     }
 
+    std::int64_t ResetBoard(const std::string& board, const std::string& operatorName) override {
+        return mPool.Transaction(kPgWrite, [&](PgConnection& db) {
+            PgLockBoardAlone(db, board);
+            const std::int64_t removed =
+                db.Run("WITH gone AS (DELETE FROM statistics WHERE name = $1 RETURNING 1) SELECT COUNT(*) FROM gone",
+                       PgParams().Text(board))
+                    .Int(0, 0);
+            db.Run("DELETE FROM board_nodes WHERE name = $1", PgParams().Text(board));
+            db.Run("DELETE FROM boards WHERE name = $1", PgParams().Text(board));
+            Insert(db, operatorName, "reset_board", std::nullopt, json{{"board", board}, {"removed", removed}}.dump());
+            return removed;
+        });
+    }
+
+    std::vector<RefusalCount> TimedRefusals() override {
+        return mPool.WithConnection([&](PgConnection& db) {
+            auto r = db.Run("SELECT board, reason, count FROM timed_refusals ORDER BY board, reason");
+            std::vector<RefusalCount> out;
+            for (int i = 0; i < r.Rows(); ++i) out.push_back({r.Text(i, 0), r.Text(i, 1), r.Int(i, 2)});
+            return out;
+        });
+    }
+
     std::vector<std::string> OperatorNames() override {
         return mPool.WithConnection([&](PgConnection& db) {
             auto r = db.Run("SELECT DISTINCT operator FROM console_log");

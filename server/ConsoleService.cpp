@@ -346,6 +346,10 @@ struct ConsoleService::Impl {
             if (get) return Analytics(r, route == "analytics.csv");
         } else if (route == "leaderboards") {
             if (get) return Leaderboard(r);
+        } else if (route == "leaderboards/reset") {
+            if (r.Method == "POST") return ResetBoard(r, s);
+        } else if (route == "timed-refusals") {
+            if (get) return TimedRefusals();
         } else if (route == "players") {
             if (get) return FindPlayers(r);
         } else if (StartsWith(route, "players/")) {
@@ -597,10 +601,34 @@ struct ConsoleService::Impl {
         return response;
     }
 
+    static bool IsBoard(const std::string& board) {
+        return std::find(std::begin(kBoards), std::end(kBoards), board) != std::end(kBoards);
+    }
+    static ConsoleResponse BadBoard() {
+        return Error(400, "bad_board", "board must be \"Top 3 minutes\" or \"Top 10 minutes\".");
+    }
+
+    // The season's end: the operator names the board, and its scores go.
+    ConsoleResponse ResetBoard(const ConsoleRequest& r, const Session& s) {
+        const json body = json::parse(r.Body, nullptr, false);
+        if (!body.is_object() || !body.contains("board") || !body["board"].is_string())
+            return Error(400, "bad_request", "Send the board to reset.");
+        const std::string board = body["board"].get<std::string>();
+        if (!IsBoard(board)) return BadBoard();
+        const std::int64_t removed = Store->ResetBoard(board, s.Operator);
+        return Json(200, {{"board", board}, {"removed", removed}});
+    }
+
+    ConsoleResponse TimedRefusals() {
+        json refusals = json::array();
+        for (const auto& c : Store->TimedRefusals())
+            refusals.push_back({{"board", c.Board}, {"reason", c.Reason}, {"count", c.Count}});
+        return Json(200, {{"refusals", refusals}});
+    }
+
     ConsoleResponse Leaderboard(const ConsoleRequest& r) {
         const std::string board = QueryValue(r, "board");
-        if (std::find(std::begin(kBoards), std::end(kBoards), board) == std::end(kBoards))
-            return Error(400, "bad_board", "board must be \"Top 3 minutes\" or \"Top 10 minutes\".");
+        if (!IsBoard(board)) return BadBoard();
         std::int64_t start = 0, count = 25;
         if (const auto s = QueryValue(r, "start"); !s.empty()) {
             const auto n = ParseInt(s);
@@ -724,10 +752,6 @@ void ConsoleService::SetOperatorToken(std::string token) {
 }
 
 ConsoleService::~ConsoleService() = default;
-
-bool ConsoleService::Owns(const std::string& path) {
-    return path == "/console" || StartsWith(path, "/console/") || StartsWith(path, kApi);
-}
 
 ConsoleResponse ConsoleService::Handle(const ConsoleRequest& request) {
     ConsoleResponse response = StartsWith(request.Path, kApi) ? mImpl->Api(request) : mImpl->File(request);

@@ -62,8 +62,6 @@ public:
     // A new operator token (a reload); signed-in operators stay signed in.
     void SetOperatorToken(std::string token);
 
-    // True for the paths the console answers (/console, /console/..., /v1/console/...).
-    static bool Owns(const std::string& path);
     ConsoleResponse Handle(const ConsoleRequest& request);
 
 private:

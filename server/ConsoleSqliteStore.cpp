@@ -324,6 +324,32 @@ public:
         return Rename::Done;
     }
 
+    std::int64_t ResetBoard(const std::string& board, const std::string& operatorName) override {
+        std::lock_guard lock(mMutex);
+        // The write lock from the start: no post comes between the count and the removal.
+        SqliteDatabase::Transaction tx(mDb);
+        auto gone = mDb.Prepare("DELETE FROM statistics WHERE name = ?");
+        gone.Bind(1, board);
+        gone.Run();
+        const std::int64_t removed = mDb.Changes();
+        for (const char* table : {"DELETE FROM board_nodes WHERE name = ?", "DELETE FROM boards WHERE name = ?"}) {
+            auto st = mDb.Prepare(table);
+            st.Bind(1, board);
+            st.Run();
+        }
+        Insert(operatorName, "reset_board", std::nullopt, json{{"board", board}, {"removed", removed}}.dump());
+        tx.Commit();
+        return removed;
+    }
+
+    std::vector<RefusalCount> TimedRefusals() override {
+        std::lock_guard lock(mMutex);
+        auto st = mDb.Prepare("SELECT board, reason, count FROM timed_refusals ORDER BY board, reason");
+        std::vector<RefusalCount> out;
+        while (st.Step()) out.push_back({st.Text(0), st.Text(1), st.Int(2)});
+        return out;
+    }
+
     std::vector<std::string> OperatorNames() override {
         std::lock_guard lock(mMutex);
         auto st = mDb.Prepare("SELECT DISTINCT operator FROM console_log");

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "contract/BackendTypes.h"
+
 #include "server/Storage.h"
 
 namespace server {
@@ -145,6 +147,14 @@ public:
                                   const std::string& skeleton, const std::string& operatorName) = 0;
     // Every operator name in the log.
     virtual std::vector<std::string> OperatorNames() = 0;
+
+    // A new season on a board: every score on it removed, and the reset logged
+    // with who did it and how many scores went, in one transaction. Posts and
+    // records that arrive meanwhile land wholly before or after it. Answers the
+    // scores removed.
+    virtual std::int64_t ResetBoard(const std::string& board, const std::string& operatorName) = 0;
+    // The refused records of timed games, by board and reason.
+    virtual std::vector<RefusalCount> TimedRefusals() = 0;
 
     // The operator's other actions (sign-in, saves, restores), for the record.
     virtual void Record(const std::string& operatorName, const std::string& action, const std::string& detail) = 0;

@@ -76,4 +76,15 @@ std::int64_t PgRowsAhead(PgConnection& db, const std::string& board, std::int64_
     return db.Run(kRowsAhead, PgParams().Int(key).Text(board)).Int(0, 1);
 }
 
+// Two-key advisory locks (a key space apart from the one-key migration lock):
+// this class, and the board's name hashed; two boards sharing a hash only wait
+// on each other.
+void PgLockBoardShared(PgConnection& db, const std::string& board) {
+    db.Run("SELECT pg_advisory_xact_lock_shared(7243020, hashtext($1))", PgParams().Text(board));
+}
+
+void PgLockBoardAlone(PgConnection& db, const std::string& board) {
+    db.Run("SELECT pg_advisory_xact_lock(7243020, hashtext($1))", PgParams().Text(board));
+}
+
 }  // namespace server

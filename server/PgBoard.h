@@ -30,4 +30,11 @@ std::vector<LeaderboardRow> PgReadBoard(PgConnection& db, const std::string& boa
 // How many of the board's rows have a higher order key than `key`.
 std::int64_t PgRowsAhead(PgConnection& db, const std::string& board, std::int64_t key);
 
+// The board's lock, to the transaction's end, in every process on the database:
+// shared by each write of a score on it, from before the write reads the
+// player's values; alone for a season reset, which so never lands between a
+// write's read and its counts.
+void PgLockBoardShared(PgConnection& db, const std::string& board);
+void PgLockBoardAlone(PgConnection& db, const std::string& board);
+
 }  // namespace server

@@ -176,7 +176,6 @@ void PgConnection::Open() {
 
 bool PgConnection::Healthy() const { return mConn && PQstatus(mConn) == CONNECTION_OK; }
 
-void PgConnection::Reconnect() { Open(); }
 
 PgResult PgConnection::Check(pg_result* result, const char* what) {
     PgResult owned(result);

@@ -28,7 +28,6 @@ class PgError : public StorageError {
 public:
     PgError(const std::string& message, std::string sqlState = {})
         : StorageError(message, IsUnavailableState(sqlState)), mSqlState(std::move(sqlState)) {}
-    const std::string& SqlState() const { return mSqlState; }
     // A deadlock or serialisation failure: the whole transaction may be tried again.
     bool Retryable() const { return mSqlState == "40001" || mSqlState == "40P01"; }
     // The database is gone, shutting down, full of connections or too slow to
@@ -104,9 +103,8 @@ public:
     // Runs the statement, preparing it on this connection the first time (sql
     // must be a literal or otherwise outlive the connection).
     PgResult Run(const char* sql, const PgParams& params = {});
-    // False once the connection was lost; Reconnect() then opens it again.
+    // False once the connection was lost.
     bool Healthy() const;
-    void Reconnect();
 
     // Inside a transaction: its statements run without a time limit (migrations,
     // bulk recounts); the limit is back when the scope and the transaction end.

@@ -393,12 +393,13 @@ NameOutcome PostgresStorage::SetDisplayName(std::int64_t playerRow, const std::s
     });
 }
 
-std::vector<std::pair<std::int64_t, std::string>> PostgresStorage::NamesWithoutSkeleton(int limit) {
+std::vector<std::pair<std::int64_t, std::string>> PostgresStorage::NamesWithoutSkeleton(std::int64_t afterRow,
+                                                                                        int limit) {
     return mPool.WithConnection([&](PgConnection& db) {
         auto r = db.Run(
-            "SELECT id, display_name FROM players WHERE display_name IS NOT NULL AND name_skeleton IS NULL "
-            "ORDER BY id LIMIT $1",
-            PgParams().Int(limit));
+            "SELECT id, display_name FROM players WHERE id > $1 AND display_name IS NOT NULL "
+            "AND name_skeleton IS NULL ORDER BY id LIMIT $2",
+            PgParams().Int(afterRow).Int(limit));
         std::vector<std::pair<std::int64_t, std::string>> out;
         for (int i = 0; i < r.Rows(); ++i) out.emplace_back(r.Int(i, 0), r.Text(i, 1));
         return out;
@@ -472,6 +473,10 @@ WriteOutcome PostgresStorage::UpdateStatistics(std::int64_t playerRow, const std
 WriteOutcome PostgresStorage::RaiseStatistics(PgConnection& db, std::int64_t playerRow,
                                               const std::vector<StoredStatistic>& statistics,
                                               std::int64_t maxPerPlayer) {
+    // A season reset waits for the posts on its board and they for it.
+    std::set<std::string> boards;
+    for (const auto& statistic : statistics) boards.insert(statistic.Name);
+    for (const auto& board : boards) PgLockBoardShared(db, board);
     // One player's posts queue on the player's row, so "keep the highest" and
     // the per-player cap hold across processes.
     auto player = db.Run("SELECT 1 FROM players WHERE id = $1 FOR UPDATE", PgParams().Int(playerRow));

@@ -29,9 +29,6 @@ struct TimedReplay {
 // read as their low five bits; CheckTimedRecord refuses them first.
 TimedReplay ReplayTimedGame(std::uint32_t seed, const std::vector<TimedHand>& hands);
 
-// The table's pace: each revealed card waits this long, the five of a deal and
-// the replaced ones of a draw.
-constexpr std::chrono::milliseconds kRevealStep{140};
 // Measured to the millisecond on two clocks, a reveal may look this much shorter.
 constexpr std::chrono::milliseconds kRevealTolerance{5};
 

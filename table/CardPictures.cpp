@@ -2,6 +2,7 @@
 
 #include "cardlogic/Card.h"
 #include "platform/CardDecks.h"
+#include "screens/Theme.h"
 
 std::string CardPictures::RankText(int num) {
     switch (num) {
@@ -35,10 +36,10 @@ const std::array<engine::SpritePtr, 53>& CardPictures::All() {
     static const std::array<engine::SpritePtr, 53> pictures = [] {
         using engine::Color;
         std::array<engine::SpritePtr, 53> all{};
-        const Color face = Color::RGB(252, 250, 243);
-        const Color edge = Color::RGB(70, 70, 78);
+        const Color face = Theme::CardFace;
+        const Color edge = Theme::CardEdge;
         const Color red = Color::RGB(200, 24, 38);
-        const Color black = Color::RGB(22, 22, 30);
+        const Color black = Theme::CardInk;
         for (int num = 2; num <= 14; ++num) {
             for (int color = 1; color <= 4; ++color) {
                 const int order = Card(num, color).CardOrder();

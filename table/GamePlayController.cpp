@@ -9,6 +9,7 @@
 #include "cardlogic/MadeHand.h"
 #include "cardlogic/MyExtentions.h"
 #include "coach/CoachState.h"
+#include "contract/BackendTypes.h"
 #include "platform/EventSystem.h"
 #include "platform/FacebookClient.h"
 #include "platform/Input.h"
@@ -41,7 +42,7 @@
 #include "table/TrainerTip.h"
 
 namespace {
-constexpr float kRevealDelay = 0.14f;
+constexpr float kRevealDelay = std::chrono::duration<float>(server::kRevealStep).count();
 constexpr float kFastRevealDelay = 0.05f;
 constexpr float kInstantReveal = -1.0f;
 constexpr bool IsPaying(HandRank rank) { return static_cast<int>(rank) <= static_cast<int>(HandRank::HighPair); }
@@ -228,8 +229,9 @@ void GamePlayController::Update() {
 
 void GamePlayController::OnDestroy() {
     mAlive.reset();
-    // Hands settled before the tables were built are judged now rather than left for the next run.
-    if (HandLedger::Waiting() > 0) HandLedger::Pump(true);
+    // Hands settled before the tables were built are judged once they are,
+    // frames later, rather than left for the next run; nothing waits here.
+    HandLedger::PumpLater();
     GameState::ShuffleDeck = nullptr;
     coach::CoachState::Plan(coach::CoachState::DealKind::Ordinary);
 }
@@ -368,6 +370,8 @@ void GamePlayController::TimedGameUnranked(const std::string& reason) {
     engine::Log::Warning("PLIM: This timed game will not be ranked: " + reason);
     // Said at once and beside the mode for the whole game, without a popup in the way.
     mGameTypeText->SetText(GameState::GameMode + " (not ranked)");
+    if (GameState::GameHandPlayed == 0 && GameState::DealButtonState == DealButtonState::Deal)
+        mHandResultFrame->ShowNote(kNeedsServerText);
 }
 
 bool GamePlayController::IsTimedGame() const {

@@ -84,6 +84,8 @@ public:
     std::string mUnrankedReason;
     bool mPostTimedScore = false;  // the backend keeps no checked games: the score is posted as it is
     static constexpr std::chrono::seconds kTimedStartWait{5};
+    // Shown before the first deal of a timed game that started without the server.
+    static constexpr const char* kNeedsServerText = "Timed games need the server: not ranked";
 
     // The coach's session panel and the key help (layout).
     engine::GameObject* mCoachPanel = nullptr;
@@ -151,7 +153,6 @@ public:
     // exact value once the tables are built, by the list before). The hand is
     // then recorded as hinted: neither a mistake nor accurate.
     void ShowHint();
-    bool HintShown() const { return mHintedThisHand; }
     void RefreshCoachPanel();
     // "Hands 12  Mistakes 3 ..." of this visit.
     static std::string SessionText();

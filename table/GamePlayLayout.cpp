@@ -217,7 +217,7 @@ void BuildTrainerTip(Layout& ui, GamePlayController& table) {
     t.SecondOptionExact = &tip.AddText("SecondOptionExact", exactAt(2), "", exact);
     const engine::Rect footer = tall ? engine::Rect{18, 720, 676, 52} : engine::Rect{24, 300, 1152, 22};
     t.Hint = &tip.AddText("TipHint", footer, "Press DRAW to go on with your hold, or change it first.",
-                          Theme::Label(tall ? 23 : 18, Color::RGB(110, 100, 90), TextAlign::Center))
+                          Theme::Label(tall ? 23 : 18, Theme::MutedInk, TextAlign::Center))
                   .gameObject();
     t.ExactNote =
         &tip.AddText("TipExactNote", footer, "", Theme::Label(tall ? 23 : 18, Theme::Red, TextAlign::Center, true));
@@ -284,9 +284,8 @@ void BuildStrategyChartPanel(Layout& ui, GamePlayController& table) {
     auto& chart = dim.Object().AddComponent<StrategyChart>();
     chart.mAtTable = true;
     Layout box =
-        dim.AddPanel("StrategyChart", ui.Pick({20, 40, 1240, 640}, {10, 60, 700, 1200}), Color::RGB(6, 40, 28));
-    box.Object().GetComponent<engine::Image>()->sprite =
-        Theme::Frame("ChartFrame", Color::RGB(6, 40, 28), Theme::GoldTable);
+        dim.AddPanel("StrategyChart", ui.Pick({20, 40, 1240, 640}, {10, 60, 700, 1200}), Theme::ChartPanel);
+    box.Object().GetComponent<engine::Image>()->sprite = Theme::Frame("ChartFrame", Theme::ChartPanel, Theme::GoldTable);
     BuildStrategyChart(box, chart);
     box.AddButton("StrategyChartClose", {box.Object().GetRect().w - 146, 6, 130, 40}, "CLOSE",
                   Bind(&chart, &StrategyChart::Hide), Theme::FramedGreenButton(ui.Portrait() ? 23 : 18));

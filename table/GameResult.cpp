@@ -124,7 +124,7 @@ GameResult& GameResult::AddTo(engine::Layout& parent, engine::Button* dealButton
     result.mRankLine = &box.AddText("RankLine", {tall ? 10.0f : 20.0f, 66, tall ? 540.0f : 460.0f, 30}, "",
                                     Theme::Label(tall ? 23 : 20, Theme::InkTable, TextAlign::Center));
     box.AddText("ScoreHint", {tall ? 10.0f : 30.0f, 264, tall ? 540.0f : 440.0f, 30},
-                "Score: hands played less trainer errors", Theme::Label(tall ? 23 : 18, Color::RGB(110, 100, 90)));
+                "Score: hands played less trainer errors", Theme::Label(tall ? 23 : 18, Theme::MutedInk));
     result.mCoachLine = &box.AddText("CoachLine", {tall ? 10.0f : 30.0f, tall ? 300.0f : 294.0f, tall ? 540.0f : 440.0f, 30},
                                      "", Theme::Label(tall ? 23 : 20, Theme::InkTable, TextAlign::Center, true));
     result.mBackButton = &box.AddButton("BackButton", {in + 110, tall ? 350.0f : 330.0f, 280, 60}, "MAIN MENU", {},

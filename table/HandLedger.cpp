@@ -10,6 +10,7 @@
 #include "coach/CoachState.h"
 #include "platform/FaultPoint.h"
 #include "platform/LocalStorage.h"
+#include "platform/MainThread.h"
 #include "platform/Log.h"
 #include "platform/Persistence.h"
 #include "player/Consts.h"
@@ -235,6 +236,15 @@ bool HandLedger::Pump(bool wait) {
     }
     if (recorded) engine::Persistence::Written();  // the history file changed
     return recorded;
+}
+
+void HandLedger::PumpLater() {
+    if (Waiting() == 0) return;
+    // Posted work runs at the next frame's start; each run posts the next.
+    engine::MainThread::Post([] {
+        Pump();
+        PumpLater();
+    });
 }
 
 std::size_t HandLedger::Waiting() {

@@ -26,6 +26,9 @@ public:
     // built; with wait, blocks for the tables). The first call takes up the hands
     // an earlier run left in storage. True when a hand reached the history.
     static bool Pump(bool wait = false);
+    // Goes on pumping once a frame, never blocking, until no hand waits: for hands
+    // left waiting when the table closes (the page's main thread may not wait).
+    static void PumpLater();
     // Hands not yet in the history.
     static std::size_t Waiting();
 

@@ -18,8 +18,14 @@ public:
 
     void Show();
     void ShowStartGame();
+    // A note in place of the start prompt, in smaller type (it is longer).
+    void ShowNote(const std::string& text);
     void Hide();
 
     // "Hand Over" for a losing hand, else "{0} WINS {1}" with the rank's name and the win.
     static std::string ResultText();
+
+private:
+    void SetText(const std::string& text, bool note);
+    int mTextSize = 0;  // the layout's type size, kept while a note is shown
 };

@@ -63,7 +63,7 @@ void StrategyChart::Refresh() {
         if (row.description != nullptr) row.description->SetText(Description(i + 1, rank, mCompact));
         if (row.ret != nullptr) row.ret->SetText(TextFormat::Fixed(Hand::GetRankReturn(rank), 3));
         if (row.exact != nullptr) row.exact->SetText("");
-        if (row.back != nullptr) row.back->color = StrategyChart::kRowColor;
+        if (row.back != nullptr) row.back->color = Theme::ChartRow;
     }
     mHeaderDone = false;
     ShowHeader();
@@ -109,7 +109,7 @@ void BuildStrategyChart(engine::Layout& box, StrategyChart& chart) {
         const float x = 16 + static_cast<float>(column) * (columnW + 16);
         const float y = top + static_cast<float>(line) * rowH;
         const std::string n = std::to_string(i);
-        auto& back = box.AddImage("ChartRow" + n, {x, y, columnW, rowH - 2}, StrategyChart::kRowColor);
+        auto& back = box.AddImage("ChartRow" + n, {x, y, columnW, rowH - 2}, Theme::ChartRow);
         back.raycastTarget = false;
         engine::Layout row(back.gameObject());
         StrategyChart::Row& r = chart.mRows[static_cast<std::size_t>(i)];
@@ -134,7 +134,7 @@ void BuildStrategyChartLayout(engine::GameObject& canvas) {
                           engine::Bind(static_cast<SceneController*>(&screen), &SceneController::OnBackClicked))
              .back;
     engine::Layout box =
-        ui.AddPanel("StrategyChart", ui.Pick({20, 90, 1240, 624}, {10, 90, 700, 1180}), Color::RGB(6, 40, 28));
+        ui.AddPanel("StrategyChart", ui.Pick({20, 90, 1240, 624}, {10, 90, 700, 1180}), Theme::ChartPanel);
     auto& chart = box.Object().AddComponent<StrategyChart>();
     BuildStrategyChart(box, chart);
     if (auto* events = engine::EventSystem::Current())

@@ -20,7 +20,6 @@
 class StrategyChart : public engine::Component {
 public:
     static constexpr int kRows = 36;
-    static constexpr engine::Color kRowColor = engine::Color::RGB(10, 60, 42);
     // The row the dealt hand's advice comes from.
     static constexpr engine::Color kMarkedColor = engine::Color::RGB(150, 110, 20);
     struct Row {

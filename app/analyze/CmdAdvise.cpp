@@ -4,6 +4,7 @@
 #include "CardText.h"
 #include "Commands.h"
 #include "JsonWriter.h"
+#include "TextColumns.h"
 #include "cardlogic/Hand.h"
 
 namespace {
@@ -37,29 +38,13 @@ std::string AdviseHand(std::string_view text, bool json) {
         return out;
     }
 
-    struct Row {
-        std::string rank, hold, ret, text, name;
-    };
-    std::vector<Row> rows = {{"Rank", "Hold", "Return", "Strategy", "Name"}};
+    std::vector<std::vector<std::string>> rows = {{"Rank", "Hold", "Return", "Strategy", "Name"}};
     for (const auto& [rank, hold] : advice)
         rows.push_back({std::to_string(static_cast<int>(rank)), hold.empty() ? "(discard all)" : CardText::Format(hold),
                         JsonWriter::FormatNumber(Hand::GetRankReturn(rank)), Hand::GetRankNameText(rank),
                         std::string(HandRankName(rank))});
-    std::size_t wRank = 0, wHold = 0, wRet = 0, wText = 0;
-    for (const auto& r : rows) {
-        wRank = std::max(wRank, r.rank.size());
-        wHold = std::max(wHold, r.hold.size());
-        wRet = std::max(wRet, r.ret.size());
-        wText = std::max(wText, r.text.size());
-    }
     out += "Dealt: " + CardText::Format(dealt) + "\n\n";
-    for (const auto& r : rows) {
-        out += std::string(wRank - r.rank.size(), ' ') + r.rank + "  ";
-        out += r.hold + std::string(wHold - r.hold.size() + 2, ' ');
-        out += r.ret + std::string(wRet - r.ret.size() + 2, ' ');
-        out += r.text + std::string(wText - r.text.size() + 2, ' ');
-        out += r.name + '\n';
-    }
+    out += TextColumns(rows, {true});
     return out;
 }
 

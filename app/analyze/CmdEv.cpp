@@ -9,6 +9,7 @@
 #include "Commands.h"
 #include "InputError.h"
 #include "PayOption.h"
+#include "TextColumns.h"
 #include "analysis/CardCode.h"
 #include "analysis/EvText.h"
 #include "analysis/HandTables.h"
@@ -85,10 +86,7 @@ std::string Evaluate(const HoldEvaluator& evaluator, std::string_view text, bool
         return out;
     }
 
-    struct Row {
-        std::string place, ev, hold, marks, strategy;
-    };
-    std::vector<Row> rows = {{"#", "EV", "Hold", "", "Strategy"}};
+    std::vector<std::vector<std::string>> rows = {{"#", "EV", "Hold", "", "Strategy"}};
     for (std::size_t i = 0; i < order.size(); ++i) {
         const std::uint8_t mask = order[i];
         Hand held;
@@ -100,20 +98,9 @@ std::string Evaluate(const HoldEvaluator& evaluator, std::string_view text, bool
                         held.empty() ? "(discard all)" : CardText::Format(held), marks,
                         Hand::GetRankNameText(held.GetHandRankBeforeDraw())});
     }
-    std::size_t wPlace = 0, wEv = 0, wHold = 0, wMarks = 0;
-    for (const Row& r : rows) {
-        wPlace = std::max(wPlace, r.place.size());
-        wEv = std::max(wEv, r.ev.size());
-        wHold = std::max(wHold, r.hold.size());
-        wMarks = std::max(wMarks, r.marks.size());
-    }
     out += "Dealt:      " + CardText::Format(dealt) + '\n';
     out += "Pay table:  " + evaluator.Pay().ToString() + " (R,SF,4K,FH,FL,ST,3K,2P,JB per unit bet)\n\n";
-    for (const Row& r : rows) {
-        out += std::string(wPlace - r.place.size(), ' ') + r.place + "  " + std::string(wEv - r.ev.size(), ' ') + r.ev +
-               "  " + r.hold + std::string(wHold - r.hold.size() + 2, ' ') + r.marks +
-               std::string(wMarks - r.marks.size() + 2, ' ') + r.strategy + '\n';
-    }
+    out += TextColumns(rows, {true, true});
     const HandRank adviceRank = advice.front().first;
     const std::int64_t given = best - totals[adviceMask];
     out += "\nbest:    the highest EV over all draws from the 47 unseen cards";

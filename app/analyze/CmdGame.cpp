@@ -10,6 +10,7 @@
 #include "InputError.h"
 #include "JsonWriter.h"
 #include "PayOption.h"
+#include "TextColumns.h"
 #include "analysis/GameSolver.h"
 #include "analysis/HandTables.h"
 #include "analysis/PayTable.h"
@@ -96,26 +97,14 @@ std::string Text(const GameReport& r, const analysis::PayTable& pay, double seco
     out += "  Deals with tied best holds  " + Grouped(r.tiedDeals) + "\n\n";
 
     out += "Final hands under optimal play (each deal weighs " + Grouped(GameReport::kWeight) + ")\n";
-    std::vector<std::array<std::string, 4>> rows;
+    std::vector<std::vector<std::string>> rows;
     for (std::size_t k = 0; k < r.finalHands.size(); ++k) {
         const double share = static_cast<double>(r.finalHands[k]) / static_cast<double>(GameReport::kTotalWeight);
         rows.push_back({Hand::GetRankNameText(kFinalRanks[k]), Grouped(r.finalHands[k]), Format("%.6f%%", 100 * share),
                         share > 0 ? "1 in " + Grouped(static_cast<std::int64_t>(std::llround(1 / share))) : ""});
     }
     rows.push_back({"Total", Grouped(GameReport::kTotalWeight), "100%", ""});
-    std::size_t w0 = 0, w1 = 0, w2 = 0;
-    for (const auto& row : rows) {
-        w0 = std::max(w0, row[0].size());
-        w1 = std::max(w1, row[1].size());
-        w2 = std::max(w2, row[2].size());
-    }
-    for (const auto& row : rows) {
-        std::string line = "  " + row[0] + std::string(w0 - row[0].size() + 2, ' ') +
-                           std::string(w1 - row[1].size(), ' ') + row[1] + "  " + std::string(w2 - row[2].size(), ' ') +
-                           row[2];
-        if (!row[3].empty()) line += "  " + row[3];
-        out += line + '\n';
-    }
+    out += TextColumns(rows, {false, true, true}, "  ");
 
     out += "\nThe trainer's advice (the first hold of \"advise\"), each deal in ascending card order\n";
     out += "  Return                      " + Format("%.6f", r.AdviceReturn()) + '\n';

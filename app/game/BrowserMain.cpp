@@ -5,6 +5,8 @@
 
 #include <emscripten/emscripten.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -13,10 +15,15 @@
 #include "app/game/CoachCommands.h"
 #include "app/game/GameScenes.h"
 #include "coach/CoachState.h"
+#include "platform/Application.h"
+#include "platform/GameObject.h"
 #include "platform/LocalStorage.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Persistence.h"
+#include "platform/Scene.h"
+#include "platform/SceneManager.h"
+#include "platform/Text.h"
 #include "platform/Services.h"
 #include "platform/sdl/CardArt.h"
 #include "platform/sdl/SdlFrontEnd.h"
@@ -44,6 +51,27 @@ void SaveDataFolder() {
 extern "C" EMSCRIPTEN_KEEPALIVE void vantorel_flush() {
     // The page is being hidden or left: what is in memory goes to the data folder now.
     LocalStorage::Current().Flush();
+}
+
+// For the page's own tests (read-only): the live screen's name and canvas, and
+// its first active object of that name in canvas pixels with its text, as
+// JSON; "object" is null when the screen shows none. Called between frames.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* vantorel_object(const char* name) {
+    static std::string answer;
+    nlohmann::json out{{"screen", SceneManager::ActiveSceneName()}, {"object", nullptr}};
+    Application* app = Application::Current();
+    if (Scene* scene = app ? app->ActiveScene() : nullptr) {
+        const Rect canvas = scene->Root().GetRect();
+        out["canvas"] = {canvas.w, canvas.h};
+        if (GameObject* o = name && *name ? scene->FindObject(name, false) : nullptr) {
+            const Rect r = o->WorldRect();
+            const Text* text = o->GetComponentInChildren<Text>();
+            out["object"] = {{"x", r.x}, {"y", r.y}, {"w", r.w}, {"h", r.h},
+                             {"text", text ? text->GetText() : std::string()}};
+        }
+    }
+    answer = out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return answer.c_str();
 }
 
 int main() {

@@ -27,6 +27,7 @@
 #include "platform/services/DataFolderLock.h"
 #include "platform/services/FileStorage.h"
 #include "table/CardPictures.h"
+#include "table/HandLedger.h"
 #ifdef VANTOREL_HAVE_SDL
 #include <SDL.h>
 #include "platform/Services.h"
@@ -135,6 +136,8 @@ int Run(int argc, char** argv) {
     engine::Services::SetDecks(window.Cards());
     engine::LocalStorage::Install(std::make_shared<engine::FileStorage>(engine::FileStorage::DefaultFile()));
     const int status = window.Run(o.scene, o.frames);
+    // Hands left waiting for the coach's tables are judged before the window's process ends.
+    HandLedger::Pump(true);
     GameServices::CancelNetwork();
     LogQuitSignal();
     engine::LocalStorage::Current().Flush();

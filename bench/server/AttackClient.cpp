@@ -31,7 +31,7 @@
 #include <thread>
 #include <vector>
 
-#include "contract/Routes.h"
+#include "contract/Wire.h"
 
 namespace route = server::route;
 
@@ -208,10 +208,10 @@ void Slow(const Options& o) {
                     if (kind == 0)
                         return client.Post(
                             route::MyStatistics, auth,
-                            Json{{"statistics", {{{"name", "Top 3 minutes"}, {"value", 1000 + step}}}}}.dump(),
+                            Json{{"statistics", {{{"name", "Top scores"}, {"value", 1000 + step}}}}}.dump(),
                             "application/json");
-                    if (kind == 1) return client.Get(route::LeaderboardAroundMe.With("Top 3 minutes") + "?count=10", auth);
-                    return client.Get(route::Leaderboard.With("Top 3 minutes") + "?start=0&count=10", auth);
+                    if (kind == 1) return client.Get(route::LeaderboardAroundMe.With("Top scores") + "?count=10", auth);
+                    return client.Get(route::Leaderboard.With("Top scores") + "?start=0&count=10", auth);
                 };
                 const auto r = call();
                 mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());

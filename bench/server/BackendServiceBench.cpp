@@ -23,7 +23,7 @@ using namespace server;
 
 namespace {
 
-constexpr const char* kBoard = "Top 3 minutes";
+constexpr const char* kBoard = bench::kSeedBoard;
 
 int PlayerCount() {
     const char* text = std::getenv("VANTOREL_BENCH_PLAYERS");
@@ -49,7 +49,7 @@ struct Board {
 
     Board() {
         file = std::filesystem::temp_directory_path() /
-               ("vantorel-bench-board-v3-" + std::to_string(players) + ".sqlite3");
+               ("vantorel-bench-board-v4-" + std::to_string(players) + ".sqlite3");
         if (!std::filesystem::exists(file)) {
             const auto started = std::chrono::steady_clock::now();
             BuildBoardFile(file, players);
@@ -58,6 +58,7 @@ struct Board {
                          file.string().c_str());
         }
         BackendSettings settings;
+        settings.Statistics.push_back(kBoard);
         settings.DatabasePath = file;
         settings.SessionIdleTimeout = std::chrono::seconds(0);
         settings.ReadConnections = 4;

@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "bench/server/LoadSeed.h"
-#include "contract/Routes.h"
+#include "contract/Wire.h"
 #include "server/PostgresStorage.h"
 #include "server/SqliteStorage.h"
 
@@ -48,7 +48,7 @@ constexpr const char* kUsage = R"(Usage:
   vantorel-load check --db sqlite:PATH|postgresql://... --record FILE
 
 seed   writes N players (custom ids "load-player-00000001" onwards), each with a score
-       on "Top 3 minutes", into a new SQLite file or an empty PostgreSQL database
+       on "Top scores", into a new SQLite file or an empty PostgreSQL database
        (the password from PGPASSWORD or PGPASSFILE).
 run    logs in a sample of the players, then keeps --connections keep-alive
        connections busy for --seconds, spread over the servers, each connection
@@ -268,9 +268,9 @@ public:
                 case Login: status = DoLogin(player); break;
                 case Post: std::tie(status, posted) = DoPost(player); break;
                 case Around:
-                    status = Get(route::LeaderboardAroundMe.With("Top 3 minutes") + "?count=10", player.Ticket);
+                    status = Get(route::LeaderboardAroundMe.With(bench::kSeedBoard) + "?count=10", player.Ticket);
                     break;
-                case Top: status = Get(route::Leaderboard.With("Top 3 minutes") + "?start=0&count=10", player.Ticket); break;
+                case Top: status = Get(route::Leaderboard.With(bench::kSeedBoard) + "?start=0&count=10", player.Ticket); break;
                 default: break;
             }
             const auto done = Clock::now();

@@ -1,8 +1,10 @@
 #pragma once
 // Seeded players for the server benchmarks: player i (1..N) logs in with the
 // custom identifier "<prefix>i", has the player id of i in 16 hex digits, the
-// display name "Player<i>" and one value on the board "Top 3 minutes" drawn
-// around 20000 +- 6000 (a timed game's scores: many ties near the middle).
+// display name "Player<i>" and one value on the board "Top scores" drawn
+// around 20000 +- 6000 (many ties near the middle). A plain board: the game's
+// timed boards take checked records only, so the servers under load are given
+// it in their settings file ("statistics").
 // Written straight into the database in one transaction: a million logins
 // and posts one by one would take many minutes.
 
@@ -12,7 +14,7 @@
 
 namespace bench {
 
-inline constexpr const char* kSeedBoard = "Top 3 minutes";
+inline constexpr const char* kSeedBoard = "Top scores";
 
 std::string SeededCustomId(const std::string& prefix, std::int64_t player);
 std::string SeededPlayerId(std::int64_t player);

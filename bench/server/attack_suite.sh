@@ -6,6 +6,7 @@
 # ATTACK_TIMES=report shows a missed time target without failing (CTest on a
 # shared machine); by default it fails like any other check.
 set -euo pipefail
+. "$(dirname "$0")/common.sh"
 attack="$1"
 server="$2"
 dir="$(mktemp -d "${TMPDIR:-/tmp}/vantorel-attack.XXXXXX")"
@@ -27,23 +28,17 @@ trap cleanup EXIT
 token="attack-operator-token-0123456789"
 printf '%s\n' "$token" >"$dir/token"
 chmod 600 "$dir/token"
+# The players' board is a plain one: the game's timed boards take checked records only.
+plain_boards "$dir/server.json"
 
 # start_server DB LOG FLAGS...: sets pid and port.
 start_server() {
   local db="$1" log="$2"
   shift 2
   : >"$log"
-  "$server" --listen 127.0.0.1:0 --db "$db" "$@" 2>"$log" &
+  "$server" --config "$dir/server.json" --listen 127.0.0.1:0 --db "$db" "$@" 2>"$log" &
   pid=$!
-  port=""
-  for _ in $(seq 1 200); do
-    port="$(grep -o '"port":[0-9]*' "$log" | head -1 | cut -d: -f2 || true)"
-    [ -n "$port" ] && return 0
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  cat "$log" >&2
-  return 1
+  wait_for_port "$log" "$pid"
 }
 
 failed=0

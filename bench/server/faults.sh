@@ -15,6 +15,7 @@
 # SERVER_CPUS (default 0,1) pins the servers and PostgreSQL, LOAD_CPUS (default
 # 2-5) the load tool; set them empty to pin nothing. Exit status 1 when a check fails.
 set -euo pipefail
+. "$(dirname "$0")/common.sh"
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${1:-$root/build}"
 players="${2:-100000}"
@@ -33,6 +34,7 @@ pin_load=()
 [ -n "$load_cpus" ] && pin_load=(taskset -c "$load_cpus")
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/vantorel-faults.XXXXXX")"
+plain_boards "$work/server.json"
 declare -A pids ports
 failures=0
 cleanup() {
@@ -52,14 +54,9 @@ verdict() {  # verdict OK|FAIL TEXT
 
 start_server() {  # start_server NAME
   local log="$work/server-$1.log" port=""
-  "${pin_server[@]}" "$server" --listen 127.0.0.1:0 --db "$db" --no-rate-limits 2>"$log" &
+  "${pin_server[@]}" "$server" --config "$work/server.json" --listen 127.0.0.1:0 --db "$db" --no-rate-limits 2>"$log" &
   pids[$1]=$!
-  for _ in $(seq 1 100); do
-    port="$(grep -o '"port":[0-9]*' "$log" | head -1 | cut -d: -f2 || true)"
-    [ -n "$port" ] && break
-    sleep 0.1
-  done
-  [ -n "$port" ] || { cat "$log" >&2; exit 1; }
+  wait_for_port "$log" "$!"
   ports[$1]=$port
 }
 

@@ -13,6 +13,7 @@
 # 1000000) must match the seed; SECONDS_EACH (default 20) is the length of a run;
 # SERVER_ARGS adds flags to each server (such as --threads 32).
 set -euo pipefail
+. "$(dirname "$0")/common.sh"
 build="${1:?build folder}"
 db="${2:?database}"
 processes="${3:-1}"
@@ -26,28 +27,16 @@ pin_load=()
 [ -n "$server_cpus" ] && pin_server=(taskset -c "$server_cpus")
 [ -n "$load_cpus" ] && pin_load=(taskset -c "$load_cpus")
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/vantorel-figures.XXXXXX")"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+bench_work figures
+plain_boards "$work/server.json"
 
 servers=""
 for n in $(seq 1 "$processes"); do
   log="$work/server-$n.log"
-  "${pin_server[@]}" "$build/app/vantorel-server" --listen 127.0.0.1:0 --db "$db" --no-rate-limits --threads 16 ${SERVER_ARGS:-} \
+  "${pin_server[@]}" "$build/app/vantorel-server" --config "$work/server.json" --listen 127.0.0.1:0 --db "$db" --no-rate-limits --threads 16 ${SERVER_ARGS:-} \
     2>"$log" &
   pids+=($!)
-  port=""
-  for _ in $(seq 1 300); do
-    port="$(grep -o '"port":[0-9]*' "$log" | head -1 | cut -d: -f2 || true)"
-    [ -n "$port" ] && break
-    sleep 0.1
-  done
-  [ -n "$port" ] || { cat "$log" >&2; exit 1; }
+  wait_for_port "$log" "$!" 30
   servers="${servers:+$servers,}http://127.0.0.1:$port"
 done
 

@@ -3,6 +3,7 @@
 # of load, then every post answered OK is looked up in the database.
 #   bench/server/load_smoke.sh build/bench/server/vantorel-load build/app/vantorel-server
 set -euo pipefail
+. "$(dirname "$0")/common.sh"
 load="$1"
 server="$2"
 dir="$(mktemp -d "${TMPDIR:-/tmp}/vantorel-load-smoke.XXXXXX")"
@@ -13,16 +14,11 @@ cleanup() {
 }
 trap cleanup EXIT
 db="sqlite:$dir/board.sqlite3"
+plain_boards "$dir/server.json"
 "$load" seed --db "$db" --players 300
-"$server" --listen 127.0.0.1:0 --db "$db" --no-rate-limits 2>"$dir/server.log" &
+"$server" --config "$dir/server.json" --listen 127.0.0.1:0 --db "$db" --no-rate-limits 2>"$dir/server.log" &
 pid=$!
-port=""
-for _ in $(seq 1 100); do
-  port="$(grep -o '"port":[0-9]*' "$dir/server.log" | head -1 | cut -d: -f2 || true)"
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { cat "$dir/server.log" >&2; exit 1; }
+wait_for_port "$dir/server.log" "$pid"
 # On a schedule, so a fast machine cannot log one account in past its limit
 # (logins per account stay limited under --no-rate-limits).
 "$load" run --server "http://127.0.0.1:$port" --players 300 --sample 300 --connections 4 --seconds 1 \

@@ -8,6 +8,7 @@
 #   build/bench/server/vantorel-load seed --db sqlite:/tmp/board.sqlite3 --players 1000000
 #   bench/server/redis_figures.sh build sqlite:/tmp/board.sqlite3
 set -euo pipefail
+. "$(dirname "$0")/common.sh"
 build="${1:?build folder}"
 db="${2:?database}"
 players="${PLAYERS:-1000000}"
@@ -16,14 +17,7 @@ runs="${RUNS:-3}"
 server_cpus="${SERVER_CPUS-0,1}"
 load_cpus="${LOAD_CPUS-2-5}"
 command -v redis-server >/dev/null || { echo "redis-server is not installed (apt-get install redis-server)" >&2; exit 1; }
-work="$(mktemp -d "${TMPDIR:-/tmp}/vantorel-redis.XXXXXX")"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+bench_work redis
 
 redis_port=$((20000 + RANDOM % 30000))
 taskset -c "$server_cpus" redis-server --port "$redis_port" --bind 127.0.0.1 --save "" --appendonly yes \
@@ -33,16 +27,12 @@ for _ in $(seq 1 100); do redis-cli -p "$redis_port" ping >/dev/null 2>&1 && bre
 taskset -c "$load_cpus" "$build/bench/server/vantorel-redis-load" seed --port "$redis_port" --players "$players"
 
 log="$work/server.log"
-taskset -c "$server_cpus" "$build/app/vantorel-server" --listen 127.0.0.1:0 --db "$db" --no-rate-limits \
+plain_boards "$work/server.json"
+taskset -c "$server_cpus" "$build/app/vantorel-server" --config "$work/server.json" --listen 127.0.0.1:0 --db "$db" \
+  --no-rate-limits \
   ${SERVER_ARGS:-} 2>"$log" &
 pids+=($!)
-port=""
-for _ in $(seq 1 300); do
-  port="$(grep -o '"port":[0-9]*' "$log" | head -1 | cut -d: -f2 || true)"
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { cat "$log" >&2; exit 1; }
+wait_for_port "$log" "$!" 30
 
 ours() {  # ours TITLE MIX
   echo "-- vantorel-server, $1 (load average: $(cut -d' ' -f1-3 /proc/loadavg))"

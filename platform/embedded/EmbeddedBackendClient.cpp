@@ -78,8 +78,6 @@ server::BackendSettings EmbeddedBackendClient::DefaultSettings() {
     server::BackendSettings settings;
     settings.SessionIdleTimeout = std::chrono::seconds(0);
     settings.SessionLifetime = std::chrono::seconds(0);
-    // The game's boards rank checked records of timed games only, as a server's do.
-    settings.TimedBoards = server::BackendSettings::kRankedBoards;
     settings.ReportInternalError = [](const std::string& detail) { Log::Error("Embedded game backend: " + detail); };
     return settings;
 }

@@ -19,11 +19,6 @@ std::string Join(const std::vector<std::string>& items) {
 }
 }  // namespace
 
-FakeBackendClient::FakeBackendClient()
-    : mScript({"login", "profile", "update_name", "update_data", "get_data", "get_stats", "update_stats", "leaderboard",
-               "around", "validate", "timed_start", "timed_record"},
-              "backend") {}
-
 std::vector<LeaderboardEntry> FakeBackendClient::ParseEntries(const std::string& text) {
     std::vector<LeaderboardEntry> entries;
     size_t start = 0;
@@ -106,188 +101,177 @@ void FakeBackendClient::Configure(const std::string& key, const std::string& val
     }
 }
 
-template <class T, class Make>
-void FakeBackendClient::Answer(const std::string& op, BackendCallback<T> onResult, BackendErrorCallback onError,
-                               Make make) {
-    if (mScript.Outcome(op) != ScriptedOutcome::Ok) {
-        mScript.Deliver(op, [onError, error = BackendError{mScript.FailureMessage(op), FailureCode(op)}] {
-            if (onError) onError(error);
-        });
-        return;
+std::optional<server::ServiceError> FakeBackendClient::ScriptedFailure(const std::string& op) const {
+    if (mScript.Outcome(op) == ScriptedOutcome::Ok) return std::nullopt;
+    auto it = mFailureCodes.find(op);
+    return server::ServiceError{it == mFailureCodes.end() ? server::ErrorCode::Internal : it->second,
+                                mScript.FailureMessage(op)};
+}
+
+class FakeBackendClient::World : public server::Backend {
+public:
+    explicit World(FakeBackendClient& fake) : f(fake) {}
+
+    server::Outcome<LoginResult> LoginWithCustomId(const LoginWithCustomIdRequest& request) override {
+        // The identifier is recorded only as present or not: records may be printed.
+        f.mScript.Record("login", {{"TitleId", request.TitleId},
+                                   {"CreateAccount", request.CreateAccount ? "true" : "false"},
+                                   {"CustomIdGiven", request.CustomId.empty() ? "false" : "true"}});
+        f.LastCustomId = request.CustomId;
+        if (auto failure = f.ScriptedFailure("login")) return *failure;
+        bool created = !f.mKnownIds.contains(request.CustomId);
+        if (f.NewlyCreated != "auto") created = f.NewlyCreated == "true";
+        f.mKnownIds.insert(request.CustomId);
+        f.mLoggedIn = true;
+        return LoginResult{f.PlayerId, created, {}, f.NewCustomId};
     }
-    mScript.Deliver(op, [onResult, make]() mutable {
-        if (onResult) onResult(make());
-    });
-}
 
-void FakeBackendClient::LoginWithCustomId(const LoginWithCustomIdRequest& request,
-                                          BackendCallback<LoginResult> onResult, BackendErrorCallback onError) {
-    // The identifier is recorded only as present or not: records may be printed.
-    mScript.Record("login", {{"TitleId", request.TitleId},
-                             {"CreateAccount", request.CreateAccount ? "true" : "false"},
-                             {"CustomIdGiven", request.CustomId.empty() ? "false" : "true"}});
-    LastCustomId = request.CustomId;
-    if (mScript.Outcome("login") != ScriptedOutcome::Ok) {
-        Answer<LoginResult>("login", onResult, onError, [] { return LoginResult{}; });
-        return;
+    server::Outcome<PlayerProfile> GetPlayerProfile(const std::string&, const GetPlayerProfileRequest& request) override {
+        f.mScript.Record("profile", {{"PlayerId", request.PlayerId}});
+        if (auto failure = f.ScriptedFailure("profile")) return *failure;
+        return PlayerProfile{request.PlayerId, f.ProfileName};
     }
-    bool created = !mKnownIds.contains(request.CustomId);
-    if (NewlyCreated != "auto") created = NewlyCreated == "true";
-    mKnownIds.insert(request.CustomId);
-    mLoggedIn = true;
-    Answer<LoginResult>("login", onResult, onError,
-                        [id = PlayerId, created, given = NewCustomId] { return LoginResult{id, created, {}, given}; });
-}
 
-void FakeBackendClient::GetPlayerProfile(const GetPlayerProfileRequest& request,
-                                         BackendCallback<PlayerProfile> onResult, BackendErrorCallback onError) {
-    mScript.Record("profile", {{"PlayerId", request.PlayerId}});
-    Answer<PlayerProfile>("profile", onResult, onError, [this, id = request.PlayerId] {
-        return PlayerProfile{id, ProfileName};
-    });
-}
-
-void FakeBackendClient::UpdateUserTitleDisplayName(const UpdateDisplayNameRequest& request,
-                                                   BackendCallback<UpdateDisplayNameResult> onResult,
-                                                   BackendErrorCallback onError) {
-    mScript.Record("update_name", {{"DisplayName", request.DisplayName}});
-    if (!mLoggedIn && mScript.Outcome("update_name") == ScriptedOutcome::Ok) {
-        mScript.Deliver("update_name", [onError] {
-            if (onError) onError(BackendError{"Not logged in"});
-        });
-        return;
+    server::Outcome<UpdateDisplayNameResult> UpdateDisplayName(const std::string&,
+                                                               const UpdateDisplayNameRequest& request) override {
+        f.mScript.Record("update_name", {{"DisplayName", request.DisplayName}});
+        if (auto failure = f.ScriptedFailure("update_name")) return *failure;
+        if (!f.mLoggedIn) return server::ServiceError{server::ErrorCode::Internal, "Not logged in"};
+        const std::string stored = f.NameResult.empty() ? request.DisplayName : f.NameResult;
+        f.ProfileName = stored;
+        return UpdateDisplayNameResult{stored};
     }
-    const std::string stored = NameResult.empty() ? request.DisplayName : NameResult;
-    if (mScript.Outcome("update_name") == ScriptedOutcome::Ok) ProfileName = stored;
-    Answer<UpdateDisplayNameResult>("update_name", onResult, onError,
-                                    [stored] { return UpdateDisplayNameResult{stored}; });
-}
 
-void FakeBackendClient::UpdateUserData(const UpdateUserDataRequest& request, BackendCallback<EmptyResult> onResult,
-                                       BackendErrorCallback onError) {
-    std::map<std::string, std::string> fields;
-    for (const auto& [k, v] : request.Data) fields["Data." + k] = v;
-    mScript.Record("update_data", fields);
-    if (mScript.Outcome("update_data") == ScriptedOutcome::Ok)
-        for (const auto& [k, v] : request.Data) UserData[k] = v;
-    Answer<EmptyResult>("update_data", onResult, onError, [] { return EmptyResult{}; });
-}
+    server::Outcome<EmptyResult> UpdateUserData(const std::string&, const UpdateUserDataRequest& request) override {
+        std::map<std::string, std::string> fields;
+        for (const auto& [k, v] : request.Data) fields["Data." + k] = v;
+        f.mScript.Record("update_data", fields);
+        if (auto failure = f.ScriptedFailure("update_data")) return *failure;
+        for (const auto& [k, v] : request.Data) f.UserData[k] = v;
+        return EmptyResult{};
+    }
 
-void FakeBackendClient::GetUserData(const GetUserDataRequest& request, BackendCallback<GetUserDataResult> onResult,
-                                    BackendErrorCallback onError) {
-    mScript.Record("get_data", {{"Keys", Join(request.Keys)}});
-    Answer<GetUserDataResult>("get_data", onResult, onError, [this, keys = request.Keys] {
+    server::Outcome<GetUserDataResult> GetUserData(const std::string&, const GetUserDataRequest& request) override {
+        f.mScript.Record("get_data", {{"Keys", Join(request.Keys)}});
+        if (auto failure = f.ScriptedFailure("get_data")) return *failure;
         GetUserDataResult result;
-        for (const auto& k : keys)
-            if (auto it = UserData.find(k); it != UserData.end()) result.Data[k] = it->second;
+        for (const auto& k : request.Keys)
+            if (auto it = f.UserData.find(k); it != f.UserData.end()) result.Data[k] = it->second;
         return result;
-    });
-}
-
-void FakeBackendClient::GetPlayerStatistics(const GetPlayerStatisticsRequest& request,
-                                            BackendCallback<GetPlayerStatisticsResult> onResult,
-                                            BackendErrorCallback onError) {
-    mScript.Record("get_stats", {{"StatisticNames", Join(request.Names)}});
-    Answer<GetPlayerStatisticsResult>("get_stats", onResult, onError, [this, names = request.Names] {
-        GetPlayerStatisticsResult result;
-        for (const auto& n : names)
-            if (auto it = Statistics.find(n); it != Statistics.end()) result.Statistics.push_back({n, it->second});
-        return result;
-    });
-}
-
-void FakeBackendClient::UpdatePlayerStatistics(const UpdatePlayerStatisticsRequest& request,
-                                               BackendCallback<EmptyResult> onResult, BackendErrorCallback onError) {
-    std::map<std::string, std::string> fields;
-    for (const auto& s : request.Statistics) fields[s.Name] = std::to_string(s.Value);
-    mScript.Record("update_stats", fields);
-    if (mScript.Outcome("update_stats") == ScriptedOutcome::Ok) {
-        for (const auto& s : request.Statistics) {
-            auto [it, added] = Statistics.try_emplace(s.Name, s.Value);
-            if (!added) it->second = KeepHighestStatistic ? std::max(it->second, s.Value) : s.Value;
-        }
     }
-    Answer<EmptyResult>("update_stats", onResult, onError, [] { return EmptyResult{}; });
-}
 
-void FakeBackendClient::GetLeaderboard(const GetLeaderboardRequest& request,
-                                       BackendCallback<GetLeaderboardResult> onResult, BackendErrorCallback onError) {
-    mScript.Record("leaderboard", {{"StatisticName", request.StatisticName},
-                                   {"StartPosition", std::to_string(request.StartPosition)},
-                                   {"MaxResultsCount", std::to_string(request.MaxResultsCount)}});
-    Answer<GetLeaderboardResult>("leaderboard", onResult, onError, [this, request] {
+    server::Outcome<GetPlayerStatisticsResult> GetPlayerStatistics(const std::string&,
+                                                                   const GetPlayerStatisticsRequest& request) override {
+        f.mScript.Record("get_stats", {{"StatisticNames", Join(request.Names)}});
+        if (auto failure = f.ScriptedFailure("get_stats")) return *failure;
+        GetPlayerStatisticsResult result;
+        for (const auto& n : request.Names)
+            if (auto it = f.Statistics.find(n); it != f.Statistics.end()) result.Statistics.push_back({n, it->second});
+        return result;
+    }
+
+    server::Outcome<EmptyResult> UpdatePlayerStatistics(const std::string&,
+                                                        const UpdatePlayerStatisticsRequest& request) override {
+        std::map<std::string, std::string> fields;
+        for (const auto& s : request.Statistics) fields[s.Name] = std::to_string(s.Value);
+        f.mScript.Record("update_stats", fields);
+        if (auto failure = f.ScriptedFailure("update_stats")) return *failure;
+        for (const auto& s : request.Statistics) {
+            auto [it, added] = f.Statistics.try_emplace(s.Name, s.Value);
+            if (!added) it->second = f.KeepHighestStatistic ? std::max(it->second, s.Value) : s.Value;
+        }
+        return EmptyResult{};
+    }
+
+    server::Outcome<GetLeaderboardResult> GetLeaderboard(const std::string&,
+                                                         const GetLeaderboardRequest& request) override {
+        f.mScript.Record("leaderboard", {{"StatisticName", request.StatisticName},
+                                         {"StartPosition", std::to_string(request.StartPosition)},
+                                         {"MaxResultsCount", std::to_string(request.MaxResultsCount)}});
+        if (auto failure = f.ScriptedFailure("leaderboard")) return *failure;
         GetLeaderboardResult result;
-        for (const auto& e : Boards[request.StatisticName]) {
+        for (const auto& e : f.Boards[request.StatisticName]) {
             if (e.Position < request.StartPosition) continue;
             if (static_cast<int>(result.Rows.size()) >= request.MaxResultsCount) break;
             result.Rows.push_back(e);
         }
         return result;
-    });
-}
+    }
 
-void FakeBackendClient::GetLeaderboardAroundPlayer(const GetLeaderboardAroundPlayerRequest& request,
-                                                   BackendCallback<GetLeaderboardResult> onResult,
-                                                   BackendErrorCallback onError) {
-    mScript.Record("around", {{"StatisticName", request.StatisticName},
-                              {"MaxResultsCount", std::to_string(request.MaxResultsCount)}});
-    Answer<GetLeaderboardResult>("around", onResult, onError, [this, request] {
+    server::Outcome<GetLeaderboardResult> GetLeaderboardAroundPlayer(
+        const std::string&, const GetLeaderboardAroundPlayerRequest& request) override {
+        f.mScript.Record("around", {{"StatisticName", request.StatisticName},
+                                    {"MaxResultsCount", std::to_string(request.MaxResultsCount)}});
+        if (auto failure = f.ScriptedFailure("around")) return *failure;
         GetLeaderboardResult result;
-        for (const auto& e : Around[request.StatisticName]) {
+        for (const auto& e : f.Around[request.StatisticName]) {
             if (static_cast<int>(result.Rows.size()) >= request.MaxResultsCount) break;
             result.Rows.push_back(e);
         }
         return result;
-    });
-}
-
-void FakeBackendClient::ValidateGooglePlayPurchase(const ValidateGooglePlayPurchaseRequest& request,
-                                                   BackendCallback<EmptyResult> onResult,
-                                                   BackendErrorCallback onError) {
-    // Receipts are recorded by size only: they are not to be printed.
-    mScript.Record("validate", {{"CurrencyCode", request.CurrencyCode},
-                                {"PurchasePrice", std::to_string(request.PurchasePrice)},
-                                {"ReceiptLength", std::to_string(request.ReceiptJson.size())},
-                                {"SignatureLength", std::to_string(request.Signature.size())}});
-    Answer<EmptyResult>("validate", onResult, onError, [] { return EmptyResult{}; });
-}
-
-void FakeBackendClient::StartTimedGame(const StartTimedGameRequest& request, BackendCallback<TimedGameStart> onResult,
-                                       BackendErrorCallback onError) {
-    mScript.Record("timed_start", {{"Board", request.Board}});
-    const std::string id = "FAKEGAME" + std::to_string(mTimedGames.size() + 1);
-    const std::uint32_t seed = TimedSeed++;
-    if (mScript.Outcome("timed_start") == ScriptedOutcome::Ok) mTimedGames[id] = {request.Board, seed, false};
-    const int seconds = request.Board == "Top 10 minutes" ? 600 : 180;
-    Answer<TimedGameStart>("timed_start", onResult, onError, [id, seconds, seed] {
-        return TimedGameStart{id, seconds, seed};
-    });
-}
-
-void FakeBackendClient::SendTimedGameRecord(const TimedGameRecord& record, BackendCallback<TimedGameResult> onResult,
-                                            BackendErrorCallback onError) {
-    mScript.Record("timed_record", {{"GameId", record.GameId}, {"Hands", std::to_string(record.Hands.size())}});
-    const auto game = mTimedGames.find(record.GameId);
-    if (mScript.Outcome("timed_record") == ScriptedOutcome::Ok && (game == mTimedGames.end() || game->second.Taken)) {
-        const BackendError error{game == mTimedGames.end() ? "No timed game has this identifier"
-                                                           : "This game's record was taken already",
-                                 game == mTimedGames.end() ? server::ErrorCode::NotFound
-                                                           : server::ErrorCode::AlreadyRecorded};
-        mScript.Deliver("timed_record", [onError, error] {
-            if (onError) onError(error);
-        });
-        return;
     }
-    TimedGameResult result;
-    if (mScript.Outcome("timed_record") == ScriptedOutcome::Ok) {
+
+    server::Outcome<EmptyResult> ValidateGooglePlayPurchase(const std::string&,
+                                                            const ValidateGooglePlayPurchaseRequest& request) override {
+        // Receipts are recorded by size only: they are not to be printed.
+        f.mScript.Record("validate", {{"CurrencyCode", request.CurrencyCode},
+                                      {"PurchasePrice", std::to_string(request.PurchasePrice)},
+                                      {"ReceiptLength", std::to_string(request.ReceiptJson.size())},
+                                      {"SignatureLength", std::to_string(request.Signature.size())}});
+        if (auto failure = f.ScriptedFailure("validate")) return *failure;
+        return EmptyResult{};
+    }
+
+    server::Outcome<TimedGameStart> StartTimedGame(const std::string&, const StartTimedGameRequest& request) override {
+        f.mScript.Record("timed_start", {{"Board", request.Board}});
+        const std::string id = "FAKEGAME" + std::to_string(f.mTimedGames.size() + 1);
+        const std::uint32_t seed = f.TimedSeed++;
+        if (auto failure = f.ScriptedFailure("timed_start")) return *failure;
+        f.mTimedGames[id] = {request.Board, seed, false};
+        const int seconds = request.Board == "Top 10 minutes" ? 600 : 180;
+        return TimedGameStart{id, seconds, seed};
+    }
+
+    server::Outcome<TimedGameResult> SendTimedGameRecord(const std::string&, const TimedGameRecord& record) override {
+        f.mScript.Record("timed_record", {{"GameId", record.GameId}, {"Hands", std::to_string(record.Hands.size())}});
+        if (auto failure = f.ScriptedFailure("timed_record")) return *failure;
+        const auto game = f.mTimedGames.find(record.GameId);
+        if (game == f.mTimedGames.end())
+            return server::ServiceError{server::ErrorCode::NotFound, "No timed game has this identifier"};
+        if (game->second.Taken)
+            return server::ServiceError{server::ErrorCode::AlreadyRecorded, "This game's record was taken already"};
         game->second.Taken = true;
         const auto hands = static_cast<int>(record.Hands.size());
-        result = ReplayTimed ? ReplayTimed(game->second.Seed, record.Hands) : TimedGameResult{hands, 0, hands, 0};
-        auto [it, added] = Statistics.try_emplace(game->second.Board, result.Score);
+        TimedGameResult result =
+            f.ReplayTimed ? f.ReplayTimed(game->second.Seed, record.Hands) : TimedGameResult{hands, 0, hands, 0};
+        auto [it, added] = f.Statistics.try_emplace(game->second.Board, result.Score);
         if (!added) it->second = std::max(it->second, result.Score);
         result.Best = it->second;
+        return result;
     }
-    Answer<TimedGameResult>("timed_record", onResult, onError, [result] { return result; });
-}
+
+    // The game reads these through its cloud service, not this client.
+    server::Outcome<server::RemoteValuesResponse> GetRemoteValues(const std::string&) override {
+        return server::ServiceError{server::ErrorCode::NotConfigured, "The fake backend keeps no remote values"};
+    }
+    server::Outcome<server::AnalyticsResponse> RecordAnalytics(const std::string&,
+                                                               const server::AnalyticsBatch&) override {
+        return server::ServiceError{server::ErrorCode::NotConfigured, "The fake backend keeps no analytics"};
+    }
+
+private:
+    FakeBackendClient& f;
+};
+
+FakeBackendClient::FakeBackendClient()
+    : AsyncBackendClient(
+          [this]() -> server::Outcome<std::unique_ptr<server::Backend>> {
+              return std::unique_ptr<server::Backend>(std::make_unique<World>(*this));
+          },
+          "The fake backend failed",
+          [this](const char* name, std::function<void()> answer) { mScript.Deliver(name, std::move(answer)); }),
+      mScript({"login", "profile", "update_name", "update_data", "get_data", "get_stats", "update_stats", "leaderboard",
+               "around", "validate", "timed_start", "timed_record"},
+              "backend") {}
 
 }  // namespace engine

@@ -1,7 +1,9 @@
 #pragma once
 // A scriptable game backend in memory, for tests and headless runs. It keeps a
 // small world (players by custom identifier, display names, user data,
-// statistics, leaderboards) and answers through engine::MainThread.
+// statistics, leaderboards) as a synchronous backend behind the game's one
+// asynchronous client; each call runs at once and its answer reaches the game
+// when the script's delivery says (through engine::MainThread).
 //
 // Configure(key, value) keys (besides the generic ones of ScriptedCalls):
 //   operations: login profile update_name update_data get_data get_stats
@@ -20,18 +22,19 @@
 // In NAME and KEY an underscore stands for a space ("stat.Top_3_minutes=40").
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <functional>
 
-#include "platform/BackendClient.h"
 #include "platform/script/ScriptedCalls.h"
+#include "platform/services/AsyncBackendClient.h"
 
 namespace engine {
 
-class FakeBackendClient : public BackendClient {
+class FakeBackendClient : public AsyncBackendClient {
 public:
     FakeBackendClient();
 
@@ -55,49 +58,18 @@ public:
 
     static std::vector<LeaderboardEntry> ParseEntries(const std::string& text);
 
-    void LoginWithCustomId(const LoginWithCustomIdRequest& request, BackendCallback<LoginResult> onResult,
-                           BackendErrorCallback onError) override;
-    void GetPlayerProfile(const GetPlayerProfileRequest& request, BackendCallback<PlayerProfile> onResult,
-                          BackendErrorCallback onError) override;
-    void UpdateUserTitleDisplayName(const UpdateDisplayNameRequest& request,
-                                    BackendCallback<UpdateDisplayNameResult> onResult,
-                                    BackendErrorCallback onError) override;
-    void UpdateUserData(const UpdateUserDataRequest& request, BackendCallback<EmptyResult> onResult,
-                        BackendErrorCallback onError) override;
-    void GetUserData(const GetUserDataRequest& request, BackendCallback<GetUserDataResult> onResult,
-                     BackendErrorCallback onError) override;
-    void GetPlayerStatistics(const GetPlayerStatisticsRequest& request,
-                             BackendCallback<GetPlayerStatisticsResult> onResult,
-                             BackendErrorCallback onError) override;
-    void UpdatePlayerStatistics(const UpdatePlayerStatisticsRequest& request, BackendCallback<EmptyResult> onResult,
-                                BackendErrorCallback onError) override;
-    void GetLeaderboard(const GetLeaderboardRequest& request, BackendCallback<GetLeaderboardResult> onResult,
-                        BackendErrorCallback onError) override;
-    void GetLeaderboardAroundPlayer(const GetLeaderboardAroundPlayerRequest& request,
-                                    BackendCallback<GetLeaderboardResult> onResult,
-                                    BackendErrorCallback onError) override;
-    void ValidateGooglePlayPurchase(const ValidateGooglePlayPurchaseRequest& request,
-                                    BackendCallback<EmptyResult> onResult, BackendErrorCallback onError) override;
     // Timed games: started with the next seed (TimedSeed, then one more each
     // game), replayed by the backend's own replay into Statistics, taken once.
-    void StartTimedGame(const StartTimedGameRequest& request, BackendCallback<TimedGameStart> onResult,
-                        BackendErrorCallback onError) override;
-    void SendTimedGameRecord(const TimedGameRecord& record, BackendCallback<TimedGameResult> onResult,
-                             BackendErrorCallback onError) override;
     std::uint32_t TimedSeed = 7;
     // How the fake judges a record (tests hand it the backend's replay); empty:
     // every hand counts, no mistakes.
     std::function<TimedGameResult(std::uint32_t seed, const std::vector<TimedGameHand>& hands)> ReplayTimed;
 
 private:
-    // Delivers the result `make()` (computed at delivery time) or the scripted error.
-    template <class T, class Make>
-    void Answer(const std::string& op, BackendCallback<T> onResult, BackendErrorCallback onError, Make make);
+    class World;  // the synchronous backend over the fields above
 
-    server::ErrorCode FailureCode(const std::string& op) const {
-        auto it = mFailureCodes.find(op);
-        return it == mFailureCodes.end() ? server::ErrorCode::Internal : it->second;
-    }
+    // The scripted failure of `op`, when its outcome is not ok.
+    std::optional<server::ServiceError> ScriptedFailure(const std::string& op) const;
 
     ScriptedCalls mScript;
     std::map<std::string, server::ErrorCode> mFailureCodes;

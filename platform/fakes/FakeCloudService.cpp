@@ -45,7 +45,12 @@ std::string ValueText(const AnalyticsValue& value, std::string& type) {
 }
 }  // namespace
 
-FakeCloudService::FakeCloudService() : mScript({"check", "fetch"}, "cloud") {}
+FakeCloudService::FakeCloudService()
+    : AsyncCloudService(static_cast<CloudSource&>(*this),
+                        [this](const char* name, std::function<void()> answer) {
+                            mScript.Deliver(name, std::move(answer));
+                        }),
+      mScript({"check", "fetch"}, "cloud") {}
 
 ConfigValue FakeCloudService::ParseValue(const std::string& text) {
     if (text.rfind("text:", 0) == 0) return ConfigValue(text.substr(5));
@@ -76,7 +81,7 @@ void FakeCloudService::Configure(const std::string& key, const std::string& valu
     } else if (key == "noremote") {
         ServerValues.erase(value);
     } else if (key.rfind("active.", 0) == 0 && key.size() > 7) {
-        ActiveValues[key.substr(7)] = ParseValue(value);
+        SetActive(key.substr(7), ParseValue(value));
     } else {
         throw std::invalid_argument("the cloud service has no setting \"" + key +
                                     "\" (known: check, fetch, OP.delay, release, status, remote.KEY, noremote, "
@@ -93,66 +98,48 @@ std::vector<CallRecord> FakeCloudService::Reports() const {
     return out;
 }
 
-void FakeCloudService::CheckDependencies(std::function<void(DependencyStatus)> onDone) {
+DependencyStatus FakeCloudService::Check() {
     mScript.Record("check");
-    const DependencyStatus status =
-        mScript.Outcome("check") == ScriptedOutcome::Ok ? Status : DependencyStatus::UnavailableOther;
-    mScript.Deliver("check", [onDone, status] {
-        if (onDone) onDone(status);
-    });
+    return mScript.Outcome("check") == ScriptedOutcome::Ok ? Status : DependencyStatus::UnavailableOther;
 }
 
-void FakeCloudService::FetchAsync(std::function<void(const FetchTask&)> onDone) {
+CloudSource::Fetched FakeCloudService::Fetch() {
     mScript.Record("fetch");
-    mLastFetchStatus = "Pending";
-    FetchTask task;
+    Fetched fetched;
     const ScriptedOutcome outcome = mScript.Outcome("fetch");
     if (outcome == ScriptedOutcome::Fail) {
-        task.IsFaulted = true;
-        task.InnerExceptionMessages = SplitBar(mScript.FailureMessage("fetch"));
+        fetched.Task.IsFaulted = true;
+        fetched.Task.InnerExceptionMessages = SplitBar(mScript.FailureMessage("fetch"));
     } else if (outcome == ScriptedOutcome::Cancel) {
-        task.IsCanceled = true;
+        fetched.Task.IsCanceled = true;
+    } else {
+        fetched.Values = ServerValues;
     }
-    mScript.Deliver("fetch", [this, onDone, task] {
-        if (!task.IsFaulted && !task.IsCanceled) {
-            FetchedValues = ServerValues;
-            mFreshFetch = true;
-            mLastFetchStatus = "Success";
-        } else {
-            mLastFetchStatus = "Failure";
-        }
-        if (onDone) onDone(task);
-    });
+    return fetched;
 }
 
 void FakeCloudService::ActivateFetched() {
     mScript.Record("activate");
-    if (!mFreshFetch) return;  // nothing new: the active set stays
-    ActiveValues = FetchedValues;
-    mFreshFetch = false;
+    AsyncCloudService::ActivateFetched();
 }
 
-ConfigValue FakeCloudService::GetValue(const std::string& key) const {
-    auto it = ActiveValues.find(key);
-    return it == ActiveValues.end() ? ConfigValue() : it->second;
-}
-
-void FakeCloudService::LogEvent(const std::string& name) { mScript.Record("event", {{"name", name}}); }
-
-void FakeCloudService::LogEvent(const std::string& name, const std::string& parameter, const AnalyticsValue& value) {
-    std::string type;
-    const std::string text = ValueText(value, type);
-    mScript.Record("event", {{"name", name}, {"parameter", parameter}, {"value", text}, {"type", type}});
-}
-
-void FakeCloudService::SetUserProperty(const std::string& name, const std::string& value) {
-    mScript.Record("user_property", {{"name", name}, {"value", value}});
-}
-
-void FakeCloudService::SetUserId(const std::string& id) { mScript.Record("user_id", {{"id", id}}); }
-
-void FakeCloudService::SetCurrentScreen(const std::string& screenName, const std::string& screenClass) {
-    mScript.Record("screen", {{"name", screenName}, {"class", screenClass}});
+void FakeCloudService::Report(const AnalyticsReport& r) {
+    switch (r.What) {
+        case AnalyticsReport::Kind::Event:
+            if (r.Value) {
+                std::string type;
+                const std::string text = ValueText(*r.Value, type);
+                mScript.Record("event", {{"name", r.Name}, {"parameter", r.Parameter}, {"value", text}, {"type", type}});
+            } else {
+                mScript.Record("event", {{"name", r.Name}});
+            }
+            break;
+        case AnalyticsReport::Kind::UserProperty:
+            mScript.Record("user_property", {{"name", r.Name}, {"value", r.Text}});
+            break;
+        case AnalyticsReport::Kind::UserId: mScript.Record("user_id", {{"id", r.Text}}); break;
+        case AnalyticsReport::Kind::Screen: mScript.Record("screen", {{"name", r.Name}, {"class", r.Text}}); break;
+    }
 }
 
 }  // namespace engine

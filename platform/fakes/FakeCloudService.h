@@ -1,6 +1,7 @@
 #pragma once
 // A scriptable remote-configuration and analytics service, for tests and headless
-// runs. Remote values live in three sets, as on the real service: the server's
+// runs: a synchronous source behind the game's one asynchronous cloud client.
+// Remote values live in three sets, as on the real service: the server's
 // ("remote."), the last fetched, and the active one that reads see ("active.").
 // A successful fetch copies the server set to the fetched one; ActivateFetched
 // makes it active. Every report is recorded; nothing leaves the process.
@@ -19,12 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/CloudService.h"
 #include "platform/script/ScriptedCalls.h"
+#include "platform/services/AsyncCloudService.h"
 
 namespace engine {
 
-class FakeCloudService : public CloudService {
+class FakeCloudService : private CloudSource, public AsyncCloudService {
 public:
     FakeCloudService();
 
@@ -39,25 +40,15 @@ public:
 
     DependencyStatus Status = DependencyStatus::Available;
     std::map<std::string, ConfigValue> ServerValues;
-    std::map<std::string, ConfigValue> FetchedValues;
-    std::map<std::string, ConfigValue> ActiveValues;
 
-    void CheckDependencies(std::function<void(DependencyStatus)> onDone) override;
-    void FetchAsync(std::function<void(const FetchTask&)> onDone) override;
-    std::string LastFetchStatus() const override { return mLastFetchStatus; }
     void ActivateFetched() override;
-    ConfigValue GetValue(const std::string& key) const override;
-
-    void LogEvent(const std::string& name) override;
-    void LogEvent(const std::string& name, const std::string& parameter, const AnalyticsValue& value) override;
-    void SetUserProperty(const std::string& name, const std::string& value) override;
-    void SetUserId(const std::string& id) override;
-    void SetCurrentScreen(const std::string& screenName, const std::string& screenClass) override;
 
 private:
+    DependencyStatus Check() override;
+    Fetched Fetch() override;
+    void Report(const AnalyticsReport& report) override;
+
     ScriptedCalls mScript;
-    std::string mLastFetchStatus = "NoFetchYet";
-    bool mFreshFetch = false;
 };
 
 }  // namespace engine

@@ -35,8 +35,6 @@ void ScriptServices::Extend(const std::string& name, const std::string& usage, F
              });
 }
 
-bool ScriptServices::Has(const std::string& name) { return Registry().contains(name); }
-
 std::string ScriptServices::Run(const std::string& name, const std::vector<std::string>& args, std::ostream& out) {
     auto it = Registry().find(name);
     if (it == Registry().end()) {
@@ -47,12 +45,6 @@ std::string ScriptServices::Run(const std::string& name, const std::vector<std::
     std::string error = it->second.handler(args, out);
     if (!error.empty()) error += " (usage: service " + name + " " + it->second.usage + ")";
     return error;
-}
-
-std::map<std::string, std::string> ScriptServices::Usages() {
-    std::map<std::string, std::string> out;
-    for (const auto& [n, e] : Registry()) out[n] = e.usage;
-    return out;
 }
 
 void ScriptServices::Clear() { Registry().clear(); }

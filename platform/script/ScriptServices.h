@@ -24,10 +24,7 @@ public:
     using FrontHandler =
         std::function<std::optional<std::string>(const std::vector<std::string>& args, std::ostream& out)>;
     static void Extend(const std::string& name, const std::string& usage, FrontHandler front);
-    static bool Has(const std::string& name);
     static std::string Run(const std::string& name, const std::vector<std::string>& args, std::ostream& out);
-    // name -> usage, sorted.
-    static std::map<std::string, std::string> Usages();
     static void Clear();
 
     // For fakes scripted with Configure(key, value) (throwing std::invalid_argument

@@ -225,7 +225,6 @@ void SdlFrontEnd::HandleEvent(const SDL_Event& e, Application& app) {
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
             // With a logical size, SDL already gives canvas coordinates.
-            Input::SetMousePosition({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
             app.QueuePointerMove({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
             break;
         case SDL_MOUSEBUTTONDOWN:
@@ -263,6 +262,7 @@ void SdlFrontEnd::HandleEvent(const SDL_Event& e, Application& app) {
                 mPads.erase(it);
                 Input::SetAxisSource("Horizontal", 0);
                 Input::SetAxisSource("Vertical", 0);
+                mStick = {};
                 Log::Info("Window: game controller disconnected");
             }
             break;
@@ -272,14 +272,26 @@ void SdlFrontEnd::HandleEvent(const SDL_Event& e, Application& app) {
         case SDL_CONTROLLERBUTTONUP:
             if (PadButtonOf(e.cbutton.button, key)) Input::ReleaseKey(key);
             break;
-        case SDL_CONTROLLERAXISMOTION:
-            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
-                Input::SetAxisSource("Horizontal", StickValue(e.caxis.value));
-            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)  // the stick reads down as positive
-                Input::SetAxisSource("Vertical", -StickValue(e.caxis.value));
-            break;
         default: break;
     }
+}
+
+// The left sticks are read, not followed by their events: a pad in the browser
+// reports no resting position when it is opened, so SDL takes its first movement
+// for that position and sends no event for it (the first push would be lost).
+// Only a change is passed on, so a script's axis stays while the pads rest.
+void SdlFrontEnd::FollowSticks() {
+    if (mPads.empty()) return;
+    Vector2 stick{};
+    for (auto& [id, pad] : mPads) {
+        const float x = StickValue(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX));
+        const float y = -StickValue(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY));  // down is positive
+        if (std::fabs(x) > std::fabs(stick.x)) stick.x = x;
+        if (std::fabs(y) > std::fabs(stick.y)) stick.y = y;
+    }
+    if (stick.x != mStick.x) Input::SetAxisSource("Horizontal", stick.x);
+    if (stick.y != mStick.y) Input::SetAxisSource("Vertical", stick.y);
+    mStick = stick;
 }
 
 Orientation SdlFrontEnd::WindowOrientation() const {
@@ -324,6 +336,7 @@ void SdlFrontEnd::PumpAndPresent() {
         else if (e.type == SDL_WINDOWEVENT)
             mRepaint = true;
     }
+    FollowSticks();
     if (Services::HasDevice() && Services::DeviceInfo().QuitRequested()) mClosed = true;
     if (QuitSignal::Received() != 0) mClosed = true;
     if (app) FollowOrientation(*app);

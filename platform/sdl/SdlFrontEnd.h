@@ -73,6 +73,7 @@ private:
     // plugged in before is reported by SDL as it starts; sounds played before
     // wait for the device).
     void StartSoundAndControllers();
+    void FollowSticks();
     // Turns the game's canvas and the window's logical size to what it should show.
     void FollowOrientation(Application& app);
     Orientation WindowOrientation() const;
@@ -84,6 +85,7 @@ private:
     std::unique_ptr<SdlPainter> mPainter;
     std::unique_ptr<SdlAudio> mAudio;
     std::map<SDL_JoystickID, SDL_GameController*> mPads;
+    Vector2 mStick{};  // the pads' left stick as last passed on
     std::string mNotice;
     Uint64 mNoticeUntil = 0;
     std::optional<Orientation> mPinned;

@@ -22,7 +22,13 @@ namespace {
 constexpr size_t kMaxCachedTexts = 600;
 // New pictures and labels in one frame worth threads of their own, and how many.
 constexpr std::size_t kParallelJobs = 6;
+#ifdef __EMSCRIPTEN__
+// The page's thread never waits for a worker: one not yet started needs that
+// thread back in the browser's event loop to start, so the join would never end.
+constexpr unsigned kMaxHelpers = 0;
+#else
 constexpr unsigned kMaxHelpers = 3;
+#endif
 // Card sizes whose textures are kept: the table's and the tip's, at two window sizes.
 constexpr size_t kMaxCardSizes = 4;
 // After the window's size changes, cards are redrawn once it has held still this long.
@@ -164,7 +170,7 @@ void SdlPainter::Prepare() {
             ++jobs;
         }
     }
-    if (jobs < kParallelJobs) return;
+    if (kMaxHelpers == 0 || jobs < kParallelJobs) return;  // drawn one by one as they come
     struct FontJob {
         TTF_Font* font;
         const std::vector<TextKey>* keys;

@@ -2,26 +2,26 @@
 
 #include <exception>
 
-#include "platform/InFlight.h"
-#include "platform/MainThread.h"
 
 namespace engine {
 namespace {
 
-void PostError(const BackendErrorCallback& onError, const server::ServiceError& error, std::uint64_t request) {
-    MainThread::Post([onError, e = BackendError{error.Message, error.Code}, request] {
-        InFlight::End(request);
+std::function<void()> ErrorAnswer(const BackendErrorCallback& onError, const server::ServiceError& error) {
+    return [onError, e = BackendError{error.Message, error.Code}] {
         if (onError) onError(e);
-    });
+    };
 }
 
 }  // namespace
 
 AsyncBackendClient::AsyncBackendClient(Opener open, std::string failure)
-    : mOpen(std::move(open)), mFailure(std::move(failure)), mWorker(std::make_unique<ServiceWorker>()) {}
+    : mOpen(std::move(open)), mFailure(std::move(failure)) {}
+
+AsyncBackendClient::AsyncBackendClient(Opener open, std::string failure, Delivery deliver)
+    : mOpen(std::move(open)), mFailure(std::move(failure)), mCalls(std::move(deliver)) {}
 
 AsyncBackendClient::~AsyncBackendClient() {
-    mWorker.reset();  // runs every queued call first
+    mCalls.Stop();  // runs every queued call first
     mBackend.reset();
 }
 
@@ -40,22 +40,21 @@ server::Backend* AsyncBackendClient::Open() {
 template <class Result, class Call>
 void AsyncBackendClient::Enqueue(const char* name, Call call, BackendCallback<Result> onResult,
                                  BackendErrorCallback onError) {
-    const std::uint64_t request = InFlight::Begin(std::string("backend ") + name);
-    mWorker->Post(
-        [this, request, call = std::move(call), onResult = std::move(onResult), onError = std::move(onError)]() {
-            try {
-                server::Backend* backend = Open();
-                if (!backend) return PostError(onError, *mOpenError, request);
-                auto outcome = call(*backend);
-                if (!outcome.Ok()) return PostError(onError, outcome.Error(), request);
-                MainThread::Post([onResult, request, result = std::move(outcome.Value())] {
-                    InFlight::End(request);
-                    if (onResult) onResult(result);
-                });
-            } catch (const std::exception& e) {
-                PostError(onError, {server::ErrorCode::Internal, mFailure + ": " + e.what()}, request);
-            }
-        });
+    mCalls.Run(name, std::string("backend ") + name,
+               [this, call = std::move(call), onResult = std::move(onResult),
+                onError = std::move(onError)](auto answer) {
+                   try {
+                       server::Backend* backend = Open();
+                       if (!backend) return answer(ErrorAnswer(onError, *mOpenError));
+                       auto outcome = call(*backend);
+                       if (!outcome.Ok()) return answer(ErrorAnswer(onError, outcome.Error()));
+                       answer([onResult, result = std::move(outcome.Value())] {
+                           if (onResult) onResult(result);
+                       });
+                   } catch (const std::exception& e) {
+                       answer(ErrorAnswer(onError, {server::ErrorCode::Internal, mFailure + ": " + e.what()}));
+                   }
+               });
 }
 
 template <class Result, class Request>

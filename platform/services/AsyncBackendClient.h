@@ -1,11 +1,14 @@
 #pragma once
 // The game's one asynchronous backend client over any synchronous backend (the
-// backend's logic in process, or a server over HTTP): every call queues up for
-// one worker thread, in call order, and its answer or error (with the backend's
-// code) is posted to the main thread, so the game sees it on a later frame. The
-// session of the last successful login is kept here and passed to every later
-// call.
+// backend's logic in process, a server over HTTP, the offline answer, the
+// scriptable fake): every call queues up for one worker thread, in call order,
+// and its answer or error (with the backend's code) is posted to the main
+// thread, so the game sees it on a later frame. A backend that answers at once
+// in memory runs on the caller's thread instead, its answers delivered later as
+// it says. The session of the last successful login is kept here and passed to
+// every later call.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,9 +24,14 @@ class AsyncBackendClient : public BackendClient {
 public:
     using Opener = std::function<server::Outcome<std::unique_ptr<server::Backend>>()>;
 
+    using Delivery = ServiceCalls::Delivery;
+
     // `open` runs on the worker before the first call; when it fails, every call
     // answers its error. A call that throws answers "`failure`: what it threw".
+    // Requests show in flight (InFlight) until their answers arrive.
     AsyncBackendClient(Opener open, std::string failure);
+    // No worker: the calls run on the caller's thread and `deliver` brings their answers.
+    AsyncBackendClient(Opener open, std::string failure, Delivery deliver);
     // Finishes the queued calls (their answers are still posted), then closes the backend.
     ~AsyncBackendClient() override;
     AsyncBackendClient(const AsyncBackendClient&) = delete;
@@ -76,7 +84,7 @@ private:
     std::optional<server::ServiceError> mOpenError;
     std::string mSessionTicket;
 
-    std::unique_ptr<ServiceWorker> mWorker;
+    ServiceCalls mCalls;
 };
 
 }  // namespace engine

@@ -31,13 +31,10 @@ FileCloudService::FileCloudService()
     : FileCloudService(Paths::DataFolder() / "remote-config.json", Paths::DataFolder() / "analytics.jsonl") {}
 
 FileCloudService::FileCloudService(std::filesystem::path remoteConfigFile, std::filesystem::path analyticsFile)
-    : mRemoteConfigFile(std::move(remoteConfigFile)), mAnalyticsFile(std::move(analyticsFile)) {}
-
-void FileCloudService::CheckDependencies(std::function<void(DependencyStatus)> onDone) {
-    MainThread::Post([onDone = std::move(onDone)] {
-        if (onDone) onDone(DependencyStatus::Available);
-    });
-}
+    : AsyncCloudService(static_cast<CloudSource&>(*this),
+                        [](const char*, std::function<void()> answer) { MainThread::Post(std::move(answer)); }),
+      mRemoteConfigFile(std::move(remoteConfigFile)),
+      mAnalyticsFile(std::move(analyticsFile)) {}
 
 std::map<std::string, ConfigValue> FileCloudService::ParseRemoteValues(const std::string& text) {
     std::map<std::string, ConfigValue> values;
@@ -64,42 +61,22 @@ std::map<std::string, ConfigValue> FileCloudService::ParseRemoteValues(const std
     return values;
 }
 
-void FileCloudService::FetchAsync(std::function<void(const FetchTask&)> onDone) {
-    FetchTask task;
-    std::map<std::string, ConfigValue> values;
+CloudSource::Fetched FileCloudService::Fetch() {
+    Fetched fetched;
     std::error_code ec;
     if (std::filesystem::exists(mRemoteConfigFile, ec)) {
         try {
             std::ifstream in(mRemoteConfigFile, std::ios::binary);
             std::stringstream text;
             text << in.rdbuf();
-            values = ParseRemoteValues(text.str());
+            fetched.Values = ParseRemoteValues(text.str());
         } catch (const std::exception& e) {
-            task.IsFaulted = true;
-            task.InnerExceptionMessages.push_back("Cannot read " + mRemoteConfigFile.string() + ": " + e.what());
+            fetched.Task.IsFaulted = true;
+            fetched.Task.InnerExceptionMessages.push_back("Cannot read " + mRemoteConfigFile.string() + ": " +
+                                                          e.what());
         }
     }
-    if (!task.IsFaulted) {
-        mFetched = std::move(values);
-        mFreshFetch = true;
-    }
-    mLastFetchStatus = task.IsFaulted ? "Failure" : "Success";
-    MainThread::Post([onDone = std::move(onDone), task] {
-        if (onDone) onDone(task);
-    });
-}
-
-std::string FileCloudService::LastFetchStatus() const { return mLastFetchStatus; }
-
-void FileCloudService::ActivateFetched() {
-    if (!mFreshFetch) return;
-    mActive = mFetched;
-    mFreshFetch = false;
-}
-
-ConfigValue FileCloudService::GetValue(const std::string& key) const {
-    auto it = mActive.find(key);
-    return it == mActive.end() ? ConfigValue() : it->second;
+    return fetched;
 }
 
 void FileCloudService::Append(const std::string& jsonLine) {
@@ -110,25 +87,28 @@ void FileCloudService::Append(const std::string& jsonLine) {
     if (!out) Log::Error("Cannot write analytics to " + mAnalyticsFile.string());
 }
 
-void FileCloudService::LogEvent(const std::string& name) {
-    Append(json{{"time", Timestamp()}, {"kind", "event"}, {"name", name}}.dump());
-}
-
-void FileCloudService::LogEvent(const std::string& name, const std::string& parameter, const AnalyticsValue& value) {
-    Append(json{{"time", Timestamp()}, {"kind", "event"}, {"name", name}, {"parameters", {{parameter, ToJson(value)}}}}
-               .dump());
-}
-
-void FileCloudService::SetUserProperty(const std::string& name, const std::string& value) {
-    Append(json{{"time", Timestamp()}, {"kind", "user_property"}, {"name", name}, {"value", value}}.dump());
-}
-
-void FileCloudService::SetUserId(const std::string& id) {
-    Append(json{{"time", Timestamp()}, {"kind", "user_id"}, {"id", id}}.dump());
-}
-
-void FileCloudService::SetCurrentScreen(const std::string& screenName, const std::string& screenClass) {
-    Append(json{{"time", Timestamp()}, {"kind", "screen"}, {"name", screenName}, {"class", screenClass}}.dump());
+void FileCloudService::Report(const AnalyticsReport& r) {
+    switch (r.What) {
+        case AnalyticsReport::Kind::Event:
+            if (r.Value)
+                Append(json{{"time", Timestamp()},
+                            {"kind", "event"},
+                            {"name", r.Name},
+                            {"parameters", {{r.Parameter, ToJson(*r.Value)}}}}
+                           .dump());
+            else
+                Append(json{{"time", Timestamp()}, {"kind", "event"}, {"name", r.Name}}.dump());
+            break;
+        case AnalyticsReport::Kind::UserProperty:
+            Append(json{{"time", Timestamp()}, {"kind", "user_property"}, {"name", r.Name}, {"value", r.Text}}.dump());
+            break;
+        case AnalyticsReport::Kind::UserId:
+            Append(json{{"time", Timestamp()}, {"kind", "user_id"}, {"id", r.Text}}.dump());
+            break;
+        case AnalyticsReport::Kind::Screen:
+            Append(json{{"time", Timestamp()}, {"kind", "screen"}, {"name", r.Name}, {"class", r.Text}}.dump());
+            break;
+    }
 }
 
 }  // namespace engine

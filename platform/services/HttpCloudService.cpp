@@ -3,12 +3,10 @@
 #include <fstream>
 
 #include "contract/BackendSettings.h"
-#include "contract/Routes.h"
 #include "contract/Wire.h"
 #include "platform/Clock.h"
-#include "platform/InFlight.h"
 #include "platform/Log.h"
-#include "platform/MainThread.h"
+#include "platform/services/RemoteBackend.h"
 
 namespace engine {
 namespace {
@@ -19,13 +17,15 @@ ConfigValue ToConfig(const server::RemoteValue& value) {
     return std::visit([](const auto& v) { return ConfigValue(ConfigValue::Raw(v)); }, value);
 }
 
-Json Report(const char* kind) { return Json{{"kind", kind}, {"time", FormatSortable(Clock::Now())}}; }
+Json Stamped(const char* kind) { return Json{{"kind", kind}, {"time", FormatSortable(Clock::Now())}}; }
 
 }  // namespace
 
 HttpCloudService::HttpCloudService(std::shared_ptr<ServerConnection> connection, std::filesystem::path queueFile,
                                    std::size_t maxQueued)
-    : mConnection(std::move(connection)),
+    : AsyncCloudService(static_cast<CloudSource&>(*this)),
+      mConnection(std::move(connection)),
+      mRemote(std::make_unique<RemoteBackend>(mConnection)),
       mQueueFile(std::move(queueFile)),
       mMaxQueued(std::max<std::size_t>(maxQueued, 1)) {
     std::ifstream in(mQueueFile);
@@ -34,102 +34,57 @@ HttpCloudService::HttpCloudService(std::shared_ptr<ServerConnection> connection,
         if (item.is_object()) mQueue.push_back(std::move(item));  // a torn last line is dropped
     }
     while (mQueue.size() > mMaxQueued) mQueue.pop_front();
-    mFetcher = std::make_unique<ServiceWorker>();
     mSender = std::thread([this] { SendLoop(); });
 }
 
 HttpCloudService::~HttpCloudService() {
+    StopWorker();  // a fetch under way still uses this source
     {
         std::lock_guard lock(mQueueMutex);
         mStopping = true;
     }
     mQueueWake.notify_all();
     mSender.join();
-    mFetcher.reset();
 }
 
-void HttpCloudService::CheckDependencies(std::function<void(DependencyStatus)> onDone) {
-    // Nothing to install: a server that is down shows as a faulted fetch.
-    MainThread::Post([onDone = std::move(onDone)] {
-        if (onDone) onDone(DependencyStatus::Available);
-    });
+CloudSource::Fetched HttpCloudService::Fetch() {
+    Fetched fetched;
+    auto values = mRemote->GetRemoteValues({});
+    if (values) {
+        for (const auto& [key, value] : values.Value().Values) fetched.Values[key] = ToConfig(value);
+    } else {
+        fetched.Task.IsFaulted = true;
+        fetched.Task.InnerExceptionMessages.push_back(values.Error().Message);
+    }
+    return fetched;
 }
 
-void HttpCloudService::FetchAsync(std::function<void(const FetchTask&)> onDone) {
-    const std::uint64_t request = InFlight::Begin("cloud fetch");
-    mFetcher->Post([this, request, onDone = std::move(onDone)] {
-        FetchTask task;
-        auto client = mConnection->MakeClient();
-        auto answer = mConnection->Send(*client, "GET", server::route::RemoteValues, std::nullopt);
-        auto values = answer.Ok()
-                          ? server::wire::ReadRemoteValues(answer.Body)
-                          : server::Outcome<server::RemoteValuesResponse>(server::Fail(answer.Code, answer.Problem));
-        {
-            std::lock_guard lock(mValuesMutex);
-            if (values) {
-                mFetched.clear();
-                for (const auto& [key, value] : values.Value().Values) mFetched[key] = ToConfig(value);
-                mLastFetchStatus = "Success";
-            } else {
-                task.IsFaulted = true;
-                task.InnerExceptionMessages.push_back(values.Error().Message);
-                mLastFetchStatus = "Failure";
+void HttpCloudService::Report(const AnalyticsReport& r) {
+    Json item;
+    switch (r.What) {
+        case AnalyticsReport::Kind::Event:
+            item = Stamped("event");
+            item["name"] = r.Name;
+            if (r.Value) {
+                item["parameter"] = r.Parameter;
+                std::visit([&](const auto& v) { item["value"] = v; }, *r.Value);
             }
-        }
-        MainThread::Post([onDone, task, request] {
-            InFlight::End(request);
-            if (onDone) onDone(task);
-        });
-    });
-}
-
-std::string HttpCloudService::LastFetchStatus() const {
-    std::lock_guard lock(mValuesMutex);
-    return mLastFetchStatus;
-}
-
-void HttpCloudService::ActivateFetched() {
-    std::lock_guard lock(mValuesMutex);
-    mActive = mFetched;
-}
-
-ConfigValue HttpCloudService::GetValue(const std::string& key) const {
-    std::lock_guard lock(mValuesMutex);
-    auto it = mActive.find(key);
-    return it == mActive.end() ? ConfigValue() : it->second;
-}
-
-void HttpCloudService::LogEvent(const std::string& name) {
-    Json item = Report("event");
-    item["name"] = name;
-    Queue(std::move(item));
-}
-
-void HttpCloudService::LogEvent(const std::string& name, const std::string& parameter, const AnalyticsValue& value) {
-    Json item = Report("event");
-    item["name"] = name;
-    item["parameter"] = parameter;
-    std::visit([&](const auto& v) { item["value"] = v; }, value);
-    Queue(std::move(item));
-}
-
-void HttpCloudService::SetUserProperty(const std::string& name, const std::string& value) {
-    Json item = Report("user_property");
-    item["name"] = name;
-    item["value"] = value;
-    Queue(std::move(item));
-}
-
-void HttpCloudService::SetUserId(const std::string& id) {
-    Json item = Report("user_id");
-    item["value"] = id;
-    Queue(std::move(item));
-}
-
-void HttpCloudService::SetCurrentScreen(const std::string& screenName, const std::string& screenClass) {
-    Json item = Report("screen");
-    item["name"] = screenName;
-    item["screen_class"] = screenClass;
+            break;
+        case AnalyticsReport::Kind::UserProperty:
+            item = Stamped("user_property");
+            item["name"] = r.Name;
+            item["value"] = r.Text;
+            break;
+        case AnalyticsReport::Kind::UserId:
+            item = Stamped("user_id");
+            item["value"] = r.Text;
+            break;
+        case AnalyticsReport::Kind::Screen:
+            item = Stamped("screen");
+            item["name"] = r.Name;
+            item["screen_class"] = r.Text;
+            break;
+    }
     Queue(std::move(item));
 }
 

@@ -1,6 +1,5 @@
 #include "platform/services/RemoteBackend.h"
 
-#include "contract/Routes.h"
 #include "contract/Wire.h"
 
 namespace engine {

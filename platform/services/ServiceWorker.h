@@ -4,10 +4,16 @@
 // jobs still queued, then joins.
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+
+#include "platform/InFlight.h"
+#include "platform/MainThread.h"
 
 namespace engine {
 
@@ -53,6 +59,50 @@ private:
     std::deque<std::function<void()>> mJobs;
     bool mStopping = false;
     std::thread mThread;  // last: starts once the rest is ready
+};
+
+// The one asynchronous step of the game's service clients: where a call runs
+// and how its answer reaches the main thread. By default a worker of its own
+// runs the calls in order and their answers are posted, each request shown in
+// flight (InFlight) until its answer runs; a source that answers at once in
+// memory runs on the caller's thread instead, its answers brought by a delivery
+// of its own (the next frame, or a script's delay).
+class ServiceCalls {
+public:
+    // Brings an answer (of the call named `name`) to the main thread on a later frame.
+    using Delivery = std::function<void(const char* name, std::function<void()> answer)>;
+
+    ServiceCalls() : mWorker(std::make_unique<ServiceWorker>()) {}
+    explicit ServiceCalls(Delivery deliver) : mDeliver(std::move(deliver)) {}
+
+    // Runs `call(answer)`, where `answer(reply)` brings the reply of the call
+    // named `name` (shown in flight as `shown`) to the main thread.
+    template <class Call>
+    void Run(const char* name, const std::string& shown, Call call) {
+        if (!mWorker) return call([this, name](std::function<void()> reply) { mDeliver(name, std::move(reply)); });
+        const std::uint64_t request = InFlight::Begin(shown);
+        mWorker->Post([request, call = std::move(call)]() mutable {
+            call([request](std::function<void()> reply) {
+                MainThread::Post([request, reply = std::move(reply)] {
+                    InFlight::End(request);
+                    reply();
+                });
+            });
+        });
+    }
+    // Brings the reply of a call answered at once, on the caller's thread.
+    void Answer(const char* name, std::function<void()> reply) {
+        if (mWorker)
+            MainThread::Post(std::move(reply));
+        else
+            mDeliver(name, std::move(reply));
+    }
+    // Runs the calls still queued, then stops the worker.
+    void Stop() { mWorker.reset(); }
+
+private:
+    Delivery mDeliver;
+    std::unique_ptr<ServiceWorker> mWorker;
 };
 
 }  // namespace engine

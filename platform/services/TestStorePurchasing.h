@@ -35,8 +35,6 @@ public:
     // Google Play receipts signed with `signer`, for the app `packageName`.
     TestStorePurchasing(std::unique_ptr<ReceiptSigner> signer, std::string packageName);
 
-    bool SignsReceipts() const { return mSigner != nullptr; }
-
     void Initialize(std::shared_ptr<IStoreListener> listener, const ConfigurationBuilder& configuration) override;
     const Product* WithID(const std::string& id) const override;
     std::vector<Product> All() const override { return mProducts; }

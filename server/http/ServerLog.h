@@ -33,7 +33,6 @@ public:
     explicit ServerLog(std::ostream& out);
     // Lines below the level are left out (default info); safe from any thread.
     void SetLevel(LogLevel level) { mLevel = level; }
-    LogLevel Level() const { return mLevel; }
     // Each line starts with its syslog priority ("<6>" info), as the journal
     // reads a service's standard error.
     void UseJournalPrefixes(bool on) { mJournal = on; }

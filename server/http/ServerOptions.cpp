@@ -195,8 +195,8 @@ void DefineFlags(CLI::App& app, Flags& f, CLI::App*& backup, std::vector<std::pa
     cmdline::SetUsage(app,
                       "vantorel-server [OPTIONS]\n"
                       "  or:  vantorel-server backup [--config FILE] [--db sqlite:PATH] FILE");
-    const auto add = [&](const char* flag, std::string& target, const char* key, const char* value,
-                         const std::string& help) {
+    // A flag's value (a text, or a list for a flag that may be repeated) and its key.
+    const auto add = [&](const char* flag, auto& target, const char* key, const char* value, const std::string& help) {
         auto* option = app.add_option(flag, target, help)->type_name(value);
         if (*key) keys.emplace_back(option, key);
         return option;
@@ -222,11 +222,9 @@ void DefineFlags(CLI::App& app, Flags& f, CLI::App*& backup, std::vector<std::pa
         "may read); without it (or the service's operator-token credential) the\n"
         "operator endpoints are off");
     add("--web-root", f.WebRoot, "web_root", "DIR", "serve the browser game (the site scripts/web.sh builds) at /play/");
-    keys.emplace_back(app.add_option("--trusted-proxy", f.Proxies,
-                                     "a reverse proxy (IP address; may be repeated) whose X-Forwarded-For names\n"
-                                     "the client for limits and logs")
-                          ->type_name("ADDR"),
-                      "trusted_proxies");
+    add("--trusted-proxy", f.Proxies, "trusted_proxies", "ADDR",
+        "a reverse proxy (IP address; may be repeated) whose X-Forwarded-For names\n"
+        "the client for limits and logs");
     add("--threads", f.Threads, "threads", "N", "requests served at once (default 16)");
     add("--io-threads", f.IoThreads, "io_threads", "N", "threads reading and writing the connections (default 2)");
     add("--max-connections", f.MaxConnections, "max_connections", "N", "open connections at most (default 20000)");
@@ -238,11 +236,9 @@ void DefineFlags(CLI::App& app, Flags& f, CLI::App*& backup, std::vector<std::pa
         "the console's daily figures stay");
     add("--keep-alive-seconds", f.KeepAlive, "keep_alive_seconds", "N",
         "an idle connection is closed after N seconds (default 5)");
-    keys.emplace_back(app.add_option("--server-name", f.ServerNames,
-                                     "a host name the server answers for (may be repeated); other names in\n"
-                                     "Host are refused (on loopback always)")
-                          ->type_name("NAME"),
-                      "server_names");
+    add("--server-name", f.ServerNames, "server_names", "NAME",
+        "a host name the server answers for (may be repeated); other names in\n"
+        "Host are refused (on loopback always)");
     add("--title-id", f.TitleId, "title_id", "ID", "the title that logins must name (default vantorel-local)");
     add("--package-name", f.PackageName, "package_name", "NAME",
         "the app that receipts must name (default org.vantorel.trainer)");
@@ -252,11 +248,9 @@ void DefineFlags(CLI::App& app, Flags& f, CLI::App*& backup, std::vector<std::pa
     add("--rate-limit-player", f.RatePlayer, "rate_limit_player", "N",
         "requests a second from one player (default 20, bursts of 3 seconds' worth);\n"
         "0 turns the limit off");
-    keys.emplace_back(app.add_option("--metrics-address", f.MetricsAddresses,
-                                     "a peer (IP address; may be repeated) that may read GET /metrics, in\n"
-                                     "place of the default 127.0.0.1 and ::1")
-                          ->type_name("ADDR"),
-                      "metrics_addresses");
+    add("--metrics-address", f.MetricsAddresses, "metrics_addresses", "ADDR",
+        "a peer (IP address; may be repeated) that may read GET /metrics, in\n"
+        "place of the default 127.0.0.1 and ::1");
     add("--log-level", f.LogLevel, "log_level", "LEVEL",
         "debug, info (the default), warning or error; health, readiness and metrics\n"
         "calls are logged at debug");
@@ -275,35 +269,28 @@ void DefineFlags(CLI::App& app, Flags& f, CLI::App*& backup, std::vector<std::pa
         "file or the default) set each setting.");
 }
 
+// The command line with its flags defined, for the parser and the list of options.
+struct CommandLine {
+    CommandLine() { DefineFlags(app, f, backup, keys); }
+    CLI::App app;
+    Flags f;
+    CLI::App* backup = nullptr;
+    std::vector<std::pair<CLI::Option*, std::string>> keys;
+};
+
 }  // namespace
 
-std::string ServerUsage() {
-    CLI::App app;
-    Flags flags;
-    CLI::App* backup = nullptr;
-    std::vector<std::pair<CLI::Option*, std::string>> keys;
-    DefineFlags(app, flags, backup, keys);
-    return app.help();
-}
-
-std::vector<std::string> ServerLongOptions() {
-    CLI::App app;
-    Flags flags;
-    CLI::App* backup = nullptr;
-    std::vector<std::pair<CLI::Option*, std::string>> keys;
-    DefineFlags(app, flags, backup, keys);
-    return cmdline::LongOptions(app);
-}
+std::vector<std::string> ServerLongOptions() { return cmdline::LongOptions(CommandLine().app); }
 
 Outcome<ServerOptions> ParseServerOptions(const std::vector<std::string>& args) {
     ServerOptions o;
     o.Backend.SyncEveryCommit = true;
     o.Api.AllowPlainHttp = false;
-    CLI::App app;
-    Flags f;
-    CLI::App* backup = nullptr;
-    std::vector<std::pair<CLI::Option*, std::string>> keys;
-    DefineFlags(app, f, backup, keys);
+    CommandLine line;
+    CLI::App& app = line.app;
+    const Flags& f = line.f;
+    CLI::App* backup = line.backup;
+    const auto& keys = line.keys;
     const auto parsed = cmdline::Parse(app, args);
     switch (parsed.What) {
         case cmdline::Parsed::Kind::Help:

@@ -60,6 +60,4 @@ std::vector<std::string> ServerLongOptions();
 // The SQLite file of a "sqlite:PATH" database setting; nullopt for any other form.
 std::optional<std::string> SqlitePath(const std::string& database);
 
-std::string ServerUsage();
-
 }  // namespace server::http

@@ -16,6 +16,17 @@
 
 extern char** environ;
 
+// A new, empty data folder DIR/data for the games started next, with the dummy
+// drivers and the source tree's assets in the environment they inherit.
+inline void FreshGameFolder(const std::filesystem::path& dir) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "data");
+    ::setenv("VANTOREL_DATA_DIR", (dir / "data").c_str(), 1);
+    ::setenv("VANTOREL_ASSETS_DIR", VANTOREL_ASSETS_DIR, 1);
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
 class ChildProcess {
 public:
     ChildProcess(const std::vector<std::string>& args, const std::filesystem::path& out,

@@ -20,7 +20,6 @@
 #include <string>
 #include <thread>
 
-#include "contract/Routes.h"
 #include "contract/Wire.h"
 #include "tests/app/ChildProcess.h"
 
@@ -127,13 +126,8 @@ TEST(HostileServer, QuitEndsPromptlyWithAStuckServer) {
     const fs::path dir = fs::temp_directory_path() / ("vantorel-stuck-" + std::to_string(::getpid()));
     for (const bool trickle : {false, true}) {
         SCOPED_TRACE(trickle ? "a byte a second" : "never answers");
-        fs::remove_all(dir);
-        fs::create_directories(dir / "data");
+        FreshGameFolder(dir);
         StuckServer server(trickle);
-        ::setenv("VANTOREL_DATA_DIR", (dir / "data").c_str(), 1);
-        ::setenv("VANTOREL_ASSETS_DIR", VANTOREL_ASSETS_DIR, 1);
-        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
         ::setenv("VANTOREL_SERVER", ("http://127.0.0.1:" + std::to_string(server.Port())).c_str(), 1);
         ChildProcess game({"--verbose"}, dir / "out", dir / "err");
         ::unsetenv("VANTOREL_SERVER");
@@ -166,12 +160,7 @@ TEST(HostileServer, HugeDisplayNamesAreRefusedAndNoLabelLaysThemOut) {
     const fs::path dir = fs::temp_directory_path() / ("vantorel-hostile-" + std::to_string(::getpid()));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(dir);
-        fs::create_directories(dir / "data");
-        ::setenv("VANTOREL_DATA_DIR", (dir / "data").c_str(), 1);
-        ::setenv("VANTOREL_ASSETS_DIR", VANTOREL_ASSETS_DIR, 1);
-        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        FreshGameFolder(dir);
         HostileServer server(c.name);
         std::ofstream(dir / "play.script") << "service backend server http://127.0.0.1:" << server.Port()
                                            << "\nstart MainMenu\nsleep 3\nclick LoadLeaderboard\nsleep 3\nprefs\n";

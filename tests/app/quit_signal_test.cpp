@@ -23,12 +23,7 @@ protected:
     void SetUp() override {
         dir = fs::temp_directory_path() /
               ("vantorel-quit-" + std::to_string(::getpid()) + "-" + std::to_string(GetParam()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "data");
-        ::setenv("VANTOREL_DATA_DIR", (dir / "data").c_str(), 1);
-        ::setenv("VANTOREL_ASSETS_DIR", VANTOREL_ASSETS_DIR, 1);
-        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        FreshGameFolder(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -88,12 +83,7 @@ TEST_P(QuitSignalTest, TheWindowQuitsAndFlushes) {
 // ends, leaving the first one's files to it; once the first has quit, a copy starts.
 TEST(DataFolder, ASecondCopyOnTheSameFolderSaysTheGameIsAlreadyRunning) {
     const fs::path dir = fs::temp_directory_path() / ("vantorel-twice-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "data");
-    ::setenv("VANTOREL_DATA_DIR", (dir / "data").c_str(), 1);
-    ::setenv("VANTOREL_ASSETS_DIR", VANTOREL_ASSETS_DIR, 1);
-    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    FreshGameFolder(dir);
     auto waitFor = [](const fs::path& file, const std::string& text) {
         for (int i = 0; i < 1000; ++i) {
             if (ReadAll(file).find(text) != std::string::npos) return true;

@@ -90,7 +90,7 @@ test("the analytics page charts a scripted session", async () => {
     { kind: "event", name: "free_wheel_spin", parameter: "win", value: 250 },
     { kind: "event", name: "free_refill", parameter: "coins", value: 50.0 },
   ]);
-  await game.postScore("Top 3 minutes", 420);
+  await game.playTimed("Top 3 minutes", 12);
   const page = await newPage();
   await page.goto(server.base + "/console/analytics.html", { waitUntil: "networkidle0" });
   await page.waitForSelector('body[data-loaded="true"]');
@@ -122,8 +122,9 @@ test("the analytics page charts a scripted session", async () => {
 test("a name renamed on the board is what the players see", async () => {
   const rude = await player(server.base, "browser-rude", "Rude Name");
   const other = await player(server.base, "browser-other", "Fair Player");
-  await rude.postScore("Top 10 minutes", 900);
-  await other.postScore("Top 10 minutes", 500);
+  // Rude first: at worst a tie with the other's empty game, which it reached first.
+  const played = await rude.playTimed("Top 10 minutes", 30);
+  await other.playTimed("Top 10 minutes", 0);
   const page = await newPage();
   await page.goto(server.base + "/console/leaderboards.html", { waitUntil: "networkidle0" });
   await page.waitForSelector('body[data-loaded="true"]');
@@ -139,7 +140,41 @@ test("a name renamed on the board is what the players see", async () => {
   await page.waitForFunction(() => /is now shown as/.test(document.getElementById("page-message").textContent));
   const board = await other.board("Top 10 minutes");
   assert.equal(board.rows[0].display_name, "Renamed Player");
-  assert.equal(board.rows[0].value, 900);
+  assert.equal(board.rows[0].value, played.score);
+  noProblems(page);
+  await page.close();
+});
+
+test("a board's refused records are shown and a season reset empties it", async () => {
+  const cheat = await player(server.base, "browser-season-0123456789", "Season Tester");
+  const game = await cheat.playTimed("Top 3 minutes", 5);
+  assert.equal(await cheat.refusal("POST", `/v1/timed-games/${game.game_id}/record`, { hands: [] }), "already_recorded");
+  assert.equal(
+    await cheat.refusal("POST", "/v1/me/statistics", { statistics: [{ name: "Top 3 minutes", value: 9999 }] }),
+    "ranked_board",
+  );
+  const page = await newPage();
+  await page.goto(server.base + "/console/leaderboards.html", { waitUntil: "networkidle0" });
+  await page.waitForSelector('body[data-loaded="true"]');
+  await page.waitForSelector('#refusals tr[data-reason="ranked_board"]');
+  const refused = await page.$$eval("#refusals tr", (rows) =>
+    rows.map((r) => [r.dataset.reason, r.querySelector("td.num").textContent]),
+  );
+  assert.deepEqual(refused, [["already_recorded", "1"], ["ranked_board", "1"]]);
+  assert.equal(await page.$eval("#refusals-summary", (e) => e.textContent), '2 records refused on "Top 3 minutes".');
+
+  // The reset asks first; keeping the board changes nothing.
+  await page.click("#season-reset");
+  assert.match(await page.$eval("#season-question", (e) => e.textContent), /^Remove all \d+ scores? of "Top 3 minutes"\?$/);
+  await page.click("#season-no");
+  assert.ok((await cheat.board("Top 3 minutes")).rows.length > 0);
+  await page.click("#season-reset");
+  await page.click("#season-yes");
+  await page.waitForFunction(() => /A new season on "Top 3 minutes"/.test(document.getElementById("page-message").textContent));
+  assert.match(await page.$eval("#page-message", (e) => e.textContent), /: \d+ scores? removed\.$/);
+  assert.equal(await page.$eval("#rows", (e) => e.textContent), "No rows.");
+  assert.deepEqual((await cheat.board("Top 3 minutes")).rows, []);
+  assert.equal(await page.$eval("#season-confirm", (e) => e.hidden), true);
   noProblems(page);
   await page.close();
 });

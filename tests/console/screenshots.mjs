@@ -11,8 +11,8 @@ const server = await startServer();
 const names = ["LuckyAce", "RoyalFlush99", "Dealer Dan", "Queenie", "Jackpot Jill", "Poker Pete", "Ace High", "Full House Fran"];
 for (let i = 0; i < 24; i++) {
   const p = await player(server.base, "shot-" + i, names[i % names.length] + (i >= names.length ? " " + i : ""));
-  await p.postScore("Top 3 minutes", 300 + ((i * 137) % 900));
-  if (i % 2) await p.postScore("Top 10 minutes", 900 + ((i * 211) % 2500));
+  await p.playTimed("Top 3 minutes", 4 + ((i * 7) % 30));
+  if (i % 2) await p.playTimed("Top 10 minutes", 10 + ((i * 11) % 28));
   const items = [];
   for (let h = 0; h < 10 + i; h++)
     items.push({ kind: "event", name: "hand_played", parameter: "gametype", value: ["Practice", "3 Minutes", "10 Minutes"][h % 3] });

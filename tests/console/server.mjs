@@ -96,7 +96,25 @@ export async function player(base, customId, name) {
   if (name) await call(base, "PUT", "/v1/me/display-name", { display_name: name }, ticket);
   return {
     id: login.player_id,
-    postScore: (board, value) => call(base, "POST", "/v1/me/statistics", { statistics: [{ name: board, value }] }, ticket),
+    // A timed game on `board` as the game plays it: started at the server, then
+    // its record of `hands` hands (all five cards held, at the table's pace)
+    // sent at once.
+    // Answers the server's replay: hands, mistakes, score, best; and the game's id.
+    playTimed: async (board, hands) => {
+      const game = await call(base, "POST", "/v1/timed-games", { board }, ticket);
+      const record = Array.from({ length: hands }, (_, i) => ({ held: [0, 1, 2, 3, 4], at_ms: 750 * (i + 1) }));
+      const result = await call(base, "POST", `/v1/timed-games/${game.game_id}/record`, { hands: record }, ticket);
+      return { ...result, game_id: game.game_id };
+    },
+    // What a cheat tries: the error code of the server's refusal.
+    refusal: async (method, route, body) => {
+      try {
+        await call(base, method, route, body, ticket);
+        return "";
+      } catch (e) {
+        return JSON.parse(e.message.slice(e.message.indexOf("{"))).error.code;
+      }
+    },
     report: (items) => call(base, "POST", "/v1/analytics", { items }, ticket),
     remoteValues: () => call(base, "GET", "/v1/remote-values", undefined, ticket),
     board: (board) => call(base, "GET", `/v1/leaderboards/${encodeURIComponent(board)}?start=0&count=10`, undefined, ticket),

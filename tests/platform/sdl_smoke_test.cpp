@@ -146,11 +146,10 @@ TEST(SdlSmoke, APadPluggedInAtStartIsFoundAfterTheFirstFrame) {
         SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
         window.PumpAndPresent();
         Input::BeginFrame();
-        EXPECT_TRUE(Input::GetKey(KeyCode::JoystickButton0));
+        EXPECT_TRUE(Input::GetKeyDown(KeyCode::JoystickButton0));
         SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
         window.PumpAndPresent();
-        Input::BeginFrame();
-        EXPECT_FALSE(Input::GetKey(KeyCode::JoystickButton0));
+        Input::Reset();
     }
     SDL_JoystickDetachVirtual(index);
     SceneManager::ClearRegistry();
@@ -240,5 +239,66 @@ TEST(SdlSmoke, TouchLandsOnTheCanvasInAnyWindowShape) {
     window.PinOrientation(std::nullopt);
     window.PumpAndPresent();
     EXPECT_EQ(app.GetOrientation(), Orientation::Landscape);
+    SceneManager::ClearRegistry();
+}
+
+// A game pad (SDL's virtual one, with the standard pad's layout): plugged in it is
+// opened, its left stick steers the axes (up positive), its D-pad acts as the
+// arrows and A submits; unplugged the axes rest.
+TEST(SdlSmoke, GamePadSteersTheAxesAndPresses) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);  // the dummy window never has the focus
+    int presses = 0;
+    SceneManager::ClearRegistry();
+    SceneManager::Register("Pad", [&](GameObject& canvas) {
+        Layout ui(canvas);
+        ui.AddButton("Ok", {600, 300, 200, 80}, "OK", [&] { ++presses; });
+    });
+    SdlFrontEnd window;
+    std::string error;
+    ASSERT_TRUE(window.Open(error)) << error;
+    Application app;
+    ASSERT_TRUE(app.StartScene("Pad"));
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(index);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    auto frame = [&] {
+        window.PumpAndPresent();
+        app.RunFrame(1.0 / 60);
+    };
+    frame();
+    frame();
+    EXPECT_EQ(Input::GetAxis("Vertical"), 0.0f);
+
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, SDL_JOYSTICK_AXIS_MAX);  // pushed down
+    frame();
+    EXPECT_EQ(Input::GetAxis("Vertical"), -1.0f);
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, 0);
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 3000);  // inside the dead zone
+    frame();
+    EXPECT_EQ(Input::GetAxis("Vertical"), 0.0f);
+    EXPECT_EQ(Input::GetAxis("Horizontal"), 0.0f);
+
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_PRESSED);
+    frame();
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::UpArrow));
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_RELEASED);
+    frame();
+    app.Events().SetSelectedGameObject(app.ActiveScene()->FindObject("Ok"));
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
+    frame();
+    EXPECT_EQ(presses, 1);
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, SDL_RELEASED);
+
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, SDL_JOYSTICK_AXIS_MIN);
+    frame();
+    EXPECT_EQ(Input::GetAxis("Horizontal"), -1.0f);
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(index);
+    frame();
+    EXPECT_EQ(Input::GetAxis("Horizontal"), 0.0f);
     SceneManager::ClearRegistry();
 }

@@ -36,6 +36,7 @@ protected:
     // Other players already on the board: "RivalI" with 100 - 5 I, I from 0.
     void SeedRivals(int count) {
         server::BackendSettings settings;
+        settings.TimedBoards.clear();  // plain posts, as the game's below
         settings.DatabasePath = folder / engine::EmbeddedBackendClient::DatabaseFileName;
         auto opened = server::BackendService::Open(settings);
         ASSERT_TRUE(opened.Ok());

@@ -11,7 +11,7 @@
 
 #include "LoginId.h"
 #include "TempDatabase.h"
-#include "contract/Routes.h"
+#include "contract/Wire.h"
 #include "server/BackendService.h"
 #include "server/Storage.h"
 #include "server/http/ApiServer.h"
@@ -47,6 +47,8 @@ protected:
         ASSERT_TRUE(port.Ok()) << port.Error().Message;
         mPort = port.Value();
         mThread = std::thread([this] { mServer->Run(); });
+        // Over HTTPS the test's own client waits; this one speaks plain HTTP.
+        if (!api.TlsCertFile.empty()) return;
         for (int i = 0; i < 200 && Send("GET", route::Health).Status != 200; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -1,7 +1,8 @@
 #pragma once
 // What a first-version database of the migration tests must still hold once
 // migrated, whatever the storage: the players' data counts and the board's
-// order with ties, a new post placed among them; a player whose login identifier
+// order with ties, a new post placed among them (on a plain board: the fixtures'
+// rows are on kPlainBoard); a player whose login identifier
 // ("ann-phone", player AAAA) is shorter than new accounts need keeps its account
 // and moves to the identifier it is given.
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "LoginId.h"
+#include "PlainBoard.h"
 #include "server/BackendService.h"
 
 inline void ExpectTheFirstVersionsDataMigrated(server::BackendService& service) {
@@ -21,12 +23,12 @@ inline void ExpectTheFirstVersionsDataMigrated(server::BackendService& service) 
     EXPECT_EQ(found.Value().UserDataBytes, 6 + 3 + 10 + 1);
 
     const auto c = service.LoginWithCustomId({BackendSettings::DefaultTitleId, true, LoginId("new")}).Value();
-    ASSERT_TRUE(service.UpdatePlayerStatistics(c.SessionTicket, {{{"Top 3 minutes", 50}}}).Ok());
-    auto rows = service.GetLeaderboard(c.SessionTicket, {"Top 3 minutes", 0, 10}).Value().Rows;
+    ASSERT_TRUE(service.UpdatePlayerStatistics(c.SessionTicket, {{{kPlainBoard, 50}}}).Ok());
+    auto rows = service.GetLeaderboard(c.SessionTicket, {kPlainBoard, 0, 10}).Value().Rows;
     std::vector<std::string> order;
     for (const auto& r : rows) order.push_back(r.PlayerId);
     EXPECT_EQ(order, (std::vector<std::string>{"BBBB", "AAAA", c.PlayerId, "CCCC"}));
-    auto around = service.GetLeaderboardAroundPlayer(c.SessionTicket, {"Top 3 minutes", 1}).Value().Rows;
+    auto around = service.GetLeaderboardAroundPlayer(c.SessionTicket, {kPlainBoard, 1}).Value().Rows;
     ASSERT_EQ(around.size(), 1u);
     EXPECT_EQ(around[0].Position, 2);
 

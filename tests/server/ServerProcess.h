@@ -24,7 +24,8 @@
 #include <vector>
 
 #include "LoginId.h"
-#include "contract/Routes.h"
+#include "PlainBoard.h"
+#include "contract/Wire.h"
 
 namespace route = server::route;
 
@@ -47,6 +48,14 @@ inline std::string ReadText(const std::filesystem::path& file) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// Flags that give a server the plain boards of PlainBoard.h, through a settings
+// file written in `folder`.
+inline std::vector<std::string> PlainBoardFlags(const std::filesystem::path& folder) {
+    const auto file = folder / "plain-boards.json";
+    std::ofstream(file) << nlohmann::json{{"statistics", WithPlainBoard().Statistics}}.dump();
+    return {"--config", file.string()};
 }
 
 class ServerProcess {

@@ -12,6 +12,7 @@
 
 #include "BackendFixture.h"
 #include "MigratedV1.h"
+#include "PlainBoard.h"
 #include "server/NameLikeness.h"
 #include "server/SessionRegistry.h"
 
@@ -19,11 +20,12 @@ using namespace server;
 
 namespace {
 
-constexpr const char* kBoard = "Top 3 minutes";
+constexpr const char* kBoard = kPlainBoard;
 
 class BackendRulesTest : public BackendTest {
 protected:
     BackendRulesTest() {
+        mSettings = WithPlainBoard(mSettings);
         mSettings.ReportInternalError = [this](const std::string& detail) { mReported.push_back(detail); };
         // As the server program sets it up: look-alike names compared.
         mSettings.NameSkeleton = NameSkeleton;
@@ -80,7 +82,7 @@ TEST_P(BackendRulesTest, OnlyTheGamesStatisticsAreTaken) {
     EXPECT_NE(out.Error().Message.find("text direction"), std::string::npos) << out.Error().Message;
     // A refused request stores none of its statistics.
     EXPECT_TRUE(mService->GetPlayerStatistics(a.SessionTicket, {}).Value().Statistics.empty());
-    EXPECT_TRUE(mService->UpdatePlayerStatistics(a.SessionTicket, {{{kBoard, 5}, {"Top 10 minutes", 7}}}).Ok());
+    EXPECT_TRUE(mService->UpdatePlayerStatistics(a.SessionTicket, {{{kBoard, 5}, {kSecondPlainBoard, 7}}}).Ok());
     EXPECT_EQ(mService->GetPlayerStatistics(a.SessionTicket, {}).Value().Statistics.size(), 2u);
 }
 
@@ -465,15 +467,15 @@ TEST(SqliteMigrationTest, AFirstVersionFileKeepsItsPlayersOrderAndData) {
         INSERT INTO players VALUES (1, 'AAAA', 'AD266F7A1C872F83DE658FEAB0791E3562846E5D5B7E9B34388BFF50D7CFF360', 'Ann', 't', 't'), (2, 'BBBB', 'h2', 'Bea', 't', 't'),
                                    (3, 'CCCC', 'h3', NULL, 't', 't');
         INSERT INTO user_data VALUES (1, 'Credit', '100', 't'), (1, 'HandPlayed', '5', 't');
-        INSERT INTO statistics VALUES (1, 'Top 3 minutes', 50, 3, 't'), (2, 'Top 3 minutes', 50, 2, 't'),
-                                      (3, 'Top 3 minutes', -7, 1, 't');
+        INSERT INTO statistics VALUES (1, 'Top scores', 50, 3, 't'), (2, 'Top scores', 50, 2, 't'),
+                                      (3, 'Top scores', -7, 1, 't');
         INSERT INTO counters VALUES ('achievement', 3);
         PRAGMA user_version = 1;
     )sql";
     ASSERT_EQ(sqlite3_exec(db, v1, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
 
-    BackendSettings settings;
+    BackendSettings settings = WithPlainBoard();
     settings.DatabasePath = temp.File();
     auto opened = BackendService::Open(settings);
     ASSERT_TRUE(opened.Ok()) << opened.Error().Message;

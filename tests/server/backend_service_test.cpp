@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "BackendFixture.h"
+#include "PlainBoard.h"
 #include "server/SqliteStorage.h"
 
 using namespace server;
@@ -19,7 +20,7 @@ protected:
     BackendServiceTest() {
         mSettings.DatabasePath = mTemp.File();
         mSettings.Now = [this] { return mNow; };
-        mSettings.Statistics = {"Top 3 minutes", "Top 10 minutes", "small", kEvilStatistic};
+        mSettings.Statistics = {"Top 3 minutes", "Top 10 minutes", "small", kEvilStatistic, kPlainBoard};
     }
 
     std::chrono::steady_clock::time_point mNow{};
@@ -258,20 +259,20 @@ TEST_P(BackendServiceTest, StatisticsKeepTheirHighestValue) {
     const std::pair<std::int32_t, std::int32_t> steps[] = {{-5, -5}, {50, 50}, {30, 50},
                                                            {50, 50}, {70, 70}, {-100, 70}};
     for (const auto& [sent, kept] : steps) {
-        SetScore(a.SessionTicket, "Top 3 minutes", sent);
-        auto got = mService->GetPlayerStatistics(a.SessionTicket, {{"Top 3 minutes"}});
+        SetScore(a.SessionTicket, kPlainBoard, sent);
+        auto got = mService->GetPlayerStatistics(a.SessionTicket, {{kPlainBoard}});
         ASSERT_TRUE(got.Ok());
         ASSERT_EQ(got.Value().Statistics.size(), 1u);
-        EXPECT_EQ(got.Value().Statistics[0].Name, "Top 3 minutes");
+        EXPECT_EQ(got.Value().Statistics[0].Name, kPlainBoard);
         EXPECT_EQ(got.Value().Statistics[0].Value, kept) << "after sending " << sent;
     }
     // A statistic the player never sent is left out; other players are apart.
     EXPECT_TRUE(mService->GetPlayerStatistics(a.SessionTicket, {{"Top 10 minutes"}}).Value().Statistics.empty());
-    EXPECT_TRUE(mService->GetPlayerStatistics(b.SessionTicket, {{"Top 3 minutes"}}).Value().Statistics.empty());
+    EXPECT_TRUE(mService->GetPlayerStatistics(b.SessionTicket, {{kPlainBoard}}).Value().Statistics.empty());
 }
 
 TEST_P(BackendServiceTest, TiesRankWhoReachedTheValueFirst) {
-    const char* board = "Top 3 minutes";
+    const char* board = kPlainBoard;
     std::map<std::string, LoginResponse> p;
     for (const char* id : {"A", "B", "C", "D", "E"}) {
         p[id] = Login(id);
@@ -311,7 +312,7 @@ TEST_P(BackendServiceTest, TiesRankWhoReachedTheValueFirst) {
 }
 
 TEST_P(BackendServiceTest, TheWindowAroundThePlayerStaysOnTheBoard) {
-    const char* board = "Top 10 minutes";
+    const char* board = kPlainBoard;
     std::vector<LoginResponse> players;
     for (int i = 0; i < 50; ++i) {
         players.push_back(Login("player-" + std::to_string(i)));

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <map>
 #include <thread>
 #include <tuple>
@@ -50,6 +51,28 @@ void ForgetTheConsole(const std::string& kind, TempDatabase& temp) {
         ALTER TABLE players DROP COLUMN name_skeleton, DROP COLUMN next_custom_id_hash;
         UPDATE schema_version SET version = 3;
     )sql");
+}
+
+// The operator log's entries of one action: operator and detail, oldest first.
+std::vector<std::pair<std::string, json>> Logged(const std::string& kind, TempDatabase& temp, const std::string& action) {
+    std::vector<std::pair<std::string, json>> out;
+    if (kind == "postgresql") {
+        PgConnection db(*TestPostgres(), temp.Schema());
+        auto r = db.Run("SELECT operator, detail FROM console_log WHERE action = $1 ORDER BY id", PgParams().Text(action));
+        for (int i = 0; i < r.Rows(); ++i) out.emplace_back(r.Text(i, 0), json::parse(r.Text(i, 1)));
+        return out;
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open(temp.File().c_str(), &db) != SQLITE_OK) return out;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT operator, detail FROM console_log WHERE action = ? ORDER BY id", -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, action.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                         json::parse(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
 }
 
 // An event in the server's event table as the game's reports fill it, on `day` at noon UTC.
@@ -100,9 +123,12 @@ protected:
         auto storage = MakeStorage(GetParam(), mTemp);
         ASSERT_TRUE(storage);
         mPostgres = dynamic_cast<PostgresStorage*>(storage.get());
-        // As the server program sets it up: look-alike names compared.
+        // As the server program sets it up: look-alike names compared. The boards
+        // are fed by plain posts (timed_boards off), so that the console shows
+        // values and crowds no played game reaches in a test's time.
         BackendSettings backend;
         backend.NameSkeleton = NameSkeleton;
+        if (mPlainBoards) backend.TimedBoards.clear();
         auto opened = BackendService::Open(backend, std::move(storage));
         ASSERT_TRUE(opened.Ok()) << opened.Error().Message;
         mBackend = std::move(opened.Value());
@@ -162,6 +188,7 @@ protected:
     }
 
     TempDatabase mTemp;
+    bool mPlainBoards = true;              // false: the default, checked timed boards (then Close() and Open())
     PostgresStorage* mPostgres = nullptr;  // the backend's, on PostgreSQL
     std::chrono::system_clock::time_point mNow =
         std::chrono::sys_days{std::chrono::year{2026} / 12 / 24} + std::chrono::hours(9);
@@ -537,6 +564,110 @@ TEST_P(ConsoleTest, LeaderboardPagesAndBadParameters) {
     EXPECT_EQ(
         Send("GET", "/v1/console/leaderboards", json(), true, {{"board", "Top 10 minutes"}, {"start", "-1"}}).Status,
         400);
+}
+
+TEST_P(ConsoleTest, ASeasonResetEmptiesOneBoardIsLoggedAndTheBoardFillsAgain) {
+    const auto ann = Player("device-ann-season", "Ann");
+    const auto bea = Player("device-bea-season", "Bea");
+    ASSERT_TRUE(mBackend->UpdatePlayerStatistics(ann.SessionTicket, {{{"Top 3 minutes", 90}, {"Top 10 minutes", 300}}}).Ok());
+    ASSERT_TRUE(mBackend->UpdatePlayerStatistics(bea.SessionTicket, {{{"Top 3 minutes", 40}}}).Ok());
+    SignIn("season");
+    const auto board = [&](const char* name) {
+        return Body(Send("GET", "/v1/console/leaderboards", json(), true, {{"board", name}}));
+    };
+
+    for (const json& bad : {json{{"board", "Top 5 minutes"}}, json{{"board", 3}}, json::object()})
+        EXPECT_EQ(Send("POST", "/v1/console/leaderboards/reset", bad).Status, 400) << bad;
+    EXPECT_EQ(Send("POST", "/v1/console/leaderboards/reset", {{"board", "Top 3 minutes"}}, false).Status, 403);
+    EXPECT_EQ(board("Top 3 minutes")["size"], 2);
+
+    const auto reset = Send("POST", "/v1/console/leaderboards/reset", {{"board", "Top 3 minutes"}});
+    ASSERT_EQ(reset.Status, 200) << reset.Body;
+    EXPECT_EQ(Body(reset)["removed"], 2);
+    EXPECT_EQ(board("Top 3 minutes")["size"], 0);
+    EXPECT_TRUE(board("Top 3 minutes")["rows"].empty());
+    EXPECT_EQ(board("Top 10 minutes")["size"], 1);  // the other board keeps its season
+    // The game sees the new season: no rows, no place, no best of its own.
+    EXPECT_TRUE(mBackend->GetLeaderboard(ann.SessionTicket, {"Top 3 minutes", 0, 10}).Value().Rows.empty());
+    EXPECT_TRUE(mBackend->GetLeaderboardAroundPlayer(ann.SessionTicket, {"Top 3 minutes", 10}).Value().Rows.empty());
+    EXPECT_TRUE(mBackend->GetPlayerStatistics(ann.SessionTicket, {{"Top 3 minutes"}}).Value().Statistics.empty());
+    const auto logged = Logged(GetParam(), mTemp, "reset_board");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].first, "season");
+    EXPECT_EQ(logged[0].second, (json{{"board", "Top 3 minutes"}, {"removed", 2}}));
+
+    // The board fills again, and its places and counts start afresh.
+    ASSERT_TRUE(mBackend->UpdatePlayerStatistics(bea.SessionTicket, {{{"Top 3 minutes", 10}}}).Ok());
+    ASSERT_TRUE(mBackend->UpdatePlayerStatistics(ann.SessionTicket, {{{"Top 3 minutes", 5}}}).Ok());
+    const auto rows = board("Top 3 minutes");
+    EXPECT_EQ(rows["size"], 2);
+    ASSERT_EQ(rows["rows"].size(), 2u);
+    EXPECT_EQ(rows["rows"][0]["display_name"], "Bea");
+    EXPECT_EQ(rows["rows"][1]["score"], 5);
+    const auto around = mBackend->GetLeaderboardAroundPlayer(ann.SessionTicket, {"Top 3 minutes", 1}).Value().Rows;
+    ASSERT_EQ(around.size(), 1u);
+    EXPECT_EQ(around[0].Position, 1);
+    EXPECT_EQ(Body(Send("POST", "/v1/console/leaderboards/reset", {{"board", "Top 3 minutes"}}))["removed"], 2);
+}
+
+// Resets while players post: afterwards the board's counts agree with its rows.
+TEST_P(ConsoleTest, ASeasonResetDuringPostsLeavesTheBoardsCountsExact) {
+    std::vector<LoginResponse> players;
+    for (int i = 0; i < 8; ++i) players.push_back(Player("device-reset-race-" + std::to_string(i), "Racer" + std::to_string(i)));
+    SignIn("season");
+    std::atomic<bool> failed{false};
+    std::vector<std::thread> posters;
+    for (int t = 0; t < 4; ++t)
+        posters.emplace_back([&, t] {
+            for (int i = 0; i < 60; ++i) {
+                const auto& who = players[static_cast<std::size_t>((t * 3 + i) % players.size())];
+                if (!mBackend->UpdatePlayerStatistics(who.SessionTicket, {{{"Top 3 minutes", i * 7 + t}}}).Ok())
+                    failed = true;
+            }
+        });
+    for (int r = 0; r < 4; ++r) {
+        EXPECT_EQ(Send("POST", "/v1/console/leaderboards/reset", {{"board", "Top 3 minutes"}}).Status, 200);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    for (auto& t : posters) t.join();
+    ASSERT_FALSE(failed);
+    const auto top = mBackend->GetLeaderboard(players[0].SessionTicket, {"Top 3 minutes", 0, 100}).Value().Rows;
+    const auto page = Body(Send("GET", "/v1/console/leaderboards", json(), true, {{"board", "Top 3 minutes"}}));
+    EXPECT_EQ(page["size"], top.size());
+    for (const auto& who : players) {
+        const auto around = mBackend->GetLeaderboardAroundPlayer(who.SessionTicket, {"Top 3 minutes", 1}).Value().Rows;
+        if (around.empty()) continue;
+        ASSERT_LT(static_cast<std::size_t>(around[0].Position), top.size());
+        EXPECT_EQ(top[static_cast<std::size_t>(around[0].Position)].PlayerId, who.PlayerId);
+    }
+}
+
+TEST_P(ConsoleTest, RefusedRecordsAreCountedPerBoardAndReason) {
+    Close();
+    mPlainBoards = false;  // the server's default: the timed boards take checked records only
+    Open();
+    const auto ann = Player("device-ann-refused", "Ann");
+    const auto bea = Player("device-bea-refused", "Bea");
+    SignIn();
+    EXPECT_EQ(Body(Send("GET", "/v1/console/timed-refusals"))["refusals"], json::array());
+
+    const auto game = mBackend->StartTimedGame(ann.SessionTicket, {"Top 3 minutes"});
+    ASSERT_TRUE(game.Ok()) << game.Error().Message;
+    EXPECT_EQ(mBackend->SendTimedGameRecord(bea.SessionTicket, {game.Value().GameId, {}}).Error().Code,
+              ErrorCode::NotYourGame);
+    ASSERT_TRUE(mBackend->SendTimedGameRecord(ann.SessionTicket, {game.Value().GameId, {}}).Ok());
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(mBackend->SendTimedGameRecord(ann.SessionTicket, {game.Value().GameId, {}}).Error().Code,
+                  ErrorCode::AlreadyRecorded);
+    EXPECT_EQ(mBackend->UpdatePlayerStatistics(ann.SessionTicket, {{{"Top 10 minutes", 999}}}).Error().Code,
+              ErrorCode::RankedBoard);
+
+    EXPECT_EQ(Body(Send("GET", "/v1/console/timed-refusals"))["refusals"],
+              (json{{{"board", "Top 10 minutes"}, {"reason", "ranked_board"}, {"count", 1}},
+                    {{"board", "Top 3 minutes"}, {"reason", "already_recorded"}, {"count", 2}},
+                    {{"board", "Top 3 minutes"}, {"reason", "not_your_game"}, {"count", 1}}}));
+    mCookie.clear();
+    EXPECT_EQ(Send("GET", "/v1/console/timed-refusals").Status, 401);
 }
 
 TEST_P(ConsoleTest, TheScoreDistributionCountsEachPlayersBestInRoundBuckets) {

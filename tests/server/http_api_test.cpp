@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -13,8 +14,9 @@
 #include <regex>
 
 #include "HttpFixture.h"
+#include "PlainBoard.h"
 #include "ReceiptKeys.h"
-#include "contract/Routes.h"
+#include "contract/Wire.h"
 #include "server/ConsoleHttp.h"
 #include "server/ConsoleService.h"
 #include "server/ConsoleStore.h"
@@ -27,9 +29,25 @@ using Json = nlohmann::json;
 
 namespace {
 
-const std::string kBoard = route::Leaderboard.With("Top 3 minutes");
+// A plain board: the game's own take checked records of timed games only.
+const std::string kBoard = route::Leaderboard.With(kPlainBoard);
 
-class HttpApiTest : public HttpFixture {};
+void WriteSelfSigned(const std::filesystem::path& cert, const std::filesystem::path& key);
+
+class HttpApiTest : public HttpFixture {
+protected:
+    std::filesystem::path CertFile() const { return mTemp.Folder() / "cert.pem"; }
+    std::filesystem::path KeyFile() const { return mTemp.Folder() / "key.pem"; }
+    // HTTPS with a new self-signed certificate for localhost in the test's folder.
+    ApiSettings TlsSettings() {
+        WriteSelfSigned(CertFile(), KeyFile());
+        ApiSettings api;
+        api.Port = 0;
+        api.TlsCertFile = CertFile().string();
+        api.TlsKeyFile = KeyFile().string();
+        return api;
+    }
+};
 
 // Sends raw bytes on one connection and answers everything the server wrote
 // until it closed or went quiet for a second.
@@ -69,14 +87,14 @@ std::vector<int> Statuses(const std::string& answers) {
 }
 
 TEST_F(HttpApiTest, TwoPlayersOnOneBoardSeeEachOther) {
-    Start();
+    Start({}, WithPlainBoard());
     std::string annId, beaId;
     const auto ann = Login("device-ann", &annId);
     const auto bea = Login("device-bea", &beaId);
     ASSERT_EQ(Send("PUT", route::MyDisplayName, ann, Json{{"display_name", "Ann"}}).Status, 200);
     ASSERT_EQ(Send("PUT", route::MyDisplayName, bea, Json{{"display_name", " Bea "}}).Body["display_name"], "Bea");
-    const Json annScore = {{"statistics", {{{"name", "Top 3 minutes"}, {"value", 120}}}}};
-    const Json beaScore = {{"statistics", {{{"name", "Top 3 minutes"}, {"value", 300}}}}};
+    const Json annScore = {{"statistics", {{{"name", kPlainBoard}, {"value", 120}}}}};
+    const Json beaScore = {{"statistics", {{{"name", kPlainBoard}, {"value", 300}}}}};
     ASSERT_EQ(Send("POST", route::MyStatistics, ann, annScore).Status, 200);
     ASSERT_EQ(Send("POST", route::MyStatistics, bea, beaScore).Status, 200);
 
@@ -93,7 +111,7 @@ TEST_F(HttpApiTest, TwoPlayersOnOneBoardSeeEachOther) {
     ASSERT_EQ(around.Body["rows"].size(), 2u);
     EXPECT_EQ(around.Body["rows"][1]["player_id"], annId);
 
-    auto stats = Send("GET", route::MyStatistics + "?name=" + route::Encode("Top 3 minutes"), ann);
+    auto stats = Send("GET", route::MyStatistics + "?name=" + route::Encode(kPlainBoard), ann);
     ASSERT_EQ(stats.Status, 200);
     EXPECT_EQ(stats.Body["statistics"][0]["value"], 120);
     auto profile = Send("GET", route::PlayerProfile.With(beaId), ann);
@@ -619,26 +637,13 @@ std::string PeerCertificate(int port) {
 // a client on its kept-alive connection and its login go on; a pair that cannot
 // be used is refused and the old one stays.
 TEST_F(HttpApiTest, AReloadTakesANewCertificateWhileAClientKeepsItsSession) {
-    const auto cert = mTemp.Folder() / "cert.pem";
-    const auto key = mTemp.Folder() / "key.pem";
-    WriteSelfSigned(cert, key);
-    BackendSettings backend;
-    backend.DatabasePath = mTemp.File();
-    auto service = BackendService::Open(backend);
-    ASSERT_TRUE(service.Ok());
-    ApiSettings api;
-    api.Port = 0;
-    api.TlsCertFile = cert.string();
-    api.TlsKeyFile = key.string();
-    ApiServer tls(*service.Value(), api, mServerLog);
-    RegisterGameRoutes(tls);
-    auto port = tls.Bind();
-    ASSERT_TRUE(port.Ok()) << port.Error().Message;
-    std::thread serving([&] { tls.Run(); });
-    const std::string first = PeerCertificate(port.Value());
+    const auto cert = CertFile(), key = KeyFile();
+    const ApiSettings api = TlsSettings();
+    Start(api);
+    const std::string first = PeerCertificate(mPort);
     ASSERT_EQ(first, FileText(cert));
 
-    httplib::SSLClient client("127.0.0.1", port.Value());
+    httplib::SSLClient client("127.0.0.1", mPort);
     client.enable_server_certificate_verification(false);
     client.set_keep_alive(true);
     auto login = client.Post(route::Login, Json{{"title_id", "vantorel-local"}, {"custom_id", LoginId("device-tls")},
@@ -651,10 +656,10 @@ TEST_F(HttpApiTest, AReloadTakesANewCertificateWhileAClientKeepsItsSession) {
     WriteSelfSigned(cert, key);  // renewed in place, as certificate tools do
     ASSERT_NE(FileText(cert), first);
     std::vector<std::string> failed;
-    const auto applied = tls.Reload(api, failed);
+    const auto applied = mServer->Reload(api, failed);
     EXPECT_TRUE(failed.empty()) << failed.front();
     EXPECT_NE(std::find(applied.begin(), applied.end(), "tls"), applied.end());
-    EXPECT_EQ(PeerCertificate(port.Value()), FileText(cert));
+    EXPECT_EQ(PeerCertificate(mPort), FileText(cert));
     auto profile = client.Get(route::MyProfile, bearer);
     ASSERT_TRUE(profile);
     EXPECT_EQ(profile->status, 200);
@@ -662,32 +667,16 @@ TEST_F(HttpApiTest, AReloadTakesANewCertificateWhileAClientKeepsItsSession) {
     const std::string renewed = FileText(cert);
     std::ofstream(key) << "not a key";
     failed.clear();
-    tls.Reload(api, failed);
+    mServer->Reload(api, failed);
     ASSERT_EQ(failed.size(), 1u);
     EXPECT_NE(failed[0].find("the previous certificate stays"), std::string::npos) << failed[0];
-    EXPECT_EQ(PeerCertificate(port.Value()), renewed);
-    tls.Stop();
-    serving.join();
+    EXPECT_EQ(PeerCertificate(mPort), renewed);
 }
 
 TEST_F(HttpApiTest, TlsServesTheSameApi) {
-    const auto cert = mTemp.Folder() / "cert.pem";
-    const auto key = mTemp.Folder() / "key.pem";
-    WriteSelfSigned(cert, key);
-    BackendSettings backend;
-    backend.DatabasePath = mTemp.File();
-    auto service = BackendService::Open(backend);
-    ASSERT_TRUE(service.Ok());
-    ApiSettings api;
-    api.Port = 0;
-    api.TlsCertFile = cert.string();
-    api.TlsKeyFile = key.string();
-    ApiServer tls(*service.Value(), api, mServerLog);
-    RegisterGameRoutes(tls);
-    auto port = tls.Bind();
-    ASSERT_TRUE(port.Ok()) << port.Error().Message;
-    std::thread serving([&] { tls.Run(); });
-    httplib::SSLClient client("127.0.0.1", port.Value());
+    const auto cert = CertFile();
+    Start(TlsSettings());
+    httplib::SSLClient client("127.0.0.1", mPort);
     client.set_ca_cert_path(cert.string().c_str());
     client.enable_server_certificate_verification(false);
     auto result = client.Get(route::Health);
@@ -721,7 +710,7 @@ TEST_F(HttpApiTest, TlsServesTheSameApi) {
         const int fd = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port.Value()));
+        address.sin_port = htons(static_cast<uint16_t>(mPort));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
         SSL* ssl = SSL_new(context);
@@ -732,12 +721,63 @@ TEST_F(HttpApiTest, TlsServesTheSameApi) {
         SSL_CTX_free(context);
     }
     // Plain HTTP on the TLS port gets no answer.
-    httplib::Client plain("127.0.0.1", port.Value());
+    httplib::Client plain("127.0.0.1", mPort);
     plain.set_read_timeout(2, 0);
     auto none = plain.Get(route::Health);
     EXPECT_TRUE(!none || none->status != 200);
-    tls.Stop();
-    serving.join();
+}
+
+// Handshakes that stall (nothing sent, or a ClientHello's record header and no
+// more) hold no thread: others are served meanwhile, and the head's deadline
+// closes them.
+TEST_F(HttpApiTest, StalledTlsHandshakesAreClosedAtTheDeadlineWhileOthersAreServed) {
+    ApiSettings api = TlsSettings();
+    api.TimeoutSeconds = 1;
+    Start(api);
+
+    // More stalled handshakes than the server has I/O and worker threads together.
+    constexpr int kStalled = 40;
+    std::vector<int> stalled;
+    for (int i = 0; i < kStalled; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(mPort));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        // A handshake record of 512 bytes announced, 5 sent; or nothing at all.
+        if (i % 2 == 0) {
+            ASSERT_EQ(send(fd, "\x16\x03\x01\x02\x00", 5, 0), 5);
+        }
+        stalled.push_back(fd);
+    }
+    const auto stalledAt = std::chrono::steady_clock::now();
+    httplib::SSLClient client("127.0.0.1", mPort);
+    client.enable_server_certificate_verification(false);
+    const auto health = client.Get(route::Health);
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 200);
+    // The stalled ones were still open while it was served (before their deadline),
+    // and each is closed by the server afterwards; the test waits 10 s at most.
+    const bool servedBeforeTheDeadline = std::chrono::steady_clock::now() - stalledAt < std::chrono::milliseconds(900);
+    const auto waitUntil = stalledAt + std::chrono::seconds(10);
+    int closed = 0;
+    for (const int fd : stalled) {
+        pollfd watch{fd, POLLIN, 0};
+        if (servedBeforeTheDeadline && fd == stalled.front()) {
+            EXPECT_EQ(poll(&watch, 1, 0), 0) << "closed before its deadline";
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(waitUntil - std::chrono::steady_clock::now());
+        if (poll(&watch, 1, static_cast<int>(std::max<std::int64_t>(0, left.count()))) == 1) {
+            char byte = 0;
+            if (recv(fd, &byte, 1, 0) <= 0) ++closed;
+        }
+        close(fd);
+    }
+    EXPECT_EQ(closed, kStalled);
+    const auto after = client.Get(route::Health);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->status, 200);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "ReceiptKeys.h"
 #include "ServerProcess.h"
 #include "StorageKinds.h"
-#include "contract/Routes.h"
+#include "contract/Wire.h"
 #include "server/PgConnection.h"
 
 namespace route = server::route;
@@ -27,7 +27,7 @@ using Json = nlohmann::json;
 namespace {
 
 constexpr const char* kToken = "operator-token-for-the-tests-0123456789";
-const std::string kBoard = "Top 3 minutes";
+const std::string kBoard = kPlainBoard;
 const std::string kBoardPath = route::Leaderboard.With(kBoard);
 
 void WriteSecret(const std::filesystem::path& file, const std::string& text) {
@@ -58,12 +58,13 @@ protected:
         });
         WriteSecret(mTemp.Folder() / "operator-token", kToken);
         WriteSecret(mTemp.Folder() / "receipt-key", PublicKeyBase64(sKey));
-        const std::vector<std::string> flags = {"--operator-token-file",
-                                                (mTemp.Folder() / "operator-token").string(),
-                                                "--receipt-key",
-                                                (mTemp.Folder() / "receipt-key").string(),
-                                                "--threads",
-                                                "8"};
+        std::vector<std::string> flags = {"--operator-token-file",
+                                          (mTemp.Folder() / "operator-token").string(),
+                                          "--receipt-key",
+                                          (mTemp.Folder() / "receipt-key").string(),
+                                          "--threads",
+                                          "8"};
+        for (const auto& flag : PlainBoardFlags(mTemp.Folder())) flags.push_back(flag);
         const std::vector<std::pair<std::string, std::string>> env = {{"PGOPTIONS", "-csearch_path=" + mTemp.Schema()}};
         const int portA = FreePort();
         int portB = FreePort();
@@ -314,8 +315,10 @@ TEST(DatabaseOutageTest, AnswersUnavailablePromptlyWhileDownAndRecoversWithoutAR
     PrivateCluster cluster;
     ASSERT_TRUE(cluster.Ok()) << "the private test cluster did not start";
     TempDatabase temp;
-    ServerProcess server(FreePort(), cluster.Url(), temp.Folder() / "server.log",
-                         {"--db-timeout-ms", "1000", "--threads", "6"}, {{"PGPASSFILE", cluster.Passfile()}});
+    auto flags = PlainBoardFlags(temp.Folder());
+    for (const char* flag : {"--db-timeout-ms", "1000", "--threads", "6"}) flags.push_back(flag);
+    ServerProcess server(FreePort(), cluster.Url(), temp.Folder() / "server.log", flags,
+                         {{"PGPASSFILE", cluster.Passfile()}});
     ASSERT_TRUE(server.WaitReady()) << ReadText(temp.Folder() / "server.log");
     const int port = server.Port();
     constexpr int kPlayers = 4;
@@ -389,7 +392,7 @@ TEST(DatabaseOutageTest, AnswersUnavailablePromptlyWhileDownAndRecoversWithoutAR
         Answer mine;
         for (int attempt = 0; attempt < 50 && mine.Status != 200; ++attempt) {
             if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            mine = Call(port, "GET", route::MyStatistics + "?name=" + route::Encode("Top 3 minutes"), tickets[p]);
+            mine = Call(port, "GET", route::MyStatistics + "?name=" + route::Encode(kBoard), tickets[p]);
         }
         ASSERT_EQ(mine.Status, 200) << mine.Body.dump();
         ASSERT_EQ(mine.Body["statistics"].size(), 1u);

@@ -10,6 +10,7 @@
 
 #include "BackendFixture.h"
 #include "MigratedV1.h"
+#include "PlainBoard.h"
 #include "server/PgConnection.h"
 #include "server/PostgresStorage.h"
 
@@ -17,7 +18,7 @@ using namespace server;
 
 namespace {
 
-constexpr const char* kBoard = "Top 3 minutes";
+constexpr const char* kBoard = kPlainBoard;
 
 class PostgresStorageTest : public ::testing::Test {
 protected:
@@ -27,7 +28,7 @@ protected:
     }
     // Another process's backend on the same database.
     std::unique_ptr<BackendService> Open(std::chrono::seconds idle = std::chrono::seconds(0)) {
-        BackendSettings settings;
+        BackendSettings settings = WithPlainBoard();
         settings.SessionIdleTimeout = idle;
         settings.ReportInternalError = [this](const std::string& detail) { mReported.push_back(detail); };
         return OpenBackend(settings, "postgresql", mTemp);
@@ -112,14 +113,14 @@ TEST_F(PostgresStorageTest, ConcurrentPostsFromTwoProcessesKeepTheCountsExact) {
                 // Values on both sides of a count boundary, so the same counts are
                 // raised by some posts and lowered by others.
                 const std::int32_t value = static_cast<std::int32_t>(i * 16 + static_cast<int>(rng() % 40));
-                if (!service.UpdatePlayerStatistics(who.SessionTicket, {{{kBoard, value}, {"Top 10 minutes", value}}})
+                if (!service.UpdatePlayerStatistics(who.SessionTicket, {{{kBoard, value}, {kSecondPlainBoard, value}}})
                          .Ok())
                     failed = true;
             }
         });
     for (auto& thread : threads) thread.join();
     ASSERT_FALSE(failed) << (mReported.empty() ? "" : mReported.back());
-    for (const char* board : {kBoard, "Top 10 minutes"}) {
+    for (const char* board : {kBoard, kSecondPlainBoard}) {
         auto rows = mFirst->GetLeaderboard(logins[0].SessionTicket, {board, 0, 100}).Value().Rows;
         for (std::size_t k = 1; k < rows.size(); ++k) EXPECT_GE(rows[k - 1].Value, rows[k].Value);
         for (const auto& login : logins) {
@@ -190,14 +191,14 @@ TEST(PostgresMigrationTest, AFirstVersionDatabaseKeepsItsPlayersOrderAndData) {
                                        (3, 'CCCC', 'h3', NULL, now(), now());
             SELECT setval(pg_get_serial_sequence('players', 'id'), 3);
             INSERT INTO user_data VALUES (1, 'Credit', '100', now()), (1, 'HandPlayed', '5', now());
-            INSERT INTO statistics VALUES (1, 'Top 3 minutes', 50, 3, now()), (2, 'Top 3 minutes', 50, 2, now()),
-                                          (3, 'Top 3 minutes', -7, 1, now());
+            INSERT INTO statistics VALUES (1, 'Top scores', 50, 3, now()), (2, 'Top scores', 50, 2, now()),
+                                          (3, 'Top scores', -7, 1, now());
             INSERT INTO counters VALUES ('achievement', 3);
             CREATE TABLE schema_version (version INTEGER NOT NULL);
             INSERT INTO schema_version VALUES (1);
         )sql");
     }
-    BackendSettings settings;
+    BackendSettings settings = WithPlainBoard();
     auto opened = BackendService::Open(settings, std::make_unique<PostgresStorage>(TestPostgresOptions(temp)));
     ASSERT_TRUE(opened.Ok()) << opened.Error().Message;
     ExpectTheFirstVersionsDataMigrated(*opened.Value());

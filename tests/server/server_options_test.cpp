@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 
 #include "TempDatabase.h"
 #include "server/http/ServerOptions.h"
@@ -88,6 +90,29 @@ TEST(ServerOptionsTest, TrustedProxiesAndTheDatabaseTimeout) {
     for (const auto& args : std::vector<std::vector<std::string>>{
              {"--trusted-proxy", "proxy.example.org"}, {"--trusted-proxy", "10.0.0.0/8"}, {"--db-timeout-ms", "0"}})
         EXPECT_FALSE(ParseServerOptions(args)) << args[1];
+}
+
+// The game's two boards are checked unless the operator turns it off with {}.
+TEST(ServerOptionsTest, TimedBoardsAreCheckedByDefaultAndAnEmptySetTurnsThatOff) {
+    using Boards = std::map<std::string, int>;
+    EXPECT_EQ(ParseServerOptions({}).Value().Backend.TimedBoards,
+              (Boards{{"Top 3 minutes", 180}, {"Top 10 minutes", 600}}));
+    TempDatabase folder;
+    const auto file = (folder.Folder() / "settings.json").string();
+    const std::pair<const char*, std::optional<Boards>> cases[] = {
+        {R"({"timed_boards": {}})", Boards{}},
+        {R"({"timed_boards": {"Top 3 minutes": 120}})", Boards{{"Top 3 minutes", 120}}},
+        {R"({"timed_boards": {"Top 3 minutes": 5}})", std::nullopt},
+        {R"({"timed_boards": ["Top 3 minutes"]})", std::nullopt},
+    };
+    for (const auto& [text, boards] : cases) {
+        std::ofstream(file) << text;
+        const auto parsed = ParseServerOptions({"--config", file});
+        ASSERT_EQ(parsed.Ok(), boards.has_value()) << text;
+        if (boards) {
+            EXPECT_EQ(parsed.Value().Backend.TimedBoards, *boards) << text;
+        }
+    }
 }
 
 // The start-up log says what set each setting: a flag, the settings file or the default.

@@ -13,7 +13,7 @@
 
 #include "ServerProcess.h"
 #include "TempDatabase.h"
-#include "contract/Routes.h"
+#include "contract/Wire.h"
 
 namespace route = server::route;
 
@@ -33,8 +33,9 @@ TEST(ServerProcessTest, EveryAnsweredScorePostSurvivesAKillDuringTheLoad) {
     std::vector<Player> players(kPlayers);
     {
         // As fast as it goes from one address: the request limits would end the load first.
-        ServerProcess server(port, "sqlite:" + temp.File().string(), temp.Folder() / "server.log",
-                             {"--no-rate-limits"});
+        auto flags = PlainBoardFlags(temp.Folder());
+        flags.push_back("--no-rate-limits");
+        ServerProcess server(port, "sqlite:" + temp.File().string(), temp.Folder() / "server.log", flags);
         ASSERT_TRUE(server.WaitReady());
         std::vector<std::thread> load;
         std::atomic<int> answered{0};
@@ -46,7 +47,7 @@ TEST(ServerProcessTest, EveryAnsweredScorePostSurvivesAKillDuringTheLoad) {
                 if (players[p].Ticket.empty()) return;
                 const httplib::Headers auth = {{"Authorization", "Bearer " + players[p].Ticket}};
                 for (int value = 1;; ++value) {
-                    const Json post = {{"statistics", {{{"name", "Top 10 minutes"}, {"value", value}}}}};
+                    const Json post = {{"statistics", {{{"name", kPlainBoard}, {"value", value}}}}};
                     auto r = client.Post(route::MyStatistics, auth, post.dump(), "application/json");
                     if (!r) return;  // the server is gone
                     if (r->status != 200) return ADD_FAILURE() << "status " << r->status << " " << r->body;
@@ -54,7 +55,10 @@ TEST(ServerProcessTest, EveryAnsweredScorePostSurvivesAKillDuringTheLoad) {
                     ++answered;
                 }
             });
-        while (answered < 200) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (answered < 200 && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_GE(answered, 200);
         EXPECT_EQ(server.Signal(SIGKILL), -SIGKILL);
         for (auto& t : load) t.join();
     }
@@ -64,7 +68,7 @@ TEST(ServerProcessTest, EveryAnsweredScorePostSurvivesAKillDuringTheLoad) {
     for (int p = 0; p < kPlayers; ++p) {
         const std::string ticket = LoginTicket(port, "device-" + std::to_string(p));
         ASSERT_FALSE(ticket.empty());
-        auto r = client.Get(route::MyStatistics + "?name=" + route::Encode("Top 10 minutes"), {{"Authorization", "Bearer " + ticket}});
+        auto r = client.Get(route::MyStatistics + "?name=" + route::Encode(kPlainBoard), {{"Authorization", "Bearer " + ticket}});
         ASSERT_TRUE(r);
         const Json body = Json::parse(r->body);
         ASSERT_EQ(body["statistics"].size(), 1u) << r->body;
@@ -132,13 +136,13 @@ TEST(ServerProcessTest, AWalFileRemovedUnderTheServerStopsItsWrites) {
     TempDatabase temp;
     const int port = FreePort();
     const auto log = temp.Folder() / "server.log";
-    ServerProcess server(port, "sqlite:" + temp.File().string(), log);
+    ServerProcess server(port, "sqlite:" + temp.File().string(), log, PlainBoardFlags(temp.Folder()));
     ASSERT_TRUE(server.WaitReady());
     const std::string ticket = LoginTicket(port, "device-wal-0123456789");
     httplib::Client client("127.0.0.1", port);
     auto post = [&](int value) {
         auto r = client.Post(route::MyStatistics, {{"Authorization", "Bearer " + ticket}},
-                             Json{{"statistics", {{{"name", "Top 3 minutes"}, {"value", value}}}}}.dump(),
+                             Json{{"statistics", {{{"name", kPlainBoard}, {"value", value}}}}}.dump(),
                              "application/json");
         return r ? r->status : 0;
     };

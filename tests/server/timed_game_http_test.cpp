@@ -11,7 +11,7 @@
 #include "StorageKinds.h"
 #include "cardlogic/Deck.h"
 #include "cardlogic/Hand.h"
-#include "contract/Routes.h"
+#include "contract/Wire.h"
 
 namespace route = server::route;
 
@@ -33,7 +33,6 @@ public:
         server::http::ApiSettings api;
         api.OperatorToken = kOperator;
         server::BackendSettings backend;
-        backend.TimedBoards = server::BackendSettings::kRankedBoards;
         backend.SessionIdleTimeout = std::chrono::hours(48);  // the tickets outlive a late record
         Start(api, backend, MakeStorage(GetParam(), mTemp));
         ann = Login("ann-device");

@@ -11,8 +11,9 @@
 #include <thread>
 
 #include "../server/HttpFixture.h"
+#include "../server/PlainBoard.h"
 #include "../server/ReceiptKeys.h"
-#include "contract/Routes.h"
+#include "contract/Wire.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/Services.h"
@@ -30,7 +31,7 @@ using namespace engine;
 namespace {
 
 constexpr const char* kTitle = server::BackendSettings::DefaultTitleId;
-constexpr const char* kBoard = "Top 3 minutes";
+constexpr const char* kBoard = kPlainBoard;  // the client's calls, not a timed game
 
 // Runs frames (main-thread drains) until `done` holds or 10 s pass.
 bool DrainUntil(const std::function<bool()>& done) {
@@ -81,7 +82,7 @@ protected:
 };
 
 TEST_F(HttpBackendClientTest, TwoPlayersOnOneBoardSeeEachOtherThroughTheGamesClient) {
-    Start();
+    Start({}, WithPlainBoard());
     Player ann(mPort), bea(mPort);
     int annSeen = 0, beaSeen = 0;
     LoginResult annLogin, beaLogin;
@@ -178,7 +179,7 @@ TEST_F(HttpBackendClientTest, RefusalsReachTheErrorHandlerWithTheServersWords) {
 }
 
 TEST_F(HttpBackendClientTest, ADownServerEndsCallsInTheirErrorsAndTheGameCatchesUpWhenItIsBack) {
-    Start();
+    Start({}, WithPlainBoard());
     const int port = mPort;
     Player ann(port);
     const auto queueFile = mTemp.Folder() / "analytics-queue.jsonl";
@@ -214,7 +215,7 @@ TEST_F(HttpBackendClientTest, ADownServerEndsCallsInTheirErrorsAndTheGameCatches
     mService.reset();
     server::http::ApiSettings api;
     api.Port = port;
-    server::BackendSettings backend;
+    server::BackendSettings backend = WithPlainBoard();
     backend.DatabasePath = mTemp.File();
     mService = std::move(server::BackendService::Open(backend).Value());
     mService->OperatorPublishRemoteValues({{{"starting_coins", 250.0}}});

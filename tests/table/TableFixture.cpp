@@ -6,12 +6,12 @@
 #include "cardlogic/MyExtentions.h"
 #include "coach/CoachState.h"
 #include "platform/AudioSource.h"
-#include "platform/BackendClient.h"
 #include "platform/Clock.h"
 #include "platform/LocalStorage.h"
 #include "platform/MainThread.h"
 #include "platform/SceneManager.h"
 #include "platform/Services.h"
+#include "platform/services/OfflineBackend.h"
 #include "player/AndroidTvChecker.h"
 #include "player/Consts.h"
 #include "player/GameState.h"
@@ -71,6 +71,18 @@ void TableFixture::StartTable(const std::string& mode, double credit, double bet
     GameState::DealButtonState = DealButtonState::Deal;
     ASSERT_TRUE(app->StartScene("GamePlay"));
     Frames(2);
+}
+
+std::shared_ptr<engine::FakeBackendClient> TableFixture::StartTimedGameAtTheBackend() {
+    auto backend = std::make_shared<engine::FakeBackendClient>();
+    backend->ReplayTimed = ServerReplay;
+    engine::Services::SetBackend(backend);
+    StartTable("3 Minutes", 1000, 1.25);
+    Frames(3);  // the login answers
+    EXPECT_TRUE(VaultryEngine::IsLoggedIn());
+    StartTable("3 Minutes", 1000, 1.25);  // logged in: the game starts at the backend
+    Frames(2);
+    return backend;
 }
 
 void TableFixture::FinishReveal() {

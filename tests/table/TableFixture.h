@@ -16,6 +16,7 @@
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/Text.h"
+#include "platform/fakes/FakeBackendClient.h"
 #include "platform/fakes/FakeFacebookClient.h"
 #include "platform/fakes/FakePurchasingModule.h"
 #include "tests/support/ScreenDriver.h"
@@ -31,6 +32,9 @@ protected:
 
     // Starts the table in a mode with a credit and a bet.
     void StartTable(const std::string& mode, double credit, double bet);
+    // A timed game started at a fake backend that judges records with
+    // ServerReplay: the table logs in, then starts "3 Minutes" there.
+    std::shared_ptr<engine::FakeBackendClient> StartTimedGameAtTheBackend();
     // Runs frames until the reveal is over.
     void FinishReveal();
 

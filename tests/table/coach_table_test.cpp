@@ -136,6 +136,34 @@ TEST_F(CoachTable, TheHandIsRecordedAtTheDrawAndOnce) {
     EXPECT_EQ(CoachState::History().Last(1000).size(), before + 1);
 }
 
+// Hands settled while the tables are still being built wait for them; leaving the
+// table does not wait (a page's main thread may not), and they reach the history
+// in the frames after, on the next screen.
+TEST_F(CoachTable, LeavingTheTableWhileHandsWaitForTheTablesDoesNotWaitForThem) {
+    StartTable("3 Minutes", 100, 5);
+    const std::size_t before = CoachState::History().Last(1000).size();
+    CoachState::DelayTablesForTests(true);
+    for (int hand = 0; hand < 2; ++hand) {
+        ASSERT_TRUE(Click("DealButton"));
+        FinishReveal();
+        ASSERT_TRUE(Click("DealButton"));
+        FinishReveal();
+    }
+    ASSERT_EQ(HandLedger::Waiting(), 2u);
+    ASSERT_TRUE(app->StartScene("Store"));
+    Frames(3);
+    EXPECT_EQ(HandLedger::Waiting(), 2u);  // not judged on the way out
+    EXPECT_EQ(CoachState::History().Last(1000).size(), before);
+
+    CoachState::DelayTablesForTests(false);
+    Frames(2);
+    EXPECT_EQ(HandLedger::Waiting(), 0u);
+    ASSERT_EQ(CoachState::History().Last(1000).size(), before + 2);
+    EXPECT_EQ(CoachState::History().Last(1).at(0).mode, "3 Minutes");
+    Frames(3);
+    EXPECT_EQ(CoachState::History().Last(1000).size(), before + 2);  // once
+}
+
 // In the draw wait a popup over the table takes its keys as its shade takes
 // touches: Space and the digits do nothing to the hand beneath it, and work
 // again once it closes.

@@ -107,14 +107,7 @@ TEST_F(Scenario, WeakHoldShowsTheTipCountsAnErrorAndTheNextDrawClickDraws) {
 }
 
 TEST_F(Scenario, ThreeMinuteGameEndsAfter180SecondsAndPostsTheScore) {
-    auto backend = std::make_shared<engine::FakeBackendClient>();
-    engine::Services::SetBackend(backend);
-    backend->ReplayTimed = ServerReplay;
-    StartTable("3 Minutes", 1000, 1.25);
-    Frames(3);  // the login answers
-    ASSERT_TRUE(VaultryEngine::IsLoggedIn());
-    StartTable("3 Minutes", 1000, 1.25);  // logged in: the game starts at the backend
-    Frames(2);
+    auto backend = StartTimedGameAtTheBackend();
     ASSERT_FALSE(Table().mTimedGameId.empty());
     int hands = 0;
     int weak = 0;  // every hold is empty: weak unless the best is to draw five

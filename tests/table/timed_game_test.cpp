@@ -40,14 +40,7 @@ protected:
 enum class Policy { Best, Nothing };
 
 TEST_F(TimedGame, ScoreIsHandsLessWeakHoldsOnTheTablePopupAndBoard) {
-    auto backend = std::make_shared<engine::FakeBackendClient>();
-    backend->ReplayTimed = ServerReplay;
-    engine::Services::SetBackend(backend);
-    StartTable("3 Minutes", 1000, 1.25);
-    Frames(3);  // the login answers
-    ASSERT_TRUE(VaultryEngine::IsLoggedIn());
-    StartTable("3 Minutes", 1000, 1.25);  // logged in: the game starts at the backend
-    Frames(2);
+    auto backend = StartTimedGameAtTheBackend();
     ASSERT_FALSE(Table().mTimedGameId.empty());
 
     const std::vector<Policy> policies = {Policy::Best,    Policy::Nothing, Policy::Nothing, Policy::Best,
@@ -94,13 +87,7 @@ TEST_F(TimedGame, ScoreIsHandsLessWeakHoldsOnTheTablePopupAndBoard) {
 }
 
 TEST_F(TimedGame, AGameEndedOfflineIsKeptAndReachesTheBoardOnceWhenTheServerAnswersAgain) {
-    auto backend = std::make_shared<engine::FakeBackendClient>();
-    backend->ReplayTimed = ServerReplay;
-    engine::Services::SetBackend(backend);
-    StartTable("3 Minutes", 1000, 1.25);
-    Frames(3);
-    StartTable("3 Minutes", 1000, 1.25);
-    Frames(2);
+    auto backend = StartTimedGameAtTheBackend();
     ASSERT_FALSE(Table().mTimedGameId.empty());
     for (int hand = 0; hand < 4; ++hand) {
         if (hand == 3) {
@@ -141,6 +128,33 @@ TEST_F(TimedGame, AGameEndedOfflineIsKeptAndReachesTheBoardOnceWhenTheServerAnsw
     for (const auto& call : backend->Calls())
         if (call.Operation == "timed_record") ++taken;
     EXPECT_EQ(taken, before);  // sent, so never again
+}
+
+// Without the server a timed game says at once that it needs one, and still plays;
+// practice keeps its start prompt.
+TEST_F(TimedGame, StartedWithoutTheServerItSaysTimedGamesNeedItAndPlaysUnranked) {
+    auto backend = std::make_shared<engine::FakeBackendClient>();
+    backend->Script().SetOutcome("login", engine::ScriptedOutcome::Fail, "The server cannot be reached");
+    engine::Services::SetBackend(backend);
+    StartTable("3 Minutes", 1000, 1.25);
+    Frames(3);
+    ASSERT_FALSE(VaultryEngine::IsLoggedIn());
+    EXPECT_EQ(TextOf("GameTypeText"), "3 Minutes (not ranked)");
+    EXPECT_TRUE(IsShown("HandResultFrame"));
+    EXPECT_EQ(TextOf("HandResultText"), GamePlayController::kNeedsServerText);
+    ASSERT_TRUE(Click("DealButton"));
+    EXPECT_FALSE(IsShown("HandResultFrame"));
+    FinishReveal();
+    ASSERT_TRUE(Click("DealButton"));
+    FinishReveal();
+    Frames(1);
+    EXPECT_EQ(GameState::GameHandPlayed, 1);
+    EXPECT_NE(TextOf("HandResultText"), GamePlayController::kNeedsServerText);
+
+    StartTable("Practice", 1000, 1.25);
+    Frames(2);
+    EXPECT_EQ(TextOf("GameTypeText"), "Practice");
+    EXPECT_EQ(TextOf("HandResultText"), "CLICK \"DEAL\" TO START");
 }
 
 TEST_F(TimedGame, PracticeStillCountsOnlyTheTipsShown) {
