@@ -115,7 +115,7 @@ Outcome<server::AnalyticsResponse> RemoteBackend::RecordAnalytics(const std::str
 }
 
 HttpBackendClient::HttpBackendClient(std::shared_ptr<ServerConnection> connection)
-    : AsyncBackendClient(
+    : BackendClient(
           [connection]() -> server::Outcome<std::unique_ptr<server::Backend>> {
               return std::unique_ptr<server::Backend>(std::make_unique<RemoteBackend>(connection));
           },
