@@ -182,15 +182,11 @@ bool SdlFrontEnd::Open(std::string& error) {
     mCards->Hold(true);
     mPainter->UseCards(mCards.get(), false);
     if (!mPainter->HasFont()) Log::Warning("Window: DejaVu Sans not found (install fonts-dejavu-core); no labels");
-    return true;
-}
 
-// Sound starts once the first frame is shown: the menu needs none to appear, and
-// opening the device (in the browser, its audio context) took a tenth of the wait.
-void SdlFrontEnd::OpenAudio() {
     mAudio = std::make_unique<SdlAudio>(AssetsFolder());
     SdlAudio* audio = mAudio.get();
     Audio::SetOutput([audio](const AudioClip& clip, float volume) { audio->Play(clip, volume); });
+    return true;
 }
 
 void SdlFrontEnd::StartSoundAndControllers() {
@@ -326,7 +322,6 @@ void SdlFrontEnd::Present() {
     if (++mPresented == 1) {
         Log::Info("Window: first frame shown");
         mCards->Hold(false);
-        OpenAudio();
     }
 }
 

@@ -75,7 +75,6 @@ private:
     // wait for the device).
     void StartSoundAndControllers();
     void FollowSticks();
-    void OpenAudio();
     // Turns the game's canvas and the window's logical size to what it should show.
     void FollowOrientation(Application& app);
     Orientation WindowOrientation() const;
