@@ -1,11 +1,14 @@
 #pragma once
-// The JSON bodies of the HTTP API (/v1), in one place for the server and the
-// game's client. Field names are lower_snake_case; an error body is
+// The HTTP API (/v1) in one place for the server, the game's client and the
+// tests: its paths (server::route) and its JSON bodies. Field names are lower_snake_case; an error body is
 // {"error": {"code": "<stable code>", "message": "<text for a log>"}}.
 // Readers check every field's type and answer InvalidRequest with the field's
 // name when a body does not fit.
 
 #include <nlohmann/json.hpp>
+
+#include <string>
+#include <string_view>
 
 #include "contract/BackendTypes.h"
 #include "contract/Outcome.h"
@@ -71,3 +74,44 @@ std::optional<ServiceError> ReadError(const Json& body);
 ErrorCode CodeFromName(const std::string& name);
 
 }  // namespace server::wire
+
+// The paths, written once: the server's router matches them, the clients and
+// the tests send them. A path with one variable part (a board, a game, a
+// player) is its text before and after that part.
+namespace server::route {
+
+inline const std::string Metrics = "/metrics";
+inline const std::string Health = "/v1/health";
+inline const std::string Ready = "/v1/ready";
+inline const std::string Login = "/v1/login";
+inline const std::string Logout = "/v1/logout";
+inline const std::string MyProfile = "/v1/me/profile";
+inline const std::string MyDisplayName = "/v1/me/display-name";
+inline const std::string MyData = "/v1/me/data";
+inline const std::string MyStatistics = "/v1/me/statistics";
+inline const std::string TimedGames = "/v1/timed-games";
+inline const std::string GooglePlayPurchases = "/v1/purchases/google-play";
+inline const std::string RemoteValues = "/v1/remote-values";
+inline const std::string Analytics = "/v1/analytics";
+inline const std::string OperatorRemoteValues = "/v1/operator/remote-values";
+inline const std::string OperatorTimedRefusals = "/v1/operator/timed-refusals";
+
+struct Template {
+    const char* Before;
+    const char* After;
+    // The path of one value (percent-encoded here).
+    std::string With(std::string_view value) const;
+    // The router's regular expression, `part` the group that matches the value.
+    std::string Pattern(std::string_view part) const;
+};
+inline constexpr Template PlayerProfile{"/v1/players/", "/profile"};
+inline constexpr Template Leaderboard{"/v1/leaderboards/", ""};
+inline constexpr Template LeaderboardAroundMe{"/v1/leaderboards/", "/around-me"};
+inline constexpr Template TimedGameRecord{"/v1/timed-games/", "/record"};
+inline constexpr Template OperatorPlayer{"/v1/operator/players/", ""};
+inline constexpr Template OperatorRevokeSessions{"/v1/operator/players/", "/revoke-sessions"};
+
+// Percent-encoding of one path segment or query value.
+std::string Encode(std::string_view text);
+
+}  // namespace server::route

@@ -57,7 +57,8 @@ def clamp(v):
     return max(0, min(255, int(round(v))))
 
 
-def write_png(path, w, h, pixel):
+def write_png(path, w, h, pixel, alpha=True):
+    """An 8-bit PNG of pixel(x, y) at each pixel's centre: RGBA, or RGB without alpha."""
     rows = bytearray()
     for y in range(h):
         rows.append(0)
@@ -68,7 +69,7 @@ def write_png(path, w, h, pixel):
         c = kind + data
         return struct.pack(">I", len(data)) + c + struct.pack(">I", zlib.crc32(c) & 0xFFFFFFFF)
 
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6 if alpha else 2, 0, 0, 0))
     png += chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
     path.write_bytes(png)
 

@@ -10,12 +10,10 @@ deterministic."""
 import math
 import pathlib
 import random
-import struct
 import sys
-import zlib
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-import make_menu_art  # noqa: E402  (the rounded-card drawing)
+import make_menu_art  # noqa: E402  (the rounded-card drawing and the PNG writer)
 
 OUT = pathlib.Path(__file__).resolve().parent.parent / "assets" / "table"
 W, H = 640, 360
@@ -35,22 +33,6 @@ LOOKS = {
     "tip": ((250, 247, 236), (190, 30, 36), 18, 0.04, [(1200, 326)]),
     "board": ((14, 24, 96), (238, 192, 74), 14, 0.0, [(1200, 266)]),
 }
-
-
-def write_png(path, w, h, pixel):
-    rows = bytearray()
-    for y in range(h):
-        rows.append(0)
-        for x in range(w):
-            rows += bytes(max(0, min(255, int(round(c)))) for c in pixel(x + 0.5, y + 0.5))
-
-    def chunk(kind, data):
-        c = kind + data
-        return struct.pack(">I", len(data)) + c + struct.pack(">I", zlib.crc32(c) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
-    path.write_bytes(png)
 
 
 def main():
@@ -73,7 +55,7 @@ def main():
             r, g, b = (r + (v - r) * t * 0.55 for r, v in ((r, 214), (g, 176), (b, 74)))
         return r, g, b
 
-    write_png(OUT / "felt.png", W, H, pixel)
+    make_menu_art.write_png(OUT / "felt.png", W, H, pixel, alpha=False)
 
     for look, (fill, border, radius, gradient, sizes) in LOOKS.items():
         for w, h in sizes:

@@ -103,8 +103,10 @@ Outcome<std::unique_ptr<BackendService>> BackendService::Open(BackendSettings se
     if (settings.NameSkeleton) {
         // Names stored before names were compared get their look-alike forms, a batch at a time.
         try {
-            for (auto names = storage->NamesWithoutSkeleton(500); !names.empty();
-                 names = storage->NamesWithoutSkeleton(500)) {
+            std::int64_t after = 0;
+            for (auto names = storage->NamesWithoutSkeleton(after, 2000); !names.empty();
+                 names = storage->NamesWithoutSkeleton(after, 2000)) {
+                after = names.back().first;
                 for (auto& [row, name] : names) name = settings.NameSkeleton(name);
                 storage->SetNameSkeletons(names);
             }

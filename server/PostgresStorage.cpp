@@ -393,12 +393,13 @@ NameOutcome PostgresStorage::SetDisplayName(std::int64_t playerRow, const std::s
     });
 }
 
-std::vector<std::pair<std::int64_t, std::string>> PostgresStorage::NamesWithoutSkeleton(int limit) {
+std::vector<std::pair<std::int64_t, std::string>> PostgresStorage::NamesWithoutSkeleton(std::int64_t afterRow,
+                                                                                        int limit) {
     return mPool.WithConnection([&](PgConnection& db) {
         auto r = db.Run(
-            "SELECT id, display_name FROM players WHERE display_name IS NOT NULL AND name_skeleton IS NULL "
-            "ORDER BY id LIMIT $1",
-            PgParams().Int(limit));
+            "SELECT id, display_name FROM players WHERE id > $1 AND display_name IS NOT NULL "
+            "AND name_skeleton IS NULL ORDER BY id LIMIT $2",
+            PgParams().Int(afterRow).Int(limit));
         std::vector<std::pair<std::int64_t, std::string>> out;
         for (int i = 0; i < r.Rows(); ++i) out.emplace_back(r.Int(i, 0), r.Text(i, 1));
         return out;

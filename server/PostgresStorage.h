@@ -33,7 +33,7 @@ public:
     std::optional<PlayerRecord> CreatePlayer(const std::string& customIdHash, const std::string& playerId) override;
     std::optional<PlayerRecord> FindPlayer(const std::string& playerId) override;
     NameOutcome SetDisplayName(std::int64_t playerRow, const std::string& name, const std::string& skeleton) override;
-    std::vector<std::pair<std::int64_t, std::string>> NamesWithoutSkeleton(int limit) override;
+    std::vector<std::pair<std::int64_t, std::string>> NamesWithoutSkeleton(std::int64_t afterRow, int limit) override;
     void SetNameSkeletons(const std::vector<std::pair<std::int64_t, std::string>>& skeletons) override;
 
     WriteOutcome UpdateUserData(std::int64_t playerRow, const std::map<std::string, std::string>& data,

@@ -580,12 +580,13 @@ NameOutcome SqliteStorage::SetDisplayName(std::int64_t playerRow, const std::str
     });
 }
 
-std::vector<std::pair<std::int64_t, std::string>> SqliteStorage::NamesWithoutSkeleton(int limit) {
+std::vector<std::pair<std::int64_t, std::string>> SqliteStorage::NamesWithoutSkeleton(std::int64_t afterRow,
+                                                                                      int limit) {
     return Read([&](SqliteDatabase& db) {
         auto& names = db.Cached(
-            "SELECT id, display_name FROM players WHERE display_name IS NOT NULL AND name_skeleton IS NULL "
-            "ORDER BY id LIMIT ?1");
-        names.Bind(1, std::int64_t{limit});
+            "SELECT id, display_name FROM players WHERE id > ?1 AND display_name IS NOT NULL "
+            "AND name_skeleton IS NULL ORDER BY id LIMIT ?2");
+        names.Bind(1, afterRow).Bind(2, std::int64_t{limit});
         std::vector<std::pair<std::int64_t, std::string>> out;
         while (names.Step()) out.emplace_back(names.Int(0), names.Text(1));
         return out;

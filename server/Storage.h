@@ -120,9 +120,10 @@ public:
     // when another player's name has the same one. Empty: stored without, compared with none.
     virtual NameOutcome SetDisplayName(std::int64_t playerRow, const std::string& name,
                                        const std::string& skeleton) = 0;
-    // Names stored without a skeleton (before names were compared), up to `limit`;
-    // SetNameSkeletons stores theirs (row, skeleton).
-    virtual std::vector<std::pair<std::int64_t, std::string>> NamesWithoutSkeleton(int limit) = 0;
+    // Names stored without a skeleton (before names were compared), of rows after
+    // `afterRow` in row order, up to `limit`; SetNameSkeletons stores theirs (row, skeleton).
+    virtual std::vector<std::pair<std::int64_t, std::string>> NamesWithoutSkeleton(std::int64_t afterRow,
+                                                                                   int limit) = 0;
     virtual void SetNameSkeletons(const std::vector<std::pair<std::int64_t, std::string>>& skeletons) = 0;
 
     // User data: adds or replaces the keys, all or none; OverQuota leaves everything as it was.

@@ -358,6 +358,8 @@ void GamePlayController::OnTimedGameStart(const std::optional<engine::TimedGameS
     mTimedStarting = false;
     mTimedGameId = start->GameId;
     mTimedSeed = start->Seed;
+    // The board's length is the backend's: a record of another length would be refused.
+    mTimedSeconds = start->Seconds;
     // The game's time runs from the backend's start, which came after the screen's.
     mGameStart = engine::Clock::Steady();
     mElapedTime = std::chrono::milliseconds{0};
@@ -380,6 +382,8 @@ bool GamePlayController::IsTimedGame() const {
 
 bool GamePlayController::TimedGameIsOver() const {
     const double seconds = std::chrono::duration<double>(mElapedTime).count();
+    if (!IsTimedGame()) return false;
+    if (mTimedSeconds > 0) return seconds > mTimedSeconds;
     if (GameState::GameMode == Consts::GameMode::ThreeMinutes)
         return seconds > DebugSettings::ThreeMinutesGameDuration * 60.0;
     if (GameState::GameMode == Consts::GameMode::TenMinutes) return seconds > 600.0;

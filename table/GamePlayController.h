@@ -78,6 +78,7 @@ public:
     // A timed game: dealt from its seed, and its record (the holds and the
     // moment of each draw) for the backend's check.
     std::uint32_t mTimedSeed = 0;
+    int mTimedSeconds = 0;  // of play, as the backend's board has it; 0: the mode's own
     std::vector<engine::TimedGameHand> mTimedRecord;
     std::string mTimedGameId;      // empty: not ranked (yet)
     bool mTimedStarting = false;   // asked the backend for the game, no answer yet

@@ -121,9 +121,13 @@ int Run(int argc, char** argv) {
     sigaddset(&signals, SIGUSR1);  // the server's own wake-up when it ends without a signal
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    // Every request's line, written while its answer is on its way rather than
+    // before; started once the signals are blocked, as every thread after it.
+    log.WriteInBackground();
 
     const bool postgres = !options.PostgresConninfo.empty();
     if (postgres && ConninfoHasPassword(options.PostgresConninfo)) {
+        log.Flush();  // after the lines before it
         std::cerr << "vantorel-server: --db must be a PostgreSQL URL without the password: give the password in "
                      "PGPASSWORD or a password file (PGPASSFILE)\n";
         return 2;

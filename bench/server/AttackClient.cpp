@@ -31,7 +31,7 @@
 #include <thread>
 #include <vector>
 
-#include "contract/Routes.h"
+#include "contract/Wire.h"
 
 namespace route = server::route;
 
@@ -190,6 +190,9 @@ void Slow(const Options& o) {
             httplib::Client client("127.0.0.1", o.Port);
             client.set_read_timeout(5, 0);
             client.set_keep_alive(true);
+            // As the game's client: a request's body does not wait for the
+            // acknowledgement of its head (40 ms of delayed ACK on Linux).
+            client.set_tcp_nodelay(true);
             std::vector<double> mine;
             std::string ticket;
             int step = 0;

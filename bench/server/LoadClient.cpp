@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "bench/server/LoadSeed.h"
-#include "contract/Routes.h"
+#include "contract/Wire.h"
 #include "server/PostgresStorage.h"
 #include "server/SqliteStorage.h"
 

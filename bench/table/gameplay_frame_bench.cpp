@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/Application.h"
+#include "platform/BackendClient.h"
 #include "platform/Clock.h"
 #include "platform/LocalStorage.h"
 #include "platform/Log.h"
@@ -12,7 +13,6 @@
 #include "platform/Scene.h"
 #include "platform/SceneManager.h"
 #include "platform/Services.h"
-#include "platform/services/OfflineBackend.h"
 #include "player/Consts.h"
 #include "player/GameState.h"
 #include "player/StartUp.h"

@@ -56,7 +56,7 @@ bool MoveAside(const std::filesystem::path& file) {
     return true;
 }
 
-AsyncBackendClient::Opener OpenInProcess(server::BackendSettings settings) {
+BackendClient::Opener OpenInProcess(server::BackendSettings settings) {
     if (settings.DatabasePath.empty())
         settings.DatabasePath = Paths::DataFolder() / EmbeddedBackendClient::DatabaseFileName;
     return [settings]() -> server::Outcome<std::unique_ptr<server::Backend>> {
@@ -83,6 +83,6 @@ server::BackendSettings EmbeddedBackendClient::DefaultSettings() {
 }
 
 EmbeddedBackendClient::EmbeddedBackendClient(server::BackendSettings settings)
-    : AsyncBackendClient(OpenInProcess(std::move(settings)), "The embedded game backend failed") {}
+    : BackendClient(OpenInProcess(std::move(settings)), "The embedded game backend failed") {}
 
 }  // namespace engine

@@ -5,11 +5,11 @@
 // a remote service.
 
 #include "contract/BackendSettings.h"
-#include "platform/services/AsyncBackendClient.h"
+#include "platform/BackendClient.h"
 
 namespace engine {
 
-class EmbeddedBackendClient : public AsyncBackendClient {
+class EmbeddedBackendClient : public BackendClient {
 public:
     static constexpr const char* DatabaseFileName = "backend.sqlite3";
 

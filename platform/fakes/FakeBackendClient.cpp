@@ -264,7 +264,7 @@ private:
 };
 
 FakeBackendClient::FakeBackendClient()
-    : AsyncBackendClient(
+    : BackendClient(
           [this]() -> server::Outcome<std::unique_ptr<server::Backend>> {
               return std::unique_ptr<server::Backend>(std::make_unique<World>(*this));
           },

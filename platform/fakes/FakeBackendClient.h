@@ -30,11 +30,11 @@
 #include <functional>
 
 #include "platform/script/ScriptedCalls.h"
-#include "platform/services/AsyncBackendClient.h"
+#include "platform/BackendClient.h"
 
 namespace engine {
 
-class FakeBackendClient : public AsyncBackendClient {
+class FakeBackendClient : public BackendClient {
 public:
     FakeBackendClient();
 

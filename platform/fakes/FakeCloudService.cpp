@@ -46,7 +46,7 @@ std::string ValueText(const AnalyticsValue& value, std::string& type) {
 }  // namespace
 
 FakeCloudService::FakeCloudService()
-    : AsyncCloudService(static_cast<CloudSource&>(*this),
+    : CloudService(static_cast<CloudSource&>(*this),
                         [this](const char* name, std::function<void()> answer) {
                             mScript.Deliver(name, std::move(answer));
                         }),
@@ -120,7 +120,7 @@ CloudSource::Fetched FakeCloudService::Fetch() {
 
 void FakeCloudService::ActivateFetched() {
     mScript.Record("activate");
-    AsyncCloudService::ActivateFetched();
+    CloudService::ActivateFetched();
 }
 
 void FakeCloudService::Report(const AnalyticsReport& r) {

@@ -21,11 +21,11 @@
 #include <vector>
 
 #include "platform/script/ScriptedCalls.h"
-#include "platform/services/AsyncCloudService.h"
+#include "platform/CloudService.h"
 
 namespace engine {
 
-class FakeCloudService : private CloudSource, public AsyncCloudService {
+class FakeCloudService : private CloudSource, public CloudService {
 public:
     FakeCloudService();
 

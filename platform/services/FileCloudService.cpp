@@ -31,7 +31,7 @@ FileCloudService::FileCloudService()
     : FileCloudService(Paths::DataFolder() / "remote-config.json", Paths::DataFolder() / "analytics.jsonl") {}
 
 FileCloudService::FileCloudService(std::filesystem::path remoteConfigFile, std::filesystem::path analyticsFile)
-    : AsyncCloudService(static_cast<CloudSource&>(*this),
+    : CloudService(static_cast<CloudSource&>(*this),
                         [](const char*, std::function<void()> answer) { MainThread::Post(std::move(answer)); }),
       mRemoteConfigFile(std::move(remoteConfigFile)),
       mAnalyticsFile(std::move(analyticsFile)) {}

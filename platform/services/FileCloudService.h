@@ -12,11 +12,11 @@
 #include <mutex>
 #include <string>
 
-#include "platform/services/AsyncCloudService.h"
+#include "platform/CloudService.h"
 
 namespace engine {
 
-class FileCloudService : private CloudSource, public AsyncCloudService {
+class FileCloudService : private CloudSource, public CloudService {
 public:
     // Files default to the data folder (Paths::DataFolder()).
     FileCloudService();

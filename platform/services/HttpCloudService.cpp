@@ -3,7 +3,6 @@
 #include <fstream>
 
 #include "contract/BackendSettings.h"
-#include "contract/Routes.h"
 #include "contract/Wire.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
@@ -24,7 +23,7 @@ Json Stamped(const char* kind) { return Json{{"kind", kind}, {"time", FormatSort
 
 HttpCloudService::HttpCloudService(std::shared_ptr<ServerConnection> connection, std::filesystem::path queueFile,
                                    std::size_t maxQueued)
-    : AsyncCloudService(static_cast<CloudSource&>(*this)),
+    : CloudService(static_cast<CloudSource&>(*this)),
       mConnection(std::move(connection)),
       mRemote(std::make_unique<RemoteBackend>(mConnection)),
       mQueueFile(std::move(queueFile)),

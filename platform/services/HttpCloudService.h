@@ -12,14 +12,14 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/services/AsyncCloudService.h"
+#include "platform/CloudService.h"
 #include "platform/services/ServerConnection.h"
 
 namespace engine {
 
 class RemoteBackend;
 
-class HttpCloudService : private CloudSource, public AsyncCloudService {
+class HttpCloudService : private CloudSource, public CloudService {
 public:
     HttpCloudService(std::shared_ptr<ServerConnection> connection, std::filesystem::path queueFile,
                      std::size_t maxQueued = 5000);

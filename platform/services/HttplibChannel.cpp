@@ -14,6 +14,9 @@ public:
         mClient.set_read_timeout(read);
         mClient.set_write_timeout(read);
         mClient.set_keep_alive(true);
+        // A request's head and body go in separate writes: without this the body
+        // waits for the server's delayed acknowledgement of the head (40 ms on Linux).
+        mClient.set_tcp_nodelay(true);
     }
 
     Reply Exchange(const std::string& method, const std::string& path, const std::string& authorization,

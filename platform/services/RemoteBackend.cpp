@@ -1,6 +1,5 @@
 #include "platform/services/RemoteBackend.h"
 
-#include "contract/Routes.h"
 #include "contract/Wire.h"
 
 namespace engine {
@@ -116,7 +115,7 @@ Outcome<server::AnalyticsResponse> RemoteBackend::RecordAnalytics(const std::str
 }
 
 HttpBackendClient::HttpBackendClient(std::shared_ptr<ServerConnection> connection)
-    : AsyncBackendClient(
+    : BackendClient(
           [connection]() -> server::Outcome<std::unique_ptr<server::Backend>> {
               return std::unique_ptr<server::Backend>(std::make_unique<RemoteBackend>(connection));
           },

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "contract/Backend.h"
-#include "platform/services/AsyncBackendClient.h"
+#include "platform/BackendClient.h"
 #include "platform/services/ServerConnection.h"
 
 namespace engine {
@@ -58,7 +58,7 @@ private:
 };
 
 // The game backend client of a vantorel-server: the asynchronous client on a RemoteBackend.
-class HttpBackendClient : public AsyncBackendClient {
+class HttpBackendClient : public BackendClient {
 public:
     explicit HttpBackendClient(std::shared_ptr<ServerConnection> connection);
 };

@@ -2,7 +2,6 @@
 
 #include <cctype>
 
-#include "contract/Routes.h"
 #include "contract/Wire.h"
 #include "platform/Log.h"
 

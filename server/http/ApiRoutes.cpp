@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "contract/Routes.h"
+#include "contract/Wire.h"
 #include "server/CryptoUtil.h"
 #include "server/http/ApiServer.h"
 

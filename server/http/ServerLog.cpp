@@ -34,6 +34,47 @@ std::optional<LogLevel> LogLevelNamed(std::string_view name) {
 
 ServerLog::ServerLog(std::ostream& out) : mOut(out) {}
 
+ServerLog::~ServerLog() {
+    {
+        std::lock_guard lock(mMutex);
+        mStopping = true;
+    }
+    mQueued.notify_all();
+    if (mWriter.joinable()) mWriter.join();
+}
+
+void ServerLog::WriteInBackground() {
+    std::lock_guard lock(mMutex);
+    if (mBackground) return;
+    mBackground = true;
+    mWriter = std::thread([this] { Writer(); });
+}
+
+void ServerLog::Flush() {
+    std::unique_lock lock(mMutex);
+    mWritten.wait(lock, [this] { return mWaiting.empty() && !mWriting; });
+}
+
+// Takes every waiting line at once and writes them with one flush.
+void ServerLog::Writer() {
+    std::unique_lock lock(mMutex);
+    for (;;) {
+        mQueued.wait(lock, [this] { return mStopping || !mWaiting.empty(); });
+        if (mWaiting.empty()) return;
+        std::deque<std::string> batch;
+        batch.swap(mWaiting);
+        mWaitingBytes = 0;
+        mWriting = true;
+        lock.unlock();
+        mRoom.notify_all();
+        for (const auto& line : batch) mOut << line;
+        mOut << std::flush;
+        lock.lock();
+        mWriting = false;
+        mWritten.notify_all();
+    }
+}
+
 void ServerLog::Debug(const std::string& event, nlohmann::json fields) {
     Write(LogLevel::Debug, event, std::move(fields));
 }
@@ -90,9 +131,20 @@ void ServerLog::Request(const RequestLine& r, bool probe) {
 }
 
 void ServerLog::WriteLine(LogLevel level, const std::string& text) {
-    std::lock_guard lock(mMutex);
-    if (mJournal.load(std::memory_order_relaxed)) mOut << kJournalPrefixes[static_cast<int>(level)];
-    mOut << text << '\n' << std::flush;
+    std::unique_lock lock(mMutex);
+    const char* prefix = mJournal.load(std::memory_order_relaxed) ? kJournalPrefixes[static_cast<int>(level)] : "";
+    if (!mBackground) {
+        mOut << prefix << text << '\n' << std::flush;
+        return;
+    }
+    mRoom.wait(lock, [this] { return mWaitingBytes < kMostWaiting; });
+    std::string line;
+    line.reserve(std::char_traits<char>::length(prefix) + text.size() + 1);
+    line.append(prefix).append(text).push_back('\n');
+    mWaitingBytes += line.size();
+    mWaiting.push_back(std::move(line));
+    lock.unlock();
+    mQueued.notify_one();
 }
 
 }  // namespace server::http

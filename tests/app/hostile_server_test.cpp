@@ -20,7 +20,6 @@
 #include <string>
 #include <thread>
 
-#include "contract/Routes.h"
 #include "contract/Wire.h"
 #include "tests/app/ChildProcess.h"
 

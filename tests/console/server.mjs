@@ -22,6 +22,27 @@ function psql(sql) {
   });
 }
 
+// The port a started vantorel-server listens on, from its "listening" log line on
+// standard error; every line goes to `log` (for the error when it never comes).
+export function listeningPort(child, log) {
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error("the server did not start:\n" + log.join("\n"))), 20000);
+    child.on("exit", (code) => reject(new Error(`the server ended (${code}):\n` + log.join("\n"))));
+    readline.createInterface({ input: child.stderr }).on("line", (line) => {
+      log.push(line);
+      try {
+        const entry = JSON.parse(line);
+        if (entry.event === "listening") {
+          clearTimeout(timer);
+          resolve(entry.port);
+        }
+      } catch {
+        // not a log line of ours
+      }
+    });
+  });
+}
+
 export async function startServer() {
   const bin = process.env.VANTOREL_SERVER_BIN;
   if (!bin) throw new Error("VANTOREL_SERVER_BIN names the vantorel-server to test");
@@ -46,22 +67,7 @@ export async function startServer() {
     { stdio: ["ignore", "ignore", "pipe"], env },
   );
   const log = [];
-  const port = await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error("the server did not start:\n" + log.join("\n"))), 20000);
-    child.on("exit", (code) => reject(new Error(`the server ended (${code}):\n` + log.join("\n"))));
-    readline.createInterface({ input: child.stderr }).on("line", (line) => {
-      log.push(line);
-      try {
-        const entry = JSON.parse(line);
-        if (entry.event === "listening") {
-          clearTimeout(timer);
-          resolve(entry.port);
-        }
-      } catch {
-        // not a log line of ours
-      }
-    });
-  });
+  const port = await listeningPort(child, log);
   const base = `http://127.0.0.1:${port}`;
   return {
     base,

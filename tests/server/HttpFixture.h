@@ -11,7 +11,7 @@
 
 #include "LoginId.h"
 #include "TempDatabase.h"
-#include "contract/Routes.h"
+#include "contract/Wire.h"
 #include "server/BackendService.h"
 #include "server/Storage.h"
 #include "server/http/ApiServer.h"

@@ -25,7 +25,7 @@
 
 #include "LoginId.h"
 #include "PlainBoard.h"
-#include "contract/Routes.h"
+#include "contract/Wire.h"
 
 namespace route = server::route;
 

@@ -16,7 +16,7 @@
 #include "HttpFixture.h"
 #include "PlainBoard.h"
 #include "ReceiptKeys.h"
-#include "contract/Routes.h"
+#include "contract/Wire.h"
 #include "server/ConsoleHttp.h"
 #include "server/ConsoleService.h"
 #include "server/ConsoleStore.h"

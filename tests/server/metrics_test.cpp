@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "TempDatabase.h"
-#include "contract/Routes.h"
+#include "contract/Wire.h"
 #include "server/BackendService.h"
 #include "server/http/ApiServer.h"
 

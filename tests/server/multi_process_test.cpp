@@ -17,7 +17,7 @@
 #include "ReceiptKeys.h"
 #include "ServerProcess.h"
 #include "StorageKinds.h"
-#include "contract/Routes.h"
+#include "contract/Wire.h"
 #include "server/PgConnection.h"
 
 namespace route = server::route;

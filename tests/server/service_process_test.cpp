@@ -15,7 +15,7 @@
 
 #include "ServerProcess.h"
 #include "TempDatabase.h"
-#include "contract/Routes.h"
+#include "contract/Wire.h"
 
 namespace route = server::route;
 

@@ -11,7 +11,7 @@
 #include "StorageKinds.h"
 #include "cardlogic/Deck.h"
 #include "cardlogic/Hand.h"
-#include "contract/Routes.h"
+#include "contract/Wire.h"
 
 namespace route = server::route;
 

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "HttpFixture.h"
-#include "contract/Routes.h"
+#include "contract/Wire.h"
 #include "server/http/WebSite.h"
 #include "server/http/WebSiteHttp.h"
 

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <sstream>
 
 #include "contract/Wire.h"
@@ -140,6 +143,75 @@ TEST(WrittenText, TheLogLevelKeepsTheLinesAtOrAboveIt) {
         }
     }
     EXPECT_FALSE(http::LogLevelNamed("verbose"));
+}
+
+// A stream that takes nothing until it is opened, as a disk or a journal that
+// stalls: what it was given is kept in order.
+class StallingBuffer : public std::stringbuf {
+public:
+    void Open() {
+        std::lock_guard lock(mMutex);
+        mOpen = true;
+        mChanged.notify_all();
+    }
+
+protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        WaitOpen();
+        return std::stringbuf::xsputn(s, n);
+    }
+    int_type overflow(int_type c) override {
+        WaitOpen();
+        return std::stringbuf::overflow(c);
+    }
+
+private:
+    void WaitOpen() {
+        std::unique_lock lock(mMutex);
+        mChanged.wait(lock, [this] { return mOpen; });
+    }
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    bool mOpen = false;
+};
+
+// In the background a stalled stream holds up no caller, and every line comes
+// out whole and in order once it moves again.
+TEST(WrittenText, ABackgroundLogLeavesCallersFreeWhileItsStreamStalls) {
+    StallingBuffer buffer;
+    std::ostream out(&buffer);
+    std::string text;
+    {
+        http::ServerLog log(out);
+        log.WriteInBackground();
+        // On a stalled stream these would not return if each waited for it (the
+        // test opens the stream after 10 s in any case, so it ends).
+        auto logging = std::async(std::launch::async, [&] {
+            for (int i = 0; i < 1000; ++i)
+                log.Request({"GET", "/v1/line/" + std::to_string(i), 200, 0.1, "127.0.0.1", "", ""});
+            log.Info("last");
+        });
+        EXPECT_EQ(logging.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        buffer.Open();
+        logging.get();
+        log.Flush();
+        text = buffer.str();
+        log.Info("after the flush");  // written by the time the log is gone
+    }
+    std::istringstream lines(text);
+    int next = 0;
+    for (std::string line; std::getline(lines, line);) {
+        ASSERT_FALSE(line.empty());
+        EXPECT_EQ(line.back(), '}') << line;
+        if (next < 1000) {
+            EXPECT_NE(line.find("\"path\":\"/v1/line/" + std::to_string(next) + "\""), std::string::npos) << line;
+        } else {
+            EXPECT_NE(line.find("\"event\":\"last\""), std::string::npos) << line;
+        }
+        ++next;
+    }
+    EXPECT_EQ(next, 1001);
+    EXPECT_NE(buffer.str().find("after the flush"), std::string::npos);
 }
 
 }  // namespace

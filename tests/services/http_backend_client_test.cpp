@@ -13,7 +13,7 @@
 #include "../server/HttpFixture.h"
 #include "../server/PlainBoard.h"
 #include "../server/ReceiptKeys.h"
-#include "contract/Routes.h"
+#include "contract/Wire.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
 #include "platform/Services.h"

@@ -5,8 +5,8 @@ import { spawn } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import readline from "node:readline";
 import { launch } from "../console/browser.mjs";
+import { listeningPort } from "../console/server.mjs";
 
 const site = process.env.VANTOREL_WEB_SITE || "";
 const skip = site && fs.existsSync(path.join(site, "index.html")) ? false : "VANTOREL_WEB_SITE names no built site";
@@ -25,18 +25,7 @@ async function startServer() {
     ["--listen", "127.0.0.1:0", "--db", "sqlite:" + path.join(folder, "server.sqlite3"), "--web-root", site,
       "--config", settings],
     { stdio: ["ignore", "ignore", "pipe"] });
-  const log = [];
-  const port = await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error("the server did not start:\n" + log.join("\n"))), 20000);
-    child.on("exit", (code) => reject(new Error(`the server ended (${code}):\n` + log.join("\n"))));
-    readline.createInterface({ input: child.stderr }).on("line", (line) => {
-      log.push(line);
-      try {
-        const entry = JSON.parse(line);
-        if (entry.event === "listening") { clearTimeout(timer); resolve(entry.port); }
-      } catch { /* not a log line of ours */ }
-    });
-  });
+  const port = await listeningPort(child, []);
   return {
     base: `http://127.0.0.1:${port}`,
     async stop() {

@@ -1,8 +1,7 @@
-#include "platform/services/AsyncBackendClient.h"
+#include "platform/BackendClient.h"
 
 #include <exception>
 
-#include "platform/InFlight.h"
 #include "platform/MainThread.h"
 
 namespace engine {
@@ -16,18 +15,18 @@ std::function<void()> ErrorAnswer(const BackendErrorCallback& onError, const ser
 
 }  // namespace
 
-AsyncBackendClient::AsyncBackendClient(Opener open, std::string failure)
-    : mOpen(std::move(open)), mFailure(std::move(failure)), mWorker(std::make_unique<ServiceWorker>()) {}
+BackendClient::BackendClient(Opener open, std::string failure)
+    : mOpen(std::move(open)), mFailure(std::move(failure)) {}
 
-AsyncBackendClient::AsyncBackendClient(Opener open, std::string failure, Delivery deliver)
-    : mOpen(std::move(open)), mFailure(std::move(failure)), mDeliver(std::move(deliver)) {}
+BackendClient::BackendClient(Opener open, std::string failure, Delivery deliver)
+    : mOpen(std::move(open)), mFailure(std::move(failure)), mCalls(std::move(deliver)) {}
 
-AsyncBackendClient::~AsyncBackendClient() {
-    mWorker.reset();  // runs every queued call first
+BackendClient::~BackendClient() {
+    mCalls.Stop();  // runs every queued call first
     mBackend.reset();
 }
 
-server::Backend* AsyncBackendClient::Open() {
+server::Backend* BackendClient::Open() {
     if (mOpen) {
         auto opened = mOpen();
         mOpen = nullptr;
@@ -39,40 +38,28 @@ server::Backend* AsyncBackendClient::Open() {
     return mBackend.get();
 }
 
-void AsyncBackendClient::Deliver(const char* name, std::uint64_t request, std::function<void()> answer) {
-    if (mDeliver) return mDeliver(name, std::move(answer));
-    MainThread::Post([request, answer = std::move(answer)] {
-        InFlight::End(request);
-        answer();
-    });
-}
-
 template <class Result, class Call>
-void AsyncBackendClient::Enqueue(const char* name, Call call, BackendCallback<Result> onResult,
+void BackendClient::Enqueue(const char* name, Call call, BackendCallback<Result> onResult,
                                  BackendErrorCallback onError) {
-    const std::uint64_t request = mDeliver ? 0 : InFlight::Begin(std::string("backend ") + name);
-    auto job = [this, name, request, call = std::move(call), onResult = std::move(onResult),
-                onError = std::move(onError)]() {
-        try {
-            server::Backend* backend = Open();
-            if (!backend) return Deliver(name, request, ErrorAnswer(onError, *mOpenError));
-            auto outcome = call(*backend);
-            if (!outcome.Ok()) return Deliver(name, request, ErrorAnswer(onError, outcome.Error()));
-            Deliver(name, request, [onResult, result = std::move(outcome.Value())] {
-                if (onResult) onResult(result);
-            });
-        } catch (const std::exception& e) {
-            Deliver(name, request, ErrorAnswer(onError, {server::ErrorCode::Internal, mFailure + ": " + e.what()}));
-        }
-    };
-    if (mWorker)
-        mWorker->Post(std::move(job));
-    else
-        job();
+    mCalls.Run(name, std::string("backend ") + name,
+               [this, call = std::move(call), onResult = std::move(onResult),
+                onError = std::move(onError)](auto answer) {
+                   try {
+                       server::Backend* backend = Open();
+                       if (!backend) return answer(ErrorAnswer(onError, *mOpenError));
+                       auto outcome = call(*backend);
+                       if (!outcome.Ok()) return answer(ErrorAnswer(onError, outcome.Error()));
+                       answer([onResult, result = std::move(outcome.Value())] {
+                           if (onResult) onResult(result);
+                       });
+                   } catch (const std::exception& e) {
+                       answer(ErrorAnswer(onError, {server::ErrorCode::Internal, mFailure + ": " + e.what()}));
+                   }
+               });
 }
 
 template <class Result, class Request>
-void AsyncBackendClient::AsPlayer(
+void BackendClient::AsPlayer(
     const char* name, server::Outcome<Result> (server::Backend::*method)(const std::string&, const Request&),
     const Request& request, BackendCallback<Result> onResult, BackendErrorCallback onError) {
     Enqueue<Result>(
@@ -80,7 +67,7 @@ void AsyncBackendClient::AsPlayer(
         std::move(onResult), std::move(onError));
 }
 
-void AsyncBackendClient::LoginWithCustomId(const LoginWithCustomIdRequest& request,
+void BackendClient::LoginWithCustomId(const LoginWithCustomIdRequest& request,
                                            BackendCallback<LoginResult> onResult, BackendErrorCallback onError) {
     Enqueue<LoginResult>(
         "login",
@@ -92,65 +79,73 @@ void AsyncBackendClient::LoginWithCustomId(const LoginWithCustomIdRequest& reque
         std::move(onResult), std::move(onError));
 }
 
-void AsyncBackendClient::GetPlayerProfile(const GetPlayerProfileRequest& request,
+void BackendClient::GetPlayerProfile(const GetPlayerProfileRequest& request,
                                           BackendCallback<PlayerProfile> onResult, BackendErrorCallback onError) {
     AsPlayer("profile", &server::Backend::GetPlayerProfile, request, std::move(onResult), std::move(onError));
 }
 
-void AsyncBackendClient::UpdateUserTitleDisplayName(const UpdateDisplayNameRequest& request,
+void BackendClient::UpdateUserTitleDisplayName(const UpdateDisplayNameRequest& request,
                                                     BackendCallback<UpdateDisplayNameResult> onResult,
                                                     BackendErrorCallback onError) {
     AsPlayer("update_name", &server::Backend::UpdateDisplayName, request, std::move(onResult), std::move(onError));
 }
 
-void AsyncBackendClient::UpdateUserData(const UpdateUserDataRequest& request, BackendCallback<EmptyResult> onResult,
+void BackendClient::UpdateUserData(const UpdateUserDataRequest& request, BackendCallback<EmptyResult> onResult,
                                         BackendErrorCallback onError) {
     AsPlayer("update_data", &server::Backend::UpdateUserData, request, std::move(onResult), std::move(onError));
 }
 
-void AsyncBackendClient::GetUserData(const GetUserDataRequest& request, BackendCallback<GetUserDataResult> onResult,
+void BackendClient::GetUserData(const GetUserDataRequest& request, BackendCallback<GetUserDataResult> onResult,
                                      BackendErrorCallback onError) {
     AsPlayer("get_data", &server::Backend::GetUserData, request, std::move(onResult), std::move(onError));
 }
 
-void AsyncBackendClient::GetPlayerStatistics(const GetPlayerStatisticsRequest& request,
+void BackendClient::GetPlayerStatistics(const GetPlayerStatisticsRequest& request,
                                              BackendCallback<GetPlayerStatisticsResult> onResult,
                                              BackendErrorCallback onError) {
     AsPlayer("get_stats", &server::Backend::GetPlayerStatistics, request, std::move(onResult), std::move(onError));
 }
 
-void AsyncBackendClient::UpdatePlayerStatistics(const UpdatePlayerStatisticsRequest& request,
+void BackendClient::UpdatePlayerStatistics(const UpdatePlayerStatisticsRequest& request,
                                                 BackendCallback<EmptyResult> onResult, BackendErrorCallback onError) {
     AsPlayer("update_stats", &server::Backend::UpdatePlayerStatistics, request, std::move(onResult),
              std::move(onError));
 }
 
-void AsyncBackendClient::GetLeaderboard(const GetLeaderboardRequest& request,
+void BackendClient::GetLeaderboard(const GetLeaderboardRequest& request,
                                         BackendCallback<GetLeaderboardResult> onResult, BackendErrorCallback onError) {
     AsPlayer("leaderboard", &server::Backend::GetLeaderboard, request, std::move(onResult), std::move(onError));
 }
 
-void AsyncBackendClient::GetLeaderboardAroundPlayer(const GetLeaderboardAroundPlayerRequest& request,
+void BackendClient::GetLeaderboardAroundPlayer(const GetLeaderboardAroundPlayerRequest& request,
                                                     BackendCallback<GetLeaderboardResult> onResult,
                                                     BackendErrorCallback onError) {
     AsPlayer("around", &server::Backend::GetLeaderboardAroundPlayer, request, std::move(onResult), std::move(onError));
 }
 
-void AsyncBackendClient::ValidateGooglePlayPurchase(const ValidateGooglePlayPurchaseRequest& request,
+void BackendClient::ValidateGooglePlayPurchase(const ValidateGooglePlayPurchaseRequest& request,
                                                     BackendCallback<EmptyResult> onResult,
                                                     BackendErrorCallback onError) {
     AsPlayer("validate", &server::Backend::ValidateGooglePlayPurchase, request, std::move(onResult),
              std::move(onError));
 }
 
-void AsyncBackendClient::StartTimedGame(const StartTimedGameRequest& request, BackendCallback<TimedGameStart> onResult,
+void BackendClient::StartTimedGame(const StartTimedGameRequest& request, BackendCallback<TimedGameStart> onResult,
                                         BackendErrorCallback onError) {
     AsPlayer("timed_start", &server::Backend::StartTimedGame, request, std::move(onResult), std::move(onError));
 }
 
-void AsyncBackendClient::SendTimedGameRecord(const TimedGameRecord& record, BackendCallback<TimedGameResult> onResult,
+void BackendClient::SendTimedGameRecord(const TimedGameRecord& record, BackendCallback<TimedGameResult> onResult,
                                              BackendErrorCallback onError) {
     AsPlayer("timed_record", &server::Backend::SendTimedGameRecord, record, std::move(onResult), std::move(onError));
 }
+
+OfflineBackendClient::OfflineBackendClient(std::string reason)
+    : BackendClient(
+          [reason]() -> server::Outcome<std::unique_ptr<server::Backend>> {
+              return std::unique_ptr<server::Backend>(std::make_unique<OfflineBackend>(reason));
+          },
+          "The offline backend failed",
+          [](const char*, std::function<void()> answer) { MainThread::Post(std::move(answer)); }) {}
 
 }  // namespace engine
