@@ -312,9 +312,9 @@ async function playTimedGame() {
     await start(page);
     await tapObject(page, "CloseButton");  // the welcome banner
     const from = page.lines.length;
+    const started = Date.now();  // the game's clock starts after this, at the server's answer
     await tapObject(page, "LoadThreeMinutesGame");
     await line(page, /PLIM: Timed game started at the server: /, from, 20000);
-    const started = Date.now();
     let hands = 0;
     while (!(await object(page, "GameResult")).object) {
       assert.ok(Date.now() - started < 260000, "the game ended in time");
