@@ -42,47 +42,6 @@ void RequireFive(int count) {
     if (count < 5) throw std::out_of_range("hold advice needs five dealt cards, the hand has " + std::to_string(count));
 }
 
-const std::map<HandRank, std::string>& RankTexts() {
-    static const std::map<HandRank, std::string> texts = {
-        {HandRank::RoyalStraightFlush, "Royal Straight Flush"},
-        {HandRank::StraightFlush, "Straight Flush"},
-        {HandRank::FourOfAKind, "4 of a Kind"},
-        {HandRank::FourToRoyalStraightFlush, "4 to Royal Flush"},
-        {HandRank::FullHouse, "Full House"},
-        {HandRank::Flush, "Flush"},
-        {HandRank::ThreeOfAKind, "3 of a Kind"},
-        {HandRank::Straight, "Straight"},
-        {HandRank::FourToStraightFlush, "4 to Staight Flush"},
-        {HandRank::TwoPairs, "Two Pairs"},
-        {HandRank::HighPair, "High Pair"},
-        {HandRank::ThreeToRoyalStraightFlush, "3 to Royal Flush"},
-        {HandRank::FourToFlush, "4 to Flush"},
-        {HandRank::UnSuitedTJQK, "Unsuited TJQK"},
-        {HandRank::LowPair, "Low Pair"},
-        {HandRank::FourToOutsideStraight0to2HighCards, "4 to outside Straight with 0-2 high cards"},
-        {HandRank::ThreeToStraightFlushType1, "3 to Straight Flush"},
-        {HandRank::SuitedQJ, "Suited JQ"},
-        {HandRank::FourToInsideStraight4HighCards, "4 to inside Straight with 4 high cards"},
-        {HandRank::SuitedKQorKJ, "Suited KQ or KJ"},
-        {HandRank::SuitedAKorAQorAJ, "Suited Ace and high card"},
-        {HandRank::FourToInsideStraight3HighCards, "4 to inside Straight with 3 high cards"},
-        {HandRank::ThreeToStraightFlushType2, "3 to Straight Flush"},
-        {HandRank::UnsuitedJQK, "Unsuited JQK"},
-        {HandRank::UnsuitedJQ, "Unsuited JQ"},
-        {HandRank::SuitedTJ, "Suited TJ"},
-        {HandRank::TwoUsuitedHighCardsKHighest, "2 unsuited high cards with King high"},
-        {HandRank::SuitedTQ, "Suited TQ"},
-        {HandRank::TwoUnsuitedHighCardsAHighest, "2 unsuited high cards with Ace"},
-        {HandRank::JOnly, "Jack only"},
-        {HandRank::SuitedTK, "Suited TK"},
-        {HandRank::QOnly, "Queen only"},
-        {HandRank::KOnly, "King only"},
-        {HandRank::AOnly, "Ace only"},
-        {HandRank::ThreeToStraightFlushType3, "3 to Straight Flush"},
-        {HandRank::Garbage, "Garbage"},
-    };
-    return texts;
-}
 
 }  // namespace
 
@@ -264,50 +223,6 @@ std::string Hand::ToString() const {
 static_assert(PayTables::kAll[0].name == PayTables::kDefault);
 double Hand::GetWin(HandRank rank, double bet) { return PayTables::kAll[0].Win(rank, bet); }
 
-double Hand::GetRankReturn(HandRank rank) {
-    switch (rank) {
-        case HandRank::RoyalStraightFlush: return 800;
-        case HandRank::StraightFlush: return 50;
-        case HandRank::FourOfAKind: return 25;
-        case HandRank::FourToRoyalStraightFlush: return 18.5617;
-        case HandRank::FullHouse: return 9;
-        case HandRank::Flush: return 6;
-        case HandRank::ThreeOfAKind: return 4.3025;
-        case HandRank::Straight: return 4;
-        case HandRank::FourToStraightFlush: return 2.59574;
-        case HandRank::TwoPairs: return 2.59574;
-        case HandRank::HighPair: return 1.5365;
-        case HandRank::ThreeToRoyalStraightFlush: return 1.2868;
-        case HandRank::FourToFlush: return 1.2766;
-        case HandRank::UnSuitedTJQK: return 0.8723;
-        case HandRank::LowPair: return 0.8237;
-        case HandRank::FourToOutsideStraight0to2HighCards: return 0.6809;
-        case HandRank::ThreeToStraightFlushType1: return 0.6207;
-        case HandRank::SuitedQJ: return 0.60004;
-        case HandRank::FourToInsideStraight4HighCards: return 0.5957;
-        case HandRank::SuitedKQorKJ: return 0.5821;
-        case HandRank::SuitedAKorAQorAJ: return 0.5678;
-        case HandRank::FourToInsideStraight3HighCards: return 0.5319;
-        case HandRank::ThreeToStraightFlushType2: return 0.5097;
-        case HandRank::UnsuitedJQK: return 0.499;
-        case HandRank::UnsuitedJQ: return 0.498;
-        case HandRank::SuitedTJ: return 0.4968;
-        case HandRank::TwoUsuitedHighCardsKHighest: return 0.4862;
-        case HandRank::SuitedTQ: return 0.4825;
-        case HandRank::TwoUnsuitedHighCardsAHighest: return 0.4743;
-        case HandRank::JOnly: return 0.4649;
-        case HandRank::SuitedTK: return 0.4682;
-        case HandRank::QOnly: return 0.4681;
-        case HandRank::KOnly: return 0.4649;
-        case HandRank::AOnly: return 0.464;
-        case HandRank::ThreeToStraightFlushType3: return 0.4431;
-        case HandRank::Garbage: return 0.3597;
-    }
-    return 0;
-}
+double Hand::GetRankReturn(HandRank rank) { return HandRankReturn(rank); }
 
-std::string Hand::GetRankNameText(HandRank rank) {
-    const auto& texts = RankTexts();
-    const auto it = texts.find(rank);
-    return it == texts.end() ? "None" : it->second;
-}
+std::string Hand::GetRankNameText(HandRank rank) { return std::string(HandRankText(rank)); }

@@ -90,3 +90,7 @@ bool IsHandRank(int value);
 
 // The enumerator's name ("ThreeToStraightFlushType1"); "None" for any other value.
 std::string_view HandRankName(HandRank rank);
+// The display text ("3 to Straight Flush"); "None" for any other value.
+std::string_view HandRankText(HandRank rank);
+// The expected return per unit bet of holding a hand of that rank; 0 for any other value.
+double HandRankReturn(HandRank rank);

@@ -9,7 +9,7 @@ set -euo pipefail
 # The game: compiler, window, cards, its embedded backend and its web client.
 PLAY_PACKAGES=(
   build-essential cmake pkg-config
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev fonts-dejavu-core
+  libsdl2-dev libsdl2-ttf-dev libstb-dev zlib1g-dev fonts-dejavu-core
   librsvg2-dev kdegames-card-data-kf5
   libsqlite3-dev nlohmann-json3-dev libssl-dev libcpp-httplib-dev libcli11-dev
 )

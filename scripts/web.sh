@@ -19,7 +19,7 @@ missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-sources=(libsdl2 libsdl2-ttf libsdl2-image freetype sqlite3 nlohmann-json3 cli11)
+sources=(libsdl2 libsdl2-ttf freetype libstb sqlite3 nlohmann-json3 cli11)
 srclist=/etc/apt/sources.list.d/vantorel-web-src.sources
 need_update=0
 if ! apt-cache showsrc libsdl2 2>/dev/null | grep -q '^Version:'; then
@@ -43,7 +43,7 @@ if [ ${#missing[@]} -gt 0 ] || [ $need_update -eq 1 ]; then
 fi
 
 # The cache key: each source package's Debian version (and this recipe's own version).
-recipe=3
+recipe=4
 key="r$recipe"
 for s in "${sources[@]}"; do
   v="$(apt-cache showsrc "$s" | sed -n 's/^Version: //p' | sort -V | tail -1)"
@@ -84,13 +84,9 @@ build_libraries() {
   "${ecmake[@]}" -S "$(src libsdl2-ttf)" -B "$work/b-ttf" -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_VENDORED=OFF \
     -DSDL2TTF_SAMPLES=OFF >/dev/null
   cmake --build "$work/b-ttf" -j "$jobs" >/dev/null && cmake --install "$work/b-ttf" >/dev/null
-  # SDL2_image with its own stb decoders: no libpng, no zlib.
-  "${ecmake[@]}" -S "$(src libsdl2-image)" -B "$work/b-img" -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_VENDORED=OFF \
-    -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
-    -DSDL2IMAGE_DEPS_SHARED=OFF >/dev/null
-  cmake --build "$work/b-img" -j "$jobs" >/dev/null && cmake --install "$work/b-img" >/dev/null
-  # Its package file still asks for libpng and libjpeg, which the stb backend does not use.
-  find "$prefix/lib/cmake" -name 'SDL2_image*.cmake' -exec sed -i -E 's/^if\(SDL2IMAGE_(PNG|JPG) AND .*/if(FALSE)  # the stb backend reads PNG and JPEG itself/' {} +
+  # stb's PNG reader and writer: two headers, compiled into the game.
+  mkdir -p "$prefix/include/stb"
+  cp "$(src libstb)"/stb_image.h "$(src libstb)"/stb_image_write.h "$prefix/include/stb/"
   # SQLite: the amalgamation made on the host (tcl), compiled with threads.
   local sq="$(src sqlite3)"
   (cd "$sq" && mkdir -p host && cd host && ../configure >/dev/null && make sqlite3.c sqlite3.h >/dev/null)

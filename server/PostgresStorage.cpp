@@ -407,9 +407,17 @@ std::vector<std::pair<std::int64_t, std::string>> PostgresStorage::NamesWithoutS
 }
 
 void PostgresStorage::SetNameSkeletons(const std::vector<std::pair<std::int64_t, std::string>>& skeletons) {
-    mPool.Transaction(kPgWrite, [&](PgConnection& db) {
-        for (const auto& [row, skeleton] : skeletons)
-            db.Run("UPDATE players SET name_skeleton = $1 WHERE id = $2", PgParams().Text(skeleton).Int(row));
+    std::vector<std::int64_t> rows;
+    std::vector<std::string> forms;
+    for (const auto& [row, skeleton] : skeletons) {
+        rows.push_back(row);
+        forms.push_back(skeleton);
+    }
+    // One statement for the batch: a million names take seconds, not minutes.
+    mPool.WithConnection([&](PgConnection& db) {
+        db.Run("UPDATE players p SET name_skeleton = v.s FROM unnest($1::BIGINT[], $2::TEXT[]) AS v(id, s) "
+               "WHERE p.id = v.id",
+               PgParams().IntArray(rows).TextArray(forms));
         return true;
     });
 }

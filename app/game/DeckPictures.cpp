@@ -5,7 +5,6 @@
 //   vantorel-deck-pictures DECKS_FOLDER BACK_SVG OUT HEIGHT [DECK_ID...]
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <cstring>
 #include <filesystem>
@@ -16,6 +15,7 @@
 
 #include "platform/CardDecks.h"
 #include "platform/sdl/DeckIndex.h"
+#include "platform/sdl/PngFile.h"
 #include "platform/sdl/SvgDeck.h"
 
 namespace fs = std::filesystem;
@@ -31,8 +31,7 @@ bool Save(const CardPixels& pixels, const fs::path& file, std::string& error) {
     for (int y = 0; y < pixels.h; ++y)
         std::memcpy(static_cast<char*>(s->pixels) + y * s->pitch, &pixels.argb[static_cast<std::size_t>(y) * pixels.w],
                     static_cast<std::size_t>(pixels.w) * 4);
-    const bool ok = IMG_SavePNG(s, file.c_str()) == 0;
-    if (!ok) error = IMG_GetError();
+    const bool ok = SavePng(s, file, error);
     SDL_FreeSurface(s);
     return ok;
 }

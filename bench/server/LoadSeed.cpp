@@ -77,9 +77,11 @@ void SeedPostgres(const std::string& conninfo, std::int64_t players, const std::
         throw std::runtime_error("the database holds players already; seed an empty one");
     using server::PgParams;
     db.Exec("BEGIN");
+    // The custom ids of SeededCustomId: the number padded to eight digits.
     db.Run(
         "INSERT INTO players (id, player_id, custom_id_hash, display_name, created_at, last_login_at) "
-        "SELECT i, lpad(upper(to_hex(i)), 16, '0'), upper(encode(sha256(convert_to($2::TEXT || i, 'UTF8')), 'hex')), "
+        "SELECT i, lpad(upper(to_hex(i)), 16, '0'), upper(encode(sha256(convert_to($2::TEXT || "
+        "CASE WHEN i < 100000000 THEN lpad(i::TEXT, 8, '0') ELSE i::TEXT END, 'UTF8')), 'hex')), "
         "'Player' || i, now(), now() FROM generate_series(1, $1::BIGINT) AS i",
         PgParams().Int(players).Text(prefix));
     db.Run("SELECT setval(pg_get_serial_sequence('players', 'id'), $1::BIGINT)", PgParams().Int(players));

@@ -4,13 +4,13 @@
 // the size each card is shown at.
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <emscripten/fetch.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "platform/CardDecks.h"
+#include "platform/sdl/PngFile.h"
 #include "platform/sdl/SvgDeck.h"
 
 namespace engine {
@@ -32,7 +32,8 @@ bool Fetch(const std::string& url, std::string& body) {
 }
 
 SDL_Surface* Decode(const std::string& png) {
-    SDL_Surface* raw = IMG_Load_RW(SDL_RWFromConstMem(png.data(), static_cast<int>(png.size())), 1);
+    std::string error;
+    SDL_Surface* raw = DecodePng(png.data(), png.size(), error);
     if (!raw) return nullptr;
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(raw);

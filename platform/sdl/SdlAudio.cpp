@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <utility>
 
 #include "platform/Log.h"
 
@@ -29,7 +30,22 @@ bool SdlAudio::Open(std::string& error) {
     }
     mRate = have.freq;
     SDL_PauseAudioDevice(mDevice, 0);
+    for (const auto& [clip, volume] : std::exchange(mWaiting, {})) Play(clip, volume);
     return true;
+}
+
+std::size_t SdlAudio::Sounding() {
+    std::lock_guard lock(mMutex);
+    return mVoices.size();
+}
+
+void SdlAudio::Close() {
+    if (mDevice) SDL_CloseAudioDevice(mDevice);
+    mDevice = 0;
+    mClosed = true;
+    mWaiting.clear();
+    std::lock_guard lock(mMutex);
+    mVoices.clear();
 }
 
 void SdlAudio::Callback(void* userdata, Uint8* stream, int len) {
@@ -101,7 +117,11 @@ const std::vector<float>* SdlAudio::Samples(const AudioClip& clip) {
 }
 
 void SdlAudio::Play(const AudioClip& clip, float volume) {
-    if (!mDevice) return;
+    constexpr std::size_t kMaxWaiting = 8;
+    if (!mDevice) {
+        if (!mClosed && mWaiting.size() < kMaxWaiting) mWaiting.emplace_back(clip, volume);
+        return;
+    }
     const std::vector<float>* samples = Samples(clip);
     if (samples->empty()) return;
     std::lock_guard lock(mMutex);

@@ -22,8 +22,12 @@ public:
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
 
+    // Until the device opens, sounds played wait for it (the first few); Close
+    // drops them and plays nothing more.
     bool Open(std::string& error);
+    void Close();
     void Play(const AudioClip& clip, float volume);
+    std::size_t Sounding();  // sounds being mixed now
 
     // The samples (mono float at `rate`) a clip sounds as; synthesized clips only.
     static std::vector<float> Synthesize(const AudioClip& clip, int rate);
@@ -39,6 +43,8 @@ private:
     };
     std::filesystem::path mAssets;
     SDL_AudioDeviceID mDevice = 0;
+    bool mClosed = false;
+    std::vector<std::pair<AudioClip, float>> mWaiting;  // played before the device opened
     int mRate = 44100;
     std::mutex mMutex;  // guards mVoices (the callback runs on SDL's thread)
     std::vector<Voice> mVoices;

@@ -1,6 +1,5 @@
 #include "platform/sdl/SdlFrontEnd.h"
 
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -22,6 +21,7 @@
 #include "platform/script/ScriptRunner.h"
 #include "platform/sdl/CardArt.h"
 #include "platform/sdl/DeckIndex.h"
+#include "platform/sdl/PngFile.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlPainter.h"
 
@@ -136,7 +136,6 @@ SdlFrontEnd::~SdlFrontEnd() {
     if (mRenderer) SDL_DestroyRenderer(mRenderer);
     if (mWindow) SDL_DestroyWindow(mWindow);
     if (mSdlUp) {
-        IMG_Quit();
         TTF_Quit();
         SDL_Quit();
     }
@@ -149,13 +148,10 @@ bool SdlFrontEnd::Open(std::string& error) {
         return false;
     }
     mSdlUp = true;
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-        Log::Warning(std::string("Window: no game controller support: ") + SDL_GetError());
     if (TTF_Init() != 0) {
         error = std::string("cannot start SDL_ttf: ") + TTF_GetError();
         return false;
     }
-    IMG_Init(IMG_INIT_PNG);
     // Pictures are drawn scaled (the canvas to the window, cards to the tip): smoothly.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     mWindow = SDL_CreateWindow("Vantorel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
@@ -188,13 +184,20 @@ bool SdlFrontEnd::Open(std::string& error) {
     if (!mPainter->HasFont()) Log::Warning("Window: DejaVu Sans not found (install fonts-dejavu-core); no labels");
 
     mAudio = std::make_unique<SdlAudio>(AssetsFolder());
-    std::string audioError;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || !mAudio->Open(audioError)) {
-        Log::Warning("Window: no sound (" + (audioError.empty() ? std::string(SDL_GetError()) : audioError) + ")");
-    }
     SdlAudio* audio = mAudio.get();
     Audio::SetOutput([audio](const AudioClip& clip, float volume) { audio->Play(clip, volume); });
     return true;
+}
+
+void SdlFrontEnd::StartSoundAndControllers() {
+    mLateStarted = true;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        Log::Warning(std::string("Window: no game controller support: ") + SDL_GetError());
+    std::string audioError;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || !mAudio->Open(audioError)) {
+        Log::Warning("Window: no sound (" + (audioError.empty() ? std::string(SDL_GetError()) : audioError) + ")");
+        mAudio->Close();
+    }
 }
 
 void SdlFrontEnd::HandleEvent(const SDL_Event& e, Application& app) {
@@ -338,6 +341,8 @@ void SdlFrontEnd::PumpAndPresent() {
     if (QuitSignal::Received() != 0) mClosed = true;
     if (app) FollowOrientation(*app);
     Present();
+    // After the first frame, or the first step when there is nothing to show.
+    if (!mLateStarted) StartSoundAndControllers();
 }
 
 int SdlFrontEnd::Run(const std::string& first, long long maxFrames) {
@@ -394,7 +399,8 @@ std::string SdlFrontEnd::Capture(const std::string& path) {
             SDL_RenderPresent(soft);
         }
         SDL_DestroyRenderer(soft);
-        if (IMG_SavePNG(surface, path.c_str()) != 0) error = "capture: cannot save " + path + ": " + IMG_GetError();
+        std::string why;
+        if (!SavePng(surface, path, why)) error = "capture: " + why;
     } else {
         error = std::string("capture: ") + SDL_GetError();
     }

@@ -69,6 +69,10 @@ private:
     int RunInBrowser(const std::string& first);
     void HandleEvent(const SDL_Event& e, Application& app);
     void Present();
+    // Sound and game controllers, started once the first frame is up (a pad
+    // plugged in before is reported by SDL as it starts; sounds played before
+    // wait for the device).
+    void StartSoundAndControllers();
     void FollowSticks();
     // Turns the game's canvas and the window's logical size to what it should show.
     void FollowOrientation(Application& app);
@@ -90,6 +94,7 @@ private:
     long long mPresented = 0;
     bool mClosed = false;
     bool mSdlUp = false;
+    bool mLateStarted = false;
 };
 
 }  // namespace engine

@@ -1,7 +1,5 @@
 #include "platform/sdl/SdlPainter.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -17,6 +15,7 @@
 #include "platform/Text.h"
 #include "platform/sdl/CardArt.h"
 #include "platform/sdl/DrawnCards.h"
+#include "platform/sdl/PngFile.h"
 
 namespace engine {
 namespace {
@@ -134,9 +133,9 @@ SDL_Texture* SdlPainter::TextTexture(const std::string& text, int size, Color c,
     return StoreText(key, RenderText(font, key), w, h);
 }
 
-SDL_Texture* SdlPainter::StoreFile(const std::string& path, SDL_Surface* s) {
+SDL_Texture* SdlPainter::StoreFile(const std::string& path, SDL_Surface* s, const std::string& loadError) {
     SDL_Texture* t = s ? SDL_CreateTextureFromSurface(mRenderer, s) : nullptr;
-    if (!t) Log::Warning("Window: cannot load picture " + path + ": " + (s ? SDL_GetError() : IMG_GetError()));
+    if (!t) Log::Warning("Window: cannot load picture " + path + ": " + (s ? std::string(SDL_GetError()) : loadError));
     if (s) SDL_FreeSurface(s);
     mFiles[path] = t;
     return t;
@@ -144,7 +143,9 @@ SDL_Texture* SdlPainter::StoreFile(const std::string& path, SDL_Surface* s) {
 
 SDL_Texture* SdlPainter::FileTexture(const std::string& path) {
     if (auto it = mFiles.find(path); it != mFiles.end()) return it->second;
-    return StoreFile(path, IMG_Load((mAssets / path).c_str()));
+    std::string error;
+    SDL_Surface* s = LoadPng(mAssets / path, error);
+    return StoreFile(path, s, error);
 }
 
 void SdlPainter::Prepare() {
@@ -180,12 +181,13 @@ void SdlPainter::Prepare() {
         if (TTF_Font* f = Font(font.first, font.second)) fontJobs.push_back({f, &keys, {}});
     }
     std::vector<SDL_Surface*> pictures(files.size(), nullptr);
+    std::vector<std::string> errors(files.size());
     const std::size_t tasks = files.size() + fontJobs.size();
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t i = next++; i < tasks; i = next++) {
             if (i < files.size()) {
-                pictures[i] = IMG_Load((mAssets / files[i]).c_str());
+                pictures[i] = LoadPng(mAssets / files[i], errors[i]);
             } else {
                 FontJob& job = fontJobs[i - files.size()];
                 for (const TextKey& key : *job.keys) job.out.push_back(RenderText(job.font, key));
@@ -204,7 +206,7 @@ void SdlPainter::Prepare() {
     }
     work();
     for (auto& t : pool) t.join();
-    for (std::size_t i = 0; i < files.size(); ++i) StoreFile(files[i], pictures[i]);
+    for (std::size_t i = 0; i < files.size(); ++i) StoreFile(files[i], pictures[i], errors[i]);
     for (FontJob& job : fontJobs) {
         for (std::size_t i = 0; i < job.out.size(); ++i) {
             int w = 0, h = 0;

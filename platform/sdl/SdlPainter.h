@@ -87,7 +87,7 @@ private:
     // The label's pixels; safe on any thread that is the only user of the font.
     static SDL_Surface* RenderText(TTF_Font* font, const TextKey& key);
     SDL_Texture* StoreText(const TextKey& key, SDL_Surface* surface, int& w, int& h);
-    SDL_Texture* StoreFile(const std::string& path, SDL_Surface* surface);
+    SDL_Texture* StoreFile(const std::string& path, SDL_Surface* surface, const std::string& loadError);
     // Makes this frame's new pictures and labels at once, on several threads.
     void Prepare();
     TTF_Font* Font(int size, bool bold);

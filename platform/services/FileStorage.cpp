@@ -223,6 +223,7 @@ FileStorage::Contents FileStorage::Parse(const std::string& text) {
 
 void FileStorage::Load() {
     mValues.clear();
+    mOnDisk.clear();
     mUnusable.clear();
     RemoveStaleTemporaries();
     std::error_code ec;
@@ -280,6 +281,7 @@ void FileStorage::Load() {
     mValues = std::move(contents.values);
     for (const auto& key : contents.dropped) Log::Error("LocalStorage: dropped unreadable entry " + Quote(key));
     if (!contents.dropped.empty()) CopyAside("unreadable entries");
+    if (contents.dropped.empty()) mOnDisk = std::move(text);
 }
 
 void FileStorage::DropEntries(const std::vector<std::string>& keys, const std::string& why) {
@@ -308,6 +310,9 @@ bool FileStorage::Flush() {
             return false;
         }
     }
+    // Nothing changed since the file was read or written: the disk has it (a start
+    // writes nothing, and waits for no disk, unless a setting changed).
+    if (data == mOnDisk && mLastSaveError.empty() && fs::is_regular_file(target, ec)) return true;
     const fs::path folder = target.parent_path();
     if (!folder.empty()) fs::create_directories(folder, ec);
     fs::path temp = target;
@@ -328,6 +333,7 @@ bool FileStorage::Flush() {
     if (!SyncFolder(folder)) Log::Warning("LocalStorage: cannot sync the folder of " + target.string());
     if (!mLastSaveError.empty()) Log::Info("LocalStorage: " + target.string() + " is saved again");
     mLastSaveError.clear();
+    mOnDisk = data;
     Notices::Clear(kSavingTopic);
     Persistence::Written();
     return true;

@@ -65,6 +65,7 @@ private:
     std::filesystem::path mFile;
     std::string mUnusable;
     std::string mLastSaveError;
+    std::string mOnDisk;  // the file's text as last read or written whole
 };
 
 }  // namespace engine

@@ -55,9 +55,11 @@ done
 file "$root/usr/bin/vantorel-analyze" | grep -q ', stripped' || fail "vantorel-analyze is not stripped"
 
 deps=$(dpkg-deb -f "$scratch/debs/vantorel_${version}"_*.deb Depends)
-for lib in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 fonts-dejavu-core; do
+for lib in libsdl2-2.0-0 libsdl2-ttf-2.0-0 fonts-dejavu-core; do
   [[ $deps == *"$lib"* ]] || fail "vantorel does not depend on $lib"
 done
+# PNG is read and written by code compiled in (stb), not by an image library.
+[[ $deps != *libsdl2-image* ]] || fail "vantorel still depends on libsdl2-image"
 if [ "$with_server" = 1 ]; then
   deps=$(dpkg-deb -f "$scratch/debs/vantorel-server_${version}"_*.deb Depends)
   for lib in libpq5 libicu; do

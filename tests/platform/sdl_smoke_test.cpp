@@ -1,5 +1,4 @@
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +11,8 @@
 #include "platform/Layout.h"
 #include "platform/Scene.h"
 #include "platform/SceneManager.h"
+#include "platform/sdl/PngFile.h"
+#include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlFrontEnd.h"
 
 using namespace engine;
@@ -98,8 +99,9 @@ TEST(SdlSmoke, DummyDriverRunsFramesAndCapturesAPng) {
     const auto path = std::filesystem::temp_directory_path() / ("vantorel-smoke-" + std::to_string(getpid()) + ".png");
     ASSERT_EQ(window.Capture(path.string()), "");
     ASSERT_GT(std::filesystem::file_size(path), 1000u);
-    SDL_Surface* png = IMG_Load(path.c_str());
-    ASSERT_NE(png, nullptr) << IMG_GetError();
+    std::string why;
+    SDL_Surface* png = LoadPng(path, why);
+    ASSERT_NE(png, nullptr) << why;
     EXPECT_EQ(png->w, 1280);
     EXPECT_EQ(png->h, 720);
     EXPECT_EQ(PixelAt(png, 150, 150), 0xFF0000u);
@@ -109,6 +111,67 @@ TEST(SdlSmoke, DummyDriverRunsFramesAndCapturesAPng) {
     std::filesystem::remove(path);
     EXPECT_NE(window.Capture("/nonexistent-folder/x.png"), "");
     SceneManager::ClearRegistry();
+}
+
+// Sound and controllers start after the first frame: a pad plugged in before the
+// window opened is found then, and its A button reaches the game.
+TEST(SdlSmoke, APadPluggedInAtStartIsFoundAfterTheFirstFrame) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");  // the dummy window never has focus
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 1);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
+    SceneManager::ClearRegistry();
+    SceneManager::Register("Pad", [](GameObject& canvas) {
+        Layout(canvas).AddImage("Background", {0, 0, 1280, 720}, Color::RGB(0, 0, 255));
+    });
+    {
+        SdlFrontEnd window;
+        std::string error;
+        ASSERT_TRUE(window.Open(error)) << error;
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER | SDL_INIT_AUDIO), 0u);
+        Application app;
+        ASSERT_TRUE(app.StartScene("Pad"));
+        app.RunFrame(1.0 / 60);
+        window.PumpAndPresent();
+        EXPECT_EQ(window.FramesPresented(), 1);
+        EXPECT_NE(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
+        EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+        app.RunFrame(1.0 / 60);
+        window.PumpAndPresent();  // the pad's arrival
+        SDL_Joystick* pad = SDL_JoystickFromInstanceID(id);
+        ASSERT_NE(pad, nullptr) << "the window did not open the pad";
+        SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
+        window.PumpAndPresent();
+        Input::BeginFrame();
+        EXPECT_TRUE(Input::GetKeyDown(KeyCode::JoystickButton0));
+        SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
+        window.PumpAndPresent();
+        Input::Reset();
+    }
+    SDL_JoystickDetachVirtual(index);
+    SceneManager::ClearRegistry();
+}
+
+// A sound played before the audio device opens is played once it does.
+TEST(SdlSmoke, ASoundBeforeTheDeviceOpensIsPlayedWhenItDoes) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    {
+        SdlAudio audio(std::filesystem::temp_directory_path());
+        const AudioClipPtr click = MakeClip("click", 880, 440, 0.5f);
+        audio.Play(*click, 1.0f);
+        EXPECT_EQ(audio.Sounding(), 0u);
+        std::string error;
+        ASSERT_TRUE(audio.Open(error)) << error;
+        EXPECT_EQ(audio.Sounding(), 1u);
+        audio.Close();
+        audio.Play(*click, 1.0f);
+        EXPECT_EQ(audio.Sounding(), 0u);
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 // Touch in windows of other shapes than the canvas: a tap lands where it is

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,6 +77,34 @@ TEST_F(FileStorageTest, ValuesOfEveryKindSurviveAReopenExactly) {
     }
     EXPECT_TRUE(Aside().empty());
     EXPECT_TRUE(log.Lines().empty());
+}
+
+// A flush with nothing changed since the file was read or written leaves it be
+// (a start writes nothing); a change, or a file gone, is written.
+TEST_F(FileStorageTest, AFlushWritesOnlyWhatChanged) {
+    const auto inode = [this] {
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    {
+        FileStorage s(file);
+        s.SetInt("HandPlayed", 3);
+        ASSERT_TRUE(s.Flush());
+    }
+    const auto written = inode();
+    FileStorage s(file);
+    s.SetInt("HandPlayed", 3);
+    ASSERT_TRUE(s.Flush());
+    EXPECT_EQ(inode(), written);
+    s.SetInt("HandPlayed", 4);
+    ASSERT_TRUE(s.Flush());
+    const auto changed = inode();
+    EXPECT_NE(changed, written);
+    ASSERT_TRUE(s.Flush());
+    EXPECT_EQ(inode(), changed);
+    fs::remove(file);
+    ASSERT_TRUE(s.Flush());
+    EXPECT_EQ(FileStorage(file).GetInt("HandPlayed"), 4);
 }
 
 TEST_F(FileStorageTest, TheFileIsReadableJsonWithTypedValues) {

@@ -1,7 +1,6 @@
 // The window's frames: an unchanged canvas is not drawn again; the table's
 // cards come from the default deck, or are drawn where there is none.
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include "platform/Layout.h"
 #include "platform/SceneManager.h"
 #include "platform/Text.h"
+#include "platform/sdl/PngFile.h"
 #include "platform/sdl/SdlFrontEnd.h"
 
 using namespace engine;
@@ -58,7 +58,8 @@ namespace {
 struct Capture {
     SDL_Surface* s = nullptr;
     explicit Capture(const fs::path& png) {
-        if (SDL_Surface* raw = IMG_Load(png.c_str())) {
+        std::string error;
+        if (SDL_Surface* raw = LoadPng(png, error)) {
             s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
             SDL_FreeSurface(raw);
         }

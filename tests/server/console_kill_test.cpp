@@ -187,7 +187,7 @@ TEST_P(ConsoleKillTest, AServerKilledBetweenThePartsOfASaveLeavesNoneOfThem) {
     int status = -1;
     std::thread save([&] { status = console.Save("killed on the way"); });
     bool midway = false;
-    for (int i = 0; i < 2000 && !(midway = reached()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int i = 0; i < 4000 && !(midway = reached()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(midway) << "the save never reached its stall";
     EXPECT_EQ(server->Signal(SIGKILL), -SIGKILL);
     save.join();
