@@ -19,7 +19,7 @@ REST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpq-dev postgresql-15 libsystemd-dev libboost-dev libicu-dev redis-server
   dpkg-dev help2man desktop-file-utils appstream systemd lintian
-  chromium
+  chromium xvfb
   clang-15 libfuzzer-15-dev
 )
 mode=${1:-all}

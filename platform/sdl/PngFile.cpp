@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <algorithm>
 #include <fstream>
-#include <iterator>
 
 #ifndef __EMSCRIPTEN__
 #include <zlib.h>
@@ -85,10 +85,11 @@ SDL_Surface* DecodePng(const void* data, std::size_t size, std::string& error) {
 }
 
 SDL_Surface* LoadPng(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes;
-    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    std::string bytes(static_cast<std::size_t>(std::max<std::streamoff>(size, 0)), '\0');
+    in.seekg(0);
+    if (size < 0 || !in || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
         error = std::string("cannot read it: ") + std::strerror(errno);
         return nullptr;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -34,6 +35,23 @@ constexpr size_t kMaxCardSizes = 4;
 // After the window's size changes, cards are redrawn once it has held still this long.
 constexpr Uint64 kResizeSettleMs = 200;
 constexpr float kPi = 3.14159265358979f;
+
+// A font file's bytes, read once for the process (every painter's fonts of that
+// file parse the same bytes; FreeType then never goes back to the disk). Fonts
+// are opened on the window's thread only.
+std::shared_ptr<const std::string> FileBytes(const std::filesystem::path& file) {
+    static std::map<std::filesystem::path, std::shared_ptr<const std::string>> read;
+    auto& bytes = read[file];
+    if (!bytes) {
+        std::ifstream in(file, std::ios::binary | std::ios::ate);
+        const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+        std::string all(static_cast<std::size_t>(std::max<std::streamoff>(size, 0)), '\0');
+        in.seekg(0);
+        if (!in.read(all.data(), static_cast<std::streamsize>(all.size()))) all.clear();
+        bytes = std::make_shared<const std::string>(std::move(all));
+    }
+    return bytes;
+}
 
 Color Multiply(Color a, Color b) {
     return {static_cast<std::uint8_t>(a.r * b.r / 255), static_cast<std::uint8_t>(a.g * b.g / 255),
@@ -88,10 +106,23 @@ TTF_Font* SdlPainter::Font(int size, bool bold) {
     size = std::clamp(size, 6, 200);
     auto key = std::make_pair(size, bold);
     if (auto it = mFonts.find(key); it != mFonts.end()) return it->second;
-    const auto& path = bold ? mBoldPath : mFontPath;
-    TTF_Font* f = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), size);
+    TTF_Font* f = OpenFont(size, bold);
     mFonts[key] = f;
     return f;
+}
+
+const std::string* SdlPainter::FontBytes(bool bold) {
+    const auto& path = bold ? mBoldPath : mFontPath;
+    if (path.empty()) return nullptr;
+    auto& bytes = mFontBytes[bold ? 1 : 0];
+    if (!bytes) bytes = FileBytes(path);
+    return bytes.get();
+}
+
+TTF_Font* SdlPainter::OpenFont(int size, bool bold) {
+    const std::string* bytes = FontBytes(bold);
+    if (!bytes || bytes->empty()) return nullptr;
+    return TTF_OpenFontRW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1, size);
 }
 
 SdlPainter::TextKey SdlPainter::KeyOf(const std::string& text, int size, Color c, int align, bool bold, int wrap) {

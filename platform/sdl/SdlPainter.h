@@ -91,6 +91,9 @@ private:
     // Makes this frame's new pictures and labels at once, on several threads.
     void Prepare();
     TTF_Font* Font(int size, bool bold);
+    // A new font from the file's bytes, read once for the process.
+    TTF_Font* OpenFont(int size, bool bold);
+    const std::string* FontBytes(bool bold);  // read on first use; null without a font file
     SDL_Texture* TextTexture(const std::string& text, int size, Color color, int align, bool bold, int wrap, int& w,
                              int& h);
     SDL_Texture* FileTexture(const std::string& path);
@@ -98,6 +101,7 @@ private:
     SDL_Renderer* mRenderer;
     std::filesystem::path mAssets;
     std::filesystem::path mFontPath, mBoldPath;
+    std::shared_ptr<const std::string> mFontBytes[2];  // regular, bold; outlive the fonts
     std::map<std::pair<int, bool>, TTF_Font*> mFonts;
     struct TextEntry {
         SDL_Texture* texture;
