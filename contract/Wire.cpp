@@ -291,7 +291,7 @@ Json ToJson(const AnalyticsBatch& batch) {
             case AnalyticsItem::Kind::UserId: j["kind"] = "user_id"; break;
             case AnalyticsItem::Kind::Screen: j["kind"] = "screen"; break;
         }
-        if (!item.Name.empty()) j["name"] = item.Name;
+        if (item.What != AnalyticsItem::Kind::UserId || !item.Name.empty()) j["name"] = item.Name;  // read as required
         if (!item.Parameter.empty()) j["parameter"] = item.Parameter;
         if (item.Value) j["value"] = std::visit([](const auto& v) { return Json(v); }, *item.Value);
         if (item.What == AnalyticsItem::Kind::Screen) j["screen_class"] = item.ScreenClass;

@@ -5,6 +5,7 @@
 
 #include <emscripten/emscripten.h>
 
+#include <malloc.h>
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
@@ -52,6 +53,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void vantorel_flush() {
     // The page is being hidden or left: what is in memory goes to the data folder now.
     LocalStorage::Current().Flush();
 }
+
+// The bytes the game holds on its heap (read by bench/web/frame_time.mjs).
+extern "C" EMSCRIPTEN_KEEPALIVE size_t vantorel_heap_in_use() { return mallinfo().uordblks; }
 
 // For the page's own tests (read-only): the live screen's name and canvas, and
 // its first active object of that name in canvas pixels with its text, as

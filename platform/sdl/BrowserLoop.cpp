@@ -17,6 +17,7 @@ struct BrowserLoop {
     SdlFrontEnd* window = nullptr;
     std::unique_ptr<Application> app;
     double last = 0;
+    bool shown = false;
 };
 
 void Frame(void* arg) {
@@ -27,6 +28,10 @@ void Frame(void* arg) {
     loop->last = now;
     loop->app->RunFrame(dt);
     loop->window->PumpAndPresent();
+    if (!loop->shown && loop->window->FramesShown() > 0) {
+        loop->shown = true;
+        EM_ASM({ if (Module.vantorelShown) Module.vantorelShown(); });  // the page's hook (web/shell.html)
+    }
 }
 }  // namespace
 

@@ -59,6 +59,7 @@ public:
     std::string Capture(const std::string& path);
     void ShowNotice(const std::string& message);
     bool Closed() const { return mClosed; }
+    long long FramesShown() const { return mPresented; }
     SDL_Window* Window() const { return mWindow; }
     // The canvas shown whatever the window's shape, or none to follow the shape.
     void PinOrientation(std::optional<Orientation> orientation) { mPinned = orientation; }

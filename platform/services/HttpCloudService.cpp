@@ -126,8 +126,19 @@ void HttpCloudService::SaveQueue() {
     std::filesystem::rename(partial, mQueueFile, ec);
 }
 
+bool HttpCloudService::KeepsBatch(server::ErrorCode code) {
+    switch (code) {
+        case server::ErrorCode::NotAuthenticated:  // logged out or the session ended: sent again after the login
+        case server::ErrorCode::RateLimited:
+        case server::ErrorCode::Unavailable:
+        case server::ErrorCode::NotConfigured:
+        case server::ErrorCode::Internal: return true;
+        default: return false;  // a batch the server refuses as wrong would be refused forever
+    }
+}
+
 void HttpCloudService::SendLoop() {
-    auto client = mConnection->MakeClient();
+    RemoteBackend remote(mConnection);
     auto pause = std::chrono::seconds(1);
     std::unique_lock lock(mQueueMutex);
     while (!mStopping) {
@@ -144,13 +155,12 @@ void HttpCloudService::SendLoop() {
         Json items = Json::array();
         for (std::size_t i = 0; i < count; ++i) items.push_back(mQueue[i]);
         lock.unlock();
-        auto answer = mConnection->Send(*client, "POST", server::route::Analytics, Json{{"items", items}});
+        auto batch = server::wire::ReadAnalytics(Json{{"items", items}});
+        auto answer = batch ? remote.RecordAnalytics({}, batch.Value())
+                            : server::Outcome<server::AnalyticsResponse>(batch.Error());
         lock.lock();
-        // A batch the server refuses as wrong would be refused forever: it is dropped.
-        const bool settled = answer.Ok() || (answer.Status >= 400 && answer.Status < 500 && answer.Status != 401 &&
-                                             answer.Status != 429);
-        if (settled) {
-            if (!answer.Ok()) Log::Warning("Game server: analytics refused and dropped: " + answer.Problem);
+        if (answer || !KeepsBatch(answer.Error().Code)) {
+            if (!answer) Log::Warning("Game server: analytics refused and dropped: " + answer.Error().Message);
             for (std::size_t i = 0; i < count && !mQueue.empty(); ++i) mQueue.pop_front();
             SaveQueue();
             pause = std::chrono::seconds(1);

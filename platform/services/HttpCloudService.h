@@ -28,6 +28,8 @@ public:
     std::size_t QueuedReports() const;
     // Wakes the sender at once (tests; the sender also retries on its own).
     void SendNow();
+    // Whether a batch the server did not take is kept to be sent again (else it is dropped).
+    static bool KeepsBatch(server::ErrorCode code);
 
 private:
     Fetched Fetch() override;  // on the client's worker

@@ -126,6 +126,14 @@ void ServerConnection::Watch() {
     }
 }
 
+server::ErrorCode ServerConnection::CodeOfStatus(int status, server::ErrorCode named) {
+    if (status == 401) return server::ErrorCode::NotAuthenticated;
+    if (status == 429) return server::ErrorCode::RateLimited;
+    // A refusal without a code we know (a proxy's page, a newer server) is a refused request, not our failure.
+    if (status >= 400 && status < 500 && named == server::ErrorCode::Internal) return server::ErrorCode::InvalidRequest;
+    return named;
+}
+
 ServerConnection::Answer ServerConnection::Once(HttpChannel& client, const std::string& method,
                                                 const std::string& path, const std::optional<nlohmann::json>& body,
                                                 const std::string& ticket) {
@@ -167,7 +175,7 @@ ServerConnection::Answer ServerConnection::Once(HttpChannel& client, const std::
         } else {
             answer.Problem = "The game server answered HTTP " + std::to_string(answer.Status);
         }
-        if (answer.Status == 401) answer.Code = server::ErrorCode::NotAuthenticated;
+        answer.Code = CodeOfStatus(answer.Status, answer.Code);
     }
     return answer;
 }

@@ -56,6 +56,9 @@ public:
         bool Ok() const { return Status >= 200 && Status < 300; }
     };
 
+    // The code of a refusal with HTTP `status` whose body named `named` (Internal when it named none).
+    static server::ErrorCode CodeOfStatus(int status, server::ErrorCode named);
+
     std::unique_ptr<HttpChannel> MakeClient() const;
     // One request; with the session ticket when `withTicket`. On 401 with a
     // remembered login, logs in again once and repeats the request (a server

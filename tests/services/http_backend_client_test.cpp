@@ -240,6 +240,33 @@ TEST_F(HttpBackendClientTest, ADownServerEndsCallsInTheirErrorsAndTheGameCatches
     cloud.reset();
 }
 
+TEST(AnalyticsSender, KeepsABatchOnlyWhileTheServerMayTakeItLater) {
+    using server::ErrorCode;
+    // An answer's HTTP status and the code its body named, to the code the game sees and the sender's choice.
+    struct Case {
+        int Status;
+        ErrorCode Named;
+        ErrorCode Seen;
+        bool Kept;
+    };
+    for (const auto& c : std::vector<Case>{
+             {401, ErrorCode::Internal, ErrorCode::NotAuthenticated, true},
+             {429, ErrorCode::Internal, ErrorCode::RateLimited, true},  // a page without a code
+             {503, ErrorCode::Unavailable, ErrorCode::Unavailable, true},
+             {503, ErrorCode::NotConfigured, ErrorCode::NotConfigured, true},
+             {500, ErrorCode::Internal, ErrorCode::Internal, true},
+             {502, ErrorCode::Internal, ErrorCode::Internal, true},
+             {400, ErrorCode::InvalidRequest, ErrorCode::InvalidRequest, false},
+             {413, ErrorCode::Internal, ErrorCode::InvalidRequest, false},  // a proxy's page: refused as wrong
+             {404, ErrorCode::NotFound, ErrorCode::NotFound, false},
+             {409, ErrorCode::QuotaExceeded, ErrorCode::QuotaExceeded, false},
+         }) {
+        const ErrorCode seen = ServerConnection::CodeOfStatus(c.Status, c.Named);
+        EXPECT_EQ(seen, c.Seen) << c.Status << " " << server::ErrorCodeName(c.Named);
+        EXPECT_EQ(HttpCloudService::KeepsBatch(seen), c.Kept) << c.Status << " " << server::ErrorCodeName(c.Named);
+    }
+}
+
 TEST_F(HttpBackendClientTest, TheServerGuidesPublishedSetReachesTheGame) {
     // The body of the guide's curl command, between -d ' and the closing quote.
     const std::string command = DocExample("docs/SERVER.md", "operator-remote-values");

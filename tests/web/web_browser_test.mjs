@@ -361,7 +361,8 @@ async function playTimedGame() {
 // a mistake with a row on the Review screen), then a reload at once. The credit,
 // the count of hands and the mistake's row come back as the player saw them.
 async function reloadKeepsCreditAndHistoryRow(page, handsBefore) {
-  for (let tries = 0; ; tries++) {
+  let tries = 0;
+  for (; ; tries++) {
     const from = page.lines.length;
     await tapObject(page, "DealButton");
     await line(page, /PLIM: Waiting for draw/, from);
@@ -387,7 +388,7 @@ async function reloadKeepsCreditAndHistoryRow(page, handsBefore) {
   await tapObject(page, "LoadReview");
   await screenIs(page, "Review");
   await tapObject(page, "ReviewScope");  // this session's hands are none yet: all of them
-  const hands = handsBefore + 1;
+  const hands = handsBefore + tries + 1;  // a pat hand dealt first was played too
   const end = Date.now() + 10000;
   while (!new RegExp(`^${hands} hands recorded`).test((await shown(page, "ReviewSummary")).text)) {
     assert.ok(Date.now() < end, `the Review screen counts ${hands} hands: ` + (await shown(page, "ReviewSummary")).text);
