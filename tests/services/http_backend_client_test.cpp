@@ -19,7 +19,6 @@
 #include "platform/Services.h"
 #include "platform/services/HttpCloudService.h"
 #include "platform/services/RemoteBackend.h"
-#include "player/Helpers.h"
 #include "player/MyRemoteConfig.h"
 #include "tests/support/DocExample.h"
 #include "tests/server/LoginId.h"
