@@ -312,9 +312,9 @@ async function playTimedGame() {
     await start(page);
     await tapObject(page, "CloseButton");  // the welcome banner
     const from = page.lines.length;
+    const started = Date.now();  // the game's clock starts after this, at the server's answer
     await tapObject(page, "LoadThreeMinutesGame");
     await line(page, /PLIM: Timed game started at the server: /, from, 20000);
-    const started = Date.now();
     let hands = 0;
     while (!(await object(page, "GameResult")).object) {
       assert.ok(Date.now() - started < 260000, "the game ended in time");
@@ -341,7 +341,16 @@ async function playTimedGame() {
       best: Number((await object(page, "TopScore")).object.text),
       rank, mode: (await object(page, "GameTypeText")).object.text,
     };
-    await capture(page, "timed-result");
+    // The result's box where the game puts it: its captions on the ivory panel, the table dimmed around it.
+    const png = await capture(page, "timed-result");
+    const s = 1;  // a 1280x720 page shows the canvas 1:1
+    const parts = [];
+    for (const name of ["HandPlayedCaption", "ScoreCaption", "TopScoreCaption"]) parts.push((await shown(page, name)));
+    const cardsRow = await shown(page, "HandCardsButtons0");
+    const seen = await regions(page, png, [...parts.map((o) => [o.x * s, o.y * s, (o.x + o.w) * s, (o.y + o.h) * s]),
+      [cardsRow.x, cardsRow.y + cardsRow.h * 0.3, cardsRow.x + cardsRow.w * 0.5, cardsRow.y + cardsRow.h * 0.7]]);
+    seen.slice(0, 3).forEach((r, i) => assert.ok(r.bright > 0.5, `the result's ${parts[i].text} on its panel: ${JSON.stringify(r)}`));
+    assert.ok(seen[3].bright < 0.2, "the table dimmed under the result: " + JSON.stringify(seen[3]));
     return result;
   } finally {
     await page.browserContext().close();
@@ -555,6 +564,7 @@ test("TV: a game pad through the Gamepad API enters TV mode with its stick and p
   const a = padButton(page, 0);
   await tvToTable(page, { down: () => padStick(page, 0, 1), right: padButton(page, 15), submit: a });
   for (let hand = 0; hand < 2; hand++) await playHand(page, a, padButton(page, 12), a);
+  await checkTableLayout(page, "tv-pad");
   await page.browserContext().close();
 });
 
