@@ -21,7 +21,7 @@
 
 #include "contract/Backend.h"
 #include "contract/BackendTypes.h"
-#include "contract/ServiceError.h"
+#include "contract/Outcome.h"
 #include "platform/ServiceWorker.h"
 
 namespace engine {

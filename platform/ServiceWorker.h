@@ -11,8 +11,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
-#include "platform/InFlight.h"
 #include "platform/MainThread.h"
 
 namespace engine {
@@ -59,6 +59,19 @@ private:
     std::deque<std::function<void()>> mJobs;
     bool mStopping = false;
     std::thread mThread;  // last: starts once the rest is ready
+};
+
+// The requests of real services that have been made and whose answer has not yet
+// reached the game on the main thread, by name: what a script's `settle` waits
+// for. Thread-safe.
+class InFlight {
+public:
+    // Starts a request; its answer's delivery ends it with the returned token.
+    static std::uint64_t Begin(std::string name);
+    static void End(std::uint64_t token);
+    // The names of the requests still waiting, oldest first.
+    static std::vector<std::string> Names();
+    static void ResetForTests();
 };
 
 // The one asynchronous step of the game's service clients: where a call runs

@@ -1,7 +1,7 @@
 #pragma once
 // The game's tunable values with their initial values from the remote values'
 // catalogue (contract/RemoteValues.h); a remote configuration fetch
-// (Helpers::FetchRemoteConfig) overwrites them. Nothing is stored: every launch
+// (Helpers::FetchRemoteConfig, below) overwrites them. Nothing is stored: every launch
 // starts from the initial values. Main thread only (the cloud service delivers
 // the fetch completion there).
 
@@ -88,4 +88,14 @@ private:
         std::int32_t GoldPackageCoins = 0;
     };
     static Values& V();
+};
+
+class Helpers {
+public:
+    // Starts a remote-configuration fetch and returns at once; the completion,
+    // delivered on the main thread, activates the fetched set and applies it to
+    // MyRemoteConfig key by key. A value that cannot be read as its type, or a
+    // promotion that is not whole, ends the application at that key, and the
+    // key is logged as a warning.
+    static void FetchRemoteConfig();
 };

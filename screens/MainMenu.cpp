@@ -19,7 +19,6 @@
 #include "player/Consts.h"
 #include "player/Encodings.h"
 #include "player/GameState.h"
-#include "player/Helpers.h"
 #include "player/MyRemoteConfig.h"
 #include "player/StartUp.h"
 #include "player/TextFormat.h"

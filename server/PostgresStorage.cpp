@@ -13,7 +13,6 @@
 #include "server/CryptoUtil.h"
 #include "server/PgBoard.h"
 #include "server/PgConnection.h"
-#include "server/RemoteValueText.h"
 
 namespace server {
 namespace {

@@ -15,7 +15,6 @@
 #include <set>
 
 #include "server/BoardKey.h"
-#include "server/RemoteValueText.h"
 #include "sqlite/SqliteDatabase.h"
 #include "sqlite/SqliteSharedMap.h"
 #include "sqlite/SqliteStatement.h"

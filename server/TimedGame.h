@@ -14,7 +14,7 @@
 
 #include "cardlogic/HandRank.h"
 #include "contract/BackendTypes.h"
-#include "contract/ServiceError.h"
+#include "contract/Outcome.h"
 
 namespace server {
 

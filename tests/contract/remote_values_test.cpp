@@ -8,7 +8,6 @@
 #include <sstream>
 
 #include "contract/RemoteValues.h"
-#include "player/Helpers.h"
 #include "player/MyRemoteConfig.h"
 #include "server/ConsoleRemoteValues.h"
 #include "tests/player/PlayerTestWorld.h"

@@ -7,7 +7,6 @@
 
 #include "platform/Application.h"
 #include "platform/Clock.h"
-#include "platform/InFlight.h"
 #include "platform/Input.h"
 #include "platform/Layout.h"
 #include "platform/LocalStorage.h"
@@ -15,6 +14,7 @@
 #include "platform/MainThread.h"
 #include "platform/Scene.h"
 #include "platform/SceneManager.h"
+#include "platform/ServiceWorker.h"
 #include "platform/Services.h"
 #include "platform/Time.h"
 #include "platform/fakes/FakeDevice.h"

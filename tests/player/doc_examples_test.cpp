@@ -8,7 +8,6 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/services/FileCloudService.h"
-#include "player/Helpers.h"
 #include "player/MyRemoteConfig.h"
 #include "tests/player/PlayerTestWorld.h"
 #include "tests/support/DocExample.h"

@@ -2,7 +2,6 @@
 
 #include <functional>
 
-#include "player/Helpers.h"
 #include "player/MyRemoteConfig.h"
 #include "player/PromotionError.h"
 #include "tests/player/PlayerTestWorld.h"

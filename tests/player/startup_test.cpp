@@ -2,7 +2,7 @@
 
 #include "player/AnalyticsEngine.h"
 #include "player/Consts.h"
-#include "player/Helpers.h"
+#include "player/MyRemoteConfig.h"
 #include "tests/player/PlayerTestWorld.h"
 
 using Keys = Consts::StorageKeys;

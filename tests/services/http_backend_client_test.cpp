@@ -6,6 +6,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -19,7 +20,6 @@
 #include "platform/Services.h"
 #include "platform/services/HttpCloudService.h"
 #include "platform/services/RemoteBackend.h"
-#include "player/Helpers.h"
 #include "player/MyRemoteConfig.h"
 #include "tests/support/DocExample.h"
 #include "tests/server/LoginId.h"
@@ -265,6 +265,31 @@ TEST(AnalyticsSender, KeepsABatchOnlyWhileTheServerMayTakeItLater) {
         EXPECT_EQ(seen, c.Seen) << c.Status << " " << server::ErrorCodeName(c.Named);
         EXPECT_EQ(HttpCloudService::KeepsBatch(seen), c.Kept) << c.Status << " " << server::ErrorCodeName(c.Named);
     }
+}
+
+TEST_F(HttpBackendClientTest, ABatchTheServerRefusesIsDroppedAndTheNextOneGoesThrough) {
+    Start({}, WithPlainBoard());
+    Player ann(mPort);
+    int seen = 0;
+    LoginResult login;
+    ann.client->LoginWithCustomId({kTitle, true, LoginId("device-ann")}, ann.Keep(login), ann.Fail());
+    ASSERT_TRUE(ann.Wait(seen, 1));
+    auto cloud = std::make_unique<HttpCloudService>(ann.connection, mTemp.Folder() / "queue.jsonl", 50);
+    LogCapture log;
+    cloud->LogEvent("not a name!");  // invalid_request: sending it again would be refused again
+    cloud->SendNow();
+    ASSERT_TRUE(DrainUntil([&] { return cloud->QueuedReports() == 0; }));
+    const auto refusals = [&] {
+        const auto texts = log.Texts();
+        return std::count_if(texts.begin(), texts.end(), [](const std::string& t) {
+            return t.find("analytics refused and dropped") != std::string::npos;
+        });
+    };
+    EXPECT_EQ(refusals(), 1);
+    cloud->LogEvent("hand_played");
+    cloud->SendNow();
+    ASSERT_TRUE(DrainUntil([&] { return cloud->QueuedReports() == 0; }));
+    EXPECT_EQ(refusals(), 1);  // taken, not refused
 }
 
 TEST_F(HttpBackendClientTest, TheServerGuidesPublishedSetReachesTheGame) {

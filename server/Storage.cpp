@@ -1,4 +1,4 @@
-#include "server/RemoteValueText.h"
+#include "server/Storage.h"
 
 #include <nlohmann/json.hpp>
 

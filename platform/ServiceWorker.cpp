@@ -1,4 +1,4 @@
-#include "platform/InFlight.h"
+#include "platform/ServiceWorker.h"
 
 #include <map>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "contract/ServiceError.h"
+#include "contract/Outcome.h"
 
 namespace server {
 
