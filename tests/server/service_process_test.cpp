@@ -10,8 +10,10 @@
 
 #include <chrono>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "ServerProcess.h"
 #include "TempDatabase.h"
@@ -77,6 +79,17 @@ const Json* Event(const std::vector<Json>& lines, const std::string& event) {
     return nullptr;
 }
 
+// The log is written by a thread of its own, so a line may land a moment after
+// what it reports has happened.
+std::optional<Json> WaitForEvent(const std::filesystem::path& log, const std::string& event) {
+    for (int i = 0; i < 500; ++i) {
+        const auto lines = LogLines(log);
+        if (const Json* found = Event(lines, event)) return *found;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::nullopt;
+}
+
 TEST(ServiceProcessTest, TellsSystemdItIsReadyReloadsOnSighupAndStops) {
     TempDatabase temp;
     const auto socketPath = temp.Folder() / "notify";
@@ -96,9 +109,8 @@ TEST(ServiceProcessTest, TellsSystemdItIsReadyReloadsOnSighupAndStops) {
     EXPECT_TRUE(notify.WaitFor("RELOADING=1")) << notify.Seen();
     EXPECT_TRUE(notify.WaitFor("READY=1")) << notify.Seen();
     EXPECT_EQ(Call(port, "GET", route::MyProfile, ticket).Status, 200);
-    const auto lines = LogLines(log);
-    const Json* reloaded = Event(lines, "reloaded");
-    ASSERT_NE(reloaded, nullptr) << ReadText(log);
+    const auto reloaded = WaitForEvent(log, "reloaded");
+    ASSERT_TRUE(reloaded) << ReadText(log);
     EXPECT_EQ((*reloaded)["need_restart"], Json::array());
     for (const char* applied : {"rate_limits", "operator_token", "log_level"})
         EXPECT_NE(std::find((*reloaded)["applied"].begin(), (*reloaded)["applied"].end(), applied),
@@ -121,14 +133,8 @@ TEST(ServiceProcessTest, AReloadNamesTheSettingsThatNeedARestart) {
     ASSERT_TRUE(server.WaitReady());
     std::ofstream(settings) << R"({"title_id": "vantorel-live", "log_level": "debug"})";
     ASSERT_EQ(server.Send(SIGHUP), 0);
-    const Json* reloaded = nullptr;
-    for (int i = 0; i < 500 && !reloaded; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        static std::vector<Json> lines;
-        lines = LogLines(log);
-        reloaded = Event(lines, "reloaded");
-    }
-    ASSERT_NE(reloaded, nullptr) << ReadText(log);
+    const auto reloaded = WaitForEvent(log, "reloaded");
+    ASSERT_TRUE(reloaded) << ReadText(log);
     EXPECT_EQ((*reloaded)["need_restart"], Json::array({"title_id"}));
     // The new level applies at once: health calls are logged at debug from now on.
     ASSERT_EQ(Call(port, "GET", route::Health).Status, 200);
