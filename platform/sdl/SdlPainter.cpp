@@ -64,7 +64,8 @@ std::string Stamp(const std::filesystem::path& file) {
     const auto size = std::filesystem::file_size(file, ec);
     const auto time = std::filesystem::last_write_time(file, ec2);
     if (ec || ec2) return "none";
-    return std::to_string(size) + " " + std::to_string(time.time_since_epoch().count());
+    return std::to_string(static_cast<unsigned long long>(size)) + " " +
+           std::to_string(static_cast<long long>(time.time_since_epoch().count()));
 }
 
 std::string Exact(float v) {
