@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "server/BoardIndex.h"
 #include "server/Storage.h"
 #include "server/WriteGroups.h"
 
@@ -39,6 +40,9 @@ struct SqliteOptions {
     // Full: every commit reaches the disk before it is answered (survives a power
     // cut); otherwise commits survive a crash of the process but not of the machine.
     bool SyncEveryCommit = false;
+    // The boards in this process's memory (server/BoardIndex.h), read from the
+    // file at start: board reads then never wait on the file.
+    bool MemoryBoards = true;
 };
 
 class SqliteStorage : public Storage {
@@ -98,10 +102,25 @@ public:
     // file by other means, such as a bulk load).
     void RecountBoards();
 
+    void BoardChanged(const std::string& board) override;
+    void PlayerRenamed(std::int64_t playerRow) override;
+    BoardIndex* MemoryBoards() override { return mBoards.get(); }
+
 private:
     static void CountBoards(SqliteDatabase& db);
-    static WriteOutcome RaiseStatistics(SqliteDatabase& db, std::int64_t playerRow,
-                                        const std::vector<StoredStatistic>& statistics, std::int64_t maxPerPlayer);
+    // A row raised by a write, with its board's epoch in memory when the write saw it.
+    struct Raised {
+        std::string Board;
+        std::int64_t Key = 0;
+        std::uint64_t Epoch = 0;
+    };
+    WriteOutcome RaiseStatistics(SqliteDatabase& db, std::int64_t playerRow,
+                                 const std::vector<StoredStatistic>& statistics, std::int64_t maxPerPlayer,
+                                 std::vector<Raised>& raised);
+    // After the commit: the boards in memory take the raised rows.
+    void Publish(std::int64_t playerRow, const std::vector<Raised>& raised);
+    void LoadBoards();
+    void FillBoard(const std::string& board);
     class ReadLease;
     template <class Work>
     auto Write(Work&& work);
@@ -141,6 +160,8 @@ private:
     int mCommitsSinceCheckpoint = 0;
     bool mStopping = false;
     std::thread mCheckpointThread;
+
+    std::unique_ptr<BoardIndex> mBoards;  // null without MemoryBoards
 };
 
 }  // namespace server
