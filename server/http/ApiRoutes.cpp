@@ -161,6 +161,8 @@ void RegisterGameRoutes(ApiServer& server) {
         if (!count) return BadQuery("count");
         return ApiServer::Answer(s.GetLeaderboardAroundPlayer(call.Ticket, {call.PathPart(1), *count}));
     });
+    server.FromMemory("GET", route::Leaderboard.Pattern(kBoard));
+    server.FromMemory("GET", route::LeaderboardAroundMe.Pattern(kBoard));
 
     server.Route("POST", route::TimedGames, Access::Player, [&s](Call& call) {
         auto request = wire::ReadTimedGameStartRequest(call.Body);
