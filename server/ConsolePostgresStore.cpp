@@ -55,7 +55,7 @@ std::int64_t HighestKeyOfScore(std::int64_t score) {
 // own connections, so every server process on the database shares them.
 class PostgresConsoleStore : public ConsoleStore {
 public:
-    explicit PostgresConsoleStore(PostgresStorage& storage) : mPool(storage.Pool()) {
+    explicit PostgresConsoleStore(PostgresStorage& storage) : mPool(storage.Pool()), mStorage(storage) {
         mFolder = std::thread([this] { Fold(); });
     }
 
@@ -290,6 +290,7 @@ public:
                 set.Null();
             db.Run("UPDATE players SET display_name = $1, name_skeleton = $2 WHERE id = $3", set.Int(row));
             Insert(db, operatorName, "display_name", row, detail.dump());
+            mStorage.Announce(db, "name\t" + std::to_string(row));
             return Rename::Done;
         });
     }
@@ -304,6 +305,7 @@ public:
             db.Run("DELETE FROM board_nodes WHERE name = $1", PgParams().Text(board));
             db.Run("DELETE FROM boards WHERE name = $1", PgParams().Text(board));
             Insert(db, operatorName, "reset_board", std::nullopt, json{{"board", board}, {"removed", removed}}.dump());
+            mStorage.Announce(db, "reset\t" + board);
             return removed;
         });
     }
@@ -384,6 +386,7 @@ private:
     }
 
     PgPool& mPool;
+    PostgresStorage& mStorage;
     std::mutex mStopMutex;
     std::condition_variable mStopped;
     bool mStop = false;

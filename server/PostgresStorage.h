@@ -9,10 +9,21 @@
 // version in schema_version) under an advisory lock; a newer schema is refused.
 // A lost connection is opened again on its next use, so the storage recovers
 // from a database restart without a restart of its own.
+//
+// With MemoryBoards, the boards (server/BoardIndex.h) and the sessions this
+// process has seen are kept in memory too. Every change to them is announced
+// from its own transaction (NOTIFY on ChangesChannel(), delivered in commit
+// order after the commit) and each process's listening connection applies it;
+// a process also applies its own writes as soon as they commit. While the
+// listening connection is lost, every read asks the database, and the boards
+// are read again once it is back.
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 
+#include "server/BoardIndex.h"
 #include "server/PgPool.h"
 #include "server/Storage.h"
 
@@ -76,6 +87,17 @@ public:
 
     std::unique_ptr<SessionStore> SharedSessions(const SessionLimits& limits,
                                                  std::function<std::int64_t()> nowMs) override;
+    BoardIndex* MemoryBoards() override { return mBoards.get(); }
+
+    // The notification channel of this database's (and schema's) changes to
+    // boards, names and sessions; "" without MemoryBoards. Payloads are tab-separated:
+    // "raise" board player key, "name" player, "reset" board, "session" ticket
+    // digest, "sessions" player.
+    const std::string& ChangesChannel() const { return mChannel; }
+    // Announces a change from the transaction open on `db` (nothing without a channel).
+    void Announce(PgConnection& db, const std::string& payload) const;
+    class SessionCache;
+    SessionCache* Sessions() { return mSessions.get(); }
 
     // Counts every board again from its rows (after a bulk load of statistics).
     void RecountBoards();
@@ -89,10 +111,30 @@ public:
 
 private:
     void Migrate();
-    static WriteOutcome RaiseStatistics(PgConnection& db, std::int64_t playerRow,
-                                        const std::vector<StoredStatistic>& statistics, std::int64_t maxPerPlayer);
+    // A row raised by a write, with its board's epoch in memory when the write saw it.
+    struct Raised {
+        std::string Board;
+        std::int64_t Key = 0;
+        std::uint64_t Epoch = 0;
+    };
+    WriteOutcome RaiseStatistics(PgConnection& db, std::int64_t playerRow,
+                                 const std::vector<StoredStatistic>& statistics, std::int64_t maxPerPlayer,
+                                 std::vector<Raised>& raised);
+    void Publish(std::int64_t playerRow, const std::vector<Raised>& raised);
+    BoardIndex::Player PlayerNames(std::int64_t playerRow);
+    void LoadBoards();
+    void FillBoard(const std::string& board);
+    void StartListening();
+    void Listen();
+    void Apply(const std::string& payload);
 
     PgPool mPool;
+    std::string mChannel;
+    std::unique_ptr<BoardIndex> mBoards;
+    std::unique_ptr<SessionCache> mSessions;
+    std::unique_ptr<PgConnection> mListener;
+    std::atomic<bool> mStopping{false};
+    std::thread mListenThread;
 };
 
 // Adds a published set in the write transaction open on `db`: the new version,

@@ -75,7 +75,7 @@ Reply Login(ApiServer& server, Call& call) {
 
 void RegisterMetrics(ApiServer& server, Metrics& metrics, std::function<std::vector<Metrics::Sample>()> samples) {
     server.Observe(
-        [&metrics](const ApiServer::Answered& a) { metrics.Observe(a.Method, a.Route, a.Status, a.Ms / 1000); });
+        [&metrics](const ApiServer::Answered& a) { metrics.Observe(a.Method, a.Route, a.Status, a.Ms / 1000, a.FromMemory); });
     server.RouteRaw("GET", route::Metrics, [&server, &metrics, samples](const HttpRequest& request, const std::string&) {
         HttpResponse response;
         // The direct peer decides, never a forwarded address.

@@ -290,7 +290,7 @@ std::optional<HttpResponse> ApiServer::ServeQuick(HttpRequest& request) {
         reply = Limited(mPlayers, call.Player.PlayerId, "Too many requests from this player; slow down");
     HttpResponse response = ToHttp(*reply, note.Code);
     if (IsTls()) response.Headers.emplace_back("Strict-Transport-Security", kHsts);
-    Finish(request, address, route, response, note);
+    Finish(request, address, route, response, note, true);
     return response;
 }
 
@@ -342,7 +342,7 @@ HttpResponse ApiServer::Refused(int status, const HttpRequest& request) {
 // Only the method, the path (no query), the outcome and the caller's address
 // and player id: never headers or bodies.
 void ApiServer::Finish(const HttpRequest& request, const std::string& address, const RouteEntry* route,
-                       const HttpResponse& response, const Note& note) {
+                       const HttpResponse& response, const Note& note, bool fromMemory) {
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - request.Received).count();
     const double rounded = std::round(ms * 100) / 100;
@@ -358,7 +358,7 @@ void ApiServer::Finish(const HttpRequest& request, const std::string& address, c
     }
     if (mObservers.empty()) return;
     const Answered answered{request.Method, route ? std::string_view(route->Pattern) : std::string_view(),
-                            request.Path, note.Code, response.Status, ms};
+                            request.Path, note.Code, response.Status, ms, fromMemory};
     for (const auto& observer : mObservers) observer(answered);
 }
 

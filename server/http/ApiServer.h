@@ -106,6 +106,7 @@ public:
         std::string_view Method, Route, Path, Code;
         int Status = 0;
         double Ms = 0;
+        bool FromMemory = false;  // on an I/O thread, without a worker
     };
     using Observer = std::function<void(const Answered&)>;
 
@@ -183,7 +184,7 @@ private:
     HttpResponse Refused(int status, const HttpRequest& request);
     Reply Dispatch(const HttpRequest& request, const RouteEntry& route, Call& call, Note& note);
     void Finish(const HttpRequest& request, const std::string& address, const RouteEntry* route,
-                const HttpResponse& response, const Note& note);
+                const HttpResponse& response, const Note& note, bool fromMemory = false);
 
     BackendService& mService;
     ApiSettings mSettings;
