@@ -19,13 +19,16 @@
 // are read again once it is back.
 
 #include <atomic>
+#include <exception>
 #include <memory>
+#include <span>
 #include <string>
 #include <thread>
 
 #include "server/BoardIndex.h"
 #include "server/PgPool.h"
 #include "server/Storage.h"
+#include "server/WriteGroups.h"
 
 namespace server {
 
@@ -117,9 +120,18 @@ private:
         std::int64_t Key = 0;
         std::uint64_t Epoch = 0;
     };
-    WriteOutcome RaiseStatistics(PgConnection& db, std::int64_t playerRow,
-                                 const std::vector<StoredStatistic>& statistics, std::int64_t maxPerPlayer,
-                                 std::vector<Raised>& raised);
+    // A player's statistics to raise, alone or in a group of posts.
+    struct ScorePost : GroupedWrite {
+        std::int64_t PlayerRow = 0;
+        const std::vector<StoredStatistic>* Statistics = nullptr;
+        std::int64_t MaxPerPlayer = 0;
+        WriteOutcome Outcome = WriteOutcome::Done;
+        std::exception_ptr Failure;  // this post's alone; the others stand
+        std::vector<Raised> Rows;    // what its commit raised, for the boards in memory
+    };
+    // Raises the posts' statistics in the transaction open on `db`, in their order.
+    void RaiseStatistics(PgConnection& db, std::span<ScorePost* const> posts);
+    void CommitPosts(std::span<GroupedWrite* const> group);
     void Publish(std::int64_t playerRow, const std::vector<Raised>& raised);
     BoardIndex::Player PlayerNames(std::int64_t playerRow);
     void LoadBoards();
@@ -129,6 +141,9 @@ private:
     void Apply(const std::string& payload);
 
     PgPool mPool;
+    // Score posts that arrive while a group is being committed share the next
+    // commit: one transaction and one flush for all of them.
+    WriteGroups mPosts{64};
     std::string mChannel;
     std::unique_ptr<BoardIndex> mBoards;
     std::unique_ptr<SessionCache> mSessions;

@@ -340,31 +340,18 @@ auto SqliteStorage::Write(Work&& work) {
 }
 
 void SqliteStorage::CommitInGroup(PendingWrite& write) {
-    // At most this many writes share a commit, so the first of them waits for
-    // a bounded amount of work.
-    constexpr std::size_t kMaxGroup = 64;
-    std::unique_lock lock(mGroupMutex);
-    mWaiting.push_back(&write);
-    while (!write.Done) {
-        if (mCommitting) {
-            mGroupDone.wait(lock);
-            continue;
-        }
-        // The first waiter without a commit under way commits the group.
-        mCommitting = true;
-        const std::size_t n = std::min(mWaiting.size(), kMaxGroup);
-        std::vector<PendingWrite*> group(mWaiting.begin(), mWaiting.begin() + static_cast<std::ptrdiff_t>(n));
-        mWaiting.erase(mWaiting.begin(), mWaiting.begin() + static_cast<std::ptrdiff_t>(n));
-        lock.unlock();
+    mGroups.Join(write, [this](std::span<GroupedWrite* const> group) {
         try {
             CheckWal();
             SqliteDatabase::Transaction tx(*mWriter);
-            for (PendingWrite* each : group) each->Run(*mWriter);
+            for (GroupedWrite* each : group) static_cast<PendingWrite*>(each)->Run(*mWriter);
             tx.Commit();
         } catch (...) {
             // Nothing of the group is kept: each of its callers hears of it.
-            for (PendingWrite* each : group)
-                if (!each->Failure) each->Failure = std::current_exception();
+            for (GroupedWrite* each : group) {
+                auto* pending = static_cast<PendingWrite*>(each);
+                if (!pending->Failure) pending->Failure = std::current_exception();
+            }
         }
         bool wake = false;
         {
@@ -372,11 +359,7 @@ void SqliteStorage::CommitInGroup(PendingWrite& write) {
             wake = ++mCommitsSinceCheckpoint >= kCommitsPerCheckpoint;
         }
         if (wake) mCheckpointWake.notify_one();
-        lock.lock();
-        for (PendingWrite* each : group) each->Done = true;
-        mCommitting = false;
-        mGroupDone.notify_all();
-    }
+    });
 }
 
 void SqliteStorage::CheckWal() {

@@ -22,6 +22,7 @@
 
 #include "server/BoardIndex.h"
 #include "server/Storage.h"
+#include "server/WriteGroups.h"
 
 namespace server {
 
@@ -129,20 +130,18 @@ private:
     void Checkpoints();
 
     // A write waiting for its group's commit.
-    struct PendingWrite {
+    struct PendingWrite : GroupedWrite {
         std::function<void(SqliteDatabase&)> Run;  // the write inside its savepoint
         std::exception_ptr Failure;
-        bool Done = false;
     };
     void CommitInGroup(PendingWrite& write);
     void CheckWal();
 
     SqliteOptions mOptions;
     std::unique_ptr<SqliteDatabase> mWriter;
-    std::mutex mGroupMutex;
-    std::condition_variable mGroupDone;
-    std::vector<PendingWrite*> mWaiting;  // in arrival order
-    bool mCommitting = false;
+    // At most this many writes share a commit, so the first of them waits for
+    // a bounded amount of work.
+    WriteGroups mGroups{64};
     // The WAL file as it was at the start: a commit into a file that was
     // removed (or replaced) under the server would be lost at the next start,
     // so writes are refused from then on.
