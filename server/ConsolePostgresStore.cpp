@@ -266,7 +266,8 @@ public:
                           const std::string& skeleton, const std::string& operatorName) override {
         if (!IsUtf8Text(playerId)) return Rename::NoPlayer;
         const bool compared = name && !skeleton.empty();
-        return mPool.Transaction(kPgWrite, [&](PgConnection& db) {
+        std::int64_t renamed = 0;
+        const Rename outcome = mPool.Transaction(kPgWrite, [&](PgConnection& db) {
             if (compared) PgLockNameSkeleton(db, skeleton);
             // The player's row stays locked to the commit, so the old name logged is
             // the one replaced, whichever process renames at the same time.
@@ -291,12 +292,15 @@ public:
             db.Run("UPDATE players SET display_name = $1, name_skeleton = $2 WHERE id = $3", set.Int(row));
             Insert(db, operatorName, "display_name", row, detail.dump());
             mStorage.Announce(db, "name\t" + std::to_string(row));
+            renamed = row;
             return Rename::Done;
         });
+        if (outcome == Rename::Done) mStorage.PlayerRenamed(renamed);
+        return outcome;
     }
 
     std::int64_t ResetBoard(const std::string& board, const std::string& operatorName) override {
-        return mPool.Transaction(kPgWrite, [&](PgConnection& db) {
+        const std::int64_t removed = mPool.Transaction(kPgWrite, [&](PgConnection& db) {
             PgLockBoardAlone(db, board);
             const std::int64_t removed =
                 db.Run("WITH gone AS (DELETE FROM statistics WHERE name = $1 RETURNING 1) SELECT COUNT(*) FROM gone",
@@ -308,6 +312,8 @@ public:
             mStorage.Announce(db, "reset\t" + board);
             return removed;
         });
+        mStorage.BoardChanged(board);
+        return removed;
     }
 
     std::vector<RefusalCount> TimedRefusals() override {

@@ -417,15 +417,7 @@ void PostgresStorage::Apply(const std::string& payload) {
         const auto key = Number(f[3]);
         if (player && key) mBoards->Raise(std::string(f[1]), *player, *key, [&] { return PlayerNames(*player); });
     } else if (f[0] == "name" && f.size() == 2) {
-        if (const auto player = Number(f[1]))
-            mBoards->Rename(*player, [&]() -> std::optional<std::string> {
-                return mPool.WithConnection([&](PgConnection& db) -> std::optional<std::string> {
-                    auto r = db.Run("SELECT COALESCE(display_name, '') FROM players WHERE id = $1",
-                                    PgParams().Int(*player));
-                    if (r.Rows() == 0) return std::nullopt;
-                    return r.Text(0, 0);
-                });
-            });
+        if (const auto player = Number(f[1])) PlayerRenamed(*player);
     } else if (f[0] == "reset" && f.size() == 2) {
         FillBoard(std::string(f[1]));
     } else if (f[0] == "session" && f.size() == 2) {
@@ -433,6 +425,21 @@ void PostgresStorage::Apply(const std::string& payload) {
     } else if (f[0] == "sessions" && f.size() == 2) {
         if (const auto player = Number(f[1])) mSessions->DropPlayer(*player);
     }
+}
+
+void PostgresStorage::BoardChanged(const std::string& board) {
+    if (mBoards) FillBoard(board);
+}
+
+void PostgresStorage::PlayerRenamed(std::int64_t playerRow) {
+    if (!mBoards) return;
+    mBoards->Rename(playerRow, [&]() -> std::optional<std::string> {
+        return mPool.WithConnection([&](PgConnection& db) -> std::optional<std::string> {
+            auto r = db.Run("SELECT COALESCE(display_name, '') FROM players WHERE id = $1", PgParams().Int(playerRow));
+            if (r.Rows() == 0) return std::nullopt;
+            return r.Text(0, 0);
+        });
+    });
 }
 
 BoardIndex::Player PostgresStorage::PlayerNames(std::int64_t playerRow) {
@@ -606,14 +613,7 @@ NameOutcome PostgresStorage::SetDisplayName(std::int64_t playerRow, const std::s
         return NameOutcome::Done;
     });
     // At once for this process's next read; the notice follows for every process.
-    if (outcome == NameOutcome::Done && mBoards)
-        mBoards->Rename(playerRow, [&]() -> std::optional<std::string> {
-            return mPool.WithConnection([&](PgConnection& db) -> std::optional<std::string> {
-                auto r = db.Run("SELECT COALESCE(display_name, '') FROM players WHERE id = $1", PgParams().Int(playerRow));
-                if (r.Rows() == 0) return std::nullopt;
-                return r.Text(0, 0);
-            });
-        });
+    if (outcome == NameOutcome::Done) PlayerRenamed(playerRow);
     return outcome;
 }
 

@@ -91,6 +91,10 @@ public:
     std::unique_ptr<SessionStore> SharedSessions(const SessionLimits& limits,
                                                  std::function<std::int64_t()> nowMs) override;
     BoardIndex* MemoryBoards() override { return mBoards.get(); }
+    // This process's next read shows an operator's reset or rename at once (the
+    // notice follows for every process).
+    void BoardChanged(const std::string& board) override;
+    void PlayerRenamed(std::int64_t playerRow) override;
 
     // The notification channel of this database's (and schema's) changes to
     // boards, names and sessions; "" without MemoryBoards. Payloads are tab-separated:
