@@ -114,6 +114,8 @@ public:
     // A consistent copy of the data into a new file (SQLite storage only).
     Outcome<Empty> Backup(const std::filesystem::path& file);
 
+    Storage& Store() { return *mStorage; }
+
 private:
     BackendService(BackendSettings settings, std::unique_ptr<Storage> storage);
     template <class T, class Work>

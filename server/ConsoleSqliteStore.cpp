@@ -94,7 +94,7 @@ constexpr const char* kNow = "strftime('%Y-%m-%dT%H:%M:%fZ','now')";
 
 class SqliteConsoleStore : public ConsoleStore {
 public:
-    explicit SqliteConsoleStore(const std::filesystem::path& file) : mDb(file) {
+    SqliteConsoleStore(const std::filesystem::path& file, Storage* backend) : mDb(file), mBackend(backend) {
         sqlite3_busy_timeout(mDb.Handle(), 5000);
         mDb.Exec("PRAGMA journal_mode=WAL");
         mDb.Exec(kSchema);
@@ -321,6 +321,7 @@ public:
         up.Run();
         Insert(operatorName, "display_name", row, detail.dump());
         tx.Commit();
+        if (mBackend) mBackend->PlayerRenamed(row);
         return Rename::Done;
     }
 
@@ -339,6 +340,7 @@ public:
         }
         Insert(operatorName, "reset_board", std::nullopt, json{{"board", board}, {"removed", removed}}.dump());
         tx.Commit();
+        if (mBackend) mBackend->BoardChanged(board);
         return removed;
     }
 
@@ -458,12 +460,13 @@ private:
     std::int64_t mBackfillUntil = 0;
     std::atomic<bool> mStop{false};
     std::thread mFolder;
+    Storage* mBackend = nullptr;
 };
 
 }  // namespace
 
-std::unique_ptr<ConsoleStore> OpenConsoleSqliteStore(const std::filesystem::path& file) {
-    return std::make_unique<SqliteConsoleStore>(file);
+std::unique_ptr<ConsoleStore> OpenConsoleSqliteStore(const std::filesystem::path& file, Storage* backend) {
+    return std::make_unique<SqliteConsoleStore>(file, backend);
 }
 
 }  // namespace server

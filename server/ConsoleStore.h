@@ -161,7 +161,9 @@ public:
 };
 
 // The SQLite form: its own connection to the server's database file (WAL).
-std::unique_ptr<ConsoleStore> OpenConsoleSqliteStore(const std::filesystem::path& file);
+// `backend`: the storage of this process on the same file, told of each reset
+// and rename after its commit (for the boards it keeps in memory).
+std::unique_ptr<ConsoleStore> OpenConsoleSqliteStore(const std::filesystem::path& file, Storage* backend = nullptr);
 // The PostgreSQL form: the tables of the storage's schema, on the storage's
 // connections, shared by every server process on the database. The storage
 // must outlive the store.

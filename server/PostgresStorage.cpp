@@ -473,62 +473,149 @@ std::map<std::string, std::string> PostgresStorage::GetUserData(std::int64_t pla
 
 WriteOutcome PostgresStorage::UpdateStatistics(std::int64_t playerRow, const std::vector<StoredStatistic>& statistics,
                                                std::int64_t maxPerPlayer) {
-    return mPool.Transaction(kPgWrite,
-                             [&](PgConnection& db) { return RaiseStatistics(db, playerRow, statistics, maxPerPlayer); });
+    ScorePost post;
+    post.PlayerRow = playerRow;
+    post.Statistics = &statistics;
+    post.MaxPerPlayer = maxPerPlayer;
+    mPosts.Join(post, [this](std::span<GroupedWrite* const> group) { CommitPosts(group); });
+    if (post.Failure) std::rethrow_exception(post.Failure);
+    return post.Outcome;
 }
 
-WriteOutcome PostgresStorage::RaiseStatistics(PgConnection& db, std::int64_t playerRow,
-                                              const std::vector<StoredStatistic>& statistics,
-                                              std::int64_t maxPerPlayer) {
-    // A season reset waits for the posts on its board and they for it.
+void PostgresStorage::CommitPosts(std::span<GroupedWrite* const> group) {
+    std::vector<ScorePost*> posts;
+    for (GroupedWrite* each : group) posts.push_back(static_cast<ScorePost*>(each));
+    const auto commit = [&](std::span<ScorePost* const> some) {
+        mPool.Transaction(kPgWrite, [&](PgConnection& db) {
+            for (ScorePost* post : some) {  // a deadlock's second attempt starts afresh
+                post->Outcome = WriteOutcome::Done;
+                post->Failure = nullptr;
+            }
+            RaiseStatistics(db, some);
+            return true;
+        });
+    };
+    try {
+        commit(posts);
+        // Committed: every post of the group is on disk and may be answered.
+        return;
+    } catch (const StorageError& e) {
+        // A database that does not answer fails each post now, rather than each after its own wait.
+        if (e.Unavailable() || posts.size() == 1) {
+            for (ScorePost* post : posts) post->Failure = std::current_exception();
+            return;
+        }
+    } catch (...) {
+        if (posts.size() == 1) {
+            posts[0]->Failure = std::current_exception();
+            return;
+        }
+    }
+    // Nothing of the group was kept. A post whose statement failed takes the
+    // others' transaction with it, so each is committed alone: the others stand.
+    for (ScorePost* post : posts) {
+        try {
+            commit({&post, 1});
+        } catch (...) {
+            post->Failure = std::current_exception();
+        }
+    }
+}
+
+void PostgresStorage::RaiseStatistics(PgConnection& db, std::span<ScorePost* const> posts) {
     std::set<std::string> boards;
-    for (const auto& statistic : statistics) boards.insert(statistic.Name);
+    std::set<std::int64_t> players;
+    for (const ScorePost* post : posts) {
+        players.insert(post->PlayerRow);
+        for (const auto& statistic : *post->Statistics) boards.insert(statistic.Name);
+    }
+    // A season reset waits for the posts on its board and they for it.
     for (const auto& board : boards) PgLockBoardShared(db, board);
     // One player's posts queue on the player's row, so "keep the highest" and
-    // the per-player cap hold across processes.
-    auto player = db.Run("SELECT 1 FROM players WHERE id = $1 FOR UPDATE", PgParams().Int(playerRow));
-    if (player.Rows() == 0) throw PgError("no player row " + std::to_string(playerRow));
-    auto held = db.Run("SELECT name, value FROM statistics WHERE player = $1", PgParams().Int(playerRow));
-    std::map<std::string, std::int32_t> current;
-    for (int i = 0; i < held.Rows(); ++i) current[held.Text(i, 0)] = static_cast<std::int32_t>(held.Int(i, 1));
-    std::int64_t count = static_cast<std::int64_t>(current.size());
-    std::set<std::string> added;
-    for (const auto& statistic : statistics)
-        if (!current.contains(statistic.Name) && added.insert(statistic.Name).second) ++count;
-    if (count > maxPerPlayer) return WriteOutcome::OverQuota;
+    // the per-player cap hold across processes; rows are locked in one order
+    // (by id), so two groups never wait on each other in a circle.
+    const std::vector<std::int64_t> ids(players.begin(), players.end());
+    auto locked = db.Run("SELECT id FROM players WHERE id = ANY($1::BIGINT[]) ORDER BY id FOR UPDATE",
+                         PgParams().IntArray(ids));
+    std::set<std::int64_t> found;
+    for (int i = 0; i < locked.Rows(); ++i) found.insert(locked.Int(i, 0));
+    auto held = db.Run("SELECT player, name, value FROM statistics WHERE player = ANY($1::BIGINT[])",
+                       PgParams().IntArray(ids));
+    std::map<std::int64_t, std::map<std::string, std::int32_t>> current;
+    for (int i = 0; i < held.Rows(); ++i)
+        current[held.Int(i, 0)][held.Text(i, 1)] = static_cast<std::int32_t>(held.Int(i, 2));
 
-    // The changes, in the request's order; a name sent twice keeps its best.
+    // The changes, post by post in the group's order; a name sent twice keeps its best.
+    struct Raise {
+        std::int64_t Player;
+        std::string Name;
+        std::int32_t Value;
+    };
+    std::vector<Raise> raises;
     std::map<std::tuple<std::string, std::int64_t, std::int64_t>, std::int64_t> nodeDeltas;
     std::map<std::string, std::int64_t> grown;
-    for (const auto& statistic : statistics) {
-        std::optional<std::int32_t> previous;
-        if (auto it = current.find(statistic.Name); it != current.end()) previous = it->second;
-        if (previous && *previous >= statistic.Value) continue;
-        auto next = db.Run("SELECT nextval('achievements')");
-        const std::int64_t seq = next.Int(0, 0);
-        if (seq > board::kMaxSequence) throw PgError("the achievement counter is exhausted");
-        for (int level = 0; level < board::kLevels; ++level) {
-            const std::int64_t to = board::Prefix(statistic.Value, level);
-            if (previous) {
-                const std::int64_t from = board::Prefix(*previous, level);
-                if (from == to) break;
-                --nodeDeltas[{statistic.Name, level, from}];
-            }
-            ++nodeDeltas[{statistic.Name, level, to}];
+    for (ScorePost* post : posts) {
+        if (!found.contains(post->PlayerRow)) {
+            post->Failure = std::make_exception_ptr(PgError("no player row " + std::to_string(post->PlayerRow)));
+            continue;
         }
-        if (!previous) ++grown[statistic.Name];
-        current[statistic.Name] = statistic.Value;
-        db.Run(
-            "INSERT INTO statistics (player, name, value, achieved_seq, updated_at, sort_key) "
-            "VALUES ($1, $2, $3, $4, now(), $5) ON CONFLICT (player, name) DO UPDATE SET value = excluded.value, "
-            "achieved_seq = excluded.achieved_seq, updated_at = excluded.updated_at, sort_key = excluded.sort_key",
-            PgParams()
-                .Int(playerRow)
-                .Text(statistic.Name)
-                .Int(statistic.Value)
-                .Int(seq)
-                .Int(board::Key(statistic.Value, seq)));
+        auto& mine = current[post->PlayerRow];
+        std::int64_t count = static_cast<std::int64_t>(mine.size());
+        std::set<std::string> added;
+        for (const auto& statistic : *post->Statistics)
+            if (!mine.contains(statistic.Name) && added.insert(statistic.Name).second) ++count;
+        if (count > post->MaxPerPlayer) {
+            post->Outcome = WriteOutcome::OverQuota;
+            continue;
+        }
+        for (const auto& statistic : *post->Statistics) {
+            std::optional<std::int32_t> previous;
+            if (auto it = mine.find(statistic.Name); it != mine.end()) previous = it->second;
+            if (previous && *previous >= statistic.Value) continue;
+            for (int level = 0; level < board::kLevels; ++level) {
+                const std::int64_t to = board::Prefix(statistic.Value, level);
+                if (previous) {
+                    const std::int64_t from = board::Prefix(*previous, level);
+                    if (from == to) break;
+                    --nodeDeltas[{statistic.Name, level, from}];
+                }
+                ++nodeDeltas[{statistic.Name, level, to}];
+            }
+            if (!previous) ++grown[statistic.Name];
+            mine[statistic.Name] = statistic.Value;
+            raises.push_back({post->PlayerRow, statistic.Name, statistic.Value});
+        }
     }
+    if (raises.empty()) return;
+
+    // Who reached a value first: the order of the raises.
+    auto next = db.Run("SELECT nextval('achievements') FROM generate_series(1, $1::INTEGER)",
+                       PgParams().Int(static_cast<std::int64_t>(raises.size())));
+    std::vector<std::int64_t> sequence;
+    for (int i = 0; i < next.Rows(); ++i) sequence.push_back(next.Int(i, 0));
+    std::sort(sequence.begin(), sequence.end());
+    if (sequence.size() != raises.size()) throw PgError("the achievement counter gave too few values");
+    if (sequence.back() > board::kMaxSequence) throw PgError("the achievement counter is exhausted");
+    // A player's row takes its last raise (one row can change once in a statement).
+    std::map<std::pair<std::int64_t, std::string>, std::size_t> last;
+    for (std::size_t i = 0; i < raises.size(); ++i) last[{raises[i].Player, raises[i].Name}] = i;
+    std::vector<std::int64_t> rowPlayers, rowValues, rowSequence, rowKeys;
+    std::vector<std::string> rowNames;
+    for (const auto& [row, i] : last) {
+        rowPlayers.push_back(row.first);
+        rowNames.push_back(row.second);
+        rowValues.push_back(raises[i].Value);
+        rowSequence.push_back(sequence[i]);
+        rowKeys.push_back(board::Key(raises[i].Value, sequence[i]));
+    }
+    db.Run(
+        "INSERT INTO statistics (player, name, value, achieved_seq, updated_at, sort_key) "
+        "SELECT p, n, v, s, now(), k FROM unnest($1::BIGINT[], $2::TEXT[], $3::INTEGER[], $4::BIGINT[], "
+        "$5::BIGINT[]) AS t(p, n, v, s, k) "
+        "ON CONFLICT (player, name) DO UPDATE SET value = excluded.value, "
+        "achieved_seq = excluded.achieved_seq, updated_at = excluded.updated_at, sort_key = excluded.sort_key",
+        PgParams().IntArray(rowPlayers).TextArray(rowNames).IntArray(rowValues).IntArray(rowSequence).IntArray(
+            rowKeys));
     // Shared counts are locked in one order (board, level, prefix) by every
     // writer, so two posts never wait on each other in a circle.
     std::vector<std::string> names;
@@ -572,7 +659,6 @@ WriteOutcome PostgresStorage::RaiseStatistics(PgConnection& db, std::int64_t pla
             "ON CONFLICT (name) DO UPDATE SET size = boards.size + excluded.size",
             PgParams().TextArray(boards).IntArray(sizes));
     }
-    return WriteOutcome::Done;
 }
 
 std::vector<StoredStatistic> PostgresStorage::GetStatistics(std::int64_t playerRow,
@@ -686,10 +772,15 @@ CloseOutcome PostgresStorage::CloseTimedGame(const std::string& gameId, int hand
             "SELECT player, board FROM timed_games WHERE game_id = $1 AND closed_at IS NULL FOR UPDATE",
             PgParams().Text(gameId));
         if (game.Rows() == 0) return CloseOutcome::AlreadyClosed;
-        const std::int64_t player = game.Int(0, 0);
-        const std::string board = game.Text(0, 1);
-        if (RaiseStatistics(db, player, {{board, score}}, maxPerPlayer) == WriteOutcome::OverQuota)
-            return CloseOutcome::OverQuota;
+        const std::vector<StoredStatistic> statistics{{game.Text(0, 1), score}};
+        ScorePost post;
+        post.PlayerRow = game.Int(0, 0);
+        post.Statistics = &statistics;
+        post.MaxPerPlayer = maxPerPlayer;
+        ScorePost* const one = &post;
+        RaiseStatistics(db, {&one, 1});
+        if (post.Failure) std::rethrow_exception(post.Failure);
+        if (post.Outcome == WriteOutcome::OverQuota) return CloseOutcome::OverQuota;
         db.Run("UPDATE timed_games SET closed_at = now(), hands = $2, mistakes = $3, score = $4 WHERE game_id = $1",
                PgParams().Text(gameId).Int(hands).Int(mistakes).Int(score));
         return CloseOutcome::Closed;

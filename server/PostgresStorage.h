@@ -10,11 +10,14 @@
 // A lost connection is opened again on its next use, so the storage recovers
 // from a database restart without a restart of its own.
 
+#include <exception>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "server/PgPool.h"
 #include "server/Storage.h"
+#include "server/WriteGroups.h"
 
 namespace server {
 
@@ -89,10 +92,22 @@ public:
 
 private:
     void Migrate();
-    static WriteOutcome RaiseStatistics(PgConnection& db, std::int64_t playerRow,
-                                        const std::vector<StoredStatistic>& statistics, std::int64_t maxPerPlayer);
+    // A player's statistics to raise, alone or in a group of posts.
+    struct ScorePost : GroupedWrite {
+        std::int64_t PlayerRow = 0;
+        const std::vector<StoredStatistic>* Statistics = nullptr;
+        std::int64_t MaxPerPlayer = 0;
+        WriteOutcome Outcome = WriteOutcome::Done;
+        std::exception_ptr Failure;  // this post's alone; the others stand
+    };
+    // Raises the posts' statistics in the transaction open on `db`, in their order.
+    static void RaiseStatistics(PgConnection& db, std::span<ScorePost* const> posts);
+    void CommitPosts(std::span<GroupedWrite* const> group);
 
     PgPool mPool;
+    // Score posts that arrive while a group is being committed share the next
+    // commit: one transaction and one flush for all of them.
+    WriteGroups mPosts{64};
 };
 
 // Adds a published set in the write transaction open on `db`: the new version,

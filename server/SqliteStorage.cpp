@@ -338,31 +338,18 @@ auto SqliteStorage::Write(Work&& work) {
 }
 
 void SqliteStorage::CommitInGroup(PendingWrite& write) {
-    // At most this many writes share a commit, so the first of them waits for
-    // a bounded amount of work.
-    constexpr std::size_t kMaxGroup = 64;
-    std::unique_lock lock(mGroupMutex);
-    mWaiting.push_back(&write);
-    while (!write.Done) {
-        if (mCommitting) {
-            mGroupDone.wait(lock);
-            continue;
-        }
-        // The first waiter without a commit under way commits the group.
-        mCommitting = true;
-        const std::size_t n = std::min(mWaiting.size(), kMaxGroup);
-        std::vector<PendingWrite*> group(mWaiting.begin(), mWaiting.begin() + static_cast<std::ptrdiff_t>(n));
-        mWaiting.erase(mWaiting.begin(), mWaiting.begin() + static_cast<std::ptrdiff_t>(n));
-        lock.unlock();
+    mGroups.Join(write, [this](std::span<GroupedWrite* const> group) {
         try {
             CheckWal();
             SqliteDatabase::Transaction tx(*mWriter);
-            for (PendingWrite* each : group) each->Run(*mWriter);
+            for (GroupedWrite* each : group) static_cast<PendingWrite*>(each)->Run(*mWriter);
             tx.Commit();
         } catch (...) {
             // Nothing of the group is kept: each of its callers hears of it.
-            for (PendingWrite* each : group)
-                if (!each->Failure) each->Failure = std::current_exception();
+            for (GroupedWrite* each : group) {
+                auto* pending = static_cast<PendingWrite*>(each);
+                if (!pending->Failure) pending->Failure = std::current_exception();
+            }
         }
         bool wake = false;
         {
@@ -370,11 +357,7 @@ void SqliteStorage::CommitInGroup(PendingWrite& write) {
             wake = ++mCommitsSinceCheckpoint >= kCommitsPerCheckpoint;
         }
         if (wake) mCheckpointWake.notify_one();
-        lock.lock();
-        for (PendingWrite* each : group) each->Done = true;
-        mCommitting = false;
-        mGroupDone.notify_all();
-    }
+    });
 }
 
 void SqliteStorage::CheckWal() {
@@ -438,6 +421,84 @@ SqliteStorage::SqliteStorage(SqliteOptions options) : mOptions(std::move(options
         mReaders.push_back(std::move(reader));
     }
     mCheckpointThread = std::thread([this] { Checkpoints(); });
+    if (mOptions.MemoryBoards) {
+        mBoards = std::make_unique<BoardIndex>();
+        LoadBoards();
+    }
+}
+
+void SqliteStorage::LoadBoards() {
+    const auto names = Read([&](SqliteDatabase& db) {
+        std::vector<std::string> out;
+        auto& all = db.Cached("SELECT name FROM boards ORDER BY name");
+        while (all.Step()) out.push_back(all.Text(0));
+        return out;
+    });
+    mBoards->Clear();
+    for (const auto& name : names) FillBoard(name);
+    mBoards->SetReady(true);
+}
+
+void SqliteStorage::FillBoard(const std::string& board) {
+    mBoards->Fill(board, [&](const BoardIndex::RowSink& add) {
+        Read([&](SqliteDatabase& db) {
+            auto& rows = db.Cached(
+                "SELECT s.sort_key, s.player, p.player_id, COALESCE(p.display_name, '') FROM statistics s "
+                "INDEXED BY statistics_rank JOIN players p ON p.id = s.player "
+                "WHERE s.name = ?1 ORDER BY s.sort_key DESC");
+            rows.Bind(1, board);
+            while (rows.Step()) add(rows.Int(0), rows.Int(1), rows.Text(2), rows.Text(3));
+            rows.Reset();
+            return true;
+        });
+    });
+}
+
+void SqliteStorage::BoardChanged(const std::string& board) {
+    if (mBoards) FillBoard(board);
+}
+
+void SqliteStorage::PlayerRenamed(std::int64_t playerRow) {
+    if (!mBoards) return;
+    mBoards->Rename(playerRow, [&]() -> std::optional<std::string> {
+        return Read([&](SqliteDatabase& db) -> std::optional<std::string> {
+            auto& name = db.Cached("SELECT COALESCE(display_name, '') FROM players WHERE id = ?1");
+            name.Bind(1, playerRow);
+            if (!name.Step()) return std::nullopt;
+            std::string out = name.Text(0);
+            name.Reset();
+            return out;
+        });
+    });
+}
+
+void SqliteStorage::Publish(std::int64_t playerRow, const std::vector<Raised>& raised) {
+    if (!mBoards) return;
+    for (const auto& row : raised) {
+        mBoards->Raise(
+            row.Board, playerRow, row.Key,
+            [&] {
+                return Read([&](SqliteDatabase& db) {
+                    auto& find = db.Cached("SELECT player_id, COALESCE(display_name, '') FROM players WHERE id = ?1");
+                    find.Bind(1, playerRow);
+                    BoardIndex::Player player;
+                    if (find.Step()) player = {find.Text(0), find.Text(1)};
+                    find.Reset();
+                    return player;
+                });
+            },
+            row.Epoch,
+            [&] {
+                return Read([&](SqliteDatabase& db) -> std::optional<std::int64_t> {
+                    auto& own = db.Cached("SELECT sort_key FROM statistics WHERE player = ?1 AND name = ?2");
+                    own.Bind(1, playerRow).Bind(2, row.Board);
+                    std::optional<std::int64_t> key;
+                    if (own.Step()) key = own.Int(0);
+                    own.Reset();
+                    return key;
+                });
+            });
+    }
 }
 
 SqliteStorage::~SqliteStorage() {
@@ -496,6 +557,7 @@ void SqliteStorage::RecountBoards() {
         CountBoards(db);
         return true;
     });
+    if (mBoards) LoadBoards();
 }
 
 std::optional<PlayerRecord> SqliteStorage::LoginPlayer(const std::string& customIdHash) {
@@ -560,7 +622,7 @@ std::optional<PlayerRecord> SqliteStorage::FindPlayer(const std::string& playerI
 
 NameOutcome SqliteStorage::SetDisplayName(std::int64_t playerRow, const std::string& name,
                                           const std::string& skeleton) {
-    return Write([&](SqliteDatabase& db) {
+    const NameOutcome outcome = Write([&](SqliteDatabase& db) {
         if (!skeleton.empty()) {
             auto& alike = db.Cached("SELECT 1 FROM players WHERE name_skeleton = ?1 AND id <> ?2 LIMIT 1");
             alike.Bind(1, skeleton).Bind(2, playerRow);
@@ -577,6 +639,8 @@ NameOutcome SqliteStorage::SetDisplayName(std::int64_t playerRow, const std::str
         set.Bind(3, playerRow).Run();
         return NameOutcome::Done;
     });
+    if (outcome == NameOutcome::Done) PlayerRenamed(playerRow);
+    return outcome;
 }
 
 std::vector<std::pair<std::int64_t, std::string>> SqliteStorage::NamesWithoutSkeleton(std::int64_t afterRow,
@@ -663,12 +727,18 @@ std::map<std::string, std::string> SqliteStorage::GetUserData(std::int64_t playe
 
 WriteOutcome SqliteStorage::UpdateStatistics(std::int64_t playerRow, const std::vector<StoredStatistic>& statistics,
                                              std::int64_t maxPerPlayer) {
-    return Write([&](SqliteDatabase& db) { return RaiseStatistics(db, playerRow, statistics, maxPerPlayer); });
+    std::vector<Raised> raised;
+    const WriteOutcome outcome = Write([&](SqliteDatabase& db) {
+        raised.clear();
+        return RaiseStatistics(db, playerRow, statistics, maxPerPlayer, raised);
+    });
+    Publish(playerRow, raised);
+    return outcome;
 }
 
 WriteOutcome SqliteStorage::RaiseStatistics(SqliteDatabase& db, std::int64_t playerRow,
                                             const std::vector<StoredStatistic>& statistics,
-                                            std::int64_t maxPerPlayer) {
+                                            std::int64_t maxPerPlayer, std::vector<Raised>& raised) {
     auto& current = db.Cached("SELECT value FROM statistics WHERE player = ?1 AND name = ?2");
     auto& held = db.Cached("SELECT COUNT(*) FROM statistics WHERE player = ?1");
     held.Bind(1, playerRow);
@@ -709,6 +779,8 @@ WriteOutcome SqliteStorage::RaiseStatistics(SqliteDatabase& db, std::int64_t pla
             .Bind(4, seq)
             .Bind(5, board::Key(statistic.Value, seq))
             .Run();
+        if (mBoards)
+            raised.push_back({statistic.Name, board::Key(statistic.Value, seq), mBoards->Epoch(statistic.Name)});
     }
     return WriteOutcome::Done;
 }
@@ -736,6 +808,8 @@ std::vector<StoredStatistic> SqliteStorage::GetStatistics(std::int64_t playerRow
 }
 
 std::vector<LeaderboardRow> SqliteStorage::ReadBoard(const std::string& board, std::int64_t start, std::int64_t count) {
+    if (mBoards)
+        if (auto rows = mBoards->Read(board, start, count)) return std::move(*rows);
     return Read([&](SqliteDatabase& db) {
         std::vector<LeaderboardRow> rows;
         if (start == 0) {
@@ -749,6 +823,8 @@ std::vector<LeaderboardRow> SqliteStorage::ReadBoard(const std::string& board, s
 
 std::vector<LeaderboardRow> SqliteStorage::ReadAroundPlayer(const std::string& board, std::int64_t playerRow,
                                                             std::int64_t count) {
+    if (mBoards)
+        if (auto rows = mBoards->Around(board, playerRow, count)) return std::move(*rows);
     return Read([&](SqliteDatabase& db) {
         std::vector<LeaderboardRow> rows;
         auto& own = db.Cached("SELECT sort_key FROM statistics WHERE player = ?1 AND name = ?2");
@@ -766,6 +842,8 @@ std::vector<LeaderboardRow> SqliteStorage::ReadAroundPlayer(const std::string& b
 }
 
 std::optional<BoardPlace> SqliteStorage::PlaceOf(const std::string& board, std::int64_t playerRow) {
+    if (mBoards)
+        if (auto place = mBoards->Place(board, playerRow)) return *place;
     return Read([&](SqliteDatabase& db) -> std::optional<BoardPlace> {
         auto& own = db.Cached("SELECT sort_key FROM statistics WHERE player = ?1 AND name = ?2");
         own.Bind(1, playerRow).Bind(2, board);
@@ -777,6 +855,8 @@ std::optional<BoardPlace> SqliteStorage::PlaceOf(const std::string& board, std::
 }
 
 std::int64_t SqliteStorage::BoardSize(const std::string& board) {
+    if (mBoards)
+        if (auto size = mBoards->Size(board)) return *size;
     return Read([&](SqliteDatabase& db) { return SizeOf(db, board); });
 }
 
@@ -814,14 +894,17 @@ std::optional<TimedGameRow> SqliteStorage::FindTimedGame(const std::string& game
 
 CloseOutcome SqliteStorage::CloseTimedGame(const std::string& gameId, int hands, int mistakes, int score,
                                            std::int64_t maxPerPlayer) {
-    return Write([&](SqliteDatabase& db) {
+    std::vector<Raised> raised;
+    std::int64_t player = 0;
+    const CloseOutcome outcome = Write([&](SqliteDatabase& db) {
+        raised.clear();
         auto& game = db.Cached("SELECT player, board FROM timed_games WHERE game_id = ?1 AND closed_at IS NULL");
         game.Bind(1, gameId);
         if (!game.Step()) return CloseOutcome::AlreadyClosed;
-        const std::int64_t player = game.Int(0);
+        player = game.Int(0);
         const std::string board = game.Text(1);
         game.Reset();
-        if (RaiseStatistics(db, player, {{board, score}}, maxPerPlayer) == WriteOutcome::OverQuota)
+        if (RaiseStatistics(db, player, {{board, score}}, maxPerPlayer, raised) == WriteOutcome::OverQuota)
             return CloseOutcome::OverQuota;
         db.Cached("UPDATE timed_games SET closed_at = " VANTOREL_NOW
                   ", hands = ?2, mistakes = ?3, score = ?4 WHERE game_id = ?1")
@@ -832,6 +915,8 @@ CloseOutcome SqliteStorage::CloseTimedGame(const std::string& gameId, int hands,
             .Run();
         return CloseOutcome::Closed;
     });
+    Publish(player, raised);
+    return outcome;
 }
 
 void SqliteStorage::CountRefusal(const std::string& board, const std::string& reason) {

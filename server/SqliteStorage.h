@@ -20,7 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include "server/BoardIndex.h"
 #include "server/Storage.h"
+#include "server/WriteGroups.h"
 
 namespace server {
 
@@ -38,6 +40,9 @@ struct SqliteOptions {
     // Full: every commit reaches the disk before it is answered (survives a power
     // cut); otherwise commits survive a crash of the process but not of the machine.
     bool SyncEveryCommit = false;
+    // The boards in this process's memory (server/BoardIndex.h), read from the
+    // file at start: board reads then never wait on the file.
+    bool MemoryBoards = true;
 };
 
 class SqliteStorage : public Storage {
@@ -97,10 +102,25 @@ public:
     // file by other means, such as a bulk load).
     void RecountBoards();
 
+    void BoardChanged(const std::string& board) override;
+    void PlayerRenamed(std::int64_t playerRow) override;
+    BoardIndex* MemoryBoards() override { return mBoards.get(); }
+
 private:
     static void CountBoards(SqliteDatabase& db);
-    static WriteOutcome RaiseStatistics(SqliteDatabase& db, std::int64_t playerRow,
-                                        const std::vector<StoredStatistic>& statistics, std::int64_t maxPerPlayer);
+    // A row raised by a write, with its board's epoch in memory when the write saw it.
+    struct Raised {
+        std::string Board;
+        std::int64_t Key = 0;
+        std::uint64_t Epoch = 0;
+    };
+    WriteOutcome RaiseStatistics(SqliteDatabase& db, std::int64_t playerRow,
+                                 const std::vector<StoredStatistic>& statistics, std::int64_t maxPerPlayer,
+                                 std::vector<Raised>& raised);
+    // After the commit: the boards in memory take the raised rows.
+    void Publish(std::int64_t playerRow, const std::vector<Raised>& raised);
+    void LoadBoards();
+    void FillBoard(const std::string& board);
     class ReadLease;
     template <class Work>
     auto Write(Work&& work);
@@ -110,20 +130,18 @@ private:
     void Checkpoints();
 
     // A write waiting for its group's commit.
-    struct PendingWrite {
+    struct PendingWrite : GroupedWrite {
         std::function<void(SqliteDatabase&)> Run;  // the write inside its savepoint
         std::exception_ptr Failure;
-        bool Done = false;
     };
     void CommitInGroup(PendingWrite& write);
     void CheckWal();
 
     SqliteOptions mOptions;
     std::unique_ptr<SqliteDatabase> mWriter;
-    std::mutex mGroupMutex;
-    std::condition_variable mGroupDone;
-    std::vector<PendingWrite*> mWaiting;  // in arrival order
-    bool mCommitting = false;
+    // At most this many writes share a commit, so the first of them waits for
+    // a bounded amount of work.
+    WriteGroups mGroups{64};
     // The WAL file as it was at the start: a commit into a file that was
     // removed (or replaced) under the server would be lost at the next start,
     // so writes are refused from then on.
@@ -142,6 +160,8 @@ private:
     int mCommitsSinceCheckpoint = 0;
     bool mStopping = false;
     std::thread mCheckpointThread;
+
+    std::unique_ptr<BoardIndex> mBoards;  // null without MemoryBoards
 };
 
 }  // namespace server

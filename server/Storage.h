@@ -102,6 +102,8 @@ struct PlayerSummary {
     std::int64_t Purchases = 0;
 };
 
+class BoardIndex;
+
 class Storage {
 public:
     virtual ~Storage() = default;
@@ -151,6 +153,13 @@ public:
                                                          std::int64_t count) = 0;
     virtual std::optional<BoardPlace> PlaceOf(const std::string& board, std::int64_t playerRow) = 0;
     virtual std::int64_t BoardSize(const std::string& board) = 0;
+    // The boards as this process holds them in memory (answered without waiting
+    // on the database), or nullptr when this storage keeps none.
+    virtual BoardIndex* MemoryBoards() { return nullptr; }
+    // Another connection of this process changed a board (an operator's reset)
+    // or a player's name, after its commit: boards kept in memory read them again.
+    virtual void BoardChanged(const std::string& board) { (void)board; }
+    virtual void PlayerRenamed(std::int64_t playerRow) { (void)playerRow; }
 
     // Timed games. A game is closed once: CloseTimedGame stores the checked
     // result and raises the player's value on the game's board as

@@ -253,7 +253,8 @@ int Run(int argc, char** argv) {
     try {
         console = std::make_unique<ConsoleService>(
             consoleSettings,
-            pgStorage ? OpenConsolePostgresStore(*pgStorage) : OpenConsoleSqliteStore(options.Backend.DatabasePath));
+            pgStorage ? OpenConsolePostgresStore(*pgStorage)
+                      : OpenConsoleSqliteStore(options.Backend.DatabasePath, &service->Store()));
     } catch (const std::exception& e) {
         log.Error("console_unavailable", {{"detail", e.what()}});
         endSignalThread();

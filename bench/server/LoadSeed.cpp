@@ -29,7 +29,7 @@ std::string SeededPlayerId(std::int64_t player) {
 
 void SeedSqlite(const std::filesystem::path& file, std::int64_t players, const std::string& prefix) {
     if (std::filesystem::exists(file)) throw std::runtime_error(file.string() + " exists");
-    server::SqliteStorage(server::SqliteOptions{file, 1, false});  // the current schema, empty
+    server::SqliteStorage(server::SqliteOptions{file, 1, false, false});  // the current schema, empty
     sqlite3* db = nullptr;
     if (sqlite3_open(file.string().c_str(), &db) != SQLITE_OK) throw std::runtime_error("cannot open " + file.string());
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
@@ -67,7 +67,7 @@ void SeedSqlite(const std::filesystem::path& file, std::int64_t players, const s
     const int committed = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     if (committed != SQLITE_OK) throw std::runtime_error("the seed did not commit");
-    server::SqliteStorage(server::SqliteOptions{file, 1, false}).RecountBoards();
+    server::SqliteStorage(server::SqliteOptions{file, 1, false, false}).RecountBoards();
 }
 
 void SeedPostgres(const std::string& conninfo, std::int64_t players, const std::string& prefix) {

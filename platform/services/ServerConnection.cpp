@@ -129,8 +129,11 @@ void ServerConnection::Watch() {
 server::ErrorCode ServerConnection::CodeOfStatus(int status, server::ErrorCode named) {
     if (status == 401) return server::ErrorCode::NotAuthenticated;
     if (status == 429) return server::ErrorCode::RateLimited;
-    // A refusal without a code we know (a proxy's page, a newer server) is a refused request, not our failure.
-    if (status >= 400 && status < 500 && named == server::ErrorCode::Internal) return server::ErrorCode::InvalidRequest;
+    // Our server names a code in every refusal, so a page without one came from something in between (a proxy, a
+    // captive portal). Only a refused size is sure to be refused again; anything else may pass on another network,
+    // so what the game keeps (timed records, analytics) stays kept.
+    if ((status == 413 || status == 414 || status == 431) && named == server::ErrorCode::Internal)
+        return server::ErrorCode::InvalidRequest;
     return named;
 }
 

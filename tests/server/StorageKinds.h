@@ -41,9 +41,12 @@ inline server::PostgresOptions TestPostgresOptions(const TempDatabase& temp, int
     return server::PostgresOptions{TestPostgres().value_or(""), temp.Schema(), connections, temp.Schema()};
 }
 
-// A fresh or reopened storage of the kind on the test's own data.
-inline std::unique_ptr<server::Storage> MakeStorage(const std::string& kind, TempDatabase& temp) {
-    if (kind == "sqlite") return std::make_unique<server::SqliteStorage>(server::SqliteOptions{temp.File(), 2, false});
+// A fresh or reopened storage of the kind on the test's own data; without
+// memoryBoards, every board read is the database's.
+inline std::unique_ptr<server::Storage> MakeStorage(const std::string& kind, TempDatabase& temp,
+                                                    bool memoryBoards = true) {
+    if (kind == "sqlite")
+        return std::make_unique<server::SqliteStorage>(server::SqliteOptions{temp.File(), 2, false, memoryBoards});
     if (kind == "postgresql") {
         auto url = TestPostgres();
         if (!url) return nullptr;

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <thread>
 
 #include "BackendFixture.h"
 #include "PlainBoard.h"
+#include "StorageKinds.h"
 #include "server/SqliteStorage.h"
 
 using namespace server;
@@ -387,43 +389,95 @@ TEST_P(BackendServiceTest, QuotesAndSqlShapedTextAreStoredVerbatim) {
 }
 
 // Writes that arrive together share one commit; each stands or falls on its own.
-TEST(SqliteStorageTest, WritesCommittedTogetherKeepEachOnesOutcome) {
-    TempDatabase temp;
-    SqliteStorage storage(SqliteOptions{temp.File(), 2, true});
+class GroupCommitTest : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override { VANTOREL_SKIP_UNAVAILABLE(GetParam()); }
+    TempDatabase mTemp;
+};
+
+TEST_P(GroupCommitTest, WritesCommittedTogetherKeepEachOnesOutcome) {
+    auto storage = MakeStorage(GetParam(), mTemp);
+    ASSERT_TRUE(storage);
     constexpr int kWriters = 8;
     constexpr int kPosts = 40;
     std::vector<std::int64_t> rows;
-    for (int i = 0; i < kWriters; ++i) {
+    for (int i = 0; i <= kWriters; ++i) {
         const std::string id = std::string(15, '0') + std::to_string(i);
-        rows.push_back(storage.CreatePlayer("digest-" + std::to_string(i), id)->Row);
+        rows.push_back(storage->CreatePlayer("digest-" + std::to_string(i), id)->Row);
     }
+    const std::int64_t spare = rows.back();
+    rows.pop_back();
     std::atomic<int> refused{0};
+    std::atomic<int> lost{0};  // sound posts that failed with a failing one
     std::vector<std::thread> threads;
     for (int t = 0; t < kWriters; ++t)
         threads.emplace_back([&, t] {
-            for (int k = 1; k <= kPosts; ++k) storage.UpdateStatistics(rows[t], {{"b", t * 1000 + k}}, 10);
+            for (int k = 1; k <= kPosts; ++k) {
+                try {
+                    storage->UpdateStatistics(rows[t], {{"b", t * 1000 + k}}, 10);
+                } catch (const StorageError&) {
+                    ++lost;
+                }
+            }
         });
-    // A write that fails half-way (no such player) among them.
-    threads.emplace_back([&] {
+    // Posts that fail among them: for a player that does not exist, and one whose
+    // name no statement takes (bytes that are not text), which fails the statement itself.
+    const auto failing = [&](std::int64_t row, const std::string& name) {
         for (int k = 0; k < kPosts; ++k) {
             try {
-                storage.UpdateStatistics(rows.back() + 1000, {{"b", 5}}, 10);
+                storage->UpdateStatistics(row, {{name, 5 + k}}, 10);
             } catch (const StorageError&) {
                 ++refused;
             }
         }
-    });
+    };
+    threads.emplace_back([&] { failing(spare + 1000, "b"); });
+    const bool bytesFail = GetParam() == "postgresql";  // SQLite keeps any bytes
+    if (bytesFail) threads.emplace_back([&] { failing(spare, "b\xff"); });
     for (auto& thread : threads) thread.join();
-    EXPECT_EQ(refused, kPosts);
-    EXPECT_EQ(storage.BoardSize("b"), kWriters);
-    const auto board = storage.ReadBoard("b", 0, 20);
+    EXPECT_EQ(refused, bytesFail ? 2 * kPosts : kPosts);
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(storage->BoardSize("b"), kWriters);
+    const auto board = storage->ReadBoard("b", 0, 20);
     ASSERT_EQ(board.size(), static_cast<std::size_t>(kWriters));
     for (int t = 0; t < kWriters; ++t) {
         const auto& row = board[static_cast<std::size_t>(kWriters - 1 - t)];
         EXPECT_EQ(row.Value, t * 1000 + kPosts);
-        EXPECT_EQ(storage.PlaceOf("b", rows[t])->Position, kWriters - 1 - t);
+        EXPECT_EQ(storage->PlaceOf("b", rows[t])->Position, kWriters - 1 - t);
     }
+    EXPECT_TRUE(storage->GetStatistics(spare, {}).empty());
 }
+
+// Posts of one player that share groups keep its best; a
+// post over the per-player limit changes nothing and leaves the group's others.
+TEST_P(GroupCommitTest, APlayersPostsInOneGroupKeepItsBestAndOneOverTheLimitChangesNothing) {
+    auto storage = MakeStorage(GetParam(), mTemp);
+    ASSERT_TRUE(storage);
+    const std::int64_t a = storage->CreatePlayer("digest-a", std::string(15, '0') + "a")->Row;
+    const std::int64_t b = storage->CreatePlayer("digest-b", std::string(15, '0') + "b")->Row;
+    std::vector<std::thread> threads;
+    std::atomic<int> overQuota{0};
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([&, t] {
+            for (int k = 1; k <= 30; ++k) {
+                storage->UpdateStatistics(t % 2 ? a : b, {{"b", 10 * k + t}}, 2);
+                if (storage->UpdateStatistics(a, {{"b", 1}, {"c" + std::to_string(t), 1}, {"d", 1}}, 2) ==
+                    WriteOutcome::OverQuota)
+                    ++overQuota;
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(overQuota, 6 * 30);
+    const auto board = storage->ReadBoard("b", 0, 5);
+    ASSERT_EQ(board.size(), 2u);
+    EXPECT_EQ(board[0].Value, 305);  // a's best (t = 5)
+    EXPECT_EQ(board[1].Value, 304);  // b's (t = 4)
+    EXPECT_EQ(storage->GetStatistics(a, {}).size(), 1u);
+    EXPECT_EQ(storage->BoardSize("b"), 2);
+    EXPECT_EQ(storage->BoardSize("d"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Storages, GroupCommitTest, ::testing::ValuesIn(StorageKinds()));
 
 INSTANTIATE_TEST_SUITE_P(Storages, BackendServiceTest, ::testing::ValuesIn(StorageKinds()));
 INSTANTIATE_TEST_SUITE_P(Sqlite, SqliteBackendTest, ::testing::Values(std::string("sqlite")));

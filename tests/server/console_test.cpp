@@ -106,9 +106,9 @@ void StoreEvent(const std::string& kind, TempDatabase& temp, const std::string& 
 }
 
 // The console's store of the kind on the backend's database.
-std::unique_ptr<ConsoleStore> OpenStore(const std::string& kind, TempDatabase& temp, PostgresStorage* postgres) {
-    if (kind == "postgresql") return OpenConsolePostgresStore(*postgres);
-    return OpenConsoleSqliteStore(temp.File());
+std::unique_ptr<ConsoleStore> OpenStore(const std::string& kind, TempDatabase& temp, Storage& backend) {
+    if (kind == "postgresql") return OpenConsolePostgresStore(dynamic_cast<PostgresStorage&>(backend));
+    return OpenConsoleSqliteStore(temp.File(), &backend);
 }
 
 class ConsoleTest : public ::testing::TestWithParam<std::string> {
@@ -136,7 +136,7 @@ protected:
         settings.OperatorToken = kToken;
         settings.NameSkeleton = NameSkeleton;
         settings.Now = [this] { return mNow; };
-        mConsole = std::make_unique<ConsoleService>(settings, OpenStore(GetParam(), mTemp, mPostgres));
+        mConsole = std::make_unique<ConsoleService>(settings, OpenStore(GetParam(), mTemp, mBackend->Store()));
     }
 
     void Close() {

@@ -258,6 +258,10 @@ TEST(AnalyticsSender, KeepsABatchOnlyWhileTheServerMayTakeItLater) {
              {502, ErrorCode::Internal, ErrorCode::Internal, true},
              {400, ErrorCode::InvalidRequest, ErrorCode::InvalidRequest, false},
              {413, ErrorCode::Internal, ErrorCode::InvalidRequest, false},  // a proxy's page: refused as wrong
+             {431, ErrorCode::Internal, ErrorCode::InvalidRequest, false},
+             {403, ErrorCode::Internal, ErrorCode::Internal, true},  // a captive portal: another network may pass
+             {404, ErrorCode::Internal, ErrorCode::Internal, true},
+             {407, ErrorCode::Internal, ErrorCode::Internal, true},
              {404, ErrorCode::NotFound, ErrorCode::NotFound, false},
              {409, ErrorCode::QuotaExceeded, ErrorCode::QuotaExceeded, false},
          }) {
