@@ -46,13 +46,13 @@ std::uint32_t ClassAdvice::Start(int chunk) const {
 std::shared_ptr<const ClassAdvice> ClassAdvice::Open(const std::string& file, const StrategyAdvisor& advisor) {
     std::string note;
     if (!file.empty()) {
-        if (auto block = TableCache::MapBlock(file, kAdviceMagic, advisor.Fingerprint(), kBytes, note)) {
+        if (auto block = cachefile::CacheFile::MapBlock(file, kAdviceMagic, advisor.Fingerprint(), kBytes, note)) {
             return std::shared_ptr<const ClassAdvice>(new ClassAdvice(std::move(block)));
         }
     }
     std::shared_ptr<const ClassAdvice> built(new ClassAdvice(Build(advisor)));
     if (!file.empty()) {
-        TableCache::WriteBlock(file, kAdviceMagic, advisor.Fingerprint(), {built->mBlock.get(), kBytes}, note);
+        cachefile::CacheFile::WriteBlock(file, kAdviceMagic, advisor.Fingerprint(), {built->mBlock.get(), kBytes}, note);
     }
     return built;
 }
@@ -61,7 +61,7 @@ const ClassAdvice& ClassAdvice::Shared(const StrategyAdvisor& advisor) {
     // Leaked on purpose, as the hand tables are.
     static const auto* shared = new std::shared_ptr<const ClassAdvice>(Open(
         [] {
-            const std::string folder = TableCache::DefaultFolder();
+            const std::string folder = cachefile::CacheFile::DefaultFolder();
             return folder.empty() ? std::string() : folder + "/advice-v" + std::to_string(TableCache::kVersion) + ".bin";
         }(),
         advisor));

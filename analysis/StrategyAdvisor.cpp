@@ -75,7 +75,7 @@ StrategyAdvisor::StrategyAdvisor() : mRanks(kOffset[6] * 2, static_cast<std::uin
     for (int size = 0; size <= 5; ++size) Fill(mRanks, numbers, size, 0, 0);
 }
 
-std::uint64_t StrategyAdvisor::Fingerprint() const { return TableCache::Checksum(mRanks); }
+std::uint64_t StrategyAdvisor::Fingerprint() const { return cachefile::CacheFile::Checksum(mRanks); }
 
 HandRank StrategyAdvisor::Rank(const CardCodeValue* ascending, int count) const {
     std::uint32_t key = kOffset[static_cast<std::size_t>(count)];

@@ -11,6 +11,7 @@
 #include "server/BoardKey.h"
 #include "server/CryptoUtil.h"
 #include "server/GooglePlayReceiptVerifier.h"
+#include "server/NoWaiting.h"
 #include "server/SessionRegistry.h"
 #include "server/SqliteStorage.h"
 
@@ -121,6 +122,8 @@ template <class T, class Work>
 Outcome<T> BackendService::Guarded(Work&& work) {
     try {
         return work();
+    } catch (const WouldWait&) {
+        throw;  // the caller serves the request again where it may wait
     } catch (const StorageError& e) {
         // The database's own words can name tables, files and values: the operator
         // hears them, the caller does not.
@@ -168,6 +171,15 @@ Outcome<SessionOwner> BackendService::Authenticate(const std::string& sessionTic
         if (!owner) return Fail(ErrorCode::NotAuthenticated, "The session has ended or is unknown; log in again");
         return *owner;
     });
+}
+
+std::optional<SessionOwner> BackendService::AuthenticateInMemory(const std::string& sessionTicket) {
+    if (sessionTicket.empty()) return std::nullopt;
+    try {
+        return mSessions->FindInMemory(sessionTicket);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 void BackendService::Logout(const std::string& sessionTicket) {

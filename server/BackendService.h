@@ -44,6 +44,9 @@ public:
     void Logout(const std::string& sessionTicket);
     // The player of a live ticket (for a transport that checks a ticket once per request).
     Outcome<SessionOwner> Authenticate(const std::string& sessionTicket);
+    // The player of a live ticket when this process knows it without asking the
+    // database; nullopt otherwise (Authenticate then answers).
+    std::optional<SessionOwner> AuthenticateInMemory(const std::string& sessionTicket);
     // While it lives, this service's calls on this thread with this ticket take
     // its owner without looking the session up again: a transport that checked
     // the ticket at the start of a request (Authenticate) does not pay twice.

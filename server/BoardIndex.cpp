@@ -183,6 +183,11 @@ void BoardIndex::Fill(const std::string& name, const std::function<void(const Ro
 void BoardIndex::SetReady(bool ready) {
     std::unique_lock lock(mMutex);
     mReady = ready;
+    if (!ready) return;
+    // After a whole fill: the tables' room for growth goes.
+    mText.shrink_to_fit();
+    mSlots.shrink_to_fit();
+    for (auto& [name, board] : mBoards) board->KeyOfSlot.shrink_to_fit();
 }
 
 bool BoardIndex::Ready() const {

@@ -55,7 +55,7 @@ std::int64_t HighestKeyOfScore(std::int64_t score) {
 // own connections, so every server process on the database shares them.
 class PostgresConsoleStore : public ConsoleStore {
 public:
-    explicit PostgresConsoleStore(PostgresStorage& storage) : mPool(storage.Pool()) {
+    explicit PostgresConsoleStore(PostgresStorage& storage) : mPool(storage.Pool()), mStorage(storage) {
         mFolder = std::thread([this] { Fold(); });
     }
 
@@ -266,7 +266,8 @@ public:
                           const std::string& skeleton, const std::string& operatorName) override {
         if (!IsUtf8Text(playerId)) return Rename::NoPlayer;
         const bool compared = name && !skeleton.empty();
-        return mPool.Transaction(kPgWrite, [&](PgConnection& db) {
+        std::int64_t renamed = 0;
+        const Rename outcome = mPool.Transaction(kPgWrite, [&](PgConnection& db) {
             if (compared) PgLockNameSkeleton(db, skeleton);
             // The player's row stays locked to the commit, so the old name logged is
             // the one replaced, whichever process renames at the same time.
@@ -290,12 +291,16 @@ public:
                 set.Null();
             db.Run("UPDATE players SET display_name = $1, name_skeleton = $2 WHERE id = $3", set.Int(row));
             Insert(db, operatorName, "display_name", row, detail.dump());
+            mStorage.Announce(db, "name\t" + std::to_string(row));
+            renamed = row;
             return Rename::Done;
         });
+        if (outcome == Rename::Done) mStorage.PlayerRenamed(renamed);
+        return outcome;
     }
 
     std::int64_t ResetBoard(const std::string& board, const std::string& operatorName) override {
-        return mPool.Transaction(kPgWrite, [&](PgConnection& db) {
+        const std::int64_t removed = mPool.Transaction(kPgWrite, [&](PgConnection& db) {
             PgLockBoardAlone(db, board);
             const std::int64_t removed =
                 db.Run("WITH gone AS (DELETE FROM statistics WHERE name = $1 RETURNING 1) SELECT COUNT(*) FROM gone",
@@ -304,8 +309,11 @@ public:
             db.Run("DELETE FROM board_nodes WHERE name = $1", PgParams().Text(board));
             db.Run("DELETE FROM boards WHERE name = $1", PgParams().Text(board));
             Insert(db, operatorName, "reset_board", std::nullopt, json{{"board", board}, {"removed", removed}}.dump());
+            mStorage.Announce(db, "reset\t" + board);
             return removed;
         });
+        mStorage.BoardChanged(board);
+        return removed;
     }
 
     std::vector<RefusalCount> TimedRefusals() override {
@@ -384,6 +392,7 @@ private:
     }
 
     PgPool& mPool;
+    PostgresStorage& mStorage;
     std::mutex mStopMutex;
     std::condition_variable mStopped;
     bool mStop = false;

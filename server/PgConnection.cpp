@@ -176,6 +176,26 @@ void PgConnection::Open() {
 
 bool PgConnection::Healthy() const { return mConn && PQstatus(mConn) == CONNECTION_OK; }
 
+std::vector<std::string> PgConnection::Notifications(std::chrono::milliseconds wait) {
+    if (!mConn) throw PgError("no connection to the PostgreSQL database", "08003");
+    std::vector<std::string> out;
+    const auto take = [&] {
+        while (PGnotify* notice = PQnotifies(mConn)) {
+            out.emplace_back(notice->extra ? notice->extra : "");
+            PQfreemem(notice);
+        }
+    };
+    take();
+    if (!out.empty()) return out;
+    pollfd ready{PQsocket(mConn), POLLIN, 0};
+    if (poll(&ready, 1, static_cast<int>(wait.count())) < 0 && errno != EINTR)
+        Lost("waiting for the database's notices failed", "08006");
+    if (PQconsumeInput(mConn) == 0 || PQstatus(mConn) != CONNECTION_OK)
+        Lost("the connection that hears the database's notices was lost: " + PrimaryMessage(nullptr, mConn), "08006");
+    take();
+    return out;
+}
+
 
 PgResult PgConnection::Check(pg_result* result, const char* what) {
     PgResult owned(result);

@@ -105,6 +105,10 @@ public:
     PgResult Run(const char* sql, const PgParams& params = {});
     // False once the connection was lost.
     bool Healthy() const;
+    // On a connection that LISTENs: the payloads of the notifications that have
+    // arrived, waiting at most `wait` for the first. Throws PgError when the
+    // connection is lost.
+    std::vector<std::string> Notifications(std::chrono::milliseconds wait);
 
     // Inside a transaction: its statements run without a time limit (migrations,
     // bulk recounts); the limit is back when the scope and the transaction end.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "server/NoWaiting.h"
+
 namespace server {
 
 PgPool::PgPool(PostgresOptions options) : mOptions(std::move(options)) {
@@ -11,6 +13,7 @@ PgPool::PgPool(PostgresOptions options) : mOptions(std::move(options)) {
 PgPool::~PgPool() = default;
 
 PgPool::Lease::Lease(PgPool& pool) : mPool(pool) {
+    NoWaiting::Check();
     std::unique_lock lock(mPool.mMutex);
     const auto free = [&] { return !mPool.mIdle.empty() || mPool.mOpen < mPool.mOptions.Connections; };
     const auto limit = mPool.mOptions.Timeout;

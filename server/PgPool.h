@@ -27,6 +27,9 @@ struct PostgresOptions {
     // may take; past it the call fails as unavailable (StorageError::Unavailable)
     // rather than hang while the database is down or stuck. Zero: no limit.
     std::chrono::milliseconds Timeout{5000};
+    // The boards and the sessions this process has seen kept in its memory,
+    // with a connection that LISTENs for every process's changes to them.
+    bool MemoryBoards = true;
 };
 
 class PgPool {

@@ -3,6 +3,9 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <charconv>
+#include <mutex>
+#include <unordered_map>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -277,9 +280,223 @@ constexpr const char* kAroundPlayer =
 
 }  // namespace
 
-PostgresStorage::PostgresStorage(PostgresOptions options) : mPool(std::move(options)) { Migrate(); }
+// What this process knows of the sessions: filled by each lookup in the
+// database and each login, emptied of a ticket that any process closes (its
+// notice) and of everything while the listening connection is down.
+class PostgresStorage::SessionCache {
+public:
+    struct Entry {
+        SessionOwner Owner;
+        std::int64_t OpenedMs = 0;
+        std::int64_t UsedMs = 0;  // as last written to the database
+    };
+    static constexpr std::size_t kMaxEntries = 200'000;
 
-PostgresStorage::~PostgresStorage() = default;
+    std::optional<Entry> Find(const std::string& hash) {
+        std::lock_guard lock(mMutex);
+        if (!mLive) return std::nullopt;
+        const auto it = mEntries.find(hash);
+        if (it == mEntries.end()) return std::nullopt;
+        return it->second;
+    }
+    // The number to give Keep: a drop heard after it wins over a lookup begun before.
+    std::uint64_t Generation() {
+        std::lock_guard lock(mMutex);
+        return mGeneration;
+    }
+    void Keep(const std::string& hash, const Entry& entry, std::uint64_t generation) {
+        std::lock_guard lock(mMutex);
+        if (!mLive || generation != mGeneration) return;
+        if (mEntries.size() >= kMaxEntries && !mEntries.contains(hash)) mEntries.erase(mEntries.begin());
+        mEntries[hash] = entry;
+    }
+    void Drop(const std::string& hash) {
+        std::lock_guard lock(mMutex);
+        ++mGeneration;
+        mEntries.erase(hash);
+    }
+    void DropPlayer(std::int64_t playerRow) {
+        std::lock_guard lock(mMutex);
+        ++mGeneration;
+        std::erase_if(mEntries, [&](const auto& e) { return e.second.Owner.PlayerRow == playerRow; });
+    }
+    void SetLive(bool live) {
+        std::lock_guard lock(mMutex);
+        ++mGeneration;
+        mLive = live;
+        mEntries.clear();
+    }
+
+private:
+    std::mutex mMutex;
+    bool mLive = false;
+    std::uint64_t mGeneration = 0;
+    std::unordered_map<std::string, Entry> mEntries;  // by the ticket's digest
+};
+
+namespace {
+// Channel names are the database's, not the schema's: each schema gets its own.
+std::string ChannelOf(const std::string& schema) {
+    if (schema.empty()) return "vantorel_changes";
+    return "vantorel_changes_" + CryptoUtil::Sha256Hex(schema).value_or("").substr(0, 24);
+}
+
+std::vector<std::string_view> Fields(std::string_view text) {
+    std::vector<std::string_view> out;
+    for (std::size_t from = 0;;) {
+        const auto tab = text.find('\t', from);
+        out.push_back(text.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from));
+        if (tab == std::string_view::npos) return out;
+        from = tab + 1;
+    }
+}
+
+std::optional<std::int64_t> Number(std::string_view text) {
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+}  // namespace
+
+PostgresStorage::PostgresStorage(PostgresOptions options) : mPool(std::move(options)) {
+    Migrate();
+    if (!mPool.Options().MemoryBoards) return;
+    mChannel = ChannelOf(mPool.Options().Schema);
+    mBoards = std::make_unique<BoardIndex>();
+    mSessions = std::make_unique<SessionCache>();
+    StartListening();
+    mListenThread = std::thread([this] { Listen(); });
+}
+
+PostgresStorage::~PostgresStorage() {
+    mStopping = true;
+    if (mListenThread.joinable()) mListenThread.join();
+}
+
+void PostgresStorage::Announce(PgConnection& db, const std::string& payload) const {
+    if (mChannel.empty()) return;
+    db.Run("SELECT pg_notify($1, $2)", PgParams().Text(mChannel).Text(payload));
+}
+
+// Listens first, then reads: a change committed meanwhile is heard after the read.
+void PostgresStorage::StartListening() {
+    const auto& o = mPool.Options();
+    mListener = std::make_unique<PgConnection>(o.Conninfo, o.Schema, o.ApplicationName, o.Timeout);
+    mListener->Exec(("LISTEN " + PgQuoteIdentifier(mChannel)).c_str());
+    LoadBoards();
+    mBoards->SetReady(true);
+    mSessions->SetLive(true);
+}
+
+void PostgresStorage::Listen() {
+    auto pause = std::chrono::milliseconds(200);
+    while (!mStopping) {
+        try {
+            if (!mListener) StartListening();
+            pause = std::chrono::milliseconds(200);
+            for (const auto& payload : mListener->Notifications(std::chrono::milliseconds(200))) Apply(payload);
+        } catch (const std::exception&) {
+            // Nothing heard can be trusted to be whole: the database answers until
+            // the connection and the boards are back.
+            mBoards->SetReady(false);
+            mSessions->SetLive(false);
+            mListener.reset();
+            for (auto waited = std::chrono::milliseconds(0); waited < pause && !mStopping;
+                 waited += std::chrono::milliseconds(50))
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            pause = std::min(pause * 2, std::chrono::milliseconds(5000));
+        }
+    }
+}
+
+void PostgresStorage::Apply(const std::string& payload) {
+    const auto f = Fields(payload);
+    if (f[0] == "raise" && f.size() == 4) {
+        const auto player = Number(f[2]);
+        const auto key = Number(f[3]);
+        if (player && key) mBoards->Raise(std::string(f[1]), *player, *key, [&] { return PlayerNames(*player); });
+    } else if (f[0] == "name" && f.size() == 2) {
+        if (const auto player = Number(f[1])) PlayerRenamed(*player);
+    } else if (f[0] == "reset" && f.size() == 2) {
+        FillBoard(std::string(f[1]));
+    } else if (f[0] == "session" && f.size() == 2) {
+        mSessions->Drop(std::string(f[1]));
+    } else if (f[0] == "sessions" && f.size() == 2) {
+        if (const auto player = Number(f[1])) mSessions->DropPlayer(*player);
+    }
+}
+
+void PostgresStorage::BoardChanged(const std::string& board) {
+    if (mBoards) FillBoard(board);
+}
+
+void PostgresStorage::PlayerRenamed(std::int64_t playerRow) {
+    if (!mBoards) return;
+    mBoards->Rename(playerRow, [&]() -> std::optional<std::string> {
+        return mPool.WithConnection([&](PgConnection& db) -> std::optional<std::string> {
+            auto r = db.Run("SELECT COALESCE(display_name, '') FROM players WHERE id = $1", PgParams().Int(playerRow));
+            if (r.Rows() == 0) return std::nullopt;
+            return r.Text(0, 0);
+        });
+    });
+}
+
+BoardIndex::Player PostgresStorage::PlayerNames(std::int64_t playerRow) {
+    return mPool.WithConnection([&](PgConnection& db) {
+        auto r = db.Run("SELECT player_id, COALESCE(display_name, '') FROM players WHERE id = $1",
+                        PgParams().Int(playerRow));
+        BoardIndex::Player player;
+        if (r.Rows() > 0) player = {r.Text(0, 0), r.Text(0, 1)};
+        return player;
+    });
+}
+
+void PostgresStorage::LoadBoards() {
+    const auto names = mPool.WithConnection([&](PgConnection& db) {
+        auto r = db.Run("SELECT name FROM boards ORDER BY name");
+        std::vector<std::string> out;
+        for (int i = 0; i < r.Rows(); ++i) out.push_back(r.Text(i, 0));
+        return out;
+    });
+    mBoards->Clear();
+    for (const auto& name : names) FillBoard(name);
+}
+
+void PostgresStorage::FillBoard(const std::string& board) {
+    mBoards->Fill(board, [&](const BoardIndex::RowSink& add) {
+        // Pages of one snapshot, so that a large board is never one answer in memory.
+        mPool.Transaction(kPgSnapshot, [&](PgConnection& db) {
+            constexpr std::int64_t kPage = 20'000;
+            std::int64_t below = std::numeric_limits<std::int64_t>::max();
+            for (;;) {
+                auto r = db.Run(
+                    "SELECT s.sort_key, s.player, p.player_id, COALESCE(p.display_name, '') FROM statistics s "
+                    "JOIN players p ON p.id = s.player WHERE s.name = $1 AND s.sort_key < $2 "
+                    "ORDER BY s.sort_key DESC LIMIT $3",
+                    PgParams().Text(board).Int(below).Int(kPage));
+                for (int i = 0; i < r.Rows(); ++i) add(r.Int(i, 0), r.Int(i, 1), r.Text(i, 2), r.Text(i, 3));
+                if (r.Rows() < kPage) return true;
+                below = r.Int(r.Rows() - 1, 0);
+            }
+        });
+    });
+}
+
+void PostgresStorage::Publish(std::int64_t playerRow, const std::vector<Raised>& raised) {
+    if (!mBoards) return;
+    for (const auto& row : raised)
+        mBoards->Raise(
+            row.Board, playerRow, row.Key, [&] { return PlayerNames(playerRow); }, row.Epoch,
+            [&] {
+                return mPool.WithConnection([&](PgConnection& db) -> std::optional<std::int64_t> {
+                    auto r = db.Run("SELECT sort_key FROM statistics WHERE player = $1 AND name = $2",
+                                    PgParams().Int(playerRow).Text(row.Board));
+                    if (r.Rows() == 0) return std::nullopt;
+                    return r.Int(0, 0);
+                });
+            });
+}
 
 void PostgresStorage::Migrate() {
     mPool.Transaction(kPgWrite, [&](PgConnection& db) {
@@ -318,6 +535,10 @@ void PostgresStorage::RecountBoards() {
         db.Exec(kCountBoards);
         return true;
     });
+    if (mBoards) {
+        LoadBoards();
+        mBoards->SetReady(true);
+    }
 }
 
 void PostgresStorage::DropSchema(const std::string& conninfo, const std::string& schema) {
@@ -374,13 +595,13 @@ std::optional<PlayerRecord> PostgresStorage::FindPlayer(const std::string& playe
 
 NameOutcome PostgresStorage::SetDisplayName(std::int64_t playerRow, const std::string& name,
                                             const std::string& skeleton) {
-    if (skeleton.empty())
-        return mPool.WithConnection([&](PgConnection& db) {
+    const NameOutcome outcome = mPool.Transaction(kPgWrite, [&](PgConnection& db) {
+        if (skeleton.empty()) {
             db.Run("UPDATE players SET display_name = $1, name_skeleton = NULL WHERE id = $2",
                    PgParams().Text(name).Int(playerRow));
+            Announce(db, "name\t" + std::to_string(playerRow));
             return NameOutcome::Done;
-        });
-    return mPool.Transaction(kPgWrite, [&](PgConnection& db) {
+        }
         // Two players taking look-alike names at once: one waits for the other's commit.
         PgLockNameSkeleton(db, skeleton);
         auto alike = db.Run("SELECT 1 FROM players WHERE name_skeleton = $1 AND id <> $2 LIMIT 1",
@@ -388,8 +609,12 @@ NameOutcome PostgresStorage::SetDisplayName(std::int64_t playerRow, const std::s
         if (alike.Rows() > 0) return NameOutcome::LooksLikeAnother;
         db.Run("UPDATE players SET display_name = $1, name_skeleton = $2 WHERE id = $3",
                PgParams().Text(name).Text(skeleton).Int(playerRow));
+        Announce(db, "name\t" + std::to_string(playerRow));
         return NameOutcome::Done;
     });
+    // At once for this process's next read; the notice follows for every process.
+    if (outcome == NameOutcome::Done) PlayerRenamed(playerRow);
+    return outcome;
 }
 
 std::vector<std::pair<std::int64_t, std::string>> PostgresStorage::NamesWithoutSkeleton(std::int64_t afterRow,
@@ -479,6 +704,7 @@ WriteOutcome PostgresStorage::UpdateStatistics(std::int64_t playerRow, const std
     post.MaxPerPlayer = maxPerPlayer;
     mPosts.Join(post, [this](std::span<GroupedWrite* const> group) { CommitPosts(group); });
     if (post.Failure) std::rethrow_exception(post.Failure);
+    Publish(playerRow, post.Rows);
     return post.Outcome;
 }
 
@@ -490,6 +716,7 @@ void PostgresStorage::CommitPosts(std::span<GroupedWrite* const> group) {
             for (ScorePost* post : some) {  // a deadlock's second attempt starts afresh
                 post->Outcome = WriteOutcome::Done;
                 post->Failure = nullptr;
+                post->Rows.clear();
             }
             RaiseStatistics(db, some);
             return true;
@@ -547,7 +774,7 @@ void PostgresStorage::RaiseStatistics(PgConnection& db, std::span<ScorePost* con
 
     // The changes, post by post in the group's order; a name sent twice keeps its best.
     struct Raise {
-        std::int64_t Player;
+        ScorePost* Post;
         std::string Name;
         std::int32_t Value;
     };
@@ -583,7 +810,7 @@ void PostgresStorage::RaiseStatistics(PgConnection& db, std::span<ScorePost* con
             }
             if (!previous) ++grown[statistic.Name];
             mine[statistic.Name] = statistic.Value;
-            raises.push_back({post->PlayerRow, statistic.Name, statistic.Value});
+            raises.push_back({post, statistic.Name, statistic.Value});
         }
     }
     if (raises.empty()) return;
@@ -598,24 +825,37 @@ void PostgresStorage::RaiseStatistics(PgConnection& db, std::span<ScorePost* con
     if (sequence.back() > board::kMaxSequence) throw PgError("the achievement counter is exhausted");
     // A player's row takes its last raise (one row can change once in a statement).
     std::map<std::pair<std::int64_t, std::string>, std::size_t> last;
-    for (std::size_t i = 0; i < raises.size(); ++i) last[{raises[i].Player, raises[i].Name}] = i;
+    for (std::size_t i = 0; i < raises.size(); ++i) last[{raises[i].Post->PlayerRow, raises[i].Name}] = i;
     std::vector<std::int64_t> rowPlayers, rowValues, rowSequence, rowKeys;
-    std::vector<std::string> rowNames;
+    std::vector<std::string> rowNames, notices;
     for (const auto& [row, i] : last) {
         rowPlayers.push_back(row.first);
         rowNames.push_back(row.second);
         rowValues.push_back(raises[i].Value);
         rowSequence.push_back(sequence[i]);
         rowKeys.push_back(board::Key(raises[i].Value, sequence[i]));
+        if (mBoards) {
+            raises[i].Post->Rows.push_back({row.second, rowKeys.back(), mBoards->Epoch(row.second)});
+            notices.push_back("raise\t" + row.second + "\t" + std::to_string(row.first) + "\t" +
+                              std::to_string(rowKeys.back()));
+        }
     }
+    // Each raised row is announced by the same statement, for every process's boards.
     db.Run(
-        "INSERT INTO statistics (player, name, value, achieved_seq, updated_at, sort_key) "
+        "WITH raised AS (INSERT INTO statistics (player, name, value, achieved_seq, updated_at, sort_key) "
         "SELECT p, n, v, s, now(), k FROM unnest($1::BIGINT[], $2::TEXT[], $3::INTEGER[], $4::BIGINT[], "
         "$5::BIGINT[]) AS t(p, n, v, s, k) "
         "ON CONFLICT (player, name) DO UPDATE SET value = excluded.value, "
-        "achieved_seq = excluded.achieved_seq, updated_at = excluded.updated_at, sort_key = excluded.sort_key",
-        PgParams().IntArray(rowPlayers).TextArray(rowNames).IntArray(rowValues).IntArray(rowSequence).IntArray(
-            rowKeys));
+        "achieved_seq = excluded.achieved_seq, updated_at = excluded.updated_at, sort_key = excluded.sort_key) "
+        "SELECT pg_notify($6, notice) FROM unnest($7::TEXT[]) AS notice WHERE $6 <> ''",
+        PgParams()
+            .IntArray(rowPlayers)
+            .TextArray(rowNames)
+            .IntArray(rowValues)
+            .IntArray(rowSequence)
+            .IntArray(rowKeys)
+            .Text(mChannel)
+            .TextArray(notices));
     // Shared counts are locked in one order (board, level, prefix) by every
     // writer, so two posts never wait on each other in a circle.
     std::vector<std::string> names;
@@ -686,6 +926,8 @@ std::vector<StoredStatistic> PostgresStorage::GetStatistics(std::int64_t playerR
 std::vector<LeaderboardRow> PostgresStorage::ReadBoard(const std::string& board, std::int64_t start,
                                                        std::int64_t count) {
     if (!Storable(board)) return {};
+    if (mBoards)
+        if (auto rows = mBoards->Read(board, start, count)) return std::move(*rows);
     if (start == 0) return mPool.WithConnection([&](PgConnection& db) { return PgReadBoard(db, board, 0, count); });
     return mPool.Transaction(kPgSnapshot, [&](PgConnection& db) { return PgReadBoard(db, board, start, count); });
 }
@@ -694,6 +936,8 @@ std::vector<LeaderboardRow> PostgresStorage::ReadAroundPlayer(const std::string&
                                                               std::int64_t count) {
     std::vector<LeaderboardRow> rows;
     if (!Storable(board)) return rows;
+    if (mBoards)
+        if (auto memory = mBoards->Around(board, playerRow, count)) return std::move(*memory);
     return mPool.WithConnection([&](PgConnection& db) {
         auto r = db.Run(kAroundPlayer, PgParams().Int(playerRow).Text(board).Int(count));
         if (r.Rows() == 0) return rows;
@@ -716,6 +960,8 @@ std::vector<LeaderboardRow> PostgresStorage::ReadAroundPlayer(const std::string&
 
 std::optional<BoardPlace> PostgresStorage::PlaceOf(const std::string& board, std::int64_t playerRow) {
     if (!Storable(board)) return std::nullopt;
+    if (mBoards)
+        if (auto place = mBoards->Place(board, playerRow)) return *place;
     return mPool.WithConnection([&](PgConnection& db) -> std::optional<BoardPlace> {
         auto r = db.Run(kPlaceOf, PgParams().Int(playerRow).Text(board));
         if (r.Rows() == 0) return std::nullopt;
@@ -725,6 +971,8 @@ std::optional<BoardPlace> PostgresStorage::PlaceOf(const std::string& board, std
 
 std::int64_t PostgresStorage::BoardSize(const std::string& board) {
     if (!Storable(board)) return 0;
+    if (mBoards)
+        if (auto size = mBoards->Size(board)) return *size;
     return mPool.WithConnection([&](PgConnection& db) {
         auto r = db.Run("SELECT size FROM boards WHERE name = $1", PgParams().Text(board));
         return r.Rows() ? r.Int(0, 0) : 0;
@@ -766,7 +1014,10 @@ std::optional<TimedGameRow> PostgresStorage::FindTimedGame(const std::string& ga
 
 CloseOutcome PostgresStorage::CloseTimedGame(const std::string& gameId, int hands, int mistakes, int score,
                                              std::int64_t maxPerPlayer) {
-    return mPool.Transaction(kPgWrite, [&](PgConnection& db) {
+    std::vector<Raised> raised;
+    std::int64_t player = 0;
+    const CloseOutcome outcome = mPool.Transaction(kPgWrite, [&](PgConnection& db) {
+        raised.clear();
         // The game's row is locked first: a record sent twice at once closes it once.
         auto game = db.Run(
             "SELECT player, board FROM timed_games WHERE game_id = $1 AND closed_at IS NULL FOR UPDATE",
@@ -774,17 +1025,20 @@ CloseOutcome PostgresStorage::CloseTimedGame(const std::string& gameId, int hand
         if (game.Rows() == 0) return CloseOutcome::AlreadyClosed;
         const std::vector<StoredStatistic> statistics{{game.Text(0, 1), score}};
         ScorePost post;
-        post.PlayerRow = game.Int(0, 0);
+        post.PlayerRow = player = game.Int(0, 0);
         post.Statistics = &statistics;
         post.MaxPerPlayer = maxPerPlayer;
         ScorePost* const one = &post;
         RaiseStatistics(db, {&one, 1});
         if (post.Failure) std::rethrow_exception(post.Failure);
         if (post.Outcome == WriteOutcome::OverQuota) return CloseOutcome::OverQuota;
+        raised = post.Rows;
         db.Run("UPDATE timed_games SET closed_at = now(), hands = $2, mistakes = $3, score = $4 WHERE game_id = $1",
                PgParams().Text(gameId).Int(hands).Int(mistakes).Int(score));
         return CloseOutcome::Closed;
     });
+    Publish(player, raised);
+    return outcome;
 }
 
 void PostgresStorage::CountRefusal(const std::string& board, const std::string& reason) {
@@ -933,14 +1187,20 @@ public:
         const auto hash = CryptoUtil::Sha256Hex(ticket);
         if (ticket.empty() || !hash) return {};
         const std::int64_t now = mNowMs();
+        std::vector<std::string> closed;
         mStorage.Pool().Transaction(kPgWrite, [&](PgConnection& db) {
+            closed.clear();
             db.Run(
                 "INSERT INTO sessions (ticket_hash, player, player_id, opened_ms, used_ms) VALUES ($1, $2, $3, $4, $4)",
                 PgParams().Text(*hash).Int(owner.PlayerRow).Text(owner.PlayerId).Int(now));
-            db.Run(
+            auto over = db.Run(
                 "DELETE FROM sessions WHERE ticket_hash IN (SELECT ticket_hash FROM sessions WHERE player = $1 "
-                "ORDER BY opened_ms DESC, ticket_hash OFFSET $2)",
+                "ORDER BY opened_ms DESC, ticket_hash OFFSET $2) RETURNING ticket_hash",
                 PgParams().Int(owner.PlayerRow).Int(static_cast<std::int64_t>(mLimits.PerPlayer)));
+            for (int i = 0; i < over.Rows(); ++i) {
+                closed.push_back(over.Text(i, 0));
+                mStorage.Announce(db, "session\t" + closed.back());
+            }
             // A few expired sessions leave with each login, found by index.
             db.Run(
                 "DELETE FROM sessions WHERE ticket_hash IN (SELECT ticket_hash FROM sessions WHERE used_ms <= $1 "
@@ -952,46 +1212,68 @@ public:
                 PgParams().Int(LifetimeCutoff(now)));
             return true;
         });
+        if (auto* cache = mStorage.Sessions()) {
+            for (const auto& gone : closed) cache->Drop(gone);
+            cache->Keep(*hash, {owner, now, now}, cache->Generation());
+        }
         return ticket;
     }
 
     std::optional<SessionOwner> Find(const std::string& ticket) override {
         const auto hash = CryptoUtil::Sha256Hex(ticket);
         if (!hash || ticket.size() != 64) return std::nullopt;
+        // Always the database's word here: a ticket closed by another process
+        // stops working at once, except for what memory answers (FindInMemory).
         const std::int64_t now = mNowMs();
+        auto* cache = mStorage.Sessions();
+        const std::uint64_t generation = cache ? cache->Generation() : 0;
         return mStorage.Pool().WithConnection([&](PgConnection& db) -> std::optional<SessionOwner> {
             auto r = db.Run("SELECT player, player_id, opened_ms, used_ms FROM sessions WHERE ticket_hash = $1",
                             PgParams().Text(*hash));
             if (r.Rows() == 0) return std::nullopt;
             const std::int64_t opened = r.Int(0, 2);
-            const std::int64_t used = r.Int(0, 3);
+            std::int64_t used = r.Int(0, 3);
             if (used <= IdleCutoff(now) || opened <= LifetimeCutoff(now)) {
                 db.Run("DELETE FROM sessions WHERE ticket_hash = $1", PgParams().Text(*hash));
                 return std::nullopt;
             }
-            if (now - used >= mTouchAfterMs && now != used)
+            if (now - used >= mTouchAfterMs && now != used) {
                 db.Run("UPDATE sessions SET used_ms = GREATEST(used_ms, $2) WHERE ticket_hash = $1",
                        PgParams().Text(*hash).Int(now));
-            return SessionOwner{r.Int(0, 0), r.Text(0, 1)};
+                used = std::max(used, now);
+            }
+            const SessionOwner owner{r.Int(0, 0), r.Text(0, 1)};
+            if (cache) cache->Keep(*hash, {owner, opened, used}, generation);
+            return owner;
         });
+    }
+
+    std::optional<SessionOwner> FindInMemory(const std::string& ticket) override {
+        const auto hash = CryptoUtil::Sha256Hex(ticket);
+        if (!hash || ticket.size() != 64) return std::nullopt;
+        return Remembered(*hash, mNowMs());
     }
 
     void Close(const std::string& ticket) override {
         const auto hash = CryptoUtil::Sha256Hex(ticket);
         if (!hash) return;
-        mStorage.Pool().WithConnection([&](PgConnection& db) {
+        if (auto* cache = mStorage.Sessions()) cache->Drop(*hash);
+        mStorage.Pool().Transaction(kPgWrite, [&](PgConnection& db) {
             db.Run("DELETE FROM sessions WHERE ticket_hash = $1", PgParams().Text(*hash));
+            mStorage.Announce(db, "session\t" + *hash);
             return true;
         });
     }
 
     std::size_t CloseAllOf(std::int64_t playerRow) override {
         const std::int64_t now = mNowMs();
-        return mStorage.Pool().WithConnection([&](PgConnection& db) {
+        if (auto* cache = mStorage.Sessions()) cache->DropPlayer(playerRow);
+        return mStorage.Pool().Transaction(kPgWrite, [&](PgConnection& db) {
             auto r = db.Run(
                 "WITH gone AS (DELETE FROM sessions WHERE player = $1 RETURNING used_ms, opened_ms) "
                 "SELECT COUNT(*) FROM gone WHERE used_ms > $2 AND opened_ms > $3",
                 PgParams().Int(playerRow).Int(IdleCutoff(now)).Int(LifetimeCutoff(now)));
+            mStorage.Announce(db, "sessions\t" + std::to_string(playerRow));
             return static_cast<std::size_t>(r.Int(0, 0));
         });
     }
@@ -1006,6 +1288,17 @@ public:
     }
 
 private:
+    // A ticket this process knows to be live without asking: within its
+    // lifetime, and used so lately that no new time of use is due.
+    std::optional<SessionOwner> Remembered(const std::string& hash, std::int64_t now) {
+        auto* cache = mStorage.Sessions();
+        if (!cache) return std::nullopt;
+        const auto entry = cache->Find(hash);
+        if (!entry || entry->OpenedMs <= LifetimeCutoff(now) || entry->UsedMs <= IdleCutoff(now)) return std::nullopt;
+        if (mLimits.IdleTimeout.count() > 0 && now - entry->UsedMs >= mTouchAfterMs) return std::nullopt;
+        return entry->Owner;
+    }
+
     static constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::min();
     std::int64_t IdleCutoff(std::int64_t now) const {
         return mLimits.IdleTimeout.count() > 0 ? now - mLimits.IdleTimeout.count() * 1000 : kNever;

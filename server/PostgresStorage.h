@@ -9,12 +9,23 @@
 // version in schema_version) under an advisory lock; a newer schema is refused.
 // A lost connection is opened again on its next use, so the storage recovers
 // from a database restart without a restart of its own.
+//
+// With MemoryBoards, the boards (server/BoardIndex.h) and the sessions this
+// process has seen are kept in memory too. Every change to them is announced
+// from its own transaction (NOTIFY on ChangesChannel(), delivered in commit
+// order after the commit) and each process's listening connection applies it;
+// a process also applies its own writes as soon as they commit. While the
+// listening connection is lost, every read asks the database, and the boards
+// are read again once it is back.
 
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <span>
 #include <string>
+#include <thread>
 
+#include "server/BoardIndex.h"
 #include "server/PgPool.h"
 #include "server/Storage.h"
 #include "server/WriteGroups.h"
@@ -79,6 +90,21 @@ public:
 
     std::unique_ptr<SessionStore> SharedSessions(const SessionLimits& limits,
                                                  std::function<std::int64_t()> nowMs) override;
+    BoardIndex* MemoryBoards() override { return mBoards.get(); }
+    // This process's next read shows an operator's reset or rename at once (the
+    // notice follows for every process).
+    void BoardChanged(const std::string& board) override;
+    void PlayerRenamed(std::int64_t playerRow) override;
+
+    // The notification channel of this database's (and schema's) changes to
+    // boards, names and sessions; "" without MemoryBoards. Payloads are tab-separated:
+    // "raise" board player key, "name" player, "reset" board, "session" ticket
+    // digest, "sessions" player.
+    const std::string& ChangesChannel() const { return mChannel; }
+    // Announces a change from the transaction open on `db` (nothing without a channel).
+    void Announce(PgConnection& db, const std::string& payload) const;
+    class SessionCache;
+    SessionCache* Sessions() { return mSessions.get(); }
 
     // Counts every board again from its rows (after a bulk load of statistics).
     void RecountBoards();
@@ -92,6 +118,12 @@ public:
 
 private:
     void Migrate();
+    // A row raised by a write, with its board's epoch in memory when the write saw it.
+    struct Raised {
+        std::string Board;
+        std::int64_t Key = 0;
+        std::uint64_t Epoch = 0;
+    };
     // A player's statistics to raise, alone or in a group of posts.
     struct ScorePost : GroupedWrite {
         std::int64_t PlayerRow = 0;
@@ -99,15 +131,29 @@ private:
         std::int64_t MaxPerPlayer = 0;
         WriteOutcome Outcome = WriteOutcome::Done;
         std::exception_ptr Failure;  // this post's alone; the others stand
+        std::vector<Raised> Rows;    // what its commit raised, for the boards in memory
     };
     // Raises the posts' statistics in the transaction open on `db`, in their order.
-    static void RaiseStatistics(PgConnection& db, std::span<ScorePost* const> posts);
+    void RaiseStatistics(PgConnection& db, std::span<ScorePost* const> posts);
     void CommitPosts(std::span<GroupedWrite* const> group);
+    void Publish(std::int64_t playerRow, const std::vector<Raised>& raised);
+    BoardIndex::Player PlayerNames(std::int64_t playerRow);
+    void LoadBoards();
+    void FillBoard(const std::string& board);
+    void StartListening();
+    void Listen();
+    void Apply(const std::string& payload);
 
     PgPool mPool;
     // Score posts that arrive while a group is being committed share the next
     // commit: one transaction and one flush for all of them.
     WriteGroups mPosts{64};
+    std::string mChannel;
+    std::unique_ptr<BoardIndex> mBoards;
+    std::unique_ptr<SessionCache> mSessions;
+    std::unique_ptr<PgConnection> mListener;
+    std::atomic<bool> mStopping{false};
+    std::thread mListenThread;
 };
 
 // Adds a published set in the write transaction open on `db`: the new version,

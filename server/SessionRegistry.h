@@ -29,6 +29,7 @@ public:
     std::string Open(const SessionOwner& owner) override;
     // The owner of a live ticket (and the ticket's idle time starts again).
     std::optional<SessionOwner> Find(const std::string& ticket) override;
+    std::optional<SessionOwner> FindInMemory(const std::string& ticket) override { return Find(ticket); }
     void Close(const std::string& ticket) override;
     // Ends every session of the player; answers how many there were.
     std::size_t CloseAllOf(std::int64_t playerRow) override;

@@ -33,6 +33,12 @@ public:
     virtual std::string Open(const SessionOwner& owner) = 0;
     // The owner of a live ticket (and the ticket's idle time starts again).
     virtual std::optional<SessionOwner> Find(const std::string& ticket) = 0;
+    // Find when it can be answered from this process's memory without waiting;
+    // nullopt when it cannot (Find then answers, also for an unknown ticket).
+    virtual std::optional<SessionOwner> FindInMemory(const std::string& ticket) {
+        (void)ticket;
+        return std::nullopt;
+    }
     virtual void Close(const std::string& ticket) = 0;
     // Ends every session of the player; answers how many there were.
     virtual std::size_t CloseAllOf(std::int64_t playerRow) = 0;

@@ -15,6 +15,7 @@
 #include <set>
 
 #include "server/BoardKey.h"
+#include "server/NoWaiting.h"
 #include "sqlite/SqliteDatabase.h"
 #include "sqlite/SqliteSharedMap.h"
 #include "sqlite/SqliteStatement.h"
@@ -318,6 +319,7 @@ private:
 
 template <class Work>
 auto SqliteStorage::Write(Work&& work) {
+    NoWaiting::Check();
     using Result = decltype(work(*mWriter));
     std::optional<Result> result;
     PendingWrite write;
@@ -388,6 +390,7 @@ void SqliteStorage::Checkpoints() {
 
 template <class Work>
 auto SqliteStorage::Read(Work&& work) {
+    NoWaiting::Check();
     ReadLease lease(*this);
     SqliteDatabase::Transaction tx(lease.Db(), SqliteDatabase::Transaction::Kind::Read);
     auto result = work(lease.Db());

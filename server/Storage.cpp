@@ -2,7 +2,19 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/NoWaiting.h"
+
 namespace server {
+
+namespace {
+thread_local bool tNoWaiting = false;
+}  // namespace
+
+NoWaiting::NoWaiting() : mWas(tNoWaiting) { tNoWaiting = true; }
+NoWaiting::~NoWaiting() { tNoWaiting = mWas; }
+void NoWaiting::Check() {
+    if (tNoWaiting) throw WouldWait{};
+}
 namespace {
 
 nlohmann::json ToJson(const RemoteScalar& value) {

@@ -22,6 +22,7 @@
 #include "app/ProgramOutput.h"
 #include "app/Version.h"
 #include "server/BackendService.h"
+#include "server/BoardIndex.h"
 #include "server/ConsoleHttp.h"
 #include "server/ConsoleService.h"
 #include "server/ConsoleStore.h"
@@ -230,8 +231,11 @@ int Run(int argc, char** argv) {
     options.Api.Version = std::string(BuildVersion::Number());
     auto api = std::make_unique<ApiServer>(*service, options.Api, log);
     RegisterGameRoutes(*api);
-    RegisterMetrics(*api, metrics, [pgStorage]() {
+    RegisterMetrics(*api, metrics, [pgStorage, boards = service->Store().MemoryBoards()]() {
         std::vector<Metrics::Sample> samples;
+        if (boards)
+            samples.push_back({"vantorel_boards_memory_bytes", "gauge", "Memory held by the boards kept in memory.",
+                               static_cast<double>(boards->Bytes())});
         if (!pgStorage) return samples;
         const auto pool = pgStorage->Pool().Figures();
         samples.push_back({"vantorel_db_pool_waits_total", "counter",

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <thread>
 
+#include "cachefile/CacheFile.h"
 #include "platform/Application.h"
 #include "platform/AudioSource.h"
 #include "platform/Device.h"
@@ -315,10 +316,18 @@ void SdlFrontEnd::Present() {
     if (!app || !app->ActiveScene()) return;
     const bool noticeShown = !mNotice.empty() && SDL_GetTicks64() < mNoticeUntil;
     // A passing notice first; else a problem the player must know of while it lasts.
-    if (!mPainter->List(*app->ActiveScene(), noticeShown ? mNotice : Notices::Current()) && !mRepaint) return;
+    if (!mPainter->List(*app->ActiveScene(), noticeShown ? mNotice : Notices::Current()) && !mRepaint) {
+        mPainter->Warm();
+        return;
+    }
     mRepaint = false;
-    mPainter->Draw();
+    // The game's first frame is most often the last start's: its pixels kept
+    // show it without laying out a label or decoding a picture.
+    const std::string kept = mPresented == 0 && !mKeptFile.empty() ? mPainter->Describe() : std::string();
+    const bool fromFile = !kept.empty() && mPainter->ShowKept(mKeptFile, kept);
+    if (!fromFile) mPainter->Draw();
     SDL_RenderPresent(mRenderer);
+    if (!kept.empty() && !fromFile) mPainter->Keep(mKeptFile, kept);
     if (++mPresented == 1) {
         Log::Info("Window: first frame shown");
         mCards->Hold(false);
@@ -359,6 +368,8 @@ int SdlFrontEnd::Run(const std::string& first, long long maxFrames) {
 #ifdef __EMSCRIPTEN__
     return RunInBrowser(first);
 #endif
+    if (const std::string folder = cachefile::CacheFile::DefaultFolder(); !folder.empty())
+        mKeptFile = folder + "/first-frame-v" + std::to_string(cachefile::CacheFile::kVersion) + ".bin";
     Application app;
     app.SetOrientation(mPinned.value_or(WindowOrientation()));
     if (!app.StartScene(first)) return 1;

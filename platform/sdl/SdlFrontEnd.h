@@ -90,6 +90,7 @@ private:
     std::string mNotice;
     Uint64 mNoticeUntil = 0;
     std::optional<Orientation> mPinned;
+    std::string mKeptFile;  // the game's own loop keeps its first frame there (scripts do not)
     Orientation mShown = Orientation::Landscape;  // the logical size set
     bool mRepaint = true;  // the window needs drawing whatever the canvas shows
     long long mPresented = 0;

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <thread>
 #include <vector>
 
+#include "cachefile/CacheFile.h"
 #include "platform/EventSystem.h"
 #include "platform/FortuneWheel.h"
 #include "platform/Image.h"
@@ -53,6 +56,39 @@ std::shared_ptr<const std::string> FileBytes(const std::filesystem::path& file) 
     return bytes;
 }
 
+constexpr char kFrameMagic[8] = {'V', 'N', 'T', 'R', 'F', 'R', 'M', '1'};
+
+// A file's size and time of change, which a new version of it changes.
+std::string Stamp(const std::filesystem::path& file) {
+    std::error_code ec, ec2;
+    const auto size = std::filesystem::file_size(file, ec);
+    const auto time = std::filesystem::last_write_time(file, ec2);
+    if (ec || ec2) return "none";
+    return std::to_string(static_cast<unsigned long long>(size)) + " " +
+           std::to_string(static_cast<long long>(time.time_since_epoch().count()));
+}
+
+std::string Exact(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%a", static_cast<double>(v));
+    return text;
+}
+
+// The type size of a drawn picture's label: its lines fill the picture.
+int LabelSize(const Sprite& sprite, const Rect& r) {
+    const int lines = 1 + static_cast<int>(std::count(sprite.label.begin(), sprite.label.end(), '\n'));
+    return std::max(8, static_cast<int>(std::min(r.h / (1.3f * static_cast<float>(lines)), r.w / 2.2f)));
+}
+
+std::string ColorText(Color c) {
+    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," + std::to_string(c.a);
+}
+
+// The description padded so that the pixels after it start on a word.
+std::string Padded(const std::string& description) {
+    return description + std::string((64 - description.size() % 64) % 64, '\0');
+}
+
 Color Multiply(Color a, Color b) {
     return {static_cast<std::uint8_t>(a.r * b.r / 255), static_cast<std::uint8_t>(a.g * b.g / 255),
             static_cast<std::uint8_t>(a.b * b.b / 255), static_cast<std::uint8_t>(a.a * b.a / 255)};
@@ -94,6 +130,7 @@ SdlPainter::SdlPainter(SDL_Renderer* renderer, std::filesystem::path assets)
 }
 
 SdlPainter::~SdlPainter() {
+    if (mKeeper.joinable()) mKeeper.join();
     DropCardTextures();
     for (auto& [k, e] : mTexts) SDL_DestroyTexture(e.texture);
     for (auto& [k, t] : mFiles)
@@ -289,11 +326,7 @@ void SdlPainter::DrawSprite(const Sprite& sprite, const Rect& r, Color tint) {
     }
     FillRect(r, Multiply(sprite.fill, tint));
     Outline(r, Multiply(sprite.border, tint), 2);
-    if (!sprite.label.empty()) {
-        const int lines = 1 + static_cast<int>(std::count(sprite.label.begin(), sprite.label.end(), '\n'));
-        const int size = static_cast<int>(std::min(r.h / (1.3f * static_cast<float>(lines)), r.w / 2.2f));
-        DrawText(sprite.label, r, std::max(size, 8), Multiply(sprite.labelColor, tint), 1, true);
-    }
+    if (!sprite.label.empty()) DrawText(sprite.label, r, LabelSize(sprite, r), Multiply(sprite.labelColor, tint), 1, true);
 }
 
 void SdlPainter::DrawWheel(const FortuneWheel& w, const Rect& r) {
@@ -410,7 +443,117 @@ bool SdlPainter::List(const Scene& scene, const std::string& notice) {
     return changed;
 }
 
+std::string SdlPainter::Describe() const {
+    SDL_RendererInfo info{};
+    int w = 0, h = 0, lw = 0, lh = 0;
+    float sx = 0, sy = 0;
+    if (!SDL_RenderGetWindow(mRenderer) || SDL_GetRendererInfo(mRenderer, &info) != 0 ||
+        (info.flags & SDL_RENDERER_SOFTWARE) == 0 ||
+        SDL_GetRendererOutputSize(mRenderer, &w, &h) != 0)
+        return {};
+    SDL_RenderGetLogicalSize(mRenderer, &lw, &lh);
+    SDL_RenderGetScale(mRenderer, &sx, &sy);
+    if (w <= 0 || h <= 0 || w != lw || h != lh || sx != 1.0f || sy != 1.0f) return {};
+    const std::string program = Stamp("/proc/self/exe");
+    if (program == "none") return {};
+    SDL_version sdl{};
+    SDL_GetVersion(&sdl);
+    const SDL_version* ttf = TTF_Linked_Version();
+    int ft[3] = {}, hb[3] = {};
+    TTF_GetFreeTypeVersion(&ft[0], &ft[1], &ft[2]);
+    TTF_GetHarfBuzzVersion(&hb[0], &hb[1], &hb[2]);
+    std::string d = "program " + program + "\nSDL " + std::to_string(sdl.major) + "." + std::to_string(sdl.minor) +
+                    "." + std::to_string(sdl.patch) + " ttf " + std::to_string(ttf->major) + "." +
+                    std::to_string(ttf->minor) + "." + std::to_string(ttf->patch) + " ft " + std::to_string(ft[0]) +
+                    "." + std::to_string(ft[1]) + "." + std::to_string(ft[2]) + " hb " + std::to_string(hb[0]) + "." +
+                    std::to_string(hb[1]) + "." + std::to_string(hb[2]) + "\noutput " + std::to_string(w) + "x" +
+                    std::to_string(h) + " " + info.name + " " +
+                    SDL_GetPixelFormatName(SDL_GetWindowPixelFormat(SDL_RenderGetWindow(mRenderer))) + "\nfont " + mFontPath.string() + " " + Stamp(mFontPath) +
+                    "\nbold " + mBoldPath.string() + " " + Stamp(mBoldPath) + "\n";
+    for (const Command& c : mList) {
+        if (c.kind == Command::Kind::Wheel || (c.sprite && !c.sprite->deckElement.empty())) return {};
+        d += std::to_string(static_cast<int>(c.kind)) + " " + Exact(c.r.x) + " " + Exact(c.r.y) + " " + Exact(c.r.w) +
+             " " + Exact(c.r.h) + " " + ColorText(c.color) + " " + std::to_string(c.size) + " " +
+             std::to_string(c.align) + (c.bold ? " bold" : "");
+        if (c.sprite) {
+            const Sprite& sp = *c.sprite;
+            d += " sprite " + ColorText(sp.fill) + " " + ColorText(sp.labelColor) + " " + ColorText(sp.border) + " " +
+                 std::to_string(sp.label.size()) + ":" + sp.label + " " + std::to_string(sp.path.size()) + ":" +
+                 sp.path;
+            if (!sp.path.empty()) d += " " + Stamp(mAssets / sp.path);
+        }
+        d += " " + std::to_string(c.text.size()) + ":" + c.text + "\n";
+    }
+    return d;
+}
+
+bool SdlPainter::ShowKept(const std::string& file, const std::string& description) {
+    // Written straight into the window's pixels: a texture would cost a copy
+    // and the page faults of a fresh 3.6 MB.
+    SDL_Window* window = SDL_RenderGetWindow(mRenderer);
+    SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+    int w = 0, h = 0;
+    if (file.empty() || description.empty() || !surface || SDL_GetRendererOutputSize(mRenderer, &w, &h) != 0 ||
+        surface->w != w || surface->h != h)
+        return false;
+    const std::string head = Padded(description);
+    std::string note;
+    const auto block = cachefile::CacheFile::MapBlock(
+        file, kFrameMagic, cachefile::CacheFile::Checksum({reinterpret_cast<const std::uint8_t*>(head.data()), head.size()}),
+        head.size() + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, note);
+    if (!block || std::memcmp(block.get(), head.data(), head.size()) != 0) return false;
+    SDL_RenderFlush(mRenderer);
+    if (SDL_LockSurface(surface) != 0) return false;
+    const bool shown = SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, block.get() + head.size(), w * 4,
+                                         surface->format->format, surface->pixels, surface->pitch) == 0;
+    SDL_UnlockSurface(surface);
+    if (!shown) return false;
+    ++mFrame;
+    mDrewStandIn = false;
+    mWarm = true;
+    mDrawn.swap(mList);
+    return true;
+}
+
+void SdlPainter::Keep(const std::string& file, const std::string& description) {
+    int w = 0, h = 0;
+    if (file.empty() || description.empty() || SDL_GetRendererOutputSize(mRenderer, &w, &h) != 0) return;
+    const std::string head = Padded(description);
+    std::vector<std::uint8_t> block(head.size() + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    std::memcpy(block.data(), head.data(), head.size());
+    if (SDL_RenderReadPixels(mRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, block.data() + head.size(), w * 4) != 0)
+        return;
+    const std::uint64_t key =
+        cachefile::CacheFile::Checksum({reinterpret_cast<const std::uint8_t*>(head.data()), head.size()});
+    if (mKeeper.joinable()) mKeeper.join();
+    // A folder that cannot be written only costs the next start its speed.
+    mKeeper = std::thread([file, key, block = std::move(block)] {
+        std::string note;
+        cachefile::CacheFile::WriteBlock(file, kFrameMagic, key, block, note);
+    });
+}
+
+void SdlPainter::Warm() {
+    if (!mWarm) return;
+    mWarm = false;
+    std::vector<Command> listed = std::move(mList);
+    mList = mDrawn;
+    Prepare();
+    for (const Command& c : mList) {
+        int w = 0, h = 0;
+        if (c.kind == Command::Kind::Text && !c.text.empty() && c.color.a != 0)
+            TextTexture(c.text, c.size, c.color, c.align, c.bold, static_cast<int>(c.r.w), w, h);
+        if (c.kind != Command::Kind::Sprite || !c.sprite) continue;
+        if (!c.sprite->path.empty() && FileTexture(c.sprite->path)) continue;
+        if (!c.sprite->label.empty())
+            TextTexture(c.sprite->label, LabelSize(*c.sprite, c.r), Multiply(c.sprite->labelColor, c.color), 1, true,
+                        static_cast<int>(c.r.w), w, h);
+    }
+    mList = std::move(listed);
+}
+
 void SdlPainter::Draw() {
+    mWarm = false;
     Prepare();
     ++mFrame;
     mDrewStandIn = false;

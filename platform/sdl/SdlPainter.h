@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -46,6 +47,19 @@ public:
     void Draw();
     // List and Draw.
     void Paint(const Scene& scene);
+
+    // The first frame kept between runs in a cache file. `Describe` names all
+    // that the listed frame's pixels come from (the list, the pictures' and
+    // fonts' files, this program's file, the libraries' versions, the output);
+    // empty when such a frame is not kept: cards or the wheel on it (drawn by
+    // workers), or a canvas not drawn 1:1 by the software renderer. `ShowKept`
+    // draws the kept pixels when the file holds that frame; `Keep` keeps the
+    // frame just drawn (written on a thread of its own).
+    std::string Describe() const;
+    bool ShowKept(const std::string& file, const std::string& description);
+    void Keep(const std::string& file, const std::string& description);
+    // Makes the labels and pictures of a kept frame shown, which it skipped.
+    void Warm();
 
     // False when the font could not be opened (labels are then not drawn).
     bool HasFont() const { return !mFontPath.empty(); }
@@ -121,6 +135,8 @@ private:
     std::map<std::string, SDL_Texture*> mDrawnTextures;
     int mOutputW = 0, mOutputH = 0;
     Uint64 mOutputSince = 0;
+    bool mWarm = false;  // a kept frame was shown: its labels and pictures are still to make
+    std::thread mKeeper;
 };
 
 }  // namespace engine

@@ -1,4 +1,5 @@
-// The desktop's channel: a kept-alive cpp-httplib client.
+// The desktop's channel: a kept-alive cpp-httplib client, in a plugin of its
+// own (HttpPlugin.cpp opens it).
 
 #include <httplib.h>
 
@@ -49,9 +50,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<HttpChannel> MakeHttpChannel(const std::string& url, std::chrono::seconds connectTimeout,
-                                             std::chrono::seconds readTimeout) {
-    return std::make_unique<HttplibChannel>(url, connectTimeout, readTimeout);
-}
-
 }  // namespace engine
+
+extern "C" __attribute__((visibility("default"))) engine::HttpChannel* vantorel_http_channel(const char* url,
+                                                                                           long long connectSeconds,
+                                                                                           long long readSeconds) {
+    return new engine::HttplibChannel(url, std::chrono::seconds(connectSeconds), std::chrono::seconds(readSeconds));
+}

@@ -75,7 +75,7 @@ Reply Login(ApiServer& server, Call& call) {
 
 void RegisterMetrics(ApiServer& server, Metrics& metrics, std::function<std::vector<Metrics::Sample>()> samples) {
     server.Observe(
-        [&metrics](const ApiServer::Answered& a) { metrics.Observe(a.Method, a.Route, a.Status, a.Ms / 1000); });
+        [&metrics](const ApiServer::Answered& a) { metrics.Observe(a.Method, a.Route, a.Status, a.Ms / 1000, a.FromMemory); });
     server.RouteRaw("GET", route::Metrics, [&server, &metrics, samples](const HttpRequest& request, const std::string&) {
         HttpResponse response;
         // The direct peer decides, never a forwarded address.
@@ -161,6 +161,8 @@ void RegisterGameRoutes(ApiServer& server) {
         if (!count) return BadQuery("count");
         return ApiServer::Answer(s.GetLeaderboardAroundPlayer(call.Ticket, {call.PathPart(1), *count}));
     });
+    server.FromMemory("GET", route::Leaderboard.Pattern(kBoard));
+    server.FromMemory("GET", route::LeaderboardAroundMe.Pattern(kBoard));
 
     server.Route("POST", route::TimedGames, Access::Player, [&s](Call& call) {
         auto request = wire::ReadTimedGameStartRequest(call.Body);

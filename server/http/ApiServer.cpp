@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "server/CryptoUtil.h"
+#include "server/NoWaiting.h"
 
 namespace server::http {
 
@@ -20,6 +21,7 @@ struct ApiServer::RouteEntry {
     Handler Typed;
     RawHandler Raw;
     bool Probe = false;  // a health, readiness or metrics call: no rate limit, logged at debug
+    bool FromMemory = false;  // tried first on the I/O thread
 };
 
 // What the log line of the request being served adds.
@@ -208,7 +210,8 @@ ApiServer::ApiServer(BackendService& service, ApiSettings settings, ServerLog& l
     engine.UnlimitedPeers = mSettings.TrustedProxies;
     mEngine = std::make_unique<HttpEngine>(
         engine, [this](HttpRequest& request) { return Serve(request); },
-        [this](int status, const HttpRequest& request) { return Refused(status, request); });
+        [this](int status, const HttpRequest& request) { return Refused(status, request); }, EngineHooks{},
+        [this](HttpRequest& request) { return ServeQuick(request); });
 }
 
 ApiServer::~ApiServer() = default;
@@ -250,18 +253,52 @@ ApiServer::Reply ApiServer::Limited(RateLimiter& limiter, const std::string& key
     return reply;
 }
 
+const ApiServer::RouteEntry* ApiServer::Match(const HttpRequest& request, std::smatch& match) const {
+    for (const auto& r : mRoutes) {
+        if (r->Method != request.Method || request.Path.compare(0, r->Prefix.size(), r->Prefix) != 0) continue;
+        if (std::regex_match(request.Path, match, r->Regex)) return r.get();
+    }
+    return nullptr;
+}
+
+std::optional<HttpResponse> ApiServer::ServeQuick(HttpRequest& request) {
+    if (!mAnyFromMemory) return std::nullopt;
+    std::smatch match;
+    const RouteEntry* route = Match(request, match);
+    if (!route || !route->FromMemory || route->Kind != Access::Player || !HostAllowed(request)) return std::nullopt;
+    const std::string address = ClientAddress(request);
+    Call call{request, Json(), BearerToken(request), {}, address, {}, ParseQuery(request.Query)};
+    auto owner = mService.AuthenticateInMemory(call.Ticket);
+    if (!owner) return std::nullopt;
+    call.Player = *owner;
+    call.Parts.reserve(match.size());
+    for (const auto& group : match) call.Parts.push_back(group.str());
+    Note note;
+    note.Player = call.Player.PlayerId;
+    std::optional<Reply> reply;
+    try {
+        NoWaiting here;
+        BackendService::CheckedTicket checked(mService, call.Ticket, call.Player);
+        reply = route->Typed(call);
+    } catch (const WouldWait&) {
+        return std::nullopt;
+    }
+    // The limits as on a worker (the answer cost no wait, so it is simply dropped).
+    if (mAddresses.Enabled() && !mAddresses.Take(address))
+        reply = Limited(mAddresses, address, "Too many requests from this address; slow down");
+    else if (mPlayers.Enabled() && !mPlayers.Take(call.Player.PlayerId))
+        reply = Limited(mPlayers, call.Player.PlayerId, "Too many requests from this player; slow down");
+    HttpResponse response = ToHttp(*reply, note.Code);
+    if (IsTls()) response.Headers.emplace_back("Strict-Transport-Security", kHsts);
+    Finish(request, address, route, response, note, true);
+    return response;
+}
+
 HttpResponse ApiServer::Serve(HttpRequest& request) {
     const std::string address = ClientAddress(request);
     Note note;
-    const RouteEntry* route = nullptr;
     std::smatch match;
-    for (const auto& r : mRoutes) {
-        if (r->Method != request.Method || request.Path.compare(0, r->Prefix.size(), r->Prefix) != 0) continue;
-        if (std::regex_match(request.Path, match, r->Regex)) {
-            route = r.get();
-            break;
-        }
-    }
+    const RouteEntry* route = Match(request, match);
     HttpResponse response;
     try {
         // Every request counts against its address, a route's or not.
@@ -305,7 +342,7 @@ HttpResponse ApiServer::Refused(int status, const HttpRequest& request) {
 // Only the method, the path (no query), the outcome and the caller's address
 // and player id: never headers or bodies.
 void ApiServer::Finish(const HttpRequest& request, const std::string& address, const RouteEntry* route,
-                       const HttpResponse& response, const Note& note) {
+                       const HttpResponse& response, const Note& note, bool fromMemory) {
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - request.Received).count();
     const double rounded = std::round(ms * 100) / 100;
@@ -321,7 +358,7 @@ void ApiServer::Finish(const HttpRequest& request, const std::string& address, c
     }
     if (mObservers.empty()) return;
     const Answered answered{request.Method, route ? std::string_view(route->Pattern) : std::string_view(),
-                            request.Path, note.Code, response.Status, ms};
+                            request.Path, note.Code, response.Status, ms, fromMemory};
     for (const auto& observer : mObservers) observer(answered);
 }
 
@@ -417,6 +454,11 @@ std::vector<std::string> ApiServer::Reload(const ApiSettings& fresh, std::vector
 void ApiServer::Probe(const std::string& method, const std::string& pattern) {
     for (auto& route : mRoutes)
         if (route->Method == method && route->Pattern == pattern) route->Probe = true;
+}
+
+void ApiServer::FromMemory(const std::string& method, const std::string& pattern) {
+    for (auto& route : mRoutes)
+        if (route->Method == method && route->Pattern == pattern && route->Typed) route->FromMemory = mAnyFromMemory = true;
 }
 
 void ApiServer::RouteRaw(const std::string& method, const std::string& pattern, RawHandler handler) {

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,7 @@ public:
         std::string_view Method, Route, Path, Code;
         int Status = 0;
         double Ms = 0;
+        bool FromMemory = false;  // on an I/O thread, without a worker
     };
     using Observer = std::function<void(const Answered&)>;
 
@@ -119,6 +122,12 @@ public:
     // Marks a registered route as a probe (health, readiness, metrics): never
     // rate limited, and its log lines are at debug level.
     void Probe(const std::string& method, const std::string& pattern);
+    // Marks a registered player route whose handler only reads and is often
+    // answered from memory (the boards): it is tried first on the I/O thread,
+    // where a storage call that would wait throws WouldWait (server/NoWaiting.h),
+    // and then the request is served again on a worker. The limits and the log
+    // line are the same on both ways.
+    void FromMemory(const std::string& method, const std::string& pattern);
     // Called after every answer, on the thread that served it (must be cheap).
     void Observe(Observer observer) { mObservers.push_back(std::move(observer)); }
 
@@ -170,16 +179,19 @@ private:
     struct RouteEntry;
     struct Note;
     HttpResponse Serve(HttpRequest& request);
+    std::optional<HttpResponse> ServeQuick(HttpRequest& request);
+    const RouteEntry* Match(const HttpRequest& request, std::smatch& match) const;
     HttpResponse Refused(int status, const HttpRequest& request);
     Reply Dispatch(const HttpRequest& request, const RouteEntry& route, Call& call, Note& note);
     void Finish(const HttpRequest& request, const std::string& address, const RouteEntry* route,
-                const HttpResponse& response, const Note& note);
+                const HttpResponse& response, const Note& note, bool fromMemory = false);
 
     BackendService& mService;
     ApiSettings mSettings;
     ServerLog& mLog;
     std::vector<std::unique_ptr<RouteEntry>> mRoutes;
     std::vector<Observer> mObservers;
+    bool mAnyFromMemory = false;  // set before Run()
     std::unique_ptr<HttpEngine> mEngine;
     std::string OperatorTokenHash() const;
     mutable std::mutex mReloadMutex;  // guards the token's hash

@@ -156,11 +156,12 @@ public:
 };
 
 struct HttpEngine::Impl {
-    Impl(EngineSettings s, Handler h, Refusal r, EngineHooks k)
+    Impl(EngineSettings s, Handler h, Refusal r, EngineHooks k, Quick q)
         : Settings(std::move(s)),
           Serve(std::move(h)),
           Refuse(std::move(r)),
           Hooks(std::move(k)),
+          ServeQuick(std::move(q)),
           Io(std::max(1, Settings.IoThreads)),
           Acceptor(Io),
           AcceptPause(Io) {}
@@ -175,6 +176,7 @@ struct HttpEngine::Impl {
     Handler Serve;
     Refusal Refuse;
     EngineHooks Hooks;
+    Quick ServeQuick;
     net::io_context Io;
     tcp::acceptor Acceptor;
     net::steady_timer AcceptPause;
@@ -344,6 +346,15 @@ private:
         mHeadOnly = message.method() == bhttp::verb::head;
         if (mHeadOnly) request->Method = "GET";
         mParser.reset();
+        if (mEngine.ServeQuick) {
+            std::optional<HttpResponse> answer;
+            try {
+                answer = mEngine.ServeQuick(*request);
+            } catch (...) {
+                answer.reset();  // the worker serves it, and reports what fails
+            }
+            if (answer) return Write(std::move(*answer));
+        }
         auto guard = std::make_shared<net::executor_work_guard<net::io_context::executor_type>>(
             mEngine.Io.get_executor());
         mEngine.Workers->Post([self = this->shared_from_this(), request, guard] {
@@ -513,8 +524,9 @@ void HttpEngine::Impl::Release(SessionBase* session, const std::string& peer) {
     if (Hooks.Connections) Hooks.Connections(-1);
 }
 
-HttpEngine::HttpEngine(EngineSettings settings, Handler handler, Refusal refusal, EngineHooks hooks)
-    : mImpl(std::make_unique<Impl>(std::move(settings), std::move(handler), std::move(refusal), std::move(hooks))) {}
+HttpEngine::HttpEngine(EngineSettings settings, Handler handler, Refusal refusal, EngineHooks hooks, Quick quick)
+    : mImpl(std::make_unique<Impl>(std::move(settings), std::move(handler), std::move(refusal), std::move(hooks),
+                                   std::move(quick))) {}
 
 HttpEngine::~HttpEngine() {
     Stop();

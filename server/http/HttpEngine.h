@@ -1,8 +1,9 @@
 #pragma once
 // The HTTP/1.1 transport of vantorel-server (Boost.Beast on Boost.Asio). A fixed
 // pool of I/O threads accepts, reads and writes every connection without ever
-// waiting on the database; each whole request is handed to a pool of worker
-// threads, and its answer goes back to the connection's strand. Requests sent
+// waiting on the database; a whole request that can be answered from memory is
+// answered there (Quick), any other is handed to a pool of worker threads, and
+// its answer goes back to the connection's strand. Requests sent
 // back to back on one connection are answered one at a time, in order.
 //
 // Every wait has a deadline: a request head must arrive whole within
@@ -17,6 +18,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -87,8 +89,12 @@ public:
     // 431); `request` has what had been read of the head (maybe nothing). Runs on
     // an I/O thread: it must not block.
     using Refusal = std::function<HttpResponse(int status, const HttpRequest& request)>;
+    // Tried first for each whole request, on its I/O thread: the answer when it
+    // can be given from memory without waiting, else nullopt and the request
+    // goes to a worker and Handler. Must not block.
+    using Quick = std::function<std::optional<HttpResponse>(HttpRequest&)>;
 
-    HttpEngine(EngineSettings settings, Handler handler, Refusal refusal, EngineHooks hooks = {});
+    HttpEngine(EngineSettings settings, Handler handler, Refusal refusal, EngineHooks hooks = {}, Quick quick = {});
     ~HttpEngine();
     HttpEngine(const HttpEngine&) = delete;
     HttpEngine& operator=(const HttpEngine&) = delete;

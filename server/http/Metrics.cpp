@@ -42,8 +42,9 @@ void Header(std::string& out, const char* name, const char* type, const char* he
 
 }  // namespace
 
-void Metrics::Observe(std::string_view method, std::string_view route, int status, double seconds) {
+void Metrics::Observe(std::string_view method, std::string_view route, int status, double seconds, bool fromMemory) {
     std::lock_guard lock(mMutex);
+    if (fromMemory) ++mFromMemory;
     ++mRequests[{std::string(route), std::string(method), status}];
     Latency& latency = mLatency[std::string(route)];
     std::size_t bucket = 0;
@@ -93,6 +94,9 @@ std::string Metrics::Text(const std::vector<Sample>& samples) const {
     }
     Header(out, "vantorel_http_rate_limited_total", "counter", "Requests refused by a rate limit (429).");
     out += "vantorel_http_rate_limited_total " + std::to_string(mRateLimited) + '\n';
+    Header(out, "vantorel_http_answered_from_memory_total", "counter",
+           "Requests answered on an I/O thread from memory, without a worker.");
+    out += "vantorel_http_answered_from_memory_total " + std::to_string(mFromMemory) + '\n';
     Header(out, "vantorel_db_errors_total", "counter", "Database operations that failed.");
     out += "vantorel_db_errors_total " + std::to_string(mDatabaseErrors) + '\n';
     for (const auto& s : samples) {

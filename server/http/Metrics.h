@@ -21,8 +21,9 @@ public:
     static constexpr std::array<double, 12> kBuckets = {0.001, 0.0025, 0.005, 0.01, 0.025, 0.05,
                                                         0.1,   0.25,   0.5,   1,    2.5,   5};
 
-    // One answered request; route is its pattern ("" when none matched).
-    void Observe(std::string_view method, std::string_view route, int status, double seconds);
+    // One answered request; route is its pattern ("" when none matched);
+    // fromMemory: answered on an I/O thread without a worker.
+    void Observe(std::string_view method, std::string_view route, int status, double seconds, bool fromMemory = false);
     void CountDatabaseError();
 
     // One figure the program reads at the scrape.
@@ -47,6 +48,7 @@ private:
     std::map<std::tuple<std::string, std::string, int>, std::uint64_t> mRequests;
     std::map<std::string, Latency> mLatency;  // by route
     std::uint64_t mRateLimited = 0;
+    std::uint64_t mFromMemory = 0;
     std::uint64_t mDatabaseErrors = 0;
 };
 

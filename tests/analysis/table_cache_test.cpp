@@ -135,11 +135,11 @@ TEST_F(TableCacheTest, TheClassAdviceIsTheAdvisorsAndIsKeyedByIt) {
     EXPECT_EQ(mismatches, 0);
     // A file written for another strategy list is not read.
     std::string note;
-    EXPECT_EQ(TableCache::MapBlock(adviceFile, {'V', 'N', 'T', 'R', 'A', 'D', 'V', 'C'}, advisor.Fingerprint() + 1,
+    EXPECT_EQ(cachefile::CacheFile::MapBlock(adviceFile, {'V', 'N', 'T', 'R', 'A', 'D', 'V', 'C'}, advisor.Fingerprint() + 1,
                                    ClassAdvice::kBytes, note),
               nullptr);
     EXPECT_NE(note, "");
-    EXPECT_NE(TableCache::MapBlock(adviceFile, {'V', 'N', 'T', 'R', 'A', 'D', 'V', 'C'}, advisor.Fingerprint(),
+    EXPECT_NE(cachefile::CacheFile::MapBlock(adviceFile, {'V', 'N', 'T', 'R', 'A', 'D', 'V', 'C'}, advisor.Fingerprint(),
                                    ClassAdvice::kBytes, note),
               nullptr);
 }

@@ -92,6 +92,22 @@ if "$root/usr/games/vantorel" --script "$scratch/menu.vs" >"$scratch/game.out" 2
 else
   fail "the installed game failed: $(cat "$scratch/game.err")"
 fi
+# The HTTP client (cpp-httplib, OpenSSL) is a plugin of the game's own, not linked:
+# the installed game opens the one installed beside it once a server is set (a
+# closed port on loopback: the request fails, the plugin was opened).
+! readelf -d "$root/usr/games/vantorel" | grep -qE 'libssl|httplib' || fail "vantorel links its HTTP client"
+[[ $(dpkg-deb -f "$scratch/debs/vantorel_${version}"_*.deb Depends) == *libcpp-httplib* ]] ||
+  fail "vantorel does not depend on libcpp-httplib (its plugin's library)"
+plugin=$(find "$root/usr/lib" -name libvantorel-http.so -path '*/vantorel/*' | head -n 1)
+if [ -z "$plugin" ]; then
+  fail "no HTTP client plugin installed"
+else
+  LD_DEBUG=files VANTOREL_SERVER=http://127.0.0.1:9 VANTOREL_DATA_DIR=$scratch/net-data \
+    timeout 60 "$root/usr/games/vantorel" --frames 90 >/dev/null 2>"$scratch/net.err" || true
+  grep -qF "file=$plugin " "$scratch/net.err" ||
+    fail "the installed game did not open $plugin: $(grep -F libvantorel-http "$scratch/net.err" | head -n 2)"
+  ok "the HTTP client plugin opened from $plugin"
+fi
 "$root/usr/games/vantorel" --version | grep -Eq "^vantorel $version( |$)" || fail "vantorel --version"
 "$root/usr/games/vantorel" --help | grep -q -- "--version" || fail "vantorel --help"
 # --help points to the installed documentation.

@@ -57,7 +57,9 @@ inline std::unique_ptr<server::Storage> MakeStorage(const std::string& kind, Tem
                 // The test server is thrown away with its cluster anyway.
             }
         });
-        return std::make_unique<server::PostgresStorage>(TestPostgresOptions(temp));
+        auto options = TestPostgresOptions(temp);
+        options.MemoryBoards = memoryBoards;
+        return std::make_unique<server::PostgresStorage>(options);
     }
     return nullptr;
 }

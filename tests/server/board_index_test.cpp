@@ -11,6 +11,7 @@
 #include "StorageKinds.h"
 #include "server/BoardIndex.h"
 #include "server/ConsoleStore.h"
+#include "server/SessionStore.h"
 
 using namespace server;
 
@@ -36,6 +37,7 @@ protected:
         ASSERT_TRUE(mMemory->MemoryBoards());
         mSql = MakeStorage(GetParam(), mTemp, false);
         ASSERT_FALSE(mSql->MemoryBoards());
+        mReader = mMemory.get();
     }
 
     std::int64_t AddPlayer(int n, const std::string& name) {
@@ -70,25 +72,25 @@ protected:
 
     std::string FirstMismatch() {
         for (const std::string board : {"Top", "Second", "Lone", "Absent"}) {
-            if (mMemory->BoardSize(board) != mSql->BoardSize(board)) return board + " size";
+            if (mReader->BoardSize(board) != mSql->BoardSize(board)) return board + " size";
             const std::int64_t size = mSql->BoardSize(board);
             for (const std::int64_t count : {1, 2, 3, 4, 10, 11, 100}) {
                 for (const std::int64_t row : mRows) {
-                    const auto a = Show(mMemory->ReadAroundPlayer(board, row, count));
+                    const auto a = Show(mReader->ReadAroundPlayer(board, row, count));
                     const auto b = Show(mSql->ReadAroundPlayer(board, row, count));
                     if (a != b) return board + " around " + std::to_string(row) + " x" + std::to_string(count) +
                                        ":\n  memory " + a + "\n  sql    " + b;
                 }
                 for (const std::int64_t start : {std::int64_t{0}, std::int64_t{1}, size / 2, size - 1, size, size + 3}) {
                     if (start < 0) continue;
-                    const auto a = Show(mMemory->ReadBoard(board, start, count));
+                    const auto a = Show(mReader->ReadBoard(board, start, count));
                     const auto b = Show(mSql->ReadBoard(board, start, count));
                     if (a != b) return board + " from " + std::to_string(start) + " x" + std::to_string(count) +
                                        ":\n  memory " + a + "\n  sql    " + b;
                 }
             }
             for (const std::int64_t row : mRows)
-                if (Show(mMemory->PlaceOf(board, row)) != Show(mSql->PlaceOf(board, row)))
+                if (Show(mReader->PlaceOf(board, row)) != Show(mSql->PlaceOf(board, row)))
                     return board + " place of " + std::to_string(row);
         }
         return {};
@@ -97,8 +99,11 @@ protected:
     TempDatabase mTemp;
     std::unique_ptr<Storage> mMemory;
     std::unique_ptr<Storage> mSql;
+    Storage* mReader = nullptr;  // whose boards are compared with the SQL
     std::vector<std::int64_t> mRows;
 };
+
+class SharedBoardIndexTest : public BoardIndexTest {};
 
 TEST_P(BoardIndexTest, MemoryAnswersAsTheDatabaseDoesThroughPostsRenamesAndAReset) {
     // 30 players in five tied values, some without a name, one on no board.
@@ -174,6 +179,42 @@ TEST(BoardIndex, BlocksSplitAndMergeWithoutLosingOrder) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Storages, BoardIndexTest, ::testing::Values(std::string("sqlite")));
+// Two processes on one database: what one writes, the other's memory shows
+// once the notice arrives; a ticket one closes stops working on the other.
+TEST_P(SharedBoardIndexTest, AnotherProcesssChangesReachThisProcesssMemory) {
+    auto other = MakeStorage(GetParam(), mTemp);
+    mReader = other.get();
+    for (int i = 0; i < 20; ++i) AddPlayer(i, i % 3 ? "N" + std::to_string(i) : "");
+    for (int i = 0; i < 20; ++i) Post(mRows[static_cast<std::size_t>(i)], "Top", (i % 4) * 3);
+    Post(mRows[2], "Top", 50);
+    EXPECT_EQ(mMemory->SetDisplayName(mRows[4], "Someone else", ""), NameOutcome::Done);
+    ExpectSame("after another process's posts and rename");
+    auto console = OpenConsolePostgresStore(dynamic_cast<PostgresStorage&>(*mMemory));
+    EXPECT_EQ(console->ResetBoard("Top", "op"), 20);
+    Post(mRows[5], "Top", 1);
+    ExpectSame("after another process's reset");
+
+    const std::function<std::int64_t()> now = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
+    auto here = mMemory->SharedSessions(SessionLimits{std::chrono::hours(1), std::chrono::hours(24)}, now);
+    auto there = other->SharedSessions(SessionLimits{std::chrono::hours(1), std::chrono::hours(24)}, now);
+    const std::string ticket = here->Open({mRows[0], "P"});
+    EXPECT_TRUE(here->FindInMemory(ticket));
+    EXPECT_FALSE(there->FindInMemory(ticket));  // not seen there yet
+    EXPECT_TRUE(there->Find(ticket));
+    EXPECT_TRUE(there->FindInMemory(ticket));
+    here->Close(ticket);
+    EXPECT_FALSE(here->FindInMemory(ticket));
+    for (int i = 0; i < 200 && there->FindInMemory(ticket); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(there->FindInMemory(ticket));
+    EXPECT_FALSE(there->Find(ticket));
+}
+
+INSTANTIATE_TEST_SUITE_P(Storages, BoardIndexTest, ::testing::ValuesIn(StorageKinds()));
+INSTANTIATE_TEST_SUITE_P(Shared, SharedBoardIndexTest, ::testing::Values(std::string("postgresql")));
 
 }  // namespace

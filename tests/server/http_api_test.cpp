@@ -278,6 +278,33 @@ TEST_F(HttpApiTest, FramingAndSizeFaultsAreRefusedAndPipelinedRequestsAnsweredIn
     EXPECT_EQ(Send("GET", route::Health).Status, 200);
 }
 
+// Board reads are answered on the I/O thread from memory, under the limits and
+// checks of every request; a ticket memory does not know goes to a worker.
+TEST_F(HttpApiTest, BoardReadsAreAnsweredFromMemoryUnderTheSameLimits) {
+    Metrics metrics;
+    mMount = [&](ApiServer& server) { RegisterMetrics(server, metrics, [] { return std::vector<Metrics::Sample>{}; }); };
+    ApiSettings api;
+    api.PlayerPerSecond = 0.01;
+    api.PlayerBurst = 6;
+    Start(api, WithPlainBoard());
+    const auto ann = Login("device-ann");
+    const Json score = {{"statistics", {{{"name", kPlainBoard}, {"value", 120}}}}};
+    ASSERT_EQ(Send("POST", route::MyStatistics, ann, score).Status, 200);
+    EXPECT_EQ(Send("GET", kBoard + "/around-me?count=5", ann).Status, 200);
+    EXPECT_EQ(Send("GET", kBoard + "?start=0&count=5", ann).Status, 200);
+    EXPECT_EQ(Send("GET", kBoard + "/around-me?count=x", ann).Status, 400);
+    EXPECT_EQ(Send("GET", kBoard + "/around-me?count=500", ann).Status, 400);
+    EXPECT_EQ(Send("GET", kBoard + "/around-me?count=5", std::string(64, 'a')).Status, 401);
+    EXPECT_EQ(Send("GET", kBoard + "/around-me?count=5", ann).Status, 200);
+    const auto limited = Send("GET", kBoard + "/around-me?count=5", ann);
+    EXPECT_EQ(limited.Status, 429);
+    EXPECT_EQ(limited.Code(), "rate_limited");
+    EXPECT_TRUE(limited.Headers.count("Retry-After"));
+    const std::string figures = metrics.Text({});
+    EXPECT_NE(figures.find("vantorel_http_answered_from_memory_total 6\n"), std::string::npos) << figures;
+    EXPECT_NE(mLogText.str().find("around-me"), std::string::npos);
+}
+
 TEST_F(HttpApiTest, FloodsAndFailedLoginsAreLimited) {
     ApiSettings api;
     api.AddressPerSecond = 0.01;

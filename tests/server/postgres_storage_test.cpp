@@ -53,7 +53,13 @@ TEST_F(PostgresStorageTest, TwoProcessesOnOneDatabaseAreOneBackend) {
     const auto b = Login(*second, "b");
     EXPECT_EQ(b.PlayerId, Login(*mFirst, "b").PlayerId);
     ASSERT_TRUE(mFirst->UpdatePlayerStatistics(b.SessionTicket, {{{kBoard, 70}}}).Ok());
-    auto rows = mFirst->GetLeaderboard(b.SessionTicket, {kBoard, 0, 10}).Value().Rows;
+    // The other process's post and rename reach this one's boards with their notice.
+    std::vector<LeaderboardRow> rows;
+    for (int wait = 0; wait < 200; ++wait) {
+        rows = mFirst->GetLeaderboard(b.SessionTicket, {kBoard, 0, 10}).Value().Rows;
+        if (rows.size() == 2 && rows[0].DisplayName == "Ann") break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].DisplayName, "Ann");  // reached 70 first
     EXPECT_EQ(rows[1].PlayerId, b.PlayerId);
