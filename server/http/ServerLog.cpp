@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <ostream>
+#include <thread>
 
 #include "contract/Wire.h"
 
@@ -56,6 +57,7 @@ void ServerLog::Flush() {
 }
 
 // Takes every waiting line at once and writes them with one flush.
+constexpr std::chrono::milliseconds kGather{2};
 void ServerLog::Writer() {
     std::unique_lock lock(mMutex);
     for (;;) {
@@ -72,6 +74,12 @@ void ServerLog::Writer() {
         lock.lock();
         mWriting = false;
         mWritten.notify_all();
+        if (mStopping) continue;
+        // Lines gather for a moment before the next batch: under load the writer
+        // wakes a few hundred times a second, not once for every request.
+        lock.unlock();
+        std::this_thread::sleep_for(kGather);
+        lock.lock();
     }
 }
 
