@@ -12,8 +12,13 @@ constexpr std::size_t kMaxSizes = 4;
 }  // namespace
 
 CardArt::CardArt(std::filesystem::path decksFolder, std::filesystem::path backFile)
-    : mFolder(std::move(decksFolder)), mBackFile(std::move(backFile)), mDecks(DeckIndex::Read(mFolder)) {
+    : mFolder(std::move(decksFolder)), mBackFile(std::move(backFile)) {
     mWorker = std::thread([this] { Work(); });
+}
+
+const std::vector<DeckEntry>& CardArt::Decks() const {
+    std::call_once(mDecksRead, [this] { mDecks = DeckIndex::Read(mFolder); });
+    return mDecks;
 }
 
 CardArt::~CardArt() {
@@ -28,7 +33,7 @@ CardArt::~CardArt() {
 
 std::vector<CardDeckInfo> CardArt::Installed() const {
     std::vector<CardDeckInfo> out;
-    for (const auto& d : mDecks) out.push_back({d.id, d.name});
+    for (const auto& d : Decks()) out.push_back({d.id, d.name});
     return out;
 }
 
@@ -74,6 +79,7 @@ void CardArt::Fail(const std::string& id, const std::string& why) {
 }
 
 void CardArt::Work() {
+    Decks();
     std::unique_lock lock(mLock);
     for (;;) {
         mWake.wait(lock, [this] { return mStop || (!mHeld && (mWanted != mLoaded || !mJobs.empty())); });
@@ -120,10 +126,11 @@ void CardArt::Load(const std::string& id, std::unique_lock<std::mutex>& lock) {
 
     std::string error;
     std::unique_ptr<SvgDeck> deck, back;
-    const auto entry = std::find_if(mDecks.begin(), mDecks.end(), [&](const DeckEntry& d) { return d.id == id; });
-    if (mDecks.empty())
+    const auto& decks = Decks();
+    const auto entry = std::find_if(decks.begin(), decks.end(), [&](const DeckEntry& d) { return d.id == id; });
+    if (decks.empty())
         error = "no card decks installed in " + mFolder.string() + " (the package kdegames-card-data-kf5)";
-    else if (entry == mDecks.end())
+    else if (entry == decks.end())
         error = "not installed";
     else
         deck = SvgDeck::Open(entry->svg, SvgDeck::FaceElements(), error, cancel);

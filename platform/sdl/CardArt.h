@@ -80,7 +80,12 @@ private:
 
     const std::filesystem::path mFolder;
     const std::filesystem::path mBackFile;
-    const std::vector<DeckEntry> mDecks;
+    // The installed decks, read once by whichever thread asks first (the worker
+    // as it starts, so that the window's thread does not read them before its
+    // first frame).
+    const std::vector<DeckEntry>& Decks() const;
+    mutable std::once_flag mDecksRead;
+    mutable std::vector<DeckEntry> mDecks;
 
     // mDeckLock guards the SVG handles (one thread draws at a time); mLock the rest.
     mutable std::mutex mDeckLock;
