@@ -12,6 +12,7 @@
 #include "platform/LocalStorage.h"
 #include "platform/Log.h"
 #include "platform/MainThread.h"
+#include "platform/Persistence.h"
 #include "platform/Scene.h"
 #include "platform/SceneManager.h"
 #include "platform/Text.h"
@@ -270,8 +271,16 @@ void Application::RunFrame(double deltaSeconds) {
         mPendingScene.clear();
         LoadNow(name);
     }
-    // Before the frame is shown: what the player sees is on the disk.
-    LocalStorage::Current().FlushIfRequested();
+    // Before the frame is shown: what the player sees is on the disk (in the
+    // browser just after it; see Persistence).
+    static bool flushLater = false;
+    if (LocalStorage::Current().FlushRequested() && !flushLater) {
+        flushLater = true;
+        Persistence::Later([] {
+            flushLater = false;
+            LocalStorage::Current().FlushIfRequested();
+        });
+    }
 }
 
 void Application::QueueFocus(bool hasFocus) { mFocusQueue.push_back(hasFocus); }

@@ -39,6 +39,7 @@ public:
     virtual bool Flush() = 0;
     // Asks for a Flush when the current frame ends: many writes in a frame, one flush.
     void RequestFlush() { mFlushRequested = true; }
+    bool FlushRequested() const { return mFlushRequested; }
     // The frame loop's end of frame: flushes when asked to since the last time. A
     // flush that failed stays asked for and is tried again every 60 frames (about a
     // second), so what could not be written reaches the disk once it can.

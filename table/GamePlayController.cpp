@@ -224,7 +224,7 @@ void GamePlayController::Update() {
 
     HandleCoachKeys();
     KeepSelectionOnTheTable();
-    if (HandLedger::Pump()) RefreshCoachPanel();
+    if (HandLedger::PumpSoon()) RefreshCoachPanel();
 }
 
 void GamePlayController::OnDestroy() {

@@ -5,6 +5,7 @@
 #include <locale>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "coach/CoachState.h"
@@ -31,6 +32,9 @@ bool gStoredOk = true;
 // Calls of Pump left to skip after a failed write: about a second of frames.
 constexpr int kRetryCalls = 60;
 int gSkip = 0;
+// A pump is on its way through Persistence::Later; a hand reached the history since PumpSoon last asked.
+bool gPumpLater = false;
+bool gRecordedLater = false;
 
 engine::LocalStorage& Store() { return engine::LocalStorage::Current(); }
 
@@ -156,9 +160,13 @@ void HandLedger::Settle(HandRecord record) {
     gEntries.push_back({std::move(record), false, false});
     Trim();
     WriteKey();
-    gStoredOk = Store().Flush();
-    if (gStoredOk) engine::FaultPoint::Reach("hand-stored");
-    Pump();
+    // Until the flush below, the history waits for the stored count and win.
+    gStoredOk = false;
+    engine::Persistence::Later([] {
+        gStoredOk = Store().Flush();
+        if (gStoredOk) engine::FaultPoint::Reach("hand-stored");
+        if (Pump()) gRecordedLater = true;
+    });
 }
 
 bool HandLedger::Pump(bool wait) {
@@ -238,11 +246,22 @@ bool HandLedger::Pump(bool wait) {
     return recorded;
 }
 
+bool HandLedger::PumpSoon() {
+    if (!gPumpLater && Waiting() > 0) {
+        gPumpLater = true;
+        engine::Persistence::Later([] {
+            gPumpLater = false;
+            if (Pump()) gRecordedLater = true;
+        });
+    }
+    return std::exchange(gRecordedLater, false);
+}
+
 void HandLedger::PumpLater() {
     if (Waiting() == 0) return;
     // Posted work runs at the next frame's start; each run posts the next.
     engine::MainThread::Post([] {
-        Pump();
+        PumpSoon();
         PumpLater();
     });
 }
@@ -259,4 +278,6 @@ void HandLedger::ResetForTests() {
     gLoadedFrom = nullptr;
     gStoredOk = true;
     gSkip = 0;
+    gPumpLater = false;
+    gRecordedLater = false;
 }

@@ -20,12 +20,16 @@ public:
     static constexpr std::size_t kMaxKept = 2000;
 
     // At the draw, after the hand's count and win are set: stores them with the hand,
-    // then writes what it can to the history.
+    // then writes what it can to the history (through engine::Persistence::Later:
+    // in the browser just after the frame).
     static void Settle(coach::HandRecord record);
     // Writes what waits (once the stored state is on disk and the exact tables are
     // built; with wait, blocks for the tables). The first call takes up the hands
     // an earlier run left in storage. True when a hand reached the history.
     static bool Pump(bool wait = false);
+    // Once a frame: Pump through engine::Persistence::Later when hands wait. True
+    // when a hand reached the history since the last call.
+    static bool PumpSoon();
     // Goes on pumping once a frame, never blocking, until no hand waits: for hands
     // left waiting when the table closes (the page's main thread may not wait).
     static void PumpLater();

@@ -8,10 +8,15 @@
 #include <malloc.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdlib>
-#include <iostream>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "app/game/CoachCommands.h"
 #include "app/game/GameScenes.h"
@@ -41,16 +46,73 @@
 using namespace engine;
 
 namespace {
-// Copies the data folder to the page's database; a save asked for while one is
-// under way runs after it (see web/pre.js).
+// Copies the data folder to the page's database just after the current frame
+// (saves asked for in one frame are one); a save asked for while one is under
+// way runs after it (see web/pre.js).
 void SaveDataFolder() {
-    MAIN_THREAD_ASYNC_EM_ASM({ Module.vantorelSave(); });
+    MAIN_THREAD_ASYNC_EM_ASM({ Module.vantorelSaveSoon(); });
+}
+
+// The log's lines reach the page's console from a thread of their own: a line
+// printed from the page's thread costs about as much as a whole frame may, and
+// the order of the lines is kept. The thread looks for lines every few
+// milliseconds, as waking it would cost the page's thread a millisecond.
+class ConsoleWriter {
+public:
+    ConsoleWriter() : mThread([this] { Run(); }) {}
+
+    void Add(LogLevel level, const std::string& text) {
+        std::string line = "[" + std::string(LogLevelName(level)) + "] " + text;
+        std::lock_guard lock(mMutex);
+        mLines.push_back(std::move(line));
+    }
+
+private:
+    void Run() {
+        for (;;) {
+            std::this_thread::sleep_for(kEvery);
+            std::vector<std::string> lines;
+            {
+                std::lock_guard lock(mMutex);
+                lines.swap(mLines);
+            }
+            for (const std::string& line : lines) EM_ASM({ console.log(UTF8ToString($0)); }, line.c_str());
+        }
+    }
+
+    static constexpr std::chrono::milliseconds kEvery{10};
+    std::mutex mMutex;
+    std::vector<std::string> mLines;
+    std::thread mThread;  // last: it starts once the rest is built
+};
+
+// Writes to the data folder during play (Persistence::Later) run after the
+// frame, each in a task of its own, so the page may show a frame between them.
+std::deque<Persistence::Work>& LaterWork() {
+    static std::deque<Persistence::Work> work;
+    return work;
+}
+
+void RunLaterWork(void*) {
+    auto& queue = LaterWork();
+    if (queue.empty()) return;
+    const Persistence::Work work = std::move(queue.front());
+    queue.pop_front();
+    if (!queue.empty()) emscripten_async_call(RunLaterWork, nullptr, 0);
+    RunGuarded(work);
+}
+
+void DeferWork(Persistence::Work work) {
+    LaterWork().push_back(std::move(work));
+    if (LaterWork().size() == 1) emscripten_async_call(RunLaterWork, nullptr, 0);
 }
 
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE void vantorel_flush() {
-    // The page is being hidden or left: what is in memory goes to the data folder now.
+    // The page is being hidden or left: the writes still waiting run, and what
+    // is in memory goes to the data folder now.
+    while (!LaterWork().empty()) RunLaterWork(nullptr);
     LocalStorage::Current().Flush();
 }
 
@@ -79,17 +141,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* vantorel_object(const char* name) {
 }
 
 int main() {
-    Log::AddSink([](LogLevel level, const std::string& text) {
-        std::cerr << "[" << LogLevelName(level) << "] " << text << "\n";
-    });
+    auto* console = new ConsoleWriter;  // lives as long as the page
+    Log::AddSink([console](LogLevel level, const std::string& text) { console->Add(level, text); });
     GameScenes::RegisterAll();
     coach::CoachState::StartTables();
     Persistence::SetSaver(SaveDataFolder);
+    Persistence::SetDeferrer(DeferWork);
 
     auto* window = new SdlFrontEnd;  // lives as long as the page
     std::string error;
     if (!window->Open(error)) {
-        std::cerr << "vantorel: " << error << "\n";
+        Log::Error("vantorel: " + error);
         return 1;
     }
     CoachCommands::UseHistory(Paths::DataFolder() / coach::HistoryDb::kFileName);

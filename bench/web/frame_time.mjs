@@ -1,14 +1,17 @@
 // Main-thread time per frame of the browser game with the CPU slowed 4x, and its
 // memory. Each animation frame's callback (the game's frame: input, update,
 // drawing) is timed in the page, on the menu at rest and at the table while
-// hands are dealt and drawn with the keyboard; beside it the page's whole
-// main-thread task time (DevTools' TaskDuration) over the same frames. Memory:
-// the wasm heap (reserved, and what the game holds) and the page's JS heap.
+// hands are dealt and drawn with the keyboard (bench/web/table_play.mjs); beside
+// it the page's whole main-thread task time (DevTools' TaskDuration) over the
+// same frames. Memory: the wasm heap (reserved, and what the game holds) and the
+// page's JS heap. bench/web/slow_frames.mjs shows what the slow frames do.
 //   node bench/web/frame_time.mjs PORT [HANDS]   (a vantorel-server with --web-root)
 import { launch } from "../../tests/console/browser.mjs";
+import { enterTable, openMenu, pause, playHands } from "./table_play.mjs";
 
 const port = process.argv[2];
 const hands = Number(process.argv[3] || 10);
+const limitMs = 2;
 const browser = await launch();
 const context = await browser.createBrowserContext();
 const page = await context.newPage();
@@ -16,21 +19,7 @@ const cdp = await page.createCDPSession();
 await cdp.send("Performance.enable");
 await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
 await page.setViewport({ width: 1280, height: 720 });
-const lines = [];
-page.on("console", (m) => lines.push(m.text()));
-await page.evaluateOnNewDocument(() => {
-  const raf = self.requestAnimationFrame.bind(self);
-  self.vantorelFrames = [];
-  self.requestAnimationFrame = (callback) => raf((t) => {
-    const t0 = performance.now();
-    try { callback(t); } finally { self.vantorelFrames.push(performance.now() - t0); }
-  });
-});
-const pause = (ms) => new Promise((r) => setTimeout(r, ms));
-async function line(pattern, from, ms = 30000) {
-  for (const end = Date.now() + ms; Date.now() < end; await pause(50)) if (lines.slice(from).some((l) => pattern.test(l))) return;
-  throw new Error(`no log line ${pattern}`);
-}
+
 async function taskSeconds() {
   const { metrics } = await cdp.send("Performance.getMetrics");
   return metrics.find((m) => m.name === "TaskDuration").value;
@@ -45,38 +34,16 @@ async function measure(name, during) {
   const sorted = [...frames].sort((a, b) => a - b);
   const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
   const mean = frames.reduce((a, b) => a + b, 0) / frames.length;
+  const over = frames.filter((f) => f > limitMs).length;
   console.log(`${name.padEnd(26)} ${frames.length} frames: game's frame mean ${mean.toFixed(2)} ms, ` +
-    `p95 ${at(0.95).toFixed(2)}, p99 ${at(0.99).toFixed(2)}, max ${sorted[sorted.length - 1].toFixed(2)}; ` +
-    `all main-thread tasks ${(((task1 - task0) * 1000) / frames.length).toFixed(2)} ms a frame`);
+    `p95 ${at(0.95).toFixed(2)}, p99 ${at(0.99).toFixed(2)}, max ${sorted[sorted.length - 1].toFixed(2)}, ` +
+    `${over} over ${limitMs} ms; all main-thread tasks ${(((task1 - task0) * 1000) / frames.length).toFixed(2)} ms a frame`);
 }
 
-const from = lines.length;
-await page.goto(`http://127.0.0.1:${port}/play/`);
-await line(/first frame shown/, from, 60000);
-await pause(3000);  // the login, remote values and the deck settle
+const lines = await openMenu(page, port);
 await measure("menu, at rest (5 s)", () => pause(5000));
-await page.mouse.click(780, 430);  // the banner shown at start: CLOSE
-await pause(500);
-await page.mouse.click(640, 284);  // Practice
-await pause(1500);
-await measure(`table, ${hands} hands`, async () => {
-  for (let i = 0; i < hands; i++) {
-    const at = lines.length;
-    await page.keyboard.press("Space");  // deal
-    await line(/PLIM: Waiting for draw/, at);
-    const drawAt = lines.length;
-    await page.keyboard.press("Space");  // draw (a tip shown first takes a second press)
-    for (const end = Date.now() + 30000; Date.now() < end; await pause(50)) {
-      const l = lines.slice(drawAt);
-      if (l.some((x) => /On Finish Draw Deal State: Deal/.test(x))) break;
-      if (l.some((x) => /Showing tip/.test(x)) && !l.some((x) => /Tip is already shown/.test(x))) {
-        await page.keyboard.press("Space");
-        await line(/Tip is already shown/, drawAt);
-      }
-    }
-    await pause(300);
-  }
-});
+await enterTable(page);
+await measure(`table, ${hands} hands`, () => playHands(page, lines, hands));
 const memory = await page.evaluate(() => ({ reserved: Module.HEAPU8.length, held: Module._vantorel_heap_in_use() }));
 const js = await cdp.send("Runtime.getHeapUsage");
 const mb = (b) => (b / 1048576).toFixed(1) + " MiB";

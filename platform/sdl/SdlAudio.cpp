@@ -12,6 +12,7 @@ namespace engine {
 SdlAudio::SdlAudio(std::filesystem::path assets) : mAssets(std::move(assets)) {}
 
 SdlAudio::~SdlAudio() {
+    if (mLoader.joinable()) mLoader.join();
     if (mDevice) SDL_CloseAudioDevice(mDevice);
 }
 
@@ -31,7 +32,26 @@ bool SdlAudio::Open(std::string& error) {
     mRate = have.freq;
     SDL_PauseAudioDevice(mDevice, 0);
     for (const auto& [clip, volume] : std::exchange(mWaiting, {})) Play(clip, volume);
+    // Every WAV file of the assets is read and converted on a thread of its own
+    // now, so that no frame does it at a clip's first sound.
+    if (!mLoader.joinable()) mLoader = std::thread([this, rate = mRate] { LoadAll(rate); });
     return true;
+}
+
+void SdlAudio::LoadAll(int rate) {
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(mAssets, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().extension() != ".wav") continue;
+        const std::string key = "file:" + it->path().lexically_relative(mAssets).generic_string();
+        {
+            std::lock_guard lock(mMutex);
+            if (mCache.contains(key)) continue;
+        }
+        std::vector<float> samples = FromFile(it->path(), rate);
+        if (samples.empty()) continue;  // told when it is played
+        std::lock_guard lock(mMutex);
+        mCache.try_emplace(key, std::move(samples));
+    }
 }
 
 std::size_t SdlAudio::Sounding() {
@@ -87,33 +107,42 @@ std::vector<float> SdlAudio::Synthesize(const AudioClip& clip, int rate) {
     return out;
 }
 
+std::vector<float> SdlAudio::FromFile(const std::filesystem::path& file, int rate) {
+    std::vector<float> samples;
+    SDL_AudioSpec spec{};
+    Uint8* buf = nullptr;
+    Uint32 len = 0;
+    if (!SDL_LoadWAV(file.c_str(), &spec, &buf, &len)) return samples;
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 1, rate) >= 0) {
+        std::vector<Uint8> work(static_cast<size_t>(len) * static_cast<size_t>(std::max(cvt.len_mult, 1)));
+        std::copy(buf, buf + len, work.begin());
+        cvt.buf = work.data();
+        cvt.len = static_cast<int>(len);
+        if (cvt.needed == 0 || SDL_ConvertAudio(&cvt) == 0) {
+            const int bytes = cvt.needed ? cvt.len_cvt : static_cast<int>(len);
+            const auto* f = reinterpret_cast<const float*>(work.data());
+            samples.assign(f, f + static_cast<size_t>(bytes) / sizeof(float));
+        }
+    }
+    SDL_FreeWAV(buf);
+    return samples;
+}
+
 const std::vector<float>* SdlAudio::Samples(const AudioClip& clip) {
     const std::string key = clip.path.empty() ? "synth:" + clip.name : "file:" + clip.path;
-    if (auto it = mCache.find(key); it != mCache.end()) return &it->second;
+    {
+        std::lock_guard lock(mMutex);
+        if (auto it = mCache.find(key); it != mCache.end()) return &it->second;
+    }
     std::vector<float> samples;
     if (!clip.path.empty()) {
-        SDL_AudioSpec spec{};
-        Uint8* buf = nullptr;
-        Uint32 len = 0;
-        if (SDL_LoadWAV((mAssets / clip.path).c_str(), &spec, &buf, &len)) {
-            SDL_AudioCVT cvt;
-            if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 1, mRate) >= 0) {
-                std::vector<Uint8> work(static_cast<size_t>(len) * static_cast<size_t>(std::max(cvt.len_mult, 1)));
-                std::copy(buf, buf + len, work.begin());
-                cvt.buf = work.data();
-                cvt.len = static_cast<int>(len);
-                if (cvt.needed == 0 || SDL_ConvertAudio(&cvt) == 0) {
-                    const int bytes = cvt.needed ? cvt.len_cvt : static_cast<int>(len);
-                    const auto* f = reinterpret_cast<const float*>(work.data());
-                    samples.assign(f, f + static_cast<size_t>(bytes) / sizeof(float));
-                }
-            }
-            SDL_FreeWAV(buf);
-        }
+        samples = FromFile(mAssets / clip.path, mRate);
         if (samples.empty()) Log::Warning("Window: cannot play " + clip.path + "; using a tone");
     }
     if (samples.empty()) samples = Synthesize(clip, mRate);
-    return &mCache.emplace(key, std::move(samples)).first->second;
+    std::lock_guard lock(mMutex);
+    return &mCache.try_emplace(key, std::move(samples)).first->second;
 }
 
 void SdlAudio::Play(const AudioClip& clip, float volume) {

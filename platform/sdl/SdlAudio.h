@@ -1,7 +1,8 @@
 #pragma once
 // One-shot sounds through SDL audio: clips are WAV files from the assets folder
-// (converted once to the device format) or tones synthesized from their fields,
-// mixed over each other. Without an audio device it stays silent.
+// (converted once to the device format, all of them on a thread of their own
+// when the device opens) or tones synthesized from their fields, mixed over
+// each other. Without an audio device it stays silent.
 
 #include <SDL.h>
 
@@ -9,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/AudioSource.h"
@@ -35,6 +37,8 @@ public:
 private:
     static void Callback(void* self, Uint8* stream, int len);
     const std::vector<float>* Samples(const AudioClip& clip);
+    void LoadAll(int rate);
+    static std::vector<float> FromFile(const std::filesystem::path& file, int rate);
 
     struct Voice {
         const std::vector<float>* samples;
@@ -46,9 +50,10 @@ private:
     bool mClosed = false;
     std::vector<std::pair<AudioClip, float>> mWaiting;  // played before the device opened
     int mRate = 44100;
-    std::mutex mMutex;  // guards mVoices (the callback runs on SDL's thread)
+    std::mutex mMutex;  // guards mVoices (the callback runs on SDL's thread) and mCache (the loader's)
     std::vector<Voice> mVoices;
-    std::map<std::string, std::vector<float>> mCache;  // main thread; entries never move or go
+    std::map<std::string, std::vector<float>> mCache;  // entries never move or go
+    std::thread mLoader;  // last: it may use everything above
 };
 
 }  // namespace engine

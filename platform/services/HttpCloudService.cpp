@@ -6,6 +6,7 @@
 #include "contract/Wire.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
+#include "platform/Persistence.h"
 #include "platform/services/RemoteBackend.h"
 
 namespace engine {
@@ -102,6 +103,7 @@ void HttpCloudService::SendNow() {
 }
 
 void HttpCloudService::Queue(Json item) {
+    bool append = false;
     {
         std::lock_guard lock(mQueueMutex);
         mQueue.push_back(std::move(item));
@@ -109,14 +111,24 @@ void HttpCloudService::Queue(Json item) {
             mQueue.pop_front();
             SaveQueue();
         } else {
-            std::ofstream out(mQueueFile, std::ios::app);
-            out << mQueue.back().dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+            mUnwritten.push_back(mQueue.back());
+            append = mUnwritten.size() == 1;
         }
     }
     mQueueWake.notify_all();
+    if (append) Persistence::Later([this] { AppendUnwritten(); });
+}
+
+void HttpCloudService::AppendUnwritten() {
+    std::lock_guard lock(mQueueMutex);
+    if (mUnwritten.empty()) return;
+    std::ofstream out(mQueueFile, std::ios::app);
+    for (const Json& item : mUnwritten) out << item.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+    mUnwritten.clear();
 }
 
 void HttpCloudService::SaveQueue() {
+    mUnwritten.clear();
     const auto partial = std::filesystem::path(mQueueFile.string() + ".partial");
     {
         std::ofstream out(partial, std::ios::trunc);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/CloudService.h"
 #include "platform/services/ServerConnection.h"
@@ -36,6 +37,7 @@ private:
     void Report(const AnalyticsReport& report) override;
     void Queue(nlohmann::json item);
     void SaveQueue();  // under mQueueMutex
+    void AppendUnwritten();
     void SendLoop();
 
     std::shared_ptr<ServerConnection> mConnection;
@@ -46,6 +48,9 @@ private:
     mutable std::mutex mQueueMutex;
     std::condition_variable mQueueWake;
     std::deque<nlohmann::json> mQueue;
+    // Queued reports not yet appended to the file (it is appended through
+    // Persistence::Later); a whole save of the queue writes them too.
+    std::vector<nlohmann::json> mUnwritten;
     bool mStopping = false;
     bool mWakeNow = false;
 

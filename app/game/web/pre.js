@@ -30,6 +30,13 @@ if (typeof document !== "undefined") (function () {
       if (again) { again = false; Module.vantorelSave(); }
     });
   };
+  // The game's saves: after the current task (a frame), several in one.
+  var soon = false;
+  Module.vantorelSaveSoon = function () {
+    if (soon) return;
+    soon = true;
+    setTimeout(function () { soon = false; Module.vantorelSave(); }, 0);
+  };
   function leave() {
     if (!Module.calledRun || !Module._vantorel_flush) return;
     Module._vantorel_flush();
