@@ -45,6 +45,14 @@ enum class HandRank : int {
     Garbage = 360,
 };
 
+// A final hand of this rank or better earns the post-to-multiply offer. When a
+// timed game's time is up the offer comes before the result, and the game ends
+// at the next hand settled, so the backend's check of a record allows that hand.
+inline constexpr HandRank kMinRankForPostOffer = HandRank::Flush;
+constexpr bool EarnsPostOffer(HandRank rank) {
+    return static_cast<int>(rank) <= static_cast<int>(kMinRankForPostOffer);
+}
+
 // All 36 ranks, best first.
 inline constexpr std::array<HandRank, 36> AllHandRanks = {
     HandRank::RoyalStraightFlush,

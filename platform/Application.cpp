@@ -46,6 +46,7 @@ void Place(const GameObject& from, GameObject& to) {
             if (const auto* made = match->GetComponent<Text>()) {
                 text->fontSize = made->fontSize;
                 text->alignment = made->alignment;
+                text->bold = made->bold;  // a narrow column may set plain type to fit
             }
         if (auto* image = child->GetComponent<Image>())
             if (const auto* made = match->GetComponent<Image>())

@@ -35,8 +35,16 @@ std::string ReviewController::SceneName() const { return Consts::Scenes::Review;
 
 void ReviewController::Start() {
     SceneController::Start();
-    HandLedger::Pump(true);  // every settled hand shows, also one an earlier run left waiting
+    // A hand an earlier run left waiting is written now if the tables are built; the
+    // screen never waits for them (a page's main thread may not): see Update.
+    HandLedger::Pump();
     Refresh();
+}
+
+void ReviewController::Update() {
+    if (mJudging == 0) return;
+    HandLedger::Pump();
+    if (HandLedger::Waiting() != mJudging) Refresh();
 }
 
 void ReviewController::ToggleScope() {
@@ -46,6 +54,7 @@ void ReviewController::ToggleScope() {
 
 void ReviewController::Refresh() {
     coach::HistoryDb& history = CoachState::History();
+    mJudging = HandLedger::Waiting();
     mShown = history.WorstHands(kRows, mAll ? 0 : CoachState::RunStartId());
     if (mScopeText) mScopeText->SetText(mAll ? "ALL HANDS" : "THIS SESSION");
     const auto& pictures = CardPictures::All();
@@ -78,7 +87,9 @@ void ReviewController::Refresh() {
                               coach::FixedText(sum.givenUp, 2) + " coins given up" +
                               (sum.hands > sum.judged
                                    ? ", " + std::to_string(sum.hands - sum.judged) + " after a hint (not judged)"
-                                   : std::string()));
+                                   : std::string()) +
+                              (mJudging > 0 ? ", " + std::to_string(mJudging) + " more waiting to be judged"
+                                            : std::string()));
     if (mTablesText) {
         std::string lines;
         int tables = 0;

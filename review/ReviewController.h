@@ -5,6 +5,7 @@
 // progress chart; and the two practice drills.
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ public:
 
     std::string SceneName() const override;
     void Start() override;
+    // Hands still waiting for the coach's tables are shown once judged.
+    void Update() override;
     // The chart is drawn again for the plot's new size.
     void OnOrientationChanged() override { DrawChart(); }
 
@@ -59,5 +62,6 @@ private:
     void OpenTable();
 
     bool mAll = false;  // false: this run of the game
+    std::size_t mJudging = 0;  // settled hands not yet in the history at the last refresh
     std::vector<coach::HandRecord> mShown;
 };

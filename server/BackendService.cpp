@@ -376,9 +376,9 @@ Outcome<TimedGameResult> BackendService::SendTimedGameRecord(const std::string& 
         if (since > mSettings.TimedRecordLimit)
             return Refuse(game->Board, Fail(ErrorCode::RecordExpired, "The record came after the limit for its game"));
         const TimedWindow window{std::chrono::seconds(game->Seconds), since, mSettings.TimedRecordGrace};
-        if (auto problem = CheckTimedRecord(record.Hands, window)) return Refuse(game->Board, *problem);
-
         const TimedReplay replay = ReplayTimedGame(game->Seed, record.Hands);
+        if (auto problem = CheckTimedRecord(record.Hands, window, replay.FinalRanks))
+            return Refuse(game->Board, *problem);
         switch (mStorage->CloseTimedGame(game->GameId, replay.Hands, replay.Mistakes, replay.Score,
                                          BackendLimits::MaxStatisticsPerPlayer)) {
             case CloseOutcome::Closed: break;

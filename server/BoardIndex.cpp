@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "server/BoardKey.h"
+#include "server/NoWaiting.h"
 
 namespace server {
 
@@ -190,9 +191,18 @@ void BoardIndex::SetReady(bool ready) {
     for (auto& [name, board] : mBoards) board->KeyOfSlot.shrink_to_fit();
 }
 
-bool BoardIndex::Ready() const {
-    std::shared_lock lock(mMutex);
-    return mReady;
+bool BoardIndex::Ready() const { return mReady; }
+
+std::shared_lock<std::shared_mutex> BoardIndex::ReadLock() const {
+    if (!mReady) return {};
+    std::shared_lock lock(mMutex, std::defer_lock);
+    if (NoWaiting::Active()) {
+        if (!lock.try_lock()) return lock;
+    } else {
+        lock.lock();
+    }
+    if (!mReady) lock.unlock();
+    return lock;
 }
 
 void BoardIndex::Clear() {
@@ -275,8 +285,8 @@ void BoardIndex::AppendRows(const Board& board, std::int64_t start, std::int64_t
 
 std::optional<std::vector<LeaderboardRow>> BoardIndex::Read(const std::string& name, std::int64_t start,
                                                             std::int64_t count) const {
-    std::shared_lock lock(mMutex);
-    if (!mReady) return std::nullopt;
+    const auto lock = ReadLock();
+    if (!lock.owns_lock()) return std::nullopt;
     std::vector<LeaderboardRow> rows;
     if (const Board* board = FindBoard(name)) AppendRows(*board, start, count, rows);
     return rows;
@@ -284,8 +294,8 @@ std::optional<std::vector<LeaderboardRow>> BoardIndex::Read(const std::string& n
 
 std::optional<std::vector<LeaderboardRow>> BoardIndex::Around(const std::string& name, std::int64_t playerRow,
                                                               std::int64_t count) const {
-    std::shared_lock lock(mMutex);
-    if (!mReady) return std::nullopt;
+    const auto lock = ReadLock();
+    if (!lock.owns_lock()) return std::nullopt;
     std::vector<LeaderboardRow> rows;
     const Board* board = FindBoard(name);
     const auto slot = SlotOf(playerRow);
@@ -298,8 +308,8 @@ std::optional<std::vector<LeaderboardRow>> BoardIndex::Around(const std::string&
 }
 
 std::optional<std::optional<BoardPlace>> BoardIndex::Place(const std::string& name, std::int64_t playerRow) const {
-    std::shared_lock lock(mMutex);
-    if (!mReady) return std::nullopt;
+    const auto lock = ReadLock();
+    if (!lock.owns_lock()) return std::nullopt;
     const Board* board = FindBoard(name);
     const auto slot = SlotOf(playerRow);
     if (!board || !slot || board->KeyOf(*slot) == kNoKey) return std::optional<BoardPlace>{};
@@ -307,8 +317,8 @@ std::optional<std::optional<BoardPlace>> BoardIndex::Place(const std::string& na
 }
 
 std::optional<std::int64_t> BoardIndex::Size(const std::string& name) const {
-    std::shared_lock lock(mMutex);
-    if (!mReady) return std::nullopt;
+    const auto lock = ReadLock();
+    if (!lock.owns_lock()) return std::nullopt;
     const Board* board = FindBoard(name);
     return board ? board->Size : 0;
 }

@@ -9,9 +9,12 @@
 // The storage fills it from the database at start and keeps it as the database
 // is: its own writes are applied after they commit, other writers' changes as it
 // hears of them. Until it is Ready() every read answers nullopt and the caller
-// asks the database. Thread-safe: reads share a lock, changes take it alone.
+// asks the database. Thread-safe: reads share a lock, changes take it alone; a
+// read on a thread that must not wait (server/NoWaiting.h) answers nullopt
+// rather than wait for a change (a board read again after a reset).
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -97,8 +100,12 @@ private:
     Board& BoardNamed(const std::string& board);
     const Board* FindBoard(const std::string& board) const;
 
+    // A read's lock; on a thread that must not wait (NoWaiting), none while a
+    // change holds the index (the read then answers nullopt).
+    std::shared_lock<std::shared_mutex> ReadLock() const;
+
     mutable std::shared_mutex mMutex;
-    bool mReady = false;
+    std::atomic<bool> mReady{false};
     std::unordered_map<std::string, std::unique_ptr<Board>> mBoards;
     std::vector<Slot> mSlots;
     std::string mText;

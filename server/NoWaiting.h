@@ -20,6 +20,7 @@ public:
     NoWaiting& operator=(const NoWaiting&) = delete;
     // Throws WouldWait on a thread that is marked.
     static void Check();
+    static bool Active();
 
 private:
     bool mWas;

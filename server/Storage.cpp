@@ -15,6 +15,7 @@ NoWaiting::~NoWaiting() { tNoWaiting = mWas; }
 void NoWaiting::Check() {
     if (tNoWaiting) throw WouldWait{};
 }
+bool NoWaiting::Active() { return tNoWaiting; }
 namespace {
 
 nlohmann::json ToJson(const RemoteScalar& value) {

@@ -35,7 +35,8 @@ int MaxTimedHands(std::chrono::seconds length) {
     return static_cast<int>(std::chrono::milliseconds(length) / Reveal(5)) + 1;
 }
 
-std::optional<ServiceError> CheckTimedRecord(const std::vector<TimedHand>& hands, const TimedWindow& window) {
+std::optional<ServiceError> CheckTimedRecord(const std::vector<TimedHand>& hands, const TimedWindow& window,
+                                             const std::vector<HandRank>& finalRanks) {
     using std::chrono::milliseconds;
     if (hands.size() > static_cast<std::size_t>(MaxTimedHands(window.Length)))
         return ServiceError{ErrorCode::RecordOutsideWindow,
@@ -53,7 +54,9 @@ std::optional<ServiceError> CheckTimedRecord(const std::vector<TimedHand>& hands
         if (at > latest)
             return ServiceError{ErrorCode::RecordOutsideWindow,
                                 "Hand " + std::to_string(i + 1) + " is later than the record's arrival"};
-        if (i + 1 < hands.size() && at > length)
+        // After the time the table shows a hand's offer before the result: one more hand follows it.
+        const bool offered = i < finalRanks.size() && EarnsPostOffer(finalRanks[i]);
+        if (i + 1 < hands.size() && at > length && !offered)
             return ServiceError{ErrorCode::RecordOutsideWindow,
                                 "Hand " + std::to_string(i + 1) + " was drawn after the game's time was up"};
         // The draw's reveal, then the next deal's.

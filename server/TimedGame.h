@@ -41,9 +41,11 @@ struct TimedWindow {
 // Why a record cannot be a game played at the table; nullopt when it can.
 // Codes: InvalidRequest (a held mask beyond five cards, too many hands),
 // RecordTooFast (two draws closer than the reveals between them allow),
-// RecordOutsideWindow (a hand but the last after the game's length, or any
-// hand later than the record's arrival).
-std::optional<ServiceError> CheckTimedRecord(const std::vector<TimedHand>& hands, const TimedWindow& window);
+// RecordOutsideWindow (a hand but the last after the game's length, unless
+// the one before it earned the offer that comes before the result, or any hand
+// later than the record's arrival). `finalRanks` are the replay's.
+std::optional<ServiceError> CheckTimedRecord(const std::vector<TimedHand>& hands, const TimedWindow& window,
+                                             const std::vector<HandRank>& finalRanks);
 
 // The most hands a game of this length can hold.
 int MaxTimedHands(std::chrono::seconds length);

@@ -49,9 +49,10 @@ void BuildTopBar(Layout& ui, GamePlayController& table) {
     table.mBackButton =
         &bar.AddButton("BackButton", ui.Pick({14, 8, 130, 40}, {12, 10, 160, 48}), "\u25C0 MENU",
                        Bind(&table, &GamePlayController::OnBackClicked), Theme::FramedGreenButton(tall ? 23 : 20));
-    table.mGameTypeText = &bar.AddText("GameTypeText", ui.Pick({160, 8, 300, 40}, {14, 54, 400, 40}), "",
-                                       Theme::Label(26, Theme::GoldTable, TextAlign::Left, true));
-    table.mPayTableTitle = &bar.AddText("Title", ui.Pick({440, 8, 400, 40}, {180, 10, 528, 48}), "JACKS OR BETTER",
+    // Wide, the mode's longest text ("10 Minutes (not ranked)") keeps to one line, clear of the title.
+    table.mGameTypeText = &bar.AddText("GameTypeText", ui.Pick({160, 8, 330, 40}, {14, 54, 400, 40}), "",
+                                       Theme::Label(tall ? 26 : 24, Theme::GoldTable, TextAlign::Left, true));
+    table.mPayTableTitle = &bar.AddText("Title", ui.Pick({480, 8, 440, 40}, {180, 10, 528, 48}), "JACKS OR BETTER",
                                         Theme::Label(28, Theme::GoldTable, TextAlign::Center, true));
     bar.AddText("TimeCaption", ui.Pick({960, 8, 150, 40}, {420, 54, 140, 40}), "TIME",
                 Theme::Label(tall ? 23 : 20, Color::RGB(170, 200, 180), TextAlign::Right));

@@ -63,7 +63,7 @@ start_server() {  # start_server NAME
 start_load() {  # start_load NAME SECONDS: the load in the background; returns when it has begun
   local out="$work/$1.out"
   "${pin_load[@]}" "$load" run --server "http://127.0.0.1:${ports[a]},http://127.0.0.1:${ports[b]}" \
-    --players "$players" --sample 2000 --connections 16 --seconds "$2" --posts rising \
+    --players "$players" --sample 10000 --connections 16 --seconds "$2" --posts rising \
     --record "$work/$1.posts" --timeline >"$out" 2>&1 &
   load_pid=$!
   for _ in $(seq 1 600); do

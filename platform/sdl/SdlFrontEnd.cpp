@@ -330,7 +330,17 @@ void SdlFrontEnd::Present() {
 void SdlFrontEnd::PumpAndPresent() {
     Application* app = Application::Current();
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    // A frame applies its pointer presses before the keys its screens read, so a
+    // press that comes after a key waits for the next frame: keys then a click act
+    // in that order (a slow frame can gather a quick player's holds and DRAW).
+    bool keyed = false;
+    SDL_PumpEvents();
+    while (SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+        const bool press = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP ||
+                           e.type == SDL_FINGERDOWN || e.type == SDL_FINGERUP;
+        if (keyed && press) break;
+        SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        keyed = keyed || e.type == SDL_KEYDOWN || e.type == SDL_CONTROLLERBUTTONDOWN;
         if (app)
             HandleEvent(e, *app);
         else if (e.type == SDL_QUIT)

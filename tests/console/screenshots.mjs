@@ -7,7 +7,8 @@ import { player, startServer } from "./server.mjs";
 
 const [bin, out] = process.argv.slice(2);
 process.env.VANTOREL_SERVER_BIN = bin;
-const server = await startServer();
+// Its 24 players are created from one address, past the new accounts' limit a public server keeps.
+const server = await startServer(["--no-rate-limits"]);
 const names = ["LuckyAce", "RoyalFlush99", "Dealer Dan", "Queenie", "Jackpot Jill", "Poker Pete", "Ace High", "Full House Fran"];
 for (let i = 0; i < 24; i++) {
   const p = await player(server.base, "shot-" + i, names[i % names.length] + (i >= names.length ? " " + i : ""));

@@ -43,7 +43,8 @@ export function listeningPort(child, log) {
   });
 }
 
-export async function startServer() {
+// `flags` go to the server as well (the screenshots' many players from one address need "--no-rate-limits").
+export async function startServer(flags = []) {
   const bin = process.env.VANTOREL_SERVER_BIN;
   if (!bin) throw new Error("VANTOREL_SERVER_BIN names the vantorel-server to test");
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), "vantorel-console-test-"));
@@ -63,6 +64,7 @@ export async function startServer() {
       "--listen", "127.0.0.1:0",
       "--db", db,
       "--operator-token-file", path.join(folder, "operator-token"),
+      ...flags,
     ],
     { stdio: ["ignore", "ignore", "pipe"], env },
   );

@@ -463,7 +463,7 @@ TEST_F(EngineTest, TurningTheCanvasRePlacesTheLiveScreenAndKeepsItsState) {
         Layout row = ui.AddPanel("Row", ui.Pick({100, 600, 1000, 80}, {20, 900, 680, 300}), Color::White());
         for (int i = 0; i < 2; ++i)  // two siblings of one name
             row.AddText("Cell", ui.Pick({i * 500.0f, 0, 400, 80}, {0, i * 150.0f, 680, 140}), "?",
-                        {.fontSize = ui.Portrait() ? 30 : 20});
+                        {.fontSize = ui.Portrait() ? 30 : 20, .bold = !ui.Portrait()});
         auto& face = row.AddImage("Face", {0, 0, 10, 10}, MakeSprite("Back", Color::White()));
         (void)face;
         auto& holder = ui.AddChild("Holder", ui.Pick({0, 0, 300, 50}, {0, 0, 700, 50}));
@@ -501,6 +501,7 @@ TEST_F(EngineTest, TurningTheCanvasRePlacesTheLiveScreenAndKeepsItsState) {
         EXPECT_EQ(cells[1]->GetRect().y, c.secondCell.y);
         EXPECT_EQ(cells[1]->GetRect().x, c.secondCell.x);
         EXPECT_EQ(cells[1]->GetComponent<Text>()->fontSize, c.fontSize);
+        EXPECT_EQ(cells[1]->GetComponent<Text>()->bold, c.to == Orientation::Landscape);
         EXPECT_EQ(cells[1]->GetComponent<Text>()->GetText(), "kept");
         EXPECT_EQ(scene.FindObject("Face")->GetComponent<Image>()->sprite->name, "AH");
         EXPECT_FALSE(scene.FindObject("Row")->ActiveSelf());

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/Application.h"
+#include "platform/Component.h"
 #include "platform/FortuneWheel.h"
 #include "platform/Input.h"
 #include "platform/Layout.h"
@@ -245,6 +246,55 @@ TEST(SdlSmoke, TouchLandsOnTheCanvasInAnyWindowShape) {
     window.PinOrientation(std::nullopt);
     window.PumpAndPresent();
     EXPECT_EQ(app.GetOrientation(), Orientation::Landscape);
+    SceneManager::ClearRegistry();
+}
+
+// Keys are read by the screens' updates, after the frame's pointer presses: keys
+// then a click that arrive within one frame still act in that order.
+TEST(SdlSmoke, KeysThenAClickInOneFrameActInThatOrder) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    struct KeyReader : Component {
+        std::string* order = nullptr;
+        void Update() override {
+            for (KeyCode k : {KeyCode::Alpha1, KeyCode::Alpha2})
+                if (Input::GetKeyDown(k)) *order += k == KeyCode::Alpha1 ? "1" : "2";
+        }
+    };
+    std::string order;
+    SceneManager::ClearRegistry();
+    SceneManager::Register("Keys", [&](GameObject& canvas) {
+        Layout ui(canvas);
+        ui.AddButton("Ok", {600, 300, 200, 80}, "OK", [&] { order += "click"; });
+        canvas.AddComponent<KeyReader>().order = &order;
+    });
+    SdlFrontEnd window;
+    std::string error;
+    ASSERT_TRUE(window.Open(error)) << error;
+    Application app;
+    ASSERT_TRUE(app.StartScene("Keys"));
+    auto frame = [&] {
+        window.PumpAndPresent();
+        app.RunFrame(1.0 / 60);
+    };
+    frame();
+    for (SDL_Keycode key : {SDLK_1, SDLK_2}) {
+        Push(SDL_KEYDOWN, key);
+        Push(SDL_KEYUP, key);
+    }
+    PushMouse(SDL_MOUSEBUTTONDOWN, 700, 340);
+    PushMouse(SDL_MOUSEBUTTONUP, 700, 340);
+    frame();
+    frame();
+    EXPECT_EQ(order, "12click");
+    // A click then a key in one frame: in that order too, in that frame.
+    order.clear();
+    PushMouse(SDL_MOUSEBUTTONDOWN, 700, 340);
+    PushMouse(SDL_MOUSEBUTTONUP, 700, 340);
+    Push(SDL_KEYDOWN, SDLK_1);
+    Push(SDL_KEYUP, SDLK_1);
+    frame();
+    EXPECT_EQ(order, "click1");
     SceneManager::ClearRegistry();
 }
 

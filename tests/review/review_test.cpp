@@ -12,6 +12,7 @@
 #include "player/GameState.h"
 #include "review/ReviewController.h"
 #include "review/ReviewLayout.h"
+#include "table/HandLedger.h"
 
 using namespace tabletest;
 using coach::CoachState;
@@ -148,6 +149,40 @@ TEST_F(Review, HandsPlayedAfterAHintAreCountedApart) {
     EXPECT_FALSE(IsShown("ReviewMistake0Row"));
     EXPECT_EQ(TextOf("ReviewSummary"), "2 hands recorded, 100.0 % held at the best exact value, 0.00 coins given up, "
                                        "1 after a hint (not judged)");
+}
+
+// A page just opened builds the coach's tables while the Review shows: a hand
+// settled earlier waits for them, is said to, and shows once judged, without a
+// reopen (the screen never waits for the tables).
+TEST_F(Review, AHandWaitingForTheTablesShowsOnceJudged) {
+    Record("Js Qs Ks 2h 7d", 0b00111, 1.25);  // right
+    CoachState::DelayTablesForTests(true);
+    coach::HandRecord r;
+    r.time = "2026-06-01T12:01:00";
+    r.mode = "Practice";
+    r.bet = 1.25;
+    r.pay = "9/6";
+    for (std::size_t i = 0; i < 5; ++i)
+        r.dealt[i] = *analysis::CardCode::FromText(std::string_view("Kh Qh 5c 7d 2s").substr(i * 3, 2));
+    r.hold = 0b11111;  // all five: a mistake once judged
+    r.final = r.dealt;
+    HandLedger::Settle(r);
+    ASSERT_EQ(HandLedger::Waiting(), 1u);
+    Open();
+    ASSERT_TRUE(Click("ReviewScope"));
+    EXPECT_FALSE(IsShown("ReviewMistake0Row"));
+    EXPECT_EQ(TextOf("ReviewSummary"), "1 hands recorded, 100.0 % held at the best exact value, 0.00 coins given up, "
+                                       "1 more waiting to be judged");
+    Frames(3);
+    EXPECT_FALSE(IsShown("ReviewMistake0Row"));  // still waiting
+
+    CoachState::DelayTablesForTests(false);
+    Frames(2);
+    EXPECT_EQ(HandLedger::Waiting(), 0u);
+    ASSERT_TRUE(IsShown("ReviewMistake0Row"));
+    EXPECT_EQ(TextOf("ReviewMistake0").substr(0, 25), "Held Kh Qh 5c 7d 2s, EV 0");
+    EXPECT_EQ(TextOf("ReviewSummary").substr(0, 17), "2 hands recorded,");
+    EXPECT_EQ(TextOf("ReviewSummary").find("waiting"), std::string::npos);
 }
 
 TEST_F(Review, ReplayAndDrillsOpenThePracticeTable) {

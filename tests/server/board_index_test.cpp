@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <random>
 #include <thread>
 
 #include "StorageKinds.h"
 #include "server/BoardIndex.h"
 #include "server/ConsoleStore.h"
+#include "server/NoWaiting.h"
 #include "server/SessionStore.h"
 
 using namespace server;
@@ -177,6 +179,36 @@ TEST(BoardIndex, BlocksSplitAndMergeWithoutLosingOrder) {
         ASSERT_EQ(at->size(), 1u);
         EXPECT_EQ((*at)[0].PlayerId, "id" + std::to_string(i + 1));
     }
+}
+
+// A read on a thread that must not wait does not wait for a board being read
+// again: it answers nullopt (the request goes to a worker), and reads there wait.
+TEST(BoardIndex, AReadThatMustNotWaitPassesABoardBeingFilled) {
+    BoardIndex index;
+    index.Fill("B", [](const BoardIndex::RowSink& add) { add(5, 1, "id1", ""); });
+    index.SetReady(true);
+    std::promise<void> filling, release;
+    std::thread filler([&] {
+        index.Fill("B", [&](const BoardIndex::RowSink& add) {
+            filling.set_value();
+            release.get_future().wait();
+            add(7, 2, "id2", "");
+        });
+    });
+    filling.get_future().wait();
+    {
+        NoWaiting here;
+        EXPECT_FALSE(index.Read("B", 0, 10));
+        EXPECT_FALSE(index.Around("B", 1, 10));
+    }
+    auto waited = std::async(std::launch::async, [&] { return index.Read("B", 0, 10); });
+    EXPECT_EQ(waited.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    release.set_value();
+    filler.join();
+    const auto rows = waited.get();
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 1u);
+    EXPECT_EQ((*rows)[0].PlayerId, "id2");
 }
 
 // Two processes on one database: what one writes, the other's memory shows

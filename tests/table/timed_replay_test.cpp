@@ -59,11 +59,44 @@ TEST_F(TimedReplay, TenThousandRandomGamesReplayIdentically) {
         for (std::size_t h = 0; h < clicked.size(); ++h) ASSERT_EQ(table.mTimedRecord[h].Held, clicked[h]);
         const server::TimedWindow window{std::chrono::seconds(game % 2 == 0 ? 180 : 600), table.mElapedTime,
                                          std::chrono::seconds(30)};
-        const auto problem = server::CheckTimedRecord(record, window);
+        const auto problem = server::CheckTimedRecord(record, window, replay.FinalRanks);
         ASSERT_FALSE(problem) << "game " << game << ": " << problem->Message;
         handsInAll += replay.Hands;
     }
     EXPECT_GT(handsInAll, kGames * 3);
+}
+
+// After the time the table shows the result at the first hand settled, unless
+// that hand earns the offer (a Flush or better): then one more hand follows.
+TEST(TimedRecordCheck, AfterTheTimeOnlyAHandThatEarnedTheOfferIsFollowedByAnother) {
+    using R = HandRank;
+    struct Case {
+        const char* name;
+        std::vector<std::int64_t> at;
+        std::vector<HandRank> ranks;
+        int refusedHand;  // 0: taken
+    };
+    const Case cases[] = {
+        {"the first hand after the time ends it", {2000, 181000}, {R::Garbage, R::Garbage}, 0},
+        {"a flush after the time, then one more", {2000, 181000, 183000}, {R::Garbage, R::Flush, R::Garbage}, 0},
+        {"offers in a row", {2000, 181000, 183000, 185000}, {R::Garbage, R::FullHouse, R::Flush, R::Garbage}, 0},
+        {"a straight earns no offer", {2000, 181000, 183000}, {R::Garbage, R::Straight, R::Garbage}, 2},
+        {"two more after one offer", {2000, 181000, 183000, 185000}, {R::Garbage, R::Flush, R::HighPair, R::Garbage}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<server::TimedHand> record;
+        for (std::int64_t at : c.at) record.push_back({0, at});
+        const server::TimedWindow window{std::chrono::seconds(180), std::chrono::seconds(190), std::chrono::seconds(30)};
+        const auto problem = server::CheckTimedRecord(record, window, c.ranks);
+        if (c.refusedHand == 0) {
+            EXPECT_FALSE(problem) << problem->Message;
+        } else {
+            ASSERT_TRUE(problem);
+            EXPECT_EQ(problem->Message,
+                      "Hand " + std::to_string(c.refusedHand) + " was drawn after the game's time was up");
+        }
+    }
 }
 
 }  // namespace

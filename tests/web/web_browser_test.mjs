@@ -389,18 +389,27 @@ async function reloadKeepsCreditAndHistoryRow(page, handsBefore) {
   await screenIs(page, "Review");
   await tapObject(page, "ReviewScope");  // this session's hands are none yet: all of them
   const hands = handsBefore + tries + 1;  // a pat hand dealt first was played too
-  const end = Date.now() + 10000;
-  while (!new RegExp(`^${hands} hands recorded`).test((await shown(page, "ReviewSummary")).text)) {
-    assert.ok(Date.now() < end, `the Review screen counts ${hands} hands: ` + (await shown(page, "ReviewSummary")).text);
+  // In the page just loaded the coach's tables may still be building: the hand
+  // waits for them, and the screen shows it once judged.
+  const summary = async () => (await shown(page, "ReviewSummary")).text;
+  const rows = async () => {
+    const texts = [];
+    for (let i = 0; ; i++) {
+      const row = (await object(page, "ReviewMistake" + i)).object;
+      if (!row) return texts;
+      texts.push(row.text);
+    }
+  };
+  const end = Date.now() + 20000;
+  for (;;) {
+    const [sum, seen] = [await summary(), await rows()];
+    if (new RegExp(`^${hands} hands recorded`).test(sum) && !/waiting to be judged/.test(sum) &&
+        seen.some((t) => /^Held (\S+ ){4}\S+, EV /.test(t)))
+      break;
+    assert.ok(Date.now() < end, `the Review screen counts ${hands} hands and shows the last hand's row, all five held:\n` +
+      sum + "\n" + seen.join("\n"));
     await new Promise((r) => setTimeout(r, 200));
   }
-  const rows = [];
-  for (let i = 0; ; i++) {
-    const row = (await object(page, "ReviewMistake" + i)).object;
-    if (!row) break;
-    rows.push(row.text);
-  }
-  assert.ok(rows.some((t) => /^Held (\S+ ){4}\S+, EV /.test(t)), "the last hand's row, all five held:\n" + rows.join("\n"));
   await capture(page, "review-after-reload");
   await tapObject(page, "BackButton");
   await screenIs(page, "MainMenu");
