@@ -9,10 +9,16 @@ void WriteGroups::Join(GroupedWrite& write, const Runner& run) {
     std::unique_lock lock(mMutex);
     mWaiting.push_back(&write);
     if (mRunning) {
-        write.mWake.wait(lock, [&] { return write.mDone || write.mLead; });
-        if (write.mDone) return;
+        lock.unlock();
+        {
+            std::unique_lock mine(write.mMutex);
+            write.mWake.wait(mine, [&] { return write.mDone || write.mLead; });
+            if (write.mDone) return;
+        }
+        lock.lock();
     }
-    // This write leads: it is the first of those waiting.
+    // This write leads: it is the first of those waiting (only a leader takes
+    // writes off the queue, and one leads at a time).
     mRunning = true;
     const std::size_t n = std::min(mWaiting.size(), mMaxGroup);
     std::vector<GroupedWrite*> group(mWaiting.begin(), mWaiting.begin() + static_cast<std::ptrdiff_t>(n));
@@ -20,17 +26,21 @@ void WriteGroups::Join(GroupedWrite& write, const Runner& run) {
     lock.unlock();
     run(group);
     lock.lock();
-    // Woken under the lock: a writer that saw its flag may return and take its
-    // condition variable with it.
+    GroupedWrite* next = mWaiting.empty() ? nullptr : mWaiting.front();
+    if (!next) mRunning = false;
+    lock.unlock();
+    // Each is woken under its own lock: a writer that saw its flag may return
+    // and take its lock and condition variable with it.
     for (GroupedWrite* each : group) {
+        if (each == &write) continue;
+        std::lock_guard theirs(each->mMutex);
         each->mDone = true;
-        if (each != &write) each->mWake.notify_one();
+        each->mWake.notify_one();
     }
-    if (mWaiting.empty()) {
-        mRunning = false;
-    } else {
-        mWaiting.front()->mLead = true;
-        mWaiting.front()->mWake.notify_one();
+    if (next) {
+        std::lock_guard theirs(next->mMutex);
+        next->mLead = true;
+        next->mWake.notify_one();
     }
 }
 

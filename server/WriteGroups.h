@@ -25,6 +25,8 @@ struct GroupedWrite {
 
 private:
     friend class WriteGroups;
+    // Its own lock, so that a woken writer does not queue on the groups' lock.
+    std::mutex mMutex;
     std::condition_variable mWake;
     bool mDone = false;  // its group was run
     bool mLead = false;  // it runs the next group
