@@ -43,16 +43,22 @@ std::string Env(const char* name) {
 
 }  // namespace
 
-std::shared_ptr<const std::uint8_t> CacheFile::MapBlock(const std::string& file, const char (&magic)[8],
-                                                         std::uint64_t key, std::size_t bytes, std::string& note) {
+namespace {
+
+// The block of a file with this magic and version whose checksum holds: of
+// `bytes` and this key when they are given, else of any (`bytes` set).
+std::shared_ptr<const std::uint8_t> Map(const std::string& file, const char (&magic)[8], const std::uint64_t* key,
+                                        std::size_t& bytes, bool anySize, std::string& note) {
     const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         note = errno == ENOENT ? "" : file + ": " + std::strerror(errno);
         return nullptr;
     }
     struct stat st {};
+    const bool sized = fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) >= sizeof(Header);
+    if (sized && anySize) bytes = static_cast<std::size_t>(st.st_size) - sizeof(Header);
     const std::size_t want = sizeof(Header) + bytes;
-    if (fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) != want) {
+    if (!sized || static_cast<std::uint64_t>(st.st_size) != want) {
         close(fd);
         note = file + ": not a table file of this version (size)";
         return nullptr;
@@ -70,17 +76,29 @@ std::shared_ptr<const std::uint8_t> CacheFile::MapBlock(const std::string& file,
     Header header{};
     std::memcpy(&header, start, sizeof header);
     const std::span<const std::uint8_t> block(start + sizeof(Header), bytes);
-    if (std::memcmp(header.magic, magic, sizeof header.magic) != 0 || header.version != kVersion ||
-        header.headerBytes != sizeof(Header) || header.blockBytes != bytes || header.key != key) {
+    if (std::memcmp(header.magic, magic, sizeof header.magic) != 0 || header.version != CacheFile::kVersion ||
+        header.headerBytes != sizeof(Header) || header.blockBytes != bytes || (key && header.key != *key)) {
         note = file + ": not a table file of this version";
         return nullptr;
     }
-    if (header.checksum != Checksum(block)) {
+    if (header.checksum != CacheFile::Checksum(block)) {
         note = file + ": damaged (checksum)";
         return nullptr;
     }
     // The block keeps the mapping alive.
     return std::shared_ptr<const std::uint8_t>(mapping, block.data());
+}
+
+}  // namespace
+
+std::shared_ptr<const std::uint8_t> CacheFile::MapBlock(const std::string& file, const char (&magic)[8],
+                                                         std::uint64_t key, std::size_t bytes, std::string& note) {
+    return Map(file, magic, &key, bytes, false, note);
+}
+
+std::shared_ptr<const std::uint8_t> CacheFile::MapAnyBlock(const std::string& file, const char (&magic)[8],
+                                                            std::size_t& bytes, std::string& note) {
+    return Map(file, magic, nullptr, bytes, true, note);
 }
 
 bool CacheFile::WriteBlock(const std::string& file, const char (&magic)[8], std::uint64_t key,

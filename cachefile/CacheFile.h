@@ -24,6 +24,10 @@ public:
     // whose checksum holds; else nullptr and, unless the file is missing, why.
     static std::shared_ptr<const std::uint8_t> MapBlock(const std::string& file, const char (&magic)[8],
                                                         std::uint64_t key, std::size_t bytes, std::string& note);
+    // The same for a block of any key and size, whose size goes to `bytes`:
+    // the caller checks what it holds.
+    static std::shared_ptr<const std::uint8_t> MapAnyBlock(const std::string& file, const char (&magic)[8],
+                                                           std::size_t& bytes, std::string& note);
     // Writes such a file atomically; false and why when it cannot.
     static bool WriteBlock(const std::string& file, const char (&magic)[8], std::uint64_t key,
                            std::span<const std::uint8_t> block, std::string& note);

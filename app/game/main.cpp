@@ -75,8 +75,11 @@ int Run(int argc, char** argv) {
         for (const auto& name : engine::SceneManager::RegisteredNames()) std::cout << name << "\n";
         return 0;
     }
-    // The coach's exact tables are built while the first screens run.
-    coach::CoachState::StartTables();
+    // The coach's exact tables are mapped (or built) while the first screens
+    // run; the window's game starts them once its first frame is shown, as they
+    // would slow the start-up before it.
+    const bool windowGame = !o.headless && o.script.empty();
+    if (!windowGame) coach::CoachState::StartTables();
     engine::ScriptHooks hooks;
     hooks.seed = [](std::uint32_t seed) {
         MyExtentions::ThreadSafeRandom::Seed(seed);
@@ -131,6 +134,7 @@ int Run(int argc, char** argv) {
         LogQuitSignal();
         return status;
     }
+    window.AfterFirstFrame([] { coach::CoachState::StartTables(); });
     CoachCommands::UseHistory(engine::Paths::DataFolder() / coach::HistoryDb::kFileName);
     GameServices::InstallWindow([&window](const std::string& message) { window.ShowNotice(message); });
     engine::Services::SetDecks(window.Cards());

@@ -10,6 +10,7 @@
 
 #include "platform/CardDecks.h"
 #include "platform/sdl/SdlPainter.h"
+#include "platform/sdl/TtfLibrary.h"
 
 namespace engine {
 namespace {
@@ -62,7 +63,7 @@ void PaintCard(SDL_Surface* s, Face inside, Rgb edge) {
 }
 
 Surface Text(TTF_Font* font, const char* utf8, Rgb c) {
-    return Surface(TTF_RenderUTF8_Blended(font, utf8, SDL_Color{c.r, c.g, c.b, 255}), &SDL_FreeSurface);
+    return Surface(TtfLibrary::Get()->renderBlended(font, utf8, SDL_Color{c.r, c.g, c.b, 255}), &SDL_FreeSurface);
 }
 
 void Blit(SDL_Surface* src, SDL_Surface* dst, int cx, int cy) {
@@ -104,18 +105,19 @@ DrawnCards::DrawnCards() = default;
 
 DrawnCards::~DrawnCards() {
     for (TTF_Font* f : {mIndex, mPip, mBig, mFace})
-        if (f) TTF_CloseFont(f);
+        if (f) TtfLibrary::Get()->closeFont(f);
 }
 
 bool DrawnCards::OpenFonts() {
     if (mTried) return mIndex && mPip && mBig && mFace;
     mTried = true;
     const auto boldPath = SdlPainter::FindFont(true);
-    if (boldPath.empty()) return false;
-    mIndex = TTF_OpenFont(boldPath.c_str(), 46);
-    mPip = TTF_OpenFont(boldPath.c_str(), 44);
-    mBig = TTF_OpenFont(boldPath.c_str(), 150);
-    mFace = TTF_OpenFont(boldPath.c_str(), 120);
+    const TtfLibrary* ttf = TtfLibrary::Get();
+    if (boldPath.empty() || !ttf) return false;
+    mIndex = ttf->openFont(boldPath.c_str(), 46);
+    mPip = ttf->openFont(boldPath.c_str(), 44);
+    mBig = ttf->openFont(boldPath.c_str(), 150);
+    mFace = ttf->openFont(boldPath.c_str(), 120);
     return mIndex && mPip && mBig && mFace;
 }
 

@@ -1,11 +1,10 @@
 #include "platform/sdl/SdlFrontEnd.h"
 
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <utility>
 
 #include "cachefile/CacheFile.h"
 #include "platform/Application.h"
@@ -136,10 +135,7 @@ SdlFrontEnd::~SdlFrontEnd() {
     for (auto& [id, pad] : mPads) SDL_GameControllerClose(pad);
     if (mRenderer) SDL_DestroyRenderer(mRenderer);
     if (mWindow) SDL_DestroyWindow(mWindow);
-    if (mSdlUp) {
-        TTF_Quit();
-        SDL_Quit();
-    }
+    if (mSdlUp) SDL_Quit();
 }
 
 bool SdlFrontEnd::Open(std::string& error) {
@@ -149,10 +145,6 @@ bool SdlFrontEnd::Open(std::string& error) {
         return false;
     }
     mSdlUp = true;
-    if (TTF_Init() != 0) {
-        error = std::string("cannot start SDL_ttf: ") + TTF_GetError();
-        return false;
-    }
     // Pictures are drawn scaled (the canvas to the window, cards to the tip): smoothly.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     mWindow = SDL_CreateWindow("Vantorel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
@@ -192,6 +184,7 @@ bool SdlFrontEnd::Open(std::string& error) {
 
 void SdlFrontEnd::StartSoundAndControllers() {
     mLateStarted = true;
+    if (mAfterFirstFrame) std::exchange(mAfterFirstFrame, nullptr)();
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         Log::Warning(std::string("Window: no game controller support: ") + SDL_GetError());
     std::string audioError;

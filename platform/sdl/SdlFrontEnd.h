@@ -14,6 +14,7 @@
 #include <SDL.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -42,6 +43,10 @@ public:
     // or after `maxFrames` frames when that is positive. In the browser the page
     // runs the frames (at its own 60 Hz) and this never returns.
     int Run(const std::string& first, long long maxFrames = 0);
+
+    // Work to start once the first frame is shown (it would share the processor
+    // and the memory map with the start-up before it).
+    void AfterFirstFrame(std::function<void()> start) { mAfterFirstFrame = std::move(start); }
 
     // The card pictures (and the deck service of the window build).
     const std::shared_ptr<CardArt>& Cards() const { return mCards; }
@@ -90,6 +95,7 @@ private:
     std::string mNotice;
     Uint64 mNoticeUntil = 0;
     std::optional<Orientation> mPinned;
+    std::function<void()> mAfterFirstFrame;
     std::string mKeptFile;  // the game's own loop keeps its first frame there (scripts do not)
     Orientation mShown = Orientation::Landscape;  // the logical size set
     bool mRepaint = true;  // the window needs drawing whatever the canvas shows

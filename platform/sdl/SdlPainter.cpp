@@ -6,8 +6,14 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <sstream>
+#include <utility>
 #include <thread>
 #include <vector>
+
+#ifndef __EMSCRIPTEN__
+#include <link.h>
+#endif
 
 #include "cachefile/CacheFile.h"
 #include "platform/EventSystem.h"
@@ -20,6 +26,7 @@
 #include "platform/sdl/CardArt.h"
 #include "platform/sdl/DrawnCards.h"
 #include "platform/sdl/PngFile.h"
+#include "platform/sdl/TtfLibrary.h"
 
 namespace engine {
 namespace {
@@ -84,6 +91,38 @@ std::string ColorText(Color c) {
     return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," + std::to_string(c.a);
 }
 
+// The text libraries loaded now, a line each with their files' stamps: the
+// labels' pixels change with them. Known only once they are loaded, so a kept
+// frame names them and a start checks their files.
+std::string TextLibraries() {
+    std::string lines;
+#ifndef __EMSCRIPTEN__
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* out) {
+            const std::string name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            for (const char* lib : {"/libSDL2_ttf", "/libfreetype", "/libharfbuzz"})
+                if (name.find(lib) != std::string::npos)
+                    *static_cast<std::string*>(out) += "library " + name + " " + Stamp(name) + "\n";
+            return 0;
+        },
+        &lines);
+#endif
+    return lines;
+}
+
+// True when every "library PATH STAMP" line names a file of that stamp still.
+bool LibrariesUnchanged(const std::string& lines) {
+    std::istringstream in(lines);
+    for (std::string line; std::getline(in, line);) {
+        const auto path = line.rfind("library ", 0) == 0 ? line.find(' ') + 1 : std::string::npos;
+        const auto stamp = path == std::string::npos ? path : line.find(' ', path);
+        if (stamp == std::string::npos) return false;
+        const std::string file = line.substr(path, stamp - path);
+        if (line.substr(stamp + 1) != Stamp(file)) return false;
+    }
+    return true;
+}
+
 // The description padded so that the pixels after it start on a word.
 std::string Padded(const std::string& description) {
     return description + std::string((64 - description.size() % 64) % 64, '\0');
@@ -136,7 +175,7 @@ SdlPainter::~SdlPainter() {
     for (auto& [k, t] : mFiles)
         if (t) SDL_DestroyTexture(t);
     for (auto& [k, f] : mFonts)
-        if (f) TTF_CloseFont(f);
+        if (f) TtfLibrary::Get()->closeFont(f);
 }
 
 TTF_Font* SdlPainter::Font(int size, bool bold) {
@@ -159,7 +198,14 @@ const std::string* SdlPainter::FontBytes(bool bold) {
 TTF_Font* SdlPainter::OpenFont(int size, bool bold) {
     const std::string* bytes = FontBytes(bold);
     if (!bytes || bytes->empty()) return nullptr;
-    return TTF_OpenFontRW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1, size);
+    std::string why;
+    const TtfLibrary* ttf = TtfLibrary::Get(&why);
+    if (!ttf) {
+        static bool logged = false;
+        if (!std::exchange(logged, true)) Log::Warning("Window: no labels (" + why + ")");
+        return nullptr;
+    }
+    return ttf->openFontRW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1, size);
 }
 
 SdlPainter::TextKey SdlPainter::KeyOf(const std::string& text, int size, Color c, int align, bool bold, int wrap) {
@@ -169,11 +215,12 @@ SdlPainter::TextKey SdlPainter::KeyOf(const std::string& text, int size, Color c
 
 SDL_Surface* SdlPainter::RenderText(TTF_Font* font, const TextKey& key) {
     const auto& [text, size, rgba, align, bold, wrap] = key;
-    TTF_SetFontWrappedAlign(
+    const TtfLibrary& ttf = *TtfLibrary::Get();  // loaded: the font is its
+    ttf.setWrappedAlign(
         font, align == 0 ? TTF_WRAPPED_ALIGN_LEFT : (align == 2 ? TTF_WRAPPED_ALIGN_RIGHT : TTF_WRAPPED_ALIGN_CENTER));
     const SDL_Color color{static_cast<Uint8>(rgba >> 24), static_cast<Uint8>(rgba >> 16), static_cast<Uint8>(rgba >> 8),
                           static_cast<Uint8>(rgba)};
-    return TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), color, static_cast<Uint32>(std::max(wrap, 1)));
+    return ttf.renderBlendedWrapped(font, text.c_str(), color, static_cast<Uint32>(std::max(wrap, 1)));
 }
 
 SDL_Texture* SdlPainter::StoreText(const TextKey& key, SDL_Surface* s, int& w, int& h) {
@@ -458,15 +505,8 @@ std::string SdlPainter::Describe() const {
     if (program == "none") return {};
     SDL_version sdl{};
     SDL_GetVersion(&sdl);
-    const SDL_version* ttf = TTF_Linked_Version();
-    int ft[3] = {}, hb[3] = {};
-    TTF_GetFreeTypeVersion(&ft[0], &ft[1], &ft[2]);
-    TTF_GetHarfBuzzVersion(&hb[0], &hb[1], &hb[2]);
     std::string d = "program " + program + "\nSDL " + std::to_string(sdl.major) + "." + std::to_string(sdl.minor) +
-                    "." + std::to_string(sdl.patch) + " ttf " + std::to_string(ttf->major) + "." +
-                    std::to_string(ttf->minor) + "." + std::to_string(ttf->patch) + " ft " + std::to_string(ft[0]) +
-                    "." + std::to_string(ft[1]) + "." + std::to_string(ft[2]) + " hb " + std::to_string(hb[0]) + "." +
-                    std::to_string(hb[1]) + "." + std::to_string(hb[2]) + "\noutput " + std::to_string(w) + "x" +
+                    "." + std::to_string(sdl.patch) + "\noutput " + std::to_string(w) + "x" +
                     std::to_string(h) + " " + info.name + " " +
                     SDL_GetPixelFormatName(SDL_GetWindowPixelFormat(SDL_RenderGetWindow(mRenderer))) + "\nfont " + mFontPath.string() + " " + Stamp(mFontPath) +
                     "\nbold " + mBoldPath.string() + " " + Stamp(mBoldPath) + "\n";
@@ -496,15 +536,21 @@ bool SdlPainter::ShowKept(const std::string& file, const std::string& descriptio
     if (file.empty() || description.empty() || !surface || SDL_GetRendererOutputSize(mRenderer, &w, &h) != 0 ||
         surface->w != w || surface->h != h)
         return false;
-    const std::string head = Padded(description);
+    const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    std::size_t bytes = 0;
     std::string note;
-    const auto block = cachefile::CacheFile::MapBlock(
-        file, kFrameMagic, cachefile::CacheFile::Checksum({reinterpret_cast<const std::uint8_t*>(head.data()), head.size()}),
-        head.size() + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, note);
-    if (!block || std::memcmp(block.get(), head.data(), head.size()) != 0) return false;
+    const auto block = cachefile::CacheFile::MapAnyBlock(file, kFrameMagic, bytes, note);
+    if (!block || bytes < pixels + description.size() ||
+        std::memcmp(block.get(), description.data(), description.size()) != 0)
+        return false;
+    // After the description, the text libraries it was drawn with, then padding.
+    const char* rest = reinterpret_cast<const char*>(block.get()) + description.size();
+    const std::string libraries(rest, strnlen(rest, bytes - pixels - description.size()));
+    if (!LibrariesUnchanged(libraries)) return false;
+    const std::uint8_t* kept = block.get() + (bytes - pixels);
     SDL_RenderFlush(mRenderer);
     if (SDL_LockSurface(surface) != 0) return false;
-    const bool shown = SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, block.get() + head.size(), w * 4,
+    const bool shown = SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, kept, w * 4,
                                          surface->format->format, surface->pixels, surface->pitch) == 0;
     SDL_UnlockSurface(surface);
     if (!shown) return false;
@@ -518,7 +564,7 @@ bool SdlPainter::ShowKept(const std::string& file, const std::string& descriptio
 void SdlPainter::Keep(const std::string& file, const std::string& description) {
     int w = 0, h = 0;
     if (file.empty() || description.empty() || SDL_GetRendererOutputSize(mRenderer, &w, &h) != 0) return;
-    const std::string head = Padded(description);
+    const std::string head = Padded(description + TextLibraries());
     std::vector<std::uint8_t> block(head.size() + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
     std::memcpy(block.data(), head.data(), head.size());
     if (SDL_RenderReadPixels(mRenderer, nullptr, SDL_PIXELFORMAT_ARGB8888, block.data() + head.size(), w * 4) != 0)

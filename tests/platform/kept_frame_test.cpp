@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cachefile/CacheFile.h"
 #include "platform/Layout.h"
 #include "platform/Scene.h"
 #include "platform/Sprite.h"
@@ -24,7 +25,6 @@ protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        ASSERT_EQ(TTF_Init(), 0);
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         mWindow = SDL_CreateWindow("kept", 0, 0, 1280, 720, 0);
         ASSERT_NE(mWindow, nullptr);
@@ -40,7 +40,6 @@ protected:
     void TearDown() override {
         if (mRenderer) SDL_DestroyRenderer(mRenderer);
         if (mWindow) SDL_DestroyWindow(mWindow);
-        TTF_Quit();
         SDL_Quit();
         fs::remove_all(mFolder);
     }
@@ -147,6 +146,27 @@ TEST_F(KeptFrame, AnythingElseIsDrawnNotShownFromTheFile) {
         }
         EXPECT_FALSE(ShowsKept(scene));
     }
+}
+
+// The labels' libraries are loaded only once text is drawn: the kept frame
+// names their files, and a start checks them.
+TEST_F(KeptFrame, ATextLibraryOfAnotherVersionIsAnotherFrame) {
+    Scene scene("Menu");
+    Build(scene, "Welcome back");
+    DrawAndKeep(scene);
+    ASSERT_TRUE(ShowsKept(scene));
+    std::size_t bytes = 0;
+    std::string note;
+    const auto block = cachefile::CacheFile::MapAnyBlock(mFile, {'V', 'N', 'T', 'R', 'F', 'R', 'M', '1'}, bytes, note);
+    ASSERT_NE(block, nullptr) << note;
+    std::vector<std::uint8_t> copy(block.get(), block.get() + bytes);
+    std::string text(reinterpret_cast<const char*>(copy.data()), 4096);
+    const auto line = text.find("library ");
+    ASSERT_NE(line, std::string::npos) << "no text library named";
+    const auto stamp = text.find(' ', text.find(' ', line) + 1) + 1;
+    copy[stamp] = copy[stamp] == '1' ? '2' : '1';  // the file's size, as another version's
+    ASSERT_TRUE(cachefile::CacheFile::WriteBlock(mFile, {'V', 'N', 'T', 'R', 'F', 'R', 'M', '1'}, 0, copy, note)) << note;
+    EXPECT_FALSE(ShowsKept(scene));
 }
 
 TEST_F(KeptFrame, FramesWithCardsOrAScaledCanvasAreNotKept) {

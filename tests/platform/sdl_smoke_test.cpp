@@ -114,8 +114,9 @@ TEST(SdlSmoke, DummyDriverRunsFramesAndCapturesAPng) {
     SceneManager::ClearRegistry();
 }
 
-// Sound and controllers start after the first frame: a pad plugged in before the
-// window opened is found then, and its A button reaches the game.
+// Sound, controllers and the game's own late work start after the first frame:
+// a pad plugged in before the window opened is found then, and its A button
+// reaches the game.
 TEST(SdlSmoke, APadPluggedInAtStartIsFoundAfterTheFirstFrame) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -133,11 +134,15 @@ TEST(SdlSmoke, APadPluggedInAtStartIsFoundAfterTheFirstFrame) {
         std::string error;
         ASSERT_TRUE(window.Open(error)) << error;
         EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER | SDL_INIT_AUDIO), 0u);
+        int lateStarts = 0;
+        window.AfterFirstFrame([&lateStarts] { ++lateStarts; });
         Application app;
         ASSERT_TRUE(app.StartScene("Pad"));
         app.RunFrame(1.0 / 60);
+        EXPECT_EQ(lateStarts, 0);
         window.PumpAndPresent();
         EXPECT_EQ(window.FramesPresented(), 1);
+        EXPECT_EQ(lateStarts, 1);
         EXPECT_NE(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
         EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
         app.RunFrame(1.0 / 60);
@@ -151,6 +156,7 @@ TEST(SdlSmoke, APadPluggedInAtStartIsFoundAfterTheFirstFrame) {
         SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
         window.PumpAndPresent();
         Input::Reset();
+        EXPECT_EQ(lateStarts, 1) << "the late work started more than once";
     }
     SDL_JoystickDetachVirtual(index);
     SceneManager::ClearRegistry();

@@ -442,7 +442,7 @@ test("desktop: served isolated and compressed, plays practice hands with the mou
   assert.equal(wasm[1].headers()["content-encoding"], "br");
   assert.match(wasm[1].headers()["cache-control"], /immutable/);
   assert.equal(await page.evaluate(() => self.crossOriginIsolated), true);
-  assert.ok(page.lines.some((l) => /Vaultry LOGIN success/.test(l)), "logged in to the page's server through fetch");
+  await line(page, /Vaultry LOGIN success/, 0, 30000);  // logged in to the page's server through fetch
 
   await toTable(page);
   const [dx, dy] = deal(page);
