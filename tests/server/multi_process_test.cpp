@@ -204,8 +204,16 @@ TEST_F(MultiProcessTest, ScorePostsThroughBothGiveOneBoard) {
             .Status,
         200);
 
-    const auto fromA = Call(A, "GET", kBoardPath + "?start=0&count=100", tickets[0]);
-    const auto fromB = Call(B, "GET", kBoardPath + "?start=0&count=100", tickets[1]);
+    // Each process's boards hear of the other's posts by a notice: the board is
+    // read again until both agree (a post that raises nothing writes nothing,
+    // so the last one makes no wait of its own).
+    auto fromA = Call(A, "GET", kBoardPath + "?start=0&count=100", tickets[0]);
+    auto fromB = Call(B, "GET", kBoardPath + "?start=0&count=100", tickets[1]);
+    for (int tries = 0; tries < 500 && fromA.Body != fromB.Body; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        fromA = Call(A, "GET", kBoardPath + "?start=0&count=100", tickets[0]);
+        fromB = Call(B, "GET", kBoardPath + "?start=0&count=100", tickets[1]);
+    }
     ASSERT_EQ(fromA.Status, 200);
     EXPECT_EQ(fromA.Body, fromB.Body);
     const auto& rows = fromA.Body["rows"];
