@@ -698,6 +698,8 @@ std::map<std::string, std::string> PostgresStorage::GetUserData(std::int64_t pla
 
 WriteOutcome PostgresStorage::UpdateStatistics(std::int64_t playerRow, const std::vector<StoredStatistic>& statistics,
                                                std::int64_t maxPerPlayer) {
+    // A committed value is on disk (every commit is flushed before others see it).
+    if (RaisesNothing(GetStatistics(playerRow, {}), statistics)) return WriteOutcome::Done;
     ScorePost post;
     post.PlayerRow = playerRow;
     post.Statistics = &statistics;

@@ -362,9 +362,13 @@ void SqliteStorage::CommitInGroup(PendingWrite& write) {
     });
 }
 
-void SqliteStorage::CheckWal() {
+bool SqliteStorage::WalIntact() const {
     struct stat now {};
-    if (!mWalLost && (::stat(mWalPath.c_str(), &now) != 0 || now.st_ino != mWalInode)) mWalLost = true;
+    return !mWalLost && ::stat(mWalPath.c_str(), &now) == 0 && now.st_ino == mWalInode;
+}
+
+void SqliteStorage::CheckWal() {
+    if (!WalIntact()) mWalLost = true;
     if (mWalLost)
         throw SqliteError("the database's WAL file " + mWalPath.string() +
                           " was removed or replaced while the server ran; writes are refused until a restart");
@@ -730,6 +734,13 @@ std::map<std::string, std::string> SqliteStorage::GetUserData(std::int64_t playe
 
 WriteOutcome SqliteStorage::UpdateStatistics(std::int64_t playerRow, const std::vector<StoredStatistic>& statistics,
                                              std::int64_t maxPerPlayer) {
+    // What a reader sees is committed and on disk, unless the WAL went (then the
+    // write below refuses the post).
+    if (WalIntact()) {
+        std::vector<std::string> names;
+        for (const auto& statistic : statistics) names.push_back(statistic.Name);
+        if (RaisesNothing(GetStatistics(playerRow, names), statistics)) return WriteOutcome::Done;
+    }
     std::vector<Raised> raised;
     const WriteOutcome outcome = Write([&](SqliteDatabase& db) {
         raised.clear();

@@ -11,6 +11,7 @@
 // (PRAGMA user_version); a file of a newer version is refused. The WAL is
 // folded back into the file by a thread of its own, never by a writer.
 
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <filesystem>
@@ -136,6 +137,7 @@ private:
     };
     void CommitInGroup(PendingWrite& write);
     void CheckWal();
+    bool WalIntact() const;
 
     SqliteOptions mOptions;
     std::unique_ptr<SqliteDatabase> mWriter;
@@ -147,7 +149,7 @@ private:
     // so writes are refused from then on.
     std::filesystem::path mWalPath;
     ino_t mWalInode = 0;
-    bool mWalLost = false;
+    std::atomic<bool> mWalLost{false};
     std::mutex mPoolMutex;
     std::condition_variable mPoolFree;
     std::vector<std::unique_ptr<SqliteDatabase>> mReaders;  // the idle ones

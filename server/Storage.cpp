@@ -1,5 +1,7 @@
 #include "server/Storage.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "server/NoWaiting.h"
@@ -56,6 +58,13 @@ RemoteValueSet ParseRemoteValueSet(std::int64_t version, std::string publishedAt
         set.Values.emplace(key, std::move(*value));
     }
     return set;
+}
+
+bool RaisesNothing(const std::vector<StoredStatistic>& held, const std::vector<StoredStatistic>& posted) {
+    return std::all_of(posted.begin(), posted.end(), [&](const StoredStatistic& post) {
+        return std::any_of(held.begin(), held.end(),
+                           [&](const StoredStatistic& h) { return h.Name == post.Name && h.Value >= post.Value; });
+    });
 }
 
 }  // namespace server

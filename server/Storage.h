@@ -213,4 +213,10 @@ std::string RemoteValuesText(const std::map<std::string, RemoteScalar>& values);
 // Throws StorageError when the text is not a set this program wrote.
 RemoteValueSet ParseRemoteValueSet(std::int64_t version, std::string publishedAt, const std::string& body);
 
+// Whether a post of `posted` raises none of the values `held` (the player's
+// committed ones): each name is held already, at the posted value or higher.
+// Such a post changes nothing and takes no write, as its values can only rise;
+// a post with a name not held yet may meet the per-player limit, so it writes.
+bool RaisesNothing(const std::vector<StoredStatistic>& held, const std::vector<StoredStatistic>& posted);
+
 }  // namespace server

@@ -477,6 +477,25 @@ TEST_P(GroupCommitTest, APlayersPostsInOneGroupKeepItsBestAndOneOverTheLimitChan
     EXPECT_EQ(storage->BoardSize("d"), 0);
 }
 
+// A post that raises nothing is answered from the committed values and changes
+// nothing: not who reached a value first, and not the per-player limit.
+TEST_P(GroupCommitTest, APostThatRaisesNothingChangesNothing) {
+    auto storage = MakeStorage(GetParam(), mTemp);
+    ASSERT_TRUE(storage);
+    const std::int64_t a = storage->CreatePlayer("digest-a", std::string(15, '0') + "a")->Row;
+    const std::int64_t b = storage->CreatePlayer("digest-b", std::string(15, '0') + "b")->Row;
+    ASSERT_EQ(storage->UpdateStatistics(a, {{"b", 100}}, 1), WriteOutcome::Done);
+    ASSERT_EQ(storage->UpdateStatistics(b, {{"b", 100}}, 1), WriteOutcome::Done);
+    EXPECT_EQ(storage->UpdateStatistics(a, {{"b", 100}}, 1), WriteOutcome::Done);
+    EXPECT_EQ(storage->UpdateStatistics(a, {{"b", 50}, {"b", 99}}, 1), WriteOutcome::Done);
+    EXPECT_EQ(storage->PlaceOf("b", a)->Position, 0);  // still first to reach 100
+    EXPECT_EQ(storage->PlaceOf("b", b)->Position, 1);
+    EXPECT_EQ(storage->UpdateStatistics(a, {{"b", 50}, {"c", 1}}, 1), WriteOutcome::OverQuota);
+    EXPECT_EQ(storage->BoardSize("c"), 0);
+    EXPECT_EQ(storage->UpdateStatistics(b, {{"b", 101}}, 1), WriteOutcome::Done);
+    EXPECT_EQ(storage->PlaceOf("b", b)->Position, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Storages, GroupCommitTest, ::testing::ValuesIn(StorageKinds()));
 
 INSTANTIATE_TEST_SUITE_P(Storages, BackendServiceTest, ::testing::ValuesIn(StorageKinds()));
