@@ -58,11 +58,15 @@ ProgressChartLayout LayOutProgress(const std::vector<ProgressPoint>& all, float 
     Dots(out.accuracyMarks, spacing, out.accuracy);
     Dots(out.lostMarks, spacing, out.lost);
 
-    // Five ticks on each axis.
+    // Five ticks on each axis; a short history's hand ticks stand at whole hands, each once.
+    std::int64_t lastHand = -1;
     for (int k = 0; k <= 4; ++k) {
         const float f = static_cast<float>(k) / 4;
-        const std::int64_t hand = handsBefore + static_cast<std::int64_t>(std::llround(f * static_cast<double>(total)));
-        out.handTicks.push_back({f * width, std::to_string(hand)});
+        const std::int64_t hand = std::llround(f * static_cast<double>(total));
+        if (hand != lastHand)
+            out.handTicks.push_back(
+                {static_cast<float>(static_cast<double>(hand) / span * width), std::to_string(handsBefore + hand)});
+        lastHand = hand;
         out.accuracyTicks.push_back({(1 - f) * height, std::to_string(25 * k) + " %"});
         char label[32];
         std::snprintf(label, sizeof label, "%.4g", out.lostTop * f);

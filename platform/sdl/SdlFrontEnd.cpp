@@ -311,6 +311,7 @@ void SdlFrontEnd::Present() {
     // A passing notice first; else a problem the player must know of while it lasts.
     if (!mPainter->List(*app->ActiveScene(), noticeShown ? mNotice : Notices::Current()) && !mRepaint) {
         mPainter->Warm();
+        mPainter->WarmHidden(*app->ActiveScene());
         return;
     }
     mRepaint = false;

@@ -40,6 +40,13 @@ constexpr unsigned kMaxHelpers = 0;
 #else
 constexpr unsigned kMaxHelpers = 3;
 #endif
+#ifdef __EMSCRIPTEN__
+// The page's thread lays out each label alone: a frame makes new labels for at
+// most this long (one at least), and the others show from the next frames.
+constexpr double kNewTextMs = 1.0;
+#else
+constexpr double kNewTextMs = 0;  // no limit: a new screen's labels are made on several threads
+#endif
 // Card sizes whose textures are kept: the table's and the tip's, at two window sizes.
 constexpr size_t kMaxCardSizes = 4;
 // After the window's size changes, cards are redrawn once it has held still this long.
@@ -167,6 +174,15 @@ SdlPainter::SdlPainter(SDL_Renderer* renderer, std::filesystem::path assets)
     if (mBoldPath.empty()) mBoldPath = mFontPath;
     SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_BLEND);
 }
+
+struct SdlPainter::Decoded {
+    std::mutex mutex;
+    std::vector<std::pair<std::string, SDL_Surface*>> pictures;  // decoded, not yet taken
+    bool busy = false;
+    ~Decoded() {
+        for (auto& [path, surface] : pictures) SDL_FreeSurface(surface);
+    }
+};
 
 SdlPainter::~SdlPainter() {
     if (mKeeper.joinable()) mKeeper.join();
@@ -350,7 +366,21 @@ void SdlPainter::Outline(const Rect& r, Color c, int thickness) {
 void SdlPainter::DrawText(const std::string& text, const Rect& r, int size, Color color, int align, bool bold) {
     if (text.empty() || color.a == 0) return;
     int w = 0, h = 0;
-    SDL_Texture* t = TextTexture(text, size, color, align, bold, static_cast<int>(r.w), w, h);
+    const int wrap = static_cast<int>(r.w);
+    SDL_Texture* t = nullptr;
+    if (auto it = mTexts.find(KeyOf(text, size, color, align, bold, wrap)); it != mTexts.end()) {
+        t = it->second.texture;
+        w = it->second.w, h = it->second.h;
+    } else if (kNewTextMs > 0 && mDrawnScene == mListedScene && mNewTexts > 0 && mNewTextMs >= kNewTextMs) {
+        mDrewStandIn = true;  // drawn from a later frame
+        return;
+    } else {
+        const Uint64 start = SDL_GetPerformanceCounter();
+        t = TextTexture(text, size, color, align, bold, wrap, w, h);
+        mNewTextMs += 1000.0 * static_cast<double>(SDL_GetPerformanceCounter() - start) /
+                      static_cast<double>(SDL_GetPerformanceFrequency());
+        ++mNewTexts;
+    }
     if (!t) return;
     float x = r.x;
     if (align == 1) x = r.x + (r.w - static_cast<float>(w)) / 2;
@@ -460,6 +490,7 @@ void SdlPainter::ListObject(const GameObject& o) {
 }
 
 bool SdlPainter::List(const Scene& scene, const std::string& notice) {
+    mListedScene = &scene;
     mList.clear();
     ListObject(scene.Root());
     if (!notice.empty()) {
@@ -605,6 +636,8 @@ void SdlPainter::Draw() {
     mDrewStandIn = false;
     SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
     SDL_RenderClear(mRenderer);
+    mNewTexts = 0;
+    mNewTextMs = 0;
     for (const Command& c : mList) {
         switch (c.kind) {
             case Command::Kind::Fill: FillRect(c.r, c.color); break;
@@ -614,7 +647,67 @@ void SdlPainter::Draw() {
             case Command::Kind::Wheel: DrawWheel(*c.wheel, c.r); break;
         }
     }
+    mDrawnScene = mListedScene;
     mDrawn.swap(mList);
+}
+
+void SdlPainter::CollectPictures(const GameObject& o, std::vector<std::string>& paths) {
+    if (o.IsDestroyed()) return;
+    if (const auto* img = o.GetComponent<Image>()) {
+        const auto& sprite = img->ActiveSprite();
+        if (sprite && sprite->deckElement.empty() && !sprite->path.empty() &&
+            std::find(paths.begin(), paths.end(), sprite->path) == paths.end())
+            paths.push_back(sprite->path);
+    }
+    for (const GameObject* child : o.Children()) CollectPictures(*child, paths);
+}
+
+void SdlPainter::WarmHidden(const Scene& scene) {
+#ifdef __EMSCRIPTEN__
+    if (!mDecoded) mDecoded = std::make_shared<Decoded>();
+    if (&scene != mHiddenScene) {
+        {
+            std::lock_guard lock(mDecoded->mutex);
+            if (mDecoded->busy) return;  // the last screen's are still being decoded
+        }
+        mHiddenScene = &scene;
+        std::vector<std::string> paths;
+        CollectPictures(scene.Root(), paths);
+        std::erase_if(paths, [this](const std::string& p) { return mFiles.count(p) != 0; });
+        if (!paths.empty()) {
+            {
+                std::lock_guard lock(mDecoded->mutex);
+                mDecoded->busy = true;
+            }
+            std::thread([decoded = mDecoded, assets = mAssets, paths = std::move(paths)] {
+                for (const std::string& path : paths) {
+                    std::string error;
+                    SDL_Surface* s = LoadPng(assets / path, error);
+                    std::lock_guard lock(decoded->mutex);
+                    if (s) decoded->pictures.emplace_back(path, s);
+                }
+                {
+                    std::lock_guard lock(decoded->mutex);
+                    decoded->busy = false;
+                }
+                SDL_TLSCleanup();
+            }).detach();
+        }
+    }
+    std::pair<std::string, SDL_Surface*> next{};
+    {
+        std::lock_guard lock(mDecoded->mutex);
+        if (mDecoded->pictures.empty()) return;
+        next = mDecoded->pictures.front();
+        mDecoded->pictures.erase(mDecoded->pictures.begin());
+    }
+    if (mFiles.count(next.first))
+        SDL_FreeSurface(next.second);  // drawn meanwhile
+    else
+        StoreFile(next.first, next.second, {});
+#else
+    (void)scene;
+#endif
 }
 
 void SdlPainter::Paint(const Scene& scene) {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -60,6 +61,10 @@ public:
     void Keep(const std::string& file, const std::string& description);
     // Makes the labels and pictures of a kept frame shown, which it skipped.
     void Warm();
+    // A frame with nothing to draw, in the browser: the pictures of the screen's
+    // hidden objects (a popup not shown yet) are decoded ahead on a thread of
+    // their own, and one of them a frame is made a texture here.
+    void WarmHidden(const Scene& scene);
 
     // False when the font could not be opened (labels are then not drawn).
     bool HasFont() const { return !mFontPath.empty(); }
@@ -111,6 +116,7 @@ private:
     SDL_Texture* TextTexture(const std::string& text, int size, Color color, int align, bool bold, int wrap, int& w,
                              int& h);
     SDL_Texture* FileTexture(const std::string& path);
+    static void CollectPictures(const GameObject& object, std::vector<std::string>& paths);
 
     SDL_Renderer* mRenderer;
     std::filesystem::path mAssets;
@@ -125,7 +131,18 @@ private:
     std::map<std::string, SDL_Texture*> mFiles;
 
     std::vector<Command> mList, mDrawn;
-    bool mDrewStandIn = false;  // a card shown by a stand-in in the last frame drawn
+    bool mDrewStandIn = false;  // a card shown by a stand-in, or a label left out, in the last frame drawn
+    // Labels made new in this frame, and how long that took; none is left out in
+    // the first frame of a screen.
+    const Scene* mListedScene = nullptr;
+    const Scene* mDrawnScene = nullptr;
+    int mNewTexts = 0;
+    double mNewTextMs = 0;
+    // WarmHidden's screen and its decoder's pictures (shared with the decoder,
+    // which is never waited for).
+    struct Decoded;
+    const Scene* mHiddenScene = nullptr;
+    std::shared_ptr<Decoded> mDecoded;
 
     CardArt* mCards = nullptr;
     bool mWaitForCards = false;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "analysis/HoldOptions.h"
 #include "coach/ProgressChart.h"
@@ -53,7 +55,25 @@ TEST(ProgressChart, ALongHistoryShowsItsLatestPoints) {
 TEST(ProgressChart, NoHandsNoLines) {
     const auto chart = LayOutProgress({}, 600, 300);
     EXPECT_TRUE(chart.accuracy.empty());
-    EXPECT_EQ(chart.handTicks.size(), 5u);
+    ASSERT_EQ(chart.handTicks.size(), 1u);
+    EXPECT_EQ(chart.handTicks[0].label, "0");
+    EXPECT_EQ(chart.accuracyTicks.size(), 5u);
+}
+
+TEST(ProgressChart, AShortHistoryTicksEachWholeHandOnceWhereItStands) {
+    struct Case {
+        std::int64_t hands;
+        std::vector<std::string> labels;
+    };
+    for (const auto& c : std::vector<Case>{{1, {"0", "1"}}, {3, {"0", "1", "2", "3"}}, {5, {"0", "1", "3", "4", "5"}}}) {
+        const auto chart = LayOutProgress({{1, c.hands, c.hands, 0}}, 600, 300);
+        std::vector<std::string> labels;
+        for (const auto& t : chart.handTicks) {
+            labels.push_back(t.label);
+            EXPECT_FLOAT_EQ(t.at, std::stof(t.label) / static_cast<float>(c.hands) * 600) << c.hands;
+        }
+        EXPECT_EQ(labels, c.labels) << c.hands;
+    }
 }
 
 }  // namespace
