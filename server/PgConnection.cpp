@@ -176,6 +176,8 @@ void PgConnection::Open() {
 
 bool PgConnection::Healthy() const { return mConn && PQstatus(mConn) == CONNECTION_OK; }
 
+bool PgConnection::OutsideTransaction() const { return mConn && PQtransactionStatus(mConn) == PQTRANS_IDLE; }
+
 std::vector<std::string> PgConnection::Notifications(std::chrono::milliseconds wait) {
     if (!mConn) throw PgError("no connection to the PostgreSQL database", "08003");
     std::vector<std::string> out;

@@ -105,6 +105,8 @@ public:
     PgResult Run(const char* sql, const PgParams& params = {});
     // False once the connection was lost.
     bool Healthy() const;
+    // True when no transaction is open or failed on it.
+    bool OutsideTransaction() const;
     // On a connection that LISTENs: the payloads of the notifications that have
     // arrived, waiting at most `wait` for the first. Throws PgError when the
     // connection is lost.

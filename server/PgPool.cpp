@@ -58,8 +58,10 @@ PgPool::Stats PgPool::Figures() {
 void PgPool::Lease::Release() {
     {
         std::lock_guard lock(mPool.mMutex);
-        // A lost connection is dropped; the next lease opens a new one.
-        if (mConn && mConn->Healthy())
+        // A lost connection is dropped; the next lease opens a new one. So is one left inside a transaction (work
+        // that threw something other than a database error): closing it rolls the transaction back, where the
+        // next lease would have committed its half with its own.
+        if (mConn && mConn->Healthy() && mConn->OutsideTransaction())
             mPool.mIdle.push_back(std::move(mConn));
         else
             --mPool.mOpen;

@@ -6,12 +6,14 @@
 
 #include <atomic>
 #include <random>
+#include <stdexcept>
 #include <thread>
 
 #include "BackendFixture.h"
 #include "MigratedV1.h"
 #include "PlainBoard.h"
 #include "server/PgConnection.h"
+#include "server/PgPool.h"
 #include "server/PostgresStorage.h"
 
 using namespace server;
@@ -170,6 +172,22 @@ TEST_F(PostgresStorageTest, LostConnectionsAreOpenedAgainOnTheirNextUse) {
     EXPECT_TRUE(recovered);
     EXPECT_EQ(mFirst->GetLeaderboard(a.SessionTicket, {kBoard, 0, 1}).Value().Rows.at(0).Value, 9);
     for (const auto& detail : mReported) EXPECT_EQ(detail.find("password"), std::string::npos) << detail;
+}
+
+TEST_F(PostgresStorageTest, WorkThatThrowsLeavesNothingForTheNextTransactionToCommit) {
+    PgPool pool(TestPostgresOptions(mTemp, 1));  // one connection: the next lease gets the same one
+    pool.WithConnection([](PgConnection& db) { db.Exec("CREATE TABLE pool_probe (n integer)"); });
+    EXPECT_THROW(pool.Transaction(kPgWrite,
+                                  [](PgConnection& db) -> int {
+                                      db.Run("INSERT INTO pool_probe VALUES (1)");
+                                      throw std::runtime_error("not a database error");
+                                  }),
+                 std::runtime_error);
+    pool.Transaction(kPgWrite, [](PgConnection& db) { return db.Run("INSERT INTO pool_probe VALUES (2)").Changed(); });
+    auto direct = Direct();
+    const auto rows = direct.Run("SELECT n FROM pool_probe ORDER BY n");
+    ASSERT_EQ(rows.Rows(), 1);
+    EXPECT_EQ(rows.Int(0, 0), 2);
 }
 
 TEST_F(PostgresStorageTest, ANewerSchemaIsRefused) {
