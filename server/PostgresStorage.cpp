@@ -362,7 +362,10 @@ std::optional<std::int64_t> Number(std::string_view text) {
 PostgresStorage::PostgresStorage(PostgresOptions options) : mPool(std::move(options)) {
     Migrate();
     if (!mPool.Options().MemoryBoards) return;
-    mChannel = ChannelOf(mPool.Options().Schema);
+    // The schema in use, however it was chosen (the option, or a search_path from the URL or PGOPTIONS): processes
+    // of another schema on the same database must not hear this one's changes.
+    mChannel = ChannelOf(mPool.WithConnection(
+        [](PgConnection& db) { return db.Run("SELECT COALESCE(current_schema(), '')").Text(0, 0); }));
     mBoards = std::make_unique<BoardIndex>();
     mSessions = std::make_unique<SessionCache>();
     StartListening();

@@ -13,6 +13,7 @@
 #include "server/BoardIndex.h"
 #include "server/ConsoleStore.h"
 #include "server/NoWaiting.h"
+#include "server/PgConnection.h"
 #include "server/SessionStore.h"
 
 using namespace server;
@@ -244,6 +245,47 @@ TEST_P(SharedBoardIndexTest, AnotherProcesssChangesReachThisProcesssMemory) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(there->FindInMemory(ticket));
     EXPECT_FALSE(there->Find(ticket));
+}
+
+// Deployments on two schemas of one database, each chosen by its search_path
+// alone: one's posts never reach the other's boards (their player rows are
+// numbered alike, so a heard raise would land on the wrong player).
+TEST_P(SharedBoardIndexTest, AnotherSchemasChangesStayOutOfThisOnesMemory) {
+    const std::string url = *TestPostgres();
+    TempDatabase otherTemp;
+    for (TempDatabase* temp : {&mTemp, &otherTemp}) {
+        { PgConnection create(url, temp->Schema()); }
+        temp->OnCleanup([url, schema = temp->Schema()] {
+            try {
+                PostgresStorage::DropSchema(url, schema);
+            } catch (const std::exception&) {
+            }
+        });
+    }
+    const auto open = [&](const TempDatabase& temp) {
+        return std::make_unique<PostgresStorage>(
+            PostgresOptions{url + (url.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" +
+                                temp.Schema(),
+                            "", 2, "vantorel-test"});
+    };
+    auto first = open(mTemp), second = open(otherTemp), secondsPeer = open(otherTemp);
+    auto here = first->CreatePlayer("hash-here", "00000000000000A1");
+    auto there = second->CreatePlayer("hash-there", "00000000000000B2");
+    ASSERT_TRUE(here && there);
+    ASSERT_EQ(here->Row, there->Row);
+    ASSERT_EQ(first->UpdateStatistics(here->Row, {{"Top", 90}}, 10), WriteOutcome::Done);
+    // A later post on the second schema, heard by its peer: anything heard from
+    // the first schema would have come before it.
+    ASSERT_EQ(secondsPeer->UpdateStatistics(there->Row, {{"Top", 7}}, 10), WriteOutcome::Done);
+    std::vector<LeaderboardRow> rows;
+    for (int i = 0; i < 200; ++i) {
+        rows = second->ReadBoard("Top", 0, 10);
+        if (!rows.empty() && rows[0].Value == 7) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].PlayerId, "00000000000000B2");
+    EXPECT_EQ(rows[0].Value, 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(Storages, BoardIndexTest, ::testing::ValuesIn(StorageKinds()));
