@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <latch>
 #include <map>
@@ -170,6 +171,52 @@ TEST_F(MultiProcessTest, RemoteValuesPublishedThroughOneAreServedByTheOtherAtIts
     EXPECT_EQ(served.Body["values"], second);
 }
 
+// A server killed during a load of score posts loses none that it answered:
+// each post is answered only after the commit of the group that held it.
+TEST_F(MultiProcessTest, EveryAnsweredScorePostSurvivesAKillOfItsServer) {
+    constexpr int kPlayers = 6;
+    std::vector<std::string> tickets(kPlayers);
+    for (int p = 0; p < kPlayers; ++p) {
+        tickets[p] = LoginTicket(A, "killed-" + std::to_string(p));
+        ASSERT_FALSE(tickets[p].empty());
+    }
+    std::vector<std::atomic<int>> acknowledged(kPlayers);
+    std::atomic<int> answered{0};
+    std::vector<std::thread> load;
+    for (int p = 0; p < kPlayers; ++p)
+        load.emplace_back([&, p] {
+            for (int value = 1; value < 100000; ++value) {
+                const Json post = {{"statistics", {{{"name", kBoard}, {"value", value}}}}};
+                const auto a = Call(A, "POST", route::MyStatistics, tickets[p], post, 5);
+                if (a.Status == 0) return;  // the server is gone
+                if (a.Status == 429) {      // the address's request limit: the same value again
+                    --value;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    continue;
+                }
+                if (a.Status != 200) return ADD_FAILURE() << a.Status << " " << a.Body.dump();
+                acknowledged[p] = value;
+                ++answered;
+            }
+        });
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (answered < 200 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_GE(answered, 200);
+    EXPECT_EQ(mA->Signal(SIGKILL), -SIGKILL);
+    for (auto& t : load) t.join();
+    // The other process reads the database: every answered post is there; the one
+    // in flight at the kill may be too.
+    for (int p = 0; p < kPlayers; ++p) {
+        const auto a = Call(B, "GET", route::MyStatistics + "?name=" + route::Encode(kBoard), tickets[p]);
+        ASSERT_EQ(a.Status, 200);
+        ASSERT_EQ(a.Body["statistics"].size(), 1u) << a.Body.dump();
+        const int stored = a.Body["statistics"][0]["value"].get<int>();
+        EXPECT_GE(stored, acknowledged[p].load()) << "player " << p;
+        EXPECT_LE(stored, acknowledged[p].load() + 1) << "player " << p;
+    }
+}
+
 TEST_F(MultiProcessTest, ScorePostsThroughBothGiveOneBoard) {
     constexpr int kPlayers = 12;
     std::vector<std::string> tickets(kPlayers), ids(kPlayers);
@@ -204,8 +251,16 @@ TEST_F(MultiProcessTest, ScorePostsThroughBothGiveOneBoard) {
             .Status,
         200);
 
-    const auto fromA = Call(A, "GET", kBoardPath + "?start=0&count=100", tickets[0]);
-    const auto fromB = Call(B, "GET", kBoardPath + "?start=0&count=100", tickets[1]);
+    // Each process's boards hear of the other's posts by a notice: the board is
+    // read again until both agree (a post that raises nothing writes nothing,
+    // so the last one makes no wait of its own).
+    auto fromA = Call(A, "GET", kBoardPath + "?start=0&count=100", tickets[0]);
+    auto fromB = Call(B, "GET", kBoardPath + "?start=0&count=100", tickets[1]);
+    for (int tries = 0; tries < 500 && fromA.Body != fromB.Body; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        fromA = Call(A, "GET", kBoardPath + "?start=0&count=100", tickets[0]);
+        fromB = Call(B, "GET", kBoardPath + "?start=0&count=100", tickets[1]);
+    }
     ASSERT_EQ(fromA.Status, 200);
     EXPECT_EQ(fromA.Body, fromB.Body);
     const auto& rows = fromA.Body["rows"];

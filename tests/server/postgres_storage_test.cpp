@@ -127,6 +127,17 @@ TEST_F(PostgresStorageTest, ConcurrentPostsFromTwoProcessesKeepTheCountsExact) {
     for (auto& thread : threads) thread.join();
     ASSERT_FALSE(failed) << (mReported.empty() ? "" : mReported.back());
     for (const char* board : {kBoard, kSecondPlainBoard}) {
+        // Each process's boards hear of the other's posts by a notice: read
+        // until both hold the same rows.
+        const auto ids = [&](BackendService& service) {
+            const auto read = service.GetLeaderboard(logins[0].SessionTicket, {board, 0, 100});
+            std::vector<std::string> out;
+            if (read.Ok())
+                for (const auto& row : read.Value().Rows) out.push_back(row.PlayerId + ":" + std::to_string(row.Value));
+            return out;
+        };
+        for (int tries = 0; tries < 500 && ids(*mFirst) != ids(*second); ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         auto rows = mFirst->GetLeaderboard(logins[0].SessionTicket, {board, 0, 100}).Value().Rows;
         for (std::size_t k = 1; k < rows.size(); ++k) EXPECT_GE(rows[k - 1].Value, rows[k].Value);
         for (const auto& login : logins) {
