@@ -21,17 +21,24 @@ std::string HexOfBytes(const unsigned char* data, std::size_t size) {
 }
 }  // namespace
 
+void CryptoUtil::Start() {
+    static const bool started = OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG | OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
+    (void)started;
+}
+
 std::string CryptoUtil::Hex(std::string_view bytes) {
     return HexOfBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
 std::string CryptoUtil::RandomHex(std::size_t bytes) {
+    Start();
     std::vector<unsigned char> buffer(bytes);
     if (RAND_bytes(buffer.data(), static_cast<int>(buffer.size())) != 1) return {};
     return HexOfBytes(buffer.data(), buffer.size());
 }
 
 std::optional<std::string> CryptoUtil::Sha256Hex(std::string_view data) {
+    Start();
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int size = 0;
     if (EVP_Digest(data.data(), data.size(), digest.data(), &size, EVP_sha256(), nullptr) != 1 || size != 32)
@@ -45,6 +52,7 @@ bool CryptoUtil::ConstantTimeEquals(std::string_view a, std::string_view b) {
 }
 
 std::optional<std::string> CryptoUtil::DecodeBase64(std::string_view text) {
+    Start();
     std::string clean;
     clean.reserve(text.size());
     for (char c : text) {

@@ -10,6 +10,12 @@ namespace server {
 
 class CryptoUtil {
 public:
+    // Starts OpenSSL once per process, unless something started it before
+    // (the server's HTTP library does as it loads), without its clean-up at
+    // exit: the game's backend worker may still be using it then, and what the
+    // worker made stays reachable for the leak checker. The functions below
+    // call it first.
+    static void Start();
     // Upper-case hex of `bytes` random bytes from the system's secure generator;
     // empty when the generator fails.
     static std::string RandomHex(std::size_t bytes);

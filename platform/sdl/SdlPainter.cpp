@@ -588,6 +588,7 @@ bool SdlPainter::ShowKept(const std::string& file, const std::string& descriptio
     ++mFrame;
     mDrewStandIn = false;
     mWarm = true;
+    mDrawnScene = mListedScene;
     mDrawn.swap(mList);
     return true;
 }
