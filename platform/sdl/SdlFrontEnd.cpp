@@ -321,11 +321,10 @@ void SdlFrontEnd::Present() {
     const bool fromFile = !kept.empty() && mPainter->ShowKept(mKeptFile, kept);
     if (!fromFile) mPainter->Draw();
     SDL_RenderPresent(mRenderer);
+    if (++mPresented == 1) Log::Info("Window: first frame shown");
+    // Read back once the frame is on screen: the player does not wait for it.
     if (!kept.empty() && !fromFile) mPainter->Keep(mKeptFile, kept);
-    if (++mPresented == 1) {
-        Log::Info("Window: first frame shown");
-        mCards->Hold(false);
-    }
+    if (mPresented == 1) mCards->Hold(false);
 }
 
 void SdlFrontEnd::PumpAndPresent() {
