@@ -13,7 +13,7 @@ using engine::TextAlign;
 // Wide: the mistakes in a column on the left, the progress chart and the drills
 // on the right. Upright: all in one column, each mistake's cards fanned.
 constexpr float kCardW = 54, kCardH = 76;
-constexpr float kTallCardW = 119, kTallCardH = 167, kTallFan = 62;
+constexpr float kTallCardW = 119, kTallCardH = 167, kTallFan = 68;  // a mark's word fits under each fanned card
 
 void BuildRow(engine::Layout& ui, ReviewController& review, int index) {
     const bool tall = ui.Portrait();
@@ -31,13 +31,13 @@ void BuildRow(engine::Layout& ui, ReviewController& review, int index) {
             name + "Card" + std::to_string(p), {x, 10, tall ? kTallCardW : kCardW, tall ? kTallCardH : kCardH}, back);
         r.marks[static_cast<std::size_t>(p)] =
             &row.AddText(name + "Mark" + std::to_string(p),
-                         tall ? engine::Rect{x, 178, kTallFan, 56} : engine::Rect{x - 4, 90, kCardW + 8, 20}, "",
+                         tall ? engine::Rect{x - 3, 178, kTallFan, 56} : engine::Rect{x - 4, 90, kCardW + 8, 20}, "",
                          Theme::Label(tall ? 23 : 14, Theme::GoldMenu, TextAlign::Center, !tall));
     }
-    r.text = &row.AddText(name, row.Pick({300, 8, 368, 84}, {392, 8, 280, 164}), "",
+    r.text = &row.AddText(name, row.Pick({300, 8, 368, 84}, {404, 8, 270, 164}), "",
                           Theme::Label(tall ? 23 : 16, Color::White(), TextAlign::Left));
     r.replay = &row.AddButton(
-        "ReviewReplay" + std::to_string(index), row.Pick({300, 98, 150, 40}, {392, 176, 170, 50}), "REPLAY",
+        "ReviewReplay" + std::to_string(index), row.Pick({300, 98, 150, 40}, {404, 176, 170, 50}), "REPLAY",
         [&review, index] { review.Replay(index); }, Theme::LightButton("menu/light_150x40.png", tall ? 23 : 20));
 }
 
