@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 #include <utility>
 #include <thread>
@@ -284,9 +283,7 @@ void SdlPainter::Prepare() {
     // What this frame shows for the first time (a new screen: its pictures and
     // labels) is decoded and laid out on a few threads at once; the textures
     // are then made here, as the renderer belongs to this thread. Each font is
-    // used by one thread only; a font not yet open is opened by the thread that
-    // lays out its labels, under a lock (the text library shares one font
-    // loader), while other threads decode pictures.
+    // used by one thread only.
     std::vector<std::string> files;
     std::map<std::pair<int, bool>, std::vector<TextKey>> texts;
     std::size_t jobs = 0;
@@ -306,23 +303,14 @@ void SdlPainter::Prepare() {
     }
     if (kMaxHelpers == 0 || jobs < kParallelJobs) return;  // drawn one by one as they come
     struct FontJob {
-        std::pair<int, bool> id;
         TTF_Font* font;
         const std::vector<TextKey>* keys;
         std::vector<SDL_Surface*> out;
     };
     std::vector<FontJob> fontJobs;
-    const TtfLibrary* ttf = texts.empty() ? nullptr : TtfLibrary::Get();
     for (const auto& [font, keys] : texts) {
-        if (auto it = mFonts.find(font); it != mFonts.end()) {
-            if (it->second) fontJobs.push_back({font, it->second, &keys, {}});
-        } else if (ttf && FontBytes(font.second) && !FontBytes(font.second)->empty()) {
-            fontJobs.push_back({font, nullptr, &keys, {}});
-        } else {
-            Font(font.first, font.second);  // logs why there are no labels
-        }
+        if (TTF_Font* f = Font(font.first, font.second)) fontJobs.push_back({f, &keys, {}});
     }
-    std::mutex opening;
     std::vector<SDL_Surface*> pictures(files.size(), nullptr);
     std::vector<std::string> errors(files.size());
     const std::size_t tasks = files.size() + fontJobs.size();
@@ -333,13 +321,6 @@ void SdlPainter::Prepare() {
                 pictures[i] = LoadPng(mAssets / files[i], errors[i]);
             } else {
                 FontJob& job = fontJobs[i - files.size()];
-                if (!job.font) {
-                    const std::string& bytes = *mFontBytes[job.id.second ? 1 : 0];
-                    std::lock_guard lock(opening);
-                    job.font = ttf->openFontRW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1,
-                                               job.id.first);
-                }
-                if (!job.font) continue;
                 for (const TextKey& key : *job.keys) job.out.push_back(RenderText(job.font, key));
             }
         }
@@ -358,7 +339,6 @@ void SdlPainter::Prepare() {
     for (auto& t : pool) t.join();
     for (std::size_t i = 0; i < files.size(); ++i) StoreFile(files[i], pictures[i], errors[i]);
     for (FontJob& job : fontJobs) {
-        mFonts[job.id] = job.font;
         for (std::size_t i = 0; i < job.out.size(); ++i) {
             int w = 0, h = 0;
             StoreText((*job.keys)[i], job.out[i], w, h);
