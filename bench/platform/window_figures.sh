@@ -11,6 +11,9 @@
 #     bench/platform/window_figures.sh [BINARY] [RUNS]
 # The data folder is $VANTOREL_DATA_DIR, else a fresh temporary folder (one run
 # first makes the player, as a returning player's start is the one timed).
+# DRAWN=1 times the start whose first frame is drawn, not copied from the one
+# kept (a menu changed since the last start): the kept frame is deleted from the
+# cache folder ($VANTOREL_CACHE_DIR, else a fresh temporary one) before each run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 bin="${1:-$root/build/app/game/vantorel}"
@@ -25,6 +28,8 @@ cleanup() {
 }
 trap cleanup EXIT
 export VANTOREL_DATA_DIR="${VANTOREL_DATA_DIR:-$tmp/data}"
+drawn="${DRAWN:-0}"
+[ "$drawn" = 1 ] && export VANTOREL_CACHE_DIR="${VANTOREL_CACHE_DIR:-$tmp/cache}"
 if [ "${X11:-0}" = 1 ]; then
   exec 3<> "$tmp/display"
   Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
@@ -58,6 +63,7 @@ idle_ms_per_frame() {  # ARGS...: the frames of 660 less those of 60
 echo "cores (nproc): $(nproc), load average: $(cut -d' ' -f1-3 /proc/loadavg), video: $SDL_VIDEODRIVER"
 game=() anchor=()
 for _ in $(seq "$runs"); do
+  [ "$drawn" = 1 ] && rm -f "$VANTOREL_CACHE_DIR"/first-frame-v*.bin
   game+=("$(first_frame_ms "$bin" --frames 2)")
   [ -x "$bare" ] && anchor+=("$(first_frame_ms "$bare")")
 done
